@@ -594,11 +594,8 @@ void TformMain::helpF1() {
             return;
         }
     }
-    // No help topic: the key goes on to the focused control.
-    if (focus) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus, &press);
-    }
+    // No help topic: nothing to show. The key is not sent on to the focused
+    // control, whose shortcut would bring it straight back here.
 }
 
 void TformMain::showAbout() {

@@ -22,6 +22,7 @@
 #include "common/text/encoding.h"
 #include "common/utils/app_mng.h"
 #include "common/utils/error.h"
+#include "common/utils/private_temp.h"
 
 namespace mirvo::main {
 namespace {
@@ -107,10 +108,14 @@ int runMirvo(int argc, char** argv) {
     kavelin::utils::installAppMng(std::make_unique<kavelin::utils::TAppMng>(setup));
     auto& mng = kavelin::utils::appMng();
     if (kavelin::log::hasLogSwitch(args)) {
-        std::error_code ec;
-        kavelin::log::startLog(mng.getAppName(), {std::filesystem::path(mng.getAppDir()),
-                                                  std::filesystem::path(mng.getDocumentsDir()),
-                                                  std::filesystem::temp_directory_path(ec)});
+        std::vector<std::filesystem::path> places{std::filesystem::path(mng.getAppDir()),
+                                                  std::filesystem::path(mng.getDocumentsDir())};
+        try {
+            places.push_back(kavelin::utils::privateTempDir());
+        } catch (const kavelin::utils::EPrivateTemp&) {
+            // No safe temporary folder: the log goes to the first two or nowhere.
+        }
+        kavelin::log::startLog(mng.getAppName(), places);
         kavelin::log::logLine(u"Mirvo " + programVersion() + u" starter");
     }
 
@@ -126,8 +131,7 @@ int runMirvo(int argc, char** argv) {
     std::unique_ptr<TformMain> window;
     try {
         // 2. Application state and command line.
-        std::error_code ec;
-        commandLine() = readCommandLine(args, std::filesystem::temp_directory_path(ec).u16string());
+        commandLine() = readCommandLine(args, kavelin::utils::privateTempDir().u16string());
         kavelin::utils::appState().load();
         // 3. Product configuration, user settings.
         loadProduktOppsett();

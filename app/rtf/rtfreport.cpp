@@ -12,6 +12,7 @@
 #include "app/rtf/rtfdocparser.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/private_temp.h"
 
 namespace kavelin::rtf {
 
@@ -357,7 +358,7 @@ void TRtfReport::SaveToFile(const std::filesystem::path& fileName) { kavelin::ut
 void TRtfReport::SaveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::makeFile(RtfText(), fileName); }
 
 void TRtfReport::Print() {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "report.rtf";
+    std::filesystem::path file = kavelin::utils::privateTempDir() / "report.rtf";
     kavelin::utils::writeFileAtomic(file, RtfText());
     struct Remove {
         const std::filesystem::path& f;

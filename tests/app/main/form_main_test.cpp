@@ -209,6 +209,27 @@ TEST(TformMain, F1ShowsTheHelpTopicOfTheFocusedControl) {
     TformMain::setHelpHandler({});
 }
 
+TEST(TformMain, F1WithoutAHelpTopicDoesNothing) {
+    // A real key press on a focused field, with and without a help handler:
+    // the key must not be passed back to the field (which would fire the
+    // shortcut again, without end).
+    auto hw = makeWindow();
+    auto& w = hw->window;
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto* edit = new QLineEdit(w->pnInput());
+    edit->show();
+    edit->setFocus();
+    int calls = 0;
+    for (bool withHandler : {false, true}) {
+        if (withHandler) TformMain::setHelpHandler([&](const QString&) { ++calls; });
+        QTest::keyClick(edit, Qt::Key_F1);
+        w->helpF1();
+    }
+    EXPECT_EQ(calls, 0);
+    TformMain::setHelpHandler({});
+}
+
 TEST(MessageBoxes, EveryBoxIsWrittenToTheLog) {
     mirvo::test::ensureWidgetsApp();
     mirvo::test::TempDir dir;
