@@ -14,6 +14,7 @@
 #include "app/dlg/msgbox.h"
 #include "app/log/logfile.h"
 #include "app/main/app_globals.h"
+#include "app/main/build_tree.h"
 #include "app/main/form_main.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
@@ -156,6 +157,8 @@ int runMirvo(int argc, char** argv) {
         ws.multiColumnKeyFigures = user.MainCalcMultiCol();
         ws.data = data.get();
         ws.cfgReadOnly = state.isCfgReadOnly();
+        // An installed program is registered by its package.
+        ws.registerShell = runsFromBuildTree(std::filesystem::path(mng.getAppDir()));
         window = std::make_unique<TformMain>(ws);
     } catch (const std::exception& e) {
         return fail(textOf(e));
