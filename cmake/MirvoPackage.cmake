@@ -53,6 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# The dynamic loader's cache is brought up to date by dpkg's trigger.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/debian/triggers)
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "loan calculation library for Norwegian banks
 Mirvo32 calculates installment loans (annuity and serial), framework loans
 and portfolios of loans: term amounts, effective interest rates, totals and
