@@ -11,6 +11,9 @@
 
 #include "common/text/encoding.h"
 #include "mirvo32.h"
+#include "tools/mirvo_calc/batch.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,7 @@ const char kHelp[] =
     "Bruk: mirvo-calc [valg] INNDATA RESULTAT [RESULTAT ...]\n"
     "      mirvo-calc [valg] --laan INNDATA [--laan INNDATA ...] RESULTAT [RESULTAT ...]\n"
     "      mirvo-calc [valg] --ramme INNDATA RESULTAT [RESULTAT ...]\n"
+    "      mirvo-calc [valg] --batch [--jobb N] [RESULTAT ...]\n"
     "      mirvo-calc --demo\n"
     "\n"
     "Beregner et nedbetalingslån, en portefølje av nedbetalingslån eller et\n"
@@ -51,6 +55,15 @@ const char kHelp[] =
     "  -r, --ramme       INNDATA gjelder et rammelån (for eksempel\n"
     "                    \"ORDBEVILGNING=1000000;ORDRENTESATS=6\" med resultatet\n"
     "                    FORLOP og --param 50 for 50 % utnyttelse)\n"
+    "      --batch       beregner mange nedbetalingslån: ett lån per linje på\n"
+    "                    standard inndata, som inndatatekst eller som et\n"
+    "                    JSON-objekt ({\"LBELOP\": 1000000, \"RNTSATS\": 4.5,\n"
+    "                    \"LOPETID\": 25, \"UTBDTO\": \"15.01.2025\"}). Skriver én\n"
+    "                    JSON-linje per lån i samme rekkefølge, med resultatene\n"
+    "                    (standard TERMBELOP og EFFRNT) eller med feilkode og\n"
+    "                    feilmelding for et lån som feiler; de andre beregnes\n"
+    "                    likevel. Avslutter med kode 1 når et lån feilet.\n"
+    "  -j, --jobb N      antall tråder for --batch (standard: antall kjerner)\n"
     "      --demo        viser et eksempellån: nøkkeltall og starten av\n"
     "                    nedbetalingsplanen\n"
     "  -h, --help        viser denne hjelpeteksten\n"
@@ -226,6 +239,8 @@ int feilBruk(const std::string& melding) {
 int main(int argc, char** argv) {
     bool formatert = false;
     bool ramme = false;
+    bool batch = false;
+    unsigned long jobb = 0;
     unsigned long param = 99;
     std::vector<std::string> pos;
     std::vector<std::string> laanInndata;
@@ -243,6 +258,15 @@ int main(int argc, char** argv) {
             formatert = true;
         } else if (flereValg && (a == "-r" || a == "--ramme")) {
             ramme = true;
+        } else if (flereValg && a == "--batch") {
+            batch = true;
+        } else if (flereValg && (a == "-j" || a == "--jobb")) {
+            if (++i >= argc) return feilBruk("mangler verdi til " + a);
+            std::string v = argv[i];
+            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoul(v) == 0)
+                return feilBruk("ugyldig antall tråder: " + v);
+            jobb = std::stoul(v);
         } else if (flereValg && (a == "-l" || a == "--laan")) {
             if (++i >= argc) return feilBruk("mangler inndata til " + a);
             laanInndata.push_back(argv[i]);
@@ -260,6 +284,17 @@ int main(int argc, char** argv) {
         }
     }
     if (ramme && !laanInndata.empty()) return feilBruk("--ramme og --laan kan ikke brukes sammen");
+    if (batch) {
+        if (ramme || !laanInndata.empty()) return feilBruk("--batch kan ikke brukes med --ramme eller --laan");
+        mirvo::tools::TBatchOptions o;
+        if (!pos.empty()) o.results = pos;
+        o.funcParam = uint16_t(param);
+        o.formatted = formatert;
+        o.jobs = unsigned(jobb);
+        std::ios::sync_with_stdio(false);
+        auto summary = mirvo::tools::runBatch(std::cin, std::cout, o, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
+        return summary.failed ? 1 : 0;
+    }
 
     // The results asked for follow the inputs: all positional arguments in
     // a portfolio, all but the first otherwise.
