@@ -53,6 +53,12 @@ class _Calculator:
             raise ValueError(f"{type(self).__name__} er lukket")
         return self._handle
 
+    def _input(self, fn: Any, text: str | None, fields: dict[str, Any]) -> None:
+        buffer = _native.wide(_values.input_text(text, fields))
+        with self._lock:
+            code = fn(self._live_handle(), buffer)
+        self._raise_for(code)
+
     def _raise_for(self, code: int) -> None:
         if code:
             raise CalculationError(code, self._error_text(code))
@@ -151,10 +157,7 @@ class Loan(_Calculator):
 
     def input(self, text: str | None = None, /, **fields: Any) -> None:
         """Adds pairs to the loan (later pairs overwrite earlier ones)."""
-        buffer = _native.wide(_values.input_text(text, fields))
-        with self._lock:
-            code = self._lib.MVinput_w(self._live_handle(), buffer)
-        self._raise_for(code)
+        self._input(self._lib.MVinput_w, text, fields)
 
     def error_code(self) -> int:
         """The stored error, or the code a calculation would fail with now."""
@@ -244,10 +247,7 @@ class FrameworkLoan(_Calculator):
 
     def input(self, text: str | None = None, /, **fields: Any) -> None:
         """Adds pairs to the framework loan."""
-        buffer = _native.wide(_values.input_text(text, fields))
-        with self._lock:
-            code = self._lib.RLinput_w(self._live_handle(), buffer)
-        self._raise_for(code)
+        self._input(self._lib.RLinput_w, text, fields)
 
 
 def loan_error_text(code: int) -> str:

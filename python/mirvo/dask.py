@@ -26,7 +26,7 @@ from ._calculators import CalculationError
 from ._many import calculate_many, result_ids
 
 ERROR_CODE_COLUMN = "feilkode"
-ERROR_COLUMN = "feil"
+ERROR_COLUMN = "feilmelding"
 
 
 def _calculate_partition(part: pd.DataFrame, input_column: str, ids: Sequence[str],
@@ -47,7 +47,7 @@ def calculate(frame: dd.DataFrame, input_column: str, results: Sequence[str] | s
               workers: int | None = None) -> dd.DataFrame:
     """The frame with one column per result asked for (Python values as
     result() gives them; None for a loan that failed) and the columns
-    "feilkode" (0, or the library's code) and "feil" (None, or its
+    "feilkode" (0, or the library's code) and "feilmelding" (None, or its
     Norwegian message). ``input_column`` holds each loan's input text;
     ``workers`` is the number of threads per partition (default: the
     worker machine's processors). Nothing is calculated until the result is

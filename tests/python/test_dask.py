@@ -38,7 +38,7 @@ def test_a_two_worker_cluster_gives_the_single_process_figures(client):
     for r in ids:
         assert list(out[r]) == [None if isinstance(e, mirvo.CalculationError) else e[r] for e in expected]
     assert list(out["feilkode"]) == [200 if i == 1234 else 0 for i in range(len(texts))]
-    assert out["feil"].iloc[1234] == "Ukjent felt!" and out["feil"].isna().sum() == len(texts) - 1
+    assert out["feilmelding"].iloc[1234] == "Ukjent felt!" and out["feilmelding"].isna().sum() == len(texts) - 1
 
 
 def test_a_missing_input_column_is_named():
