@@ -97,7 +97,8 @@ class _Calculator:
     def result(self, id: str, param: int = 0) -> Value | tuple[Value, ...]:
         """One result as Python values: int or float for numbers, a
         datetime.date for dates, str for texts, None when empty; a tuple when
-        the result has several columns."""
+        the result has several columns. A report of several lines comes as
+        its text; schedule() gives its rows."""
         return _values.line(self.text(id, param))
 
     def schedule(self, id: str | None = None, param: int = 0) -> list[tuple]:

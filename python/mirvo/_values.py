@@ -45,7 +45,10 @@ def value(text: str) -> Value:
 
 
 def line(text: str) -> Value | tuple[Value, ...]:
-    """A one-line result: one value, or a tuple when it has several columns."""
+    """A result: one value, or a tuple when it has several columns; a report
+    of several lines stays text (rows() reads it)."""
+    if "\n" in text.strip():
+        return text
     columns = text.split(";")
     if len(columns) == 1:
         return value(text)

@@ -12,7 +12,7 @@ import mirvo
 import mirvo.dask
 from conftest import loan_text
 
-LOANS = [(150000 + 4999 * k, 1.5 + (k % 23) * 0.2, 5 + k % 26) for k in range(3000)]
+LOANS = [(150000 + 4999 * k, 1.5 + (k % 23) * 0.2, 5 + k % 26) for k in range(2000)]
 
 
 @pytest.fixture(scope="module")

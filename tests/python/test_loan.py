@@ -47,6 +47,8 @@ def test_the_issues_example_and_value_types():
     paid, interest = loan.result("TOTSUM")  # two columns
     assert paid - interest == 1000000
     assert loan.text("LBELOP", formatted=True) == "1 000 000"
+    report = loan.result("NBPLAN", 99)
+    assert report.startswith("D;15.01.2025;") and report.count("\nT;") == 300
 
 
 def test_serial_loan_repays_equal_parts():
