@@ -123,7 +123,10 @@ int runMirvo(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirvo"));
     QApplication::setApplicationVersion(QString::fromStdU16String(programVersion()));
-    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    // The installed icon and desktop entry (share/icons, share/applications).
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("mirvo"), QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavelin-mirvo"));
 
     if (const auto& w = mng.startupWarning())
         dlg::showWarning(nullptr, QString::fromStdU16String(w->caption), QString::fromStdU16String(w->text));

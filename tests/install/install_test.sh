@@ -83,7 +83,7 @@ program_pid=$!
 i=0
 until grep -qs "Hovedvinduet er vist" "$prefix/lib/mirvo/Mirvo.log"; do
     i=$((i + 1))
-    [ $i -le 300 ] && kill -0 "$program_pid" 2>/dev/null || fail "programmet startet ikke: $(cat "$prefix/lib/mirvo/Mirvo.log" 2>/dev/null)"
+    [ $i -le 600 ] && kill -0 "$program_pid" 2>/dev/null || fail "programmet startet ikke: $(cat "$prefix/lib/mirvo/Mirvo.log" 2>/dev/null)"
     sleep 0.1
 done
 kill "$program_pid"

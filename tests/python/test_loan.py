@@ -10,7 +10,7 @@ import sys
 import pytest
 
 import mirvo
-from conftest import MONTHLY_360, annuity, term_amount
+from conftest import MONTHLY_360, term_amount
 
 ANNUITIES = [(1000000, 4.5, 25), (500000, 5, 20), (2500000, 3.25, 30), (750000, 6.1, 15), (100000, 0.5, 5)]
 
@@ -23,9 +23,9 @@ def test_annuity_term_amount_and_plan_follow_the_formula(amount, rate, years):
     opening, terms, total = plan[0], [r for r in plan if r.kode == "T"], plan[-1]
     assert (opening.kode, opening.dato, opening.saldo) == ("D", datetime.date(2025, 1, 15), amount)
     assert len(terms) == 12 * years
-    # Month by month: interest on the balance before, rounded down to whole
-    # kroner; the payment is interest plus repayment; the balance falls by
-    # the repayment.
+    # Month by month: a month's interest on the balance before, in whole
+    # kroner (the øre left over are carried on); the payment is interest plus
+    # repayment; the balance falls by the repayment.
     balance, month = amount, datetime.date(2025, 2, 15)
     for row in terms:
         assert row.dato == month
@@ -39,7 +39,7 @@ def test_annuity_term_amount_and_plan_follow_the_formula(amount, rate, years):
     assert total.innbetaling == sum(r.innbetaling for r in terms)
 
 
-def test_the_issues_example_and_value_types():
+def test_results_come_as_python_values():
     loan = mirvo.Loan(LBELOP=1000000, RNTSATS=4.5, LOPETID=25, UTBDTO="15.01.2025")
     assert loan.result("EFFRNT") == 4.593
     assert loan.result("INFRDTO") == datetime.date(2050, 1, 15)
