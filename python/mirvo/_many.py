@@ -3,8 +3,8 @@
 from __future__ import annotations
 
 import os
-from concurrent.futures import ThreadPoolExecutor
-from typing import Any, Iterable, Literal, Mapping, Sequence, Union
+from concurrent.futures import ThreadPoolExecutor, as_completed
+from typing import Any, Callable, Iterable, Literal, Mapping, Sequence, Union
 
 from ._calculators import CalculationError, Loan
 from ._values import Value
@@ -36,31 +36,47 @@ def _chunk(items: list[LoanInput], ids: list[str]) -> list[Outcome]:
 
 
 def calculate_many(loans: Iterable[LoanInput], results: Sequence[str] | str, workers: int | None = None, *,
-                   errors: Literal["raise", "return"] = "raise") -> list[Outcome]:
+                   errors: Literal["raise", "return"] = "raise",
+                   progress: Callable[[int, int], None] | None = None) -> list[Outcome]:
     """Calculates many loans on a pool of threads and gives, in the order of
     the loans, a dict of the results asked for per loan.
 
     A loan is an input text, a mapping of input fields, or a Loan (used by
-    one thread only while this runs). ``workers`` is the number of threads
-    (default: the machine's processors). A loan that fails raises its
+    one thread at a time while this runs). ``workers`` is the number of
+    threads (default: the machine's processors). A loan that fails raises its
     CalculationError (``errors="raise"``, the first failing loan in order),
     or takes the error's place in the list (``errors="return"``), so that
-    one bad loan does not stop a night's run.
+    one bad loan does not stop a night's run. ``progress(done, total)`` is
+    called as parts of the work are finished, the last time with done ==
+    total.
     """
     ids = result_ids(results)
     if errors not in ("raise", "return"):
         raise ValueError("errors må være 'raise' eller 'return'")
     items = list(loans)
     workers = max(1, workers or os.cpu_count() or 1)
-    if workers == 1 or len(items) < 2:
-        outcomes = _chunk(items, ids)
+    # A few chunks per thread keep the threads busy to the end without a
+    # task per loan.
+    size = max(1, len(items) // (workers * 4))
+    chunks = [items[i:i + size] for i in range(0, len(items), size)]
+    done = 0
+
+    def finished(part: list[Outcome]) -> list[Outcome]:
+        nonlocal done
+        done += len(part)
+        if progress:
+            progress(done, len(items))
+        return part
+
+    if workers == 1 or len(chunks) < 2:
+        parts = [finished(_chunk(chunk, ids)) for chunk in chunks]
     else:
-        # A few chunks per thread keep the threads busy to the end without a
-        # task per loan.
-        size = max(1, len(items) // (workers * 4))
-        chunks = [items[i:i + size] for i in range(0, len(items), size)]
         with ThreadPoolExecutor(max_workers=workers, thread_name_prefix="mirvo") as pool:
-            outcomes = [o for part in pool.map(_chunk, chunks, [ids] * len(chunks)) for o in part]
+            futures = [pool.submit(_chunk, chunk, ids) for chunk in chunks]
+            for future in as_completed(futures):
+                finished(future.result())
+            parts = [future.result() for future in futures]
+    outcomes = [o for part in parts for o in part]
     if errors == "raise":
         for outcome in outcomes:
             if isinstance(outcome, CalculationError):

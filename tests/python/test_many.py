@@ -31,6 +31,22 @@ def test_loans_as_texts_mappings_and_loan_objects():
     assert loan.result("LBELOP") == 250000  # the caller's loan stays open
 
 
+def test_one_loan_object_shared_by_all_threads():
+    loan = mirvo.Loan(loan_text(300000, 2.5, 12))
+    outcomes = mirvo.calculate_many([loan] * 200, ["TERMBELOP", "INFRDTO"], workers=4)
+    assert {o["TERMBELOP"] for o in outcomes} == {term_amount(300000, 2.5, 12)}
+    assert len({o["INFRDTO"] for o in outcomes}) == 1
+
+
+@pytest.mark.parametrize("workers", [1, 3])
+def test_progress_counts_up_to_every_loan(workers):
+    seen = []
+    mirvo.calculate_many([loan_text(*loan) for loan in LOANS[:101]], "TERMBELOP", workers,
+                         progress=lambda done, total: seen.append((done, total)))
+    assert seen[-1] == (101, 101)
+    assert [d for d, _ in seen] == sorted(d for d, _ in seen) and len(seen) > 1
+
+
 def test_a_bad_loan_raises_or_takes_its_place():
     texts = [loan_text(*loan) for loan in LOANS[:50]]
     texts[7] = "LBELOP=100000;FOO=1"
