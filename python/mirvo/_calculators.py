@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import threading
-from typing import Any, Iterable
+from typing import Any, Iterable, TypeVar
 
 from . import _native, _values
 from ._values import Value
@@ -20,6 +20,9 @@ class CalculationError(Exception):
 
     def __str__(self) -> str:
         return f"{self.message} (kode {self.code})"
+
+
+_Self = TypeVar("_Self", bound="_Calculator")
 
 
 class _Calculator:
@@ -70,7 +73,7 @@ class _Calculator:
                 self._free(self._handle)
                 self._handle = None
 
-    def __enter__(self):
+    def __enter__(self: _Self) -> _Self:
         return self
 
     def __exit__(self, *exc: object) -> None:
@@ -101,7 +104,7 @@ class _Calculator:
         its text; schedule() gives its rows."""
         return _values.line(self.text(id, param))
 
-    def schedule(self, id: str | None = None, param: int = 0) -> list[tuple]:
+    def schedule(self, id: str | None = None, param: int = 0) -> list[tuple[Any, ...]]:
         """A report as rows of named fields: for a loan or a portfolio by
         default the payment plan "NBPLAN" (kode, dato, innbetaling, renter,
         avdrag, gebyr, saldo), for a framework loan "FORLOPA" (one row per
@@ -142,16 +145,16 @@ class Loan(_Calculator):
             super().__del__()
 
     def _create(self) -> int:
-        return self._lib.MVinitialize()
+        return int(self._lib.MVinitialize())
 
     def _free(self, handle: int) -> None:
         if self._portfolios:
             raise ValueError("Lånet er med i en åpen portefølje og kan ikke lukkes før den")
         self._lib.MVterminate(handle)
 
-    def _request(self, handle, ident, param, formatted, buffer, capacity):
+    def _request(self, handle: int, ident: bytes, param: int, formatted: bool, buffer: Any, capacity: int) -> int:
         fn = self._lib.MVgetfmtresult_w if formatted else self._lib.MVgetresult_w
-        return fn(handle, ident, param, buffer, capacity)
+        return int(fn(handle, ident, param, buffer, capacity))
 
     def _error_text(self, code: int) -> str:
         return loan_error_text(code)
@@ -163,7 +166,7 @@ class Loan(_Calculator):
     def error_code(self) -> int:
         """The stored error, or the code a calculation would fail with now."""
         with self._lock:
-            return self._lib.MVgeterrorcode(self._live_handle())
+            return int(self._lib.MVgeterrorcode(self._live_handle()))
 
 
 class Portfolio(_Calculator):
@@ -185,7 +188,7 @@ class Portfolio(_Calculator):
         return tuple(self._loans)
 
     def _create(self) -> int:
-        return self._lib.PFinitialize()
+        return int(self._lib.PFinitialize())
 
     def _free(self, handle: int) -> None:
         self._lib.PFterminate(handle)
@@ -194,9 +197,9 @@ class Portfolio(_Calculator):
             if loan._orphaned and not loan._portfolios:
                 loan.close()
 
-    def _request(self, handle, ident, param, formatted, buffer, capacity):
+    def _request(self, handle: int, ident: bytes, param: int, formatted: bool, buffer: Any, capacity: int) -> int:
         fn = self._lib.PFgetfmtresult_w if formatted else self._lib.PFgetresult_w
-        return fn(handle, ident, param, buffer, capacity)
+        return int(fn(handle, ident, param, buffer, capacity))
 
     def _error_text(self, code: int) -> str:
         with self._lock:
@@ -234,14 +237,14 @@ class FrameworkLoan(_Calculator):
         self.input(text, **fields)
 
     def _create(self) -> int:
-        return self._lib.RLinitialize()
+        return int(self._lib.RLinitialize())
 
     def _free(self, handle: int) -> None:
         self._lib.RLterminate(handle)
 
-    def _request(self, handle, ident, param, formatted, buffer, capacity):
+    def _request(self, handle: int, ident: bytes, param: int, formatted: bool, buffer: Any, capacity: int) -> int:
         fn = self._lib.RLgetfmtresult_w if formatted else self._lib.RLgetresult_w
-        return fn(handle, ident, param, buffer, capacity)
+        return int(fn(handle, ident, param, buffer, capacity))
 
     def _error_text(self, code: int) -> str:
         return _native.error_text(lambda buf, cap: self._lib.RLgeterror_w(code, buf, min(cap, 0xFFFF)))

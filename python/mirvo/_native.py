@@ -17,7 +17,7 @@ import ctypes
 import os
 import threading
 from pathlib import Path
-from typing import Callable, Iterator
+from typing import Any, Callable, Iterator
 
 SONAME = "libmirvo32.so.3"
 
@@ -51,7 +51,7 @@ def _candidates() -> Iterator[str]:
 def _declare(lib: ctypes.CDLL) -> None:
     h, text, dest = ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p
     u16, u32, i32 = ctypes.c_uint16, ctypes.c_uint32, ctypes.c_int32
-    table: dict[str, tuple[list, object]] = {
+    table: dict[str, tuple[list[Any], Any]] = {
         "MVinitialize": ([], h),
         "MVterminate": ([h], None),
         "MVinput_w": ([h, text], u32),

@@ -122,11 +122,11 @@ _row_types: dict[tuple[str, ...], type] = {}
 
 def _row_type(fields: tuple[str, ...]) -> type:
     if fields not in _row_types:
-        _row_types[fields] = namedtuple("Rad", fields)  # type: ignore[misc]
+        _row_types[fields] = namedtuple("Rad", fields)
     return _row_types[fields]
 
 
-def rows(text: str, fields: tuple[str, ...] | None) -> list[tuple]:
+def rows(text: str, fields: tuple[str, ...] | None) -> list[tuple[Any, ...]]:
     """The lines of a report as named tuples: the layout's column names, or
     kolonne1, kolonne2, ... where the layout is not known or a line has
     another number of columns. The row-kind column keeps its letter."""

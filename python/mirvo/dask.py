@@ -43,8 +43,8 @@ def _calculate_partition(part: pd.DataFrame, input_column: str, ids: Sequence[st
     return out
 
 
-def calculate(frame: dd.DataFrame, input_column: str, results: Sequence[str] | str, *,
-              workers: int | None = None) -> dd.DataFrame:
+def calculate(frame: dd.core.DataFrame, input_column: str, results: Sequence[str] | str, *,
+              workers: int | None = None) -> dd.core.DataFrame:
     """The frame with one column per result asked for (Python values as
     result() gives them; None for a loan that failed) and the columns
     "feilkode" (0, or the library's code) and "feilmelding" (None, or its
