@@ -70,6 +70,9 @@ foreach(program Mirvo mirvo-calc mirvo-sak mirvo-fmt mirvo-expr mirvo-rtf2pdf mi
   string(TOLOWER ${program} command)
   file(CREATE_LINK ${MIRVO_BIN_TO_PROGRAM}/${program} ${MIRVO_LINK_DIR}/${command} SYMBOLIC)
   install(FILES ${MIRVO_LINK_DIR}/${command} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  if(NOT program STREQUAL "Mirvo")
+    list(APPEND MIRVO_INSTALLED_TOOLS ${program})
+  endif()
 endforeach()
 
 if(TARGET Mirvo)

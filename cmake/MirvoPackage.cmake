@@ -68,11 +68,12 @@ package (find_package(Mirvo32), target Mirvo32::mirvo32).")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (= ${MIRVO_DEB_FULL_VERSION}), fonts-liberation2")
+list(JOIN MIRVO_INSTALLED_TOOLS ", " MIRVO_TOOL_LIST)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "loan calculation for bank advisers
 Mirvo is the desktop program bank advisers use to calculate loans: cases of
 several loans, configurable input windows, key figures, payment schedules,
-printed and PDF reports. The package also holds the command-line tools
-mirvo-calc, mirvo-sak, mirvo-fmt, mirvo-expr and mirvo-rtf2pdf.")
+printed and PDF reports. The package also holds the command-line tools:
+${MIRVO_TOOL_LIST}.")
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
