@@ -7,7 +7,7 @@ CMAKE_GEN  := -G Ninja
 # Tests that need a display use Qt's offscreen platform.
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps build test run test-sanitize fuzz bench clean
+.PHONY: all deps build test run test-sanitize fuzz bench clean package
 
 all: build
 
@@ -33,6 +33,12 @@ test-sanitize: deps
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j$(JOBS)
+
+# Debian packages of the library, its development files, the program with
+# its tools, and the Python binding, in $(BUILD)/packages; lintian checks them.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/packages/*.deb
 
 bench: build
 	./scripts/bench.sh $(BUILD)

@@ -14,6 +14,7 @@
 #include "app/dlg/msgbox.h"
 #include "app/log/logfile.h"
 #include "app/main/app_globals.h"
+#include "app/main/build_tree.h"
 #include "app/main/form_main.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
@@ -122,7 +123,10 @@ int runMirvo(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirvo"));
     QApplication::setApplicationVersion(QString::fromStdU16String(programVersion()));
-    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    // The installed icon and desktop entry (share/icons, share/applications).
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("mirvo"), QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavelin-mirvo"));
 
     if (const auto& w = mng.startupWarning())
         dlg::showWarning(nullptr, QString::fromStdU16String(w->caption), QString::fromStdU16String(w->text));
@@ -156,6 +160,8 @@ int runMirvo(int argc, char** argv) {
         ws.multiColumnKeyFigures = user.MainCalcMultiCol();
         ws.data = data.get();
         ws.cfgReadOnly = state.isCfgReadOnly();
+        // An installed program is registered by its package.
+        ws.registerShell = runsFromBuildTree(std::filesystem::path(mng.getAppDir()));
         window = std::make_unique<TformMain>(ws);
     } catch (const std::exception& e) {
         return fail(textOf(e));

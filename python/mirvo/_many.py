@@ -1,0 +1,84 @@
+"""Many loans at once, on threads."""
+
+from __future__ import annotations
+
+import os
+from concurrent.futures import ThreadPoolExecutor, as_completed
+from typing import Any, Callable, Iterable, Literal, Mapping, Sequence, Union
+
+from ._calculators import CalculationError, Loan
+from ._values import Value
+
+LoanInput = Union[str, Mapping[str, Any], Loan]
+Outcome = Union[dict[str, Union[Value, tuple[Value, ...]]], CalculationError]
+
+
+def result_ids(results: Sequence[str] | str) -> list[str]:
+    """The result identifiers asked for: one name or a sequence of names."""
+    ids = [results] if isinstance(results, str) else list(results)
+    if not ids or not all(isinstance(r, str) and r for r in ids):
+        raise ValueError("Angi minst ett resultat, f.eks. results=['TERMBELOP', 'EFFRNT']")
+    return ids
+
+
+def _one(loan: LoanInput, ids: list[str]) -> Outcome:
+    try:
+        if isinstance(loan, Loan):
+            return {r: loan.result(r) for r in ids}
+        with (Loan(loan) if isinstance(loan, str) else Loan(**loan)) as own:
+            return {r: own.result(r) for r in ids}
+    except CalculationError as e:
+        return e
+
+
+def _chunk(items: list[LoanInput], ids: list[str]) -> list[Outcome]:
+    return [_one(loan, ids) for loan in items]
+
+
+def calculate_many(loans: Iterable[LoanInput], results: Sequence[str] | str, workers: int | None = None, *,
+                   errors: Literal["raise", "return"] = "raise",
+                   progress: Callable[[int, int], None] | None = None) -> list[Outcome]:
+    """Calculates many loans on a pool of threads and gives, in the order of
+    the loans, a dict of the results asked for per loan.
+
+    A loan is an input text, a mapping of input fields, or a Loan (used by
+    one thread at a time while this runs). ``workers`` is the number of
+    threads (default: the machine's processors). A loan that fails raises its
+    CalculationError (``errors="raise"``, the first failing loan in order),
+    or takes the error's place in the list (``errors="return"``), so that
+    one bad loan does not stop a night's run. ``progress(done, total)`` is
+    called as parts of the work are finished, the last time with done ==
+    total.
+    """
+    ids = result_ids(results)
+    if errors not in ("raise", "return"):
+        raise ValueError("errors må være 'raise' eller 'return'")
+    items = list(loans)
+    workers = max(1, workers or os.cpu_count() or 1)
+    # A few chunks per thread keep the threads busy to the end without a
+    # task per loan.
+    size = max(1, len(items) // (workers * 4))
+    chunks = [items[i:i + size] for i in range(0, len(items), size)]
+    done = 0
+
+    def finished(part: list[Outcome]) -> list[Outcome]:
+        nonlocal done
+        done += len(part)
+        if progress:
+            progress(done, len(items))
+        return part
+
+    if workers == 1 or len(chunks) < 2:
+        parts = [finished(_chunk(chunk, ids)) for chunk in chunks]
+    else:
+        with ThreadPoolExecutor(max_workers=workers, thread_name_prefix="mirvo") as pool:
+            futures = [pool.submit(_chunk, chunk, ids) for chunk in chunks]
+            for future in as_completed(futures):
+                finished(future.result())
+            parts = [future.result() for future in futures]
+    outcomes = [o for part in parts for o in part]
+    if errors == "raise":
+        for outcome in outcomes:
+            if isinstance(outcome, CalculationError):
+                raise outcome
+    return outcomes
