@@ -157,6 +157,13 @@ void TPortfolioData::deleteItem(size_t index) {
 }
 
 void TPortfolioData::load(const std::filesystem::path& name) {
+    if (FHandOver) {
+        auto loan = readHandOver(*this, name);
+        FItems.clear();
+        FItems.push_back(std::move(loan));
+        if (FOnFileLoaded) FOnFileLoaded();
+        return;
+    }
     auto doc = readFile(name);
     // The loans are built aside and replace the case only when the whole
     // file was read.
@@ -184,6 +191,13 @@ void TPortfolioData::load(const std::filesystem::path& name) {
 }
 
 void TPortfolioData::save(const std::filesystem::path& name) {
+    if (FHandOver) {
+        if (!name.empty()) throw EData(kIngenLagringsnavn);
+        if (FItems.empty()) throw EData(u"Saken har ingen lån å svare med");
+        writeHandOverAnswer(*FItems.front(), *FHandOver);
+        for (const auto& item : FItems) item->clearChanged();
+        return;
+    }
     std::filesystem::path target = name.empty() ? FFilename : name;
     if (target.empty()) target = defaultFileName();
     writeFile(target, true);
