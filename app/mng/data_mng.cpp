@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/mng/old_case.h"
 #include "common/text/encoding.h"
 #include "common/utils/file_utils.h"
 
@@ -164,7 +165,17 @@ void TPortfolioData::load(const std::filesystem::path& name) {
         if (FOnFileLoaded) FOnFileLoaded();
         return;
     }
-    auto doc = readFile(name);
+    std::unique_ptr<xml::TXMLDoc> doc;
+    std::filesystem::path caseName = name;
+    try {
+        doc = readFile(name);
+    } catch (const EData&) {
+        // A case of an earlier version is converted; it is never written
+        // back, so the case is saved under a new name.
+        doc = convertOldCase(name, FCfg);
+        if (!doc) throw;
+        caseName = nameForConvertedCase(name);
+    }
     // The loans are built aside and replace the case only when the whole
     // file was read.
     std::vector<std::unique_ptr<TProductData>> loans;
@@ -186,7 +197,7 @@ void TPortfolioData::load(const std::filesystem::path& name) {
         throw EData(u"Kan ikke lese saken \"" + fileText(name) + u"\": " + e.message());
     }
     FItems = std::move(loans);
-    setFilename(name);
+    setFilename(caseName);
     if (FOnFileLoaded) FOnFileLoaded();
 }
 

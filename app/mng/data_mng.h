@@ -100,6 +100,8 @@ public:
     void deleteItem(size_t index);
 
     // Reads a case file, then sets the file name and fires FOnFileLoaded.
+    // A case of an earlier version (a settings file) is converted and
+    // takes a new ".mvs" name, so that it is never written over.
     // In import mode the hand-over file is read instead: the case then
     // holds its one loan, and its file name stays as it was.
     void load(const std::filesystem::path& name);

@@ -47,4 +47,15 @@ feil tom.xml "parametere"
 cmp -s inn.xml inn0.xml || fail "innfilen ble overskrevet"
 "$SAK" --oppsett finnes-ikke.xml svar inn.xml x.xml 2> e.txt && fail "manglende oppsett"
 grep -q "Finner ikke produktoppsettet" e.txt || fail "oppsett: $(cat e.txt)"
+
+# An old case file (a settings file) opens and calculates; saving it goes
+# to a new ".mvs" name and leaves the old file as it was.
+printf '[SaveID]\nProduct=Annuitetsl\345n\n[Initvalues]\nLBELOP=1500000\nRNTSATS=4,5\nLOPETIDY=20\nUTBDTO=15.01.2025\n' > gammel.mvs
+cp gammel.mvs gammel0.mvs
+"$SAK" grunnlag gammel.mvs > g.txt || fail "gammel sak: grunnlag"
+grep -q "LBELOP=1500000;RNTSATS=4,5;LOPETIDY=20;" g.txt || fail "gammel sak: $(cat g.txt)"
+"$SAK" nokkeltall gammel.mvs | grep -q "^Terminbeløp: [0-9]" || fail "gammel sak: nøkkeltall"
+"$SAK" lagre gammel.mvs || fail "gammel sak: lagre"
+cmp -s gammel.mvs gammel0.mvs || fail "den gamle saken ble skrevet over"
+"$SAK" grunnlag gammel-1.mvs | grep -q "LBELOP=1500000;" || fail "gammel sak: ny fil"
 echo OK

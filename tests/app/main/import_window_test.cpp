@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "app/dlg/file_dlg.h"
 #include "app/dlg/msgbox.h"
 #include "app/frame/input/input_wnd.h"
 #include "app/frame/laan_list.h"
@@ -181,6 +182,38 @@ TEST(ImportWindow, AnAnswerThatCannotBeWrittenLetsTheUserStayOrLeaveWithoutOne) 
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(fs::exists(t.output()));
     EXPECT_EQ(readBytes(t.input()), kGoodInput);
+}
+
+// A case of an earlier version, named on the command line: it opens and
+// calculates, and Ctrl+S offers a new ".mvs" name instead of the old file.
+TEST(OldCaseWindow, AnOldCaseFromTheCommandLineOpensAndIsSavedUnderANewName) {
+    TBoxes boxes;
+    mirvo::test::TempDir dir;
+    const std::string old = "[SaveID]\nProduct=Annuitetsl\xe5n\n[Initvalues]\nLBELOP=1500000\nRNTSATS=4,5\nLOPETIDY=15\n"
+                            "UTBDTO=15.01.2025\nFORFDTO=15.02.2025\n";
+    writeBytes(dir / "kunde.mvs", old);
+    TFormMainSetup s;
+    s.commandLine = readCommandLine({u"Mirvo", (dir / "kunde.mvs").u16string()}, dir.path().u16string());
+    auto h = mirvo::test::makeMainWindow(s);
+    TformMain& w = *h->window;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.lånList().count(), 1);
+    EXPECT_EQ(w.lånList().getItem(0).Lånebeløp(), 1500000);
+    EXPECT_EQ(w.lånList().getItem(0).ErrorMsg(), u"OK");
+    std::vector<dlg::TFileDlgRequest> asked;
+    dlg::setFileDlgResponder([&](const dlg::TFileDlgRequest& r) {
+        asked.push_back(r);
+        return QString::fromStdU16String((dir / "kunde-1.mvs").u16string());
+    });
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    dlg::setFileDlgResponder({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fileName, "kunde-1.mvs");
+    EXPECT_EQ(readBytes(dir / "kunde.mvs"), old);
+    EXPECT_NE(readBytes(dir / "kunde-1.mvs").find("<LBELOP Active=\"1\">1500000</LBELOP>"), std::string::npos);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
 }
 
 }  // namespace
