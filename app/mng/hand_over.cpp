@@ -79,28 +79,31 @@ std::optional<TEnhet> enhetAv(char16_t c) {
     }
 }
 
-// The numbers of a period text with their units; a number without a unit
+// The numbers of a period text with their units, read from the form the
+// library takes ("25Å 6M", one group per blank); a number without a unit
 // counts as years when no years were given.
 std::vector<TPeriodeDel> periodeDeler(std::u16string_view text) {
+    const std::u16string form = periodeForBeregning(text);
     std::vector<TPeriodeDel> deler;
-    std::vector<std::u16string> utenEnhet;
+    std::optional<std::u16string> utenEnhet;
     size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] < u'0' || text[i] > u'9') {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
-        std::u16string tall(text.substr(start, i - start));
-        while (i < text.size() && text[i] == u' ') ++i;
-        std::optional<TEnhet> enhet = i < text.size() ? enhetAv(text[i]) : std::nullopt;
-        if (enhet) deler.push_back({std::move(tall), *enhet});
-        else utenEnhet.push_back(std::move(tall));
+    while (i < form.size()) {
+        size_t end = form.find(u' ', i);
+        if (end == std::u16string::npos) end = form.size();
+        const std::u16string_view gruppe = std::u16string_view(form).substr(i, end - i);
+        i = end + 1;
+        size_t siffer = 0;
+        while (siffer < gruppe.size() && gruppe[siffer] >= u'0' && gruppe[siffer] <= u'9') ++siffer;
+        if (siffer == 0) continue;
+        const std::u16string tall(gruppe.substr(0, siffer));
+        if (std::optional<TEnhet> enhet = siffer < gruppe.size() ? enhetAv(gruppe[siffer]) : std::nullopt)
+            deler.push_back({tall, *enhet});
+        else if (!utenEnhet)
+            utenEnhet = tall;
     }
     bool harÅr = false;
     for (const auto& d : deler) harÅr = harÅr || d.enhet == TEnhet::år;
-    if (!harÅr && !utenEnhet.empty()) deler.insert(deler.begin(), {utenEnhet.front(), TEnhet::år});
+    if (!harÅr && utenEnhet) deler.insert(deler.begin(), {*utenEnhet, TEnhet::år});
     return deler;
 }
 
@@ -337,6 +340,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
         throw EData(prefix + u"overleveringsfilen \"" + files.input.u16string() + u"\" kan ikke leses igjen: " +
                     e.message());
     }
+    doc->setFormattedOutput(true);
     kavelin::xml::TXMLElement& root = *doc->root();
     // The calculation first: nothing is written for a loan that does not calculate.
     TSvarLaan beregning;

@@ -25,18 +25,7 @@ using kavelin::text::toUtf8;
 using mirvo::test::readBytes;
 using mirvo::test::writeBytes;
 
-// Answers every message box with the button given and records it.
-struct TBoxes {
-    std::vector<dlg::TMsgBox> shown;
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
-    TBoxes() {
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
-            shown.push_back(b);
-            return answer;
-        });
-    }
-    ~TBoxes() { dlg::setMsgResponder({}); }
-};
+using mirvo::test::TBoxes;
 
 const std::string kGoodInput =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mirvo>\n  <parametere>\n    <lntype>ANNUITET</lntype>\n"
@@ -55,6 +44,12 @@ struct TImportWindow {
         h = mirvo::test::makeMainWindow(s);
     }
     TformMain& w() { return *h->window; }
+    // Shows the window as the active one (keys reach it then).
+    bool showActive() {
+        w().show();
+        w().activateWindow();
+        return QTest::qWaitForWindowActive(&w());
+    }
     fs::path input() const { return dir / "mirvo_input.xml"; }
     fs::path output() const { return dir / "mirvo_output.xml"; }
     std::string answer(const char16_t* name) const {
@@ -88,9 +83,7 @@ TEST(ImportWindow, CtrlSAndClosingAnswerWhatTheUserSawAndTheInputStaysAsItWas) {
     TBoxes boxes;
     TImportWindow t(kGoodInput);
     TformMain& w = t.w();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(t.showActive());
     EXPECT_TRUE(w.windowTitle().endsWith("  -  Import/Eksport referanse ID: REF-42")) << w.windowTitle().toStdString();
     ASSERT_EQ(w.sak().count(), 1u);
     EXPECT_EQ(w.sak().getItem(0).getSection(u"Changes"), nullptr);
@@ -165,9 +158,7 @@ TEST(ImportWindow, AnAnswerThatCannotBeWrittenLetsTheUserStayOrLeaveWithoutOne) 
     TBoxes boxes;
     TImportWindow t(kGoodInput);
     TformMain& w = t.w();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(t.showActive());
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(fs::exists(t.output()));
     // The loan no longer calculates.
