@@ -131,7 +131,15 @@ int runMirvo(int argc, char** argv) {
     std::unique_ptr<TformMain> window;
     try {
         // 2. Application state and command line.
-        commandLine() = readCommandLine(args, kavelin::utils::privateTempDir().u16string());
+        // The temporary folder matters here only for the hand-over; without
+        // a safe one the program still opens cases.
+        std::u16string tempDir;
+        try {
+            tempDir = kavelin::utils::privateTempDir().u16string();
+        } catch (const kavelin::utils::EPrivateTemp&) {
+            if (asksForImport(args)) throw;
+        }
+        commandLine() = readCommandLine(args, tempDir);
         kavelin::utils::appState().load();
         // 3. Product configuration, user settings.
         loadProduktOppsett();

@@ -105,6 +105,24 @@ TEST(Startup, WithoutAnyDisplayTheProgramSaysSo) {
     EXPECT_TRUE(p.readAllStandardError().contains("finner ingen skjerm"));
 }
 
+// A temporary folder that cannot be used stops only a hand-over, which
+// needs it; the program still opens for ordinary work.
+TEST(Startup, AnUnsafeTemporaryFolderStopsOnlyTheHandOver) {
+    TempDir dir;
+    mirvo::test::writeBytes(dir / "ikke-mappe", "x");
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString((dir / "ikke-mappe").string()));
+    TRun handOver = runProgram(dir, {"Configurations.xml", "stdCfg.id"}, {"/import=REF-1"});
+    fs::remove(dir / "Mirvo");
+    TRun normal = runProgram(dir, {}, {}, true);
+    if (old.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", old);
+    EXPECT_EQ(handOver.exitCode, 1);
+    EXPECT_NE(handOver.log.find("Kan ikke bruke den midlertidige mappen"), std::string::npos) << handOver.log;
+    EXPECT_EQ(normal.exitCode, 0) << normal.errors;  // still running: the window was shown
+    EXPECT_NE(normal.log.find("Hovedvinduet er vist"), std::string::npos) << normal.log;
+}
+
 TEST(CommandLine, CaseFileImportAndPath) {
     TempDir dir;
     mirvo::test::writeBytes(dir / "sak.mvs", "x");
