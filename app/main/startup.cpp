@@ -140,6 +140,12 @@ int runMirvo(int argc, char** argv) {
             if (asksForImport(args)) throw;
         }
         commandLine() = readCommandLine(args, tempDir);
+        if (asksForImport(args) && !commandLine().importMode) {
+            // No hand-over file: no import mode, and no answer from an earlier
+            // hand-over left to pass for this one's.
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(tempDir) / "mirvo_output.xml", ec);
+        }
         kavelin::utils::appState().load();
         // 3. Product configuration, user settings.
         loadProduktOppsett();
