@@ -189,8 +189,24 @@ void TPortfolioData::load(const std::filesystem::path& name) {
             if (group && oppsett::produktGruppeOf(oppsett::parseInt(group->valueText())) != product->Produktgruppe())
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
                             kavelin::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
-            auto loan = newForProduct(productID);
+            // An old case names only the fields it had: the scripts' suggestions
+            // (a first due date from the disbursement date) follow its values.
+            const bool converted = caseName != name;
+            FBuildWithoutScripts = converted;
+            std::unique_ptr<TProductData> loan;
+            try {
+                loan = newForProduct(productID);
+            } catch (...) {
+                FBuildWithoutScripts = false;
+                throw;
+            }
+            FBuildWithoutScripts = false;
             loan->load(*element);
+            if (converted) {
+                loan->setScriptsEnabled(scriptsEnabled());
+                loan->runScripts(u"init", nullptr);
+                loan->clearChanged();
+            }
             loans.push_back(std::move(loan));
         }
     } catch (const EKavelin& e) {

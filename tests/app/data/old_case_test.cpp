@@ -112,6 +112,12 @@ TEST_F(OldCase, AnInstallmentCaseOpensCalculatesAndIsSavedUnderANewName) {
     EXPECT_EQ(sak().filename(), dir / "eldre.mvs");
 }
 
+TEST_F(OldCase, TheSuggestedFirstDueDateFollowsTheOldDisbursementDate) {
+    TProductData& loan = open("[SaveID]\nProduct=Serielån\n[Initvalues]\nLBELOP=1000000\nUTBDTO=15.01.2025\n");
+    EXPECT_EQ(value(loan, u"Initial", u"FORFDTO"), u"15.02.2025");
+    EXPECT_FALSE(sak().changed());
+}
+
 TEST_F(OldCase, ChangeLinesAreDatedByTheLinesBeforeThem) {
     TProductData& loan = open(
         "[SaveID]\nProduct=Serielån\n[Initvalues]\nLBELOP=1000000\nUTBDTO=15.01.2025\n[Changes]\n"
