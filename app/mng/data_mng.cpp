@@ -136,6 +136,24 @@ std::unique_ptr<TProductData> TPortfolioData::newForProduct(int32_t productID) {
     return std::make_unique<TPortfolioProductData>(*this, productID);
 }
 
+std::unique_ptr<TProductData> TPortfolioData::newFilledLoan(int32_t productID,
+                                                            const std::function<void(TProductData&)>& fill) {
+    FBuildWithoutScripts = true;
+    std::unique_ptr<TProductData> loan;
+    try {
+        loan = newForProduct(productID);
+    } catch (...) {
+        FBuildWithoutScripts = false;
+        throw;
+    }
+    FBuildWithoutScripts = false;
+    fill(*loan);
+    loan->setScriptsEnabled(scriptsEnabled());
+    loan->runScripts(u"init", nullptr);
+    loan->clearChanged();
+    return loan;
+}
+
 void TPortfolioData::reset(bool newFileName, bool addEmpty) {
     if (newFileName) setFilename(defaultFileName());
     FItems.clear();
@@ -189,23 +207,14 @@ void TPortfolioData::load(const std::filesystem::path& name) {
             if (group && oppsett::produktGruppeOf(oppsett::parseInt(group->valueText())) != product->Produktgruppe())
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
                             kavelin::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
-            // An old case names only the fields it had: the scripts' suggestions
-            // (a first due date from the disbursement date) follow its values.
-            const bool converted = caseName != name;
-            FBuildWithoutScripts = converted;
+            // An old case names only the fields it had.
+            auto fill = [element](TProductData& loan) { loan.load(*element); };
             std::unique_ptr<TProductData> loan;
-            try {
+            if (caseName != name) {
+                loan = newFilledLoan(productID, fill);
+            } else {
                 loan = newForProduct(productID);
-            } catch (...) {
-                FBuildWithoutScripts = false;
-                throw;
-            }
-            FBuildWithoutScripts = false;
-            loan->load(*element);
-            if (converted) {
-                loan->setScriptsEnabled(scriptsEnabled());
-                loan->runScripts(u"init", nullptr);
-                loan->clearChanged();
+                fill(*loan);
             }
             loans.push_back(std::move(loan));
         }

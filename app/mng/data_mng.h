@@ -119,8 +119,11 @@ public:
     // none switches it off.
     void setHandOver(std::optional<THandOverFiles> files) { FHandOver = std::move(files); }
     const std::optional<THandOverFiles>& handOver() const { return FHandOver; }
-    // While set, new loans are built without running their scripts.
-    void setBuildWithoutScripts(bool on) { FBuildWithoutScripts = on; }
+    // A new loan whose values come from elsewhere: built without running
+    // its scripts, filled, then its "init" scripts run (their suggestions,
+    // such as a first due date from the disbursement date, follow the
+    // values) and it counts as unchanged.
+    std::unique_ptr<TProductData> newFilledLoan(int32_t productID, const std::function<void(TProductData&)>& fill);
 
     const TProductsDefaultData* defaults() const { return FDefaults; }
     // The next free "Sak" + n + ".mvs" in the case folder.

@@ -243,16 +243,6 @@ void importInto(TDataSection& initial, const std::vector<std::pair<std::u16strin
     }
 }
 
-// Builds the case's new loans without scripts while it lives.
-class TWithoutScripts {
-public:
-    explicit TWithoutScripts(TPortfolioData& sak) : FSak(sak) { FSak.setBuildWithoutScripts(true); }
-    ~TWithoutScripts() { FSak.setBuildWithoutScripts(false); }
-
-private:
-    TPortfolioData& FSak;
-};
-
 // Refuses the "Changes" window while it lives.
 class TWithoutChanges {
 public:
@@ -284,17 +274,10 @@ std::unique_ptr<TProductData> readHandOver(TPortfolioData& sak, const fs::path& 
         }
         if (sak.produkter().itemById(productID)->Produktgruppe() != oppsett::TProduktGruppe::pgNedbetlån)
             throw EData(kKunNedbetlån);
-        std::unique_ptr<TProductData> loan;
-        {
-            TWithoutChanges withoutChanges(sak);
-            TWithoutScripts withoutScripts(sak);
-            loan = sak.newForProduct(productID);
-        }
-        if (TDataSection* initial = loan->getSection(u"Initial")) importInto(*initial, importValues(parametere));
-        loan->setScriptsEnabled(sak.scriptsEnabled());
-        loan->runScripts(u"init", nullptr);
-        loan->clearChanged();
-        return loan;
+        TWithoutChanges withoutChanges(sak);
+        return sak.newFilledLoan(productID, [&](TProductData& loan) {
+            if (TDataSection* initial = loan.getSection(u"Initial")) importInto(*initial, importValues(parametere));
+        });
     } catch (const EKavelin& e) {
         throw EData(u"Kan ikke lese overleveringsfilen \"" + input.u16string() + u"\": " + e.message());
     }
