@@ -1,5 +1,6 @@
 #include "app/mng/hand_over.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -114,25 +115,21 @@ bool erNull(std::u16string_view tall) { return tall.find_first_not_of(u'0') == s
 std::u16string periodeIMaske(std::u16string_view text, std::u16string_view mask) {
     const std::vector<TPeriodeDel> deler = periodeDeler(text);
     if (deler.empty()) throw EData(u"\"" + std::u16string(text) + u"\" er ikke en periode");
-    // The parts spelled with the mask's own unit words, so that the fill-out
-    // form finds each number before its unit.
-    std::u16string stavet;
+    // The mask's unit words ("år", "mnd"; "aar", "mnd", "dgr") by unit.
+    std::vector<std::pair<TEnhet, std::u16string>> ord;
     for (const auto& p : kavelin::fmt::splitFillOutMask(mask)) {
-        size_t start = p.unit.find_first_not_of(u' ');
-        size_t end = p.unit.find_last_not_of(u' ');
+        const size_t start = p.unit.find_first_not_of(u' ');
         if (start == std::u16string::npos) continue;
-        std::u16string_view ord = std::u16string_view(p.unit).substr(start, end - start + 1);
-        std::optional<TEnhet> enhet = enhetAv(ord.front());
-        for (const auto& d : deler)
-            if (enhet && d.enhet == *enhet) stavet += d.tall + u" " + std::u16string(ord) + u" ";
+        const size_t end = p.unit.find_last_not_of(u' ');
+        if (auto enhet = enhetAv(p.unit[start])) ord.emplace_back(*enhet, p.unit.substr(start, end - start + 1));
     }
+    // The parts spelled with those words, so that the fill-out form finds
+    // each number before its unit; a part the mask has no place for must be 0.
+    std::u16string stavet;
     for (const auto& d : deler) {
-        bool plass = false;
-        for (const auto& p : kavelin::fmt::splitFillOutMask(mask)) {
-            size_t start = p.unit.find_first_not_of(u' ');
-            plass = plass || (start != std::u16string::npos && enhetAv(p.unit[start]) == d.enhet);
-        }
-        if (!plass && !erNull(d.tall))
+        auto it = std::find_if(ord.begin(), ord.end(), [&](const auto& o) { return o.first == d.enhet; });
+        if (it != ord.end()) stavet += d.tall + u" " + it->second + u" ";
+        else if (!erNull(d.tall))
             throw EData(u"Perioden \"" + std::u16string(text) + u"\" kan ikke skrives som \"" + std::u16string(mask) +
                         u"\"");
     }
@@ -185,28 +182,28 @@ std::vector<std::pair<std::u16string, std::u16string>> importValues(const kaveli
 
 // A period handed over for a window that asks for it in parts (LOPETIDY,
 // LOPETIDM, LOPETIDD): each part gets its number, parts not given are
-// emptied. False when the window has no such parts.
-bool setPeriodParts(TDataSection& initial, std::u16string_view name, std::u16string_view text) {
-    TDataItem* år = initial.getData(std::u16string(name) + u"Y");
-    TDataItem* mnd = initial.getData(std::u16string(name) + u"M");
-    TDataItem* dag = initial.getData(std::u16string(name) + u"D");
-    if (!år && !mnd && !dag) return false;
+// emptied. Nothing when the window has no such parts.
+void setPeriodParts(TDataSection& initial, std::u16string_view name, std::u16string_view text) {
+    const std::u16string id = kavelin::text::upperCase(name);
+    TDataItem* år = initial.getData(id + u"Y");
+    TDataItem* mnd = initial.getData(id + u"M");
+    TDataItem* dag = initial.getData(id + u"D");
+    if (!år && !mnd && !dag) return;
     const std::vector<TPeriodeDel> deler = periodeDeler(text);
-    if (deler.empty()) throw EData(std::u16string(name) + u": \"" + std::u16string(text) + u"\" er ikke en periode");
+    if (deler.empty()) throw EData(lowerID(name) + u": \"" + std::u16string(text) + u"\" er ikke en periode");
     for (auto [item, enhet] : {std::pair{år, TEnhet::år}, std::pair{mnd, TEnhet::mnd}, std::pair{dag, TEnhet::dag}}) {
         std::u16string tall;
         for (const auto& d : deler)
             if (d.enhet == enhet) tall = d.tall;
         if (!item) {
             if (!erNull(tall) && !tall.empty())
-                throw EData(std::u16string(name) + u": produktet har ikke plass til hele perioden \"" +
+                throw EData(lowerID(name) + u": produktet har ikke plass til hele perioden \"" +
                             std::u16string(text) + u"\"");
             continue;
         }
         item->setValue(TOleVariant::fromText(tall));
         item->setActive(true);
     }
-    return true;
 }
 
 void importInto(TDataSection& initial, const std::vector<std::pair<std::u16string, std::u16string>>& values) {
@@ -215,7 +212,7 @@ void importInto(TDataSection& initial, const std::vector<std::pair<std::u16strin
         TDataItem* item = initial.getData(name);
         if (!item) {
             if (sameText(name, u"lopetid") || sameText(name, u"avdrfrihet"))
-                setPeriodParts(initial, kavelin::text::upperCase(name), text);
+                setPeriodParts(initial, name, text);
             continue;
         }
         std::u16string value = text;
@@ -339,20 +336,20 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
     } catch (const EKavelin& e) {
         throw EData(prefix + u"lånet kan ikke beregnes: " + e.message());
     }
-    root.getChild(u"context\\generated").setValue(nowText());
-    kavelin::xml::TXMLElement& parametere = root.getChild(u"parametere");
-    parametere.clear();
-    if (const TDataSection* initial = loan.getSection(u"Initial")) {
-        for (size_t i = 0; i < initial->count(); ++i) {
-            const TDataItem& item = initial->getItem(i);
-            if (!item.active()) continue;
-            const std::u16string text = item.valueText();
-            if (!text.empty()) parametere.getList(lowerID(item.id())).add().setValue(text);
-        }
-    }
-    parametere.getChild(u"lopetid").setValue(lopetid);
-    parametere.getChild(u"termbelop").setValue(termbelop);
     try {
+        root.getChild(u"context\\generated").setValue(nowText());
+        kavelin::xml::TXMLElement& parametere = root.getChild(u"parametere");
+        parametere.clear();
+        if (const TDataSection* initial = loan.getSection(u"Initial")) {
+            for (size_t i = 0; i < initial->count(); ++i) {
+                const TDataItem& item = initial->getItem(i);
+                if (!item.active()) continue;
+                const std::u16string text = item.valueText();
+                if (!text.empty()) parametere.getList(lowerID(item.id())).add().setValue(text);
+            }
+        }
+        parametere.getChild(u"lopetid").setValue(lopetid);
+        parametere.getChild(u"termbelop").setValue(termbelop);
         if (kavelin::xml::TXMLElement* avdrfrihet = parametere.findChild(u"avdrfrihet"))
             avdrfrihet->setValue(periodeIMaske(avdrfrihet->valueText(), kSvarMaske));
         doc->Save(files.output);

@@ -276,6 +276,11 @@ TEST_F(HandOver, NoAnswerIsWrittenWhenItCannotBeMadeRight) {
     fs::remove(files.input);
     EXPECT_NE(failure().find("kan ikke leses igjen"), std::string::npos) << failure();
     writeBytes(files.input, input);
+    // The answer's folder gone.
+    sak().setHandOver(THandOverFiles{files.input, dir / "borte" / "mirvo_output.xml"});
+    EXPECT_EQ(failure().rfind("Kan ikke skrive svaret til \"" + (dir / "borte" / "mirvo_output.xml").string() + "\": ", 0), 0u)
+        << failure();
+    EXPECT_FALSE(fs::exists(dir / "borte"));
     // The answer over the input file.
     sak().setHandOver(THandOverFiles{files.input, files.input});
     EXPECT_NE(failure().find("svarfilen kan ikke være overleveringsfilen selv"), std::string::npos);
