@@ -35,16 +35,24 @@ std::u16string fileVersion() {
     return v;
 }
 
+namespace {
+constexpr std::u16string_view kImportKey = u"/IMPORT=";
+
+// The index of the first "/import=" argument, 0 when there is none.
+size_t importArg(const std::vector<std::u16string>& args) {
+    for (size_t i = 1; i < args.size(); ++i)
+        if (args[i].size() >= kImportKey.size() && kavelin::text::upperCase(args[i].substr(0, kImportKey.size())) == kImportKey)
+            return i;
+    return 0;
+}
+}  // namespace
+
+bool asksForImport(const std::vector<std::u16string>& args) { return importArg(args) != 0; }
+
 TCommandLine readCommandLine(const std::vector<std::u16string>& args, const std::u16string& tempDir) {
     TCommandLine cl;
     if (args.size() < 2 || args[1].empty()) return cl;
-    const std::u16string key = u"/IMPORT=";
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i].size() >= key.size() && kavelin::text::upperCase(args[i].substr(0, key.size())) == key) {
-            cl.importRefID = args[i].substr(key.size());
-            break;
-        }
-    }
+    if (size_t i = importArg(args)) cl.importRefID = args[i].substr(kImportKey.size());
     if (!cl.importRefID.empty()) {
         cl.importInputFile = joined(tempDir, u"mirvo_input.xml");
         cl.importOutputFile = joined(tempDir, u"mirvo_output.xml");

@@ -30,6 +30,10 @@ struct TCommandLine {
     bool importMode = false;
 };
 
+// Whether an argument (from 1) asks for the import hand-over: "/import="
+// in any letter case.
+bool asksForImport(const std::vector<std::u16string>& args);
+
 // The command line read: args[0] is the program; "/import=" in any place
 // (case ignored) asks for the hand-over files in tempDir, else the first
 // argument is the case file. A start file that is not an existing file clears

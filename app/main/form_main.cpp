@@ -141,12 +141,8 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
         dlg::showError(this, QStringLiteral("Mirvo"), qs(text));
     });
     wireCase();
-    if (!FSetup.commandLine.startFile.empty()) {
-        openCase(qs(FSetup.commandLine.startFile));
-        if (FLånList->count() > 0 && FSetup.commandLine.importMode) {
-            for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(false);
-        }
-    }
+    if (FSetup.commandLine.importMode) startImport();
+    else if (!FSetup.commandLine.startFile.empty()) openCase(qs(FSetup.commandLine.startFile));
     if (FLånList->count() == 0) newCase();
     setUpdatesEnabled(true);
     // 8. The standard view.
@@ -556,14 +552,11 @@ void TformMain::changeEvent(QEvent* event) {
 
 void TformMain::closeEvent(QCloseEvent* event) {
     if (!FSetup.data) return event->accept();
-    if (FSetup.commandLine.importMode && !FSetup.commandLine.importOutputFile.empty()) {
-        // The hand-over: the case goes back to the calling program without a question.
-        try {
-            sak().dump(std::filesystem::path(FSetup.commandLine.importOutputFile));
-        } catch (const kavelin::utils::EKavelin& e) {
-            dlg::showError(this, QStringLiteral("Mirvo"), qs(e.message()));
-        }
-        return event->accept();
+    if (sak().handOver()) {
+        // The answer goes back to the calling program without a question.
+        if (closeImport()) event->accept();
+        else event->ignore();
+        return;
     }
     if (askSaveChanges()) event->accept();
     else event->ignore();
@@ -804,6 +797,7 @@ bool TformMain::lagreTil(const std::filesystem::path& file) {
 }
 
 bool TformMain::cmdLagre() {
+    if (sak().handOver()) return lagreTil({});  // the answer, never a case file
     std::error_code ec;
     const std::filesystem::path file = sak().filename();
     if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return lagreTil(file);

@@ -135,7 +135,21 @@ int runMirvo(int argc, char** argv) {
     std::unique_ptr<TformMain> window;
     try {
         // 2. Application state and command line.
-        commandLine() = readCommandLine(args, kavelin::utils::privateTempDir().u16string());
+        // The temporary folder matters here only for the hand-over; without
+        // a safe one the program still opens cases.
+        std::u16string tempDir;
+        try {
+            tempDir = kavelin::utils::privateTempDir().u16string();
+        } catch (const kavelin::utils::EPrivateTemp&) {
+            if (asksForImport(args)) throw;
+        }
+        commandLine() = readCommandLine(args, tempDir);
+        if (asksForImport(args) && !commandLine().importMode) {
+            // No hand-over file: no import mode, and no answer from an earlier
+            // hand-over left to pass for this one's.
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(tempDir) / "mirvo_output.xml", ec);
+        }
         kavelin::utils::appState().load();
         // 3. Product configuration, user settings.
         loadProduktOppsett();

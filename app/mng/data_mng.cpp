@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/mng/old_case.h"
 #include "common/text/encoding.h"
 #include "common/utils/file_utils.h"
 
@@ -135,6 +136,24 @@ std::unique_ptr<TProductData> TPortfolioData::newForProduct(int32_t productID) {
     return std::make_unique<TPortfolioProductData>(*this, productID);
 }
 
+std::unique_ptr<TProductData> TPortfolioData::newFilledLoan(int32_t productID,
+                                                            const std::function<void(TProductData&)>& fill) {
+    FBuildWithoutScripts = true;
+    std::unique_ptr<TProductData> loan;
+    try {
+        loan = newForProduct(productID);
+    } catch (...) {
+        FBuildWithoutScripts = false;
+        throw;
+    }
+    FBuildWithoutScripts = false;
+    fill(*loan);
+    loan->setScriptsEnabled(scriptsEnabled());
+    loan->runScripts(u"init", nullptr);
+    loan->clearChanged();
+    return loan;
+}
+
 void TPortfolioData::reset(bool newFileName, bool addEmpty) {
     if (newFileName) setFilename(defaultFileName());
     FItems.clear();
@@ -157,7 +176,24 @@ void TPortfolioData::deleteItem(size_t index) {
 }
 
 void TPortfolioData::load(const std::filesystem::path& name) {
-    auto doc = readFile(name);
+    if (FHandOver) {
+        auto loan = readHandOver(*this, name);
+        FItems.clear();
+        FItems.push_back(std::move(loan));
+        if (FOnFileLoaded) FOnFileLoaded();
+        return;
+    }
+    std::unique_ptr<xml::TXMLDoc> doc;
+    std::filesystem::path caseName = name;
+    try {
+        doc = readFile(name);
+    } catch (const EData&) {
+        // A case of an earlier version is converted; it is never written
+        // back, so the case is saved under a new name.
+        doc = convertOldCase(name, FCfg);
+        if (!doc) throw;
+        caseName = nameForConvertedCase(name);
+    }
     // The loans are built aside and replace the case only when the whole
     // file was read.
     std::vector<std::unique_ptr<TProductData>> loans;
@@ -171,19 +207,33 @@ void TPortfolioData::load(const std::filesystem::path& name) {
             if (group && oppsett::produktGruppeOf(oppsett::parseInt(group->valueText())) != product->Produktgruppe())
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
                             kavelin::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
-            auto loan = newForProduct(productID);
-            loan->load(*element);
+            // An old case names only the fields it had.
+            auto fill = [element](TProductData& loan) { loan.load(*element); };
+            std::unique_ptr<TProductData> loan;
+            if (caseName != name) {
+                loan = newFilledLoan(productID, fill);
+            } else {
+                loan = newForProduct(productID);
+                fill(*loan);
+            }
             loans.push_back(std::move(loan));
         }
     } catch (const EKavelin& e) {
         throw EData(u"Kan ikke lese saken \"" + fileText(name) + u"\": " + e.message());
     }
     FItems = std::move(loans);
-    setFilename(name);
+    setFilename(caseName);
     if (FOnFileLoaded) FOnFileLoaded();
 }
 
 void TPortfolioData::save(const std::filesystem::path& name) {
+    if (FHandOver) {
+        if (!name.empty()) throw EData(kIngenLagringsnavn);
+        if (FItems.empty()) throw EData(u"Saken har ingen lån å svare med");
+        writeHandOverAnswer(*FItems.front(), *FHandOver);
+        for (const auto& item : FItems) item->clearChanged();
+        return;
+    }
     std::filesystem::path target = name.empty() ? FFilename : name;
     if (target.empty()) target = defaultFileName();
     writeFile(target, true);

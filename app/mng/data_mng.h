@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/mng/hand_over.h"
 #include "app/mng/product_data.h"
 #include "app/ui/config/produkt_liste.h"
 
@@ -98,9 +100,14 @@ public:
     void deleteItem(size_t index);
 
     // Reads a case file, then sets the file name and fires FOnFileLoaded.
+    // A case of an earlier version (a settings file) is converted and
+    // takes a new ".mvs" name, so that it is never written over.
+    // In import mode the hand-over file is read instead: the case then
+    // holds its one loan, and its file name stays as it was.
     void load(const std::filesystem::path& name);
     // Writes to the given file (which becomes the case's file name) or to
-    // the case's own file name.
+    // the case's own file name. In import mode the answer file is written,
+    // and a file name given fails with kIngenLagringsnavn.
     void save(const std::filesystem::path& name = {});
     // Writes the case to a file without taking its name.
     void dump(const std::filesystem::path& name) const;
@@ -108,15 +115,27 @@ public:
     void releaseInputConnections();
     void refreshConfigAndDefaults();
 
+    // Import mode: load reads the hand-over file, save writes the answer;
+    // none switches it off.
+    void setHandOver(std::optional<THandOverFiles> files) { FHandOver = std::move(files); }
+    const std::optional<THandOverFiles>& handOver() const { return FHandOver; }
+    // A new loan whose values come from elsewhere: built without running
+    // its scripts, filled, then its "init" scripts run (their suggestions,
+    // such as a first due date from the disbursement date, follow the
+    // values) and it counts as unchanged.
+    std::unique_ptr<TProductData> newFilledLoan(int32_t productID, const std::function<void(TProductData&)>& fill);
+
     const TProductsDefaultData* defaults() const { return FDefaults; }
     // The next free "Sak" + n + ".mvs" in the case folder.
     std::filesystem::path defaultFileName() const override;
-    bool scriptsEnabled() const override { return true; }
+    bool scriptsEnabled() const override { return !FBuildWithoutScripts; }
     std::unique_ptr<TProductData> newForProduct(int32_t productID) override;
 
 private:
     const TProductsDefaultData* FDefaults;
     std::filesystem::path FCaseDir;
+    std::optional<THandOverFiles> FHandOver;
+    bool FBuildWithoutScripts = false;
 };
 
 // The user's default values: one entry per configured product.

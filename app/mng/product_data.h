@@ -108,6 +108,9 @@ public:
     // data manager; they never stop the caller.
     void runScripts(std::u16string_view event, TDataItem* only);
     bool scriptsEnabled() const { return FScript.enabled; }
+    // Switches the field scripts on or off for this loan (a loan built with
+    // them off runs its "init" scripts once its values are in).
+    void setScriptsEnabled(bool on) { FScript.enabled = on; }
     // How deep script runs may nest (a script that changes a value runs
     // that field's script inside its own).
     static constexpr int kMaxScriptDepth = 32;

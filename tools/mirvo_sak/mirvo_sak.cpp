@@ -24,6 +24,7 @@ using mirvo::mng::TProductData;
 
 const char kHelp[] =
     "Bruk: mirvo-sak [valg] KOMMANDO SAKSFIL [argumenter]\n"
+    "      mirvo-sak [valg] svar INNFIL UTFIL\n"
     "\n"
     "Kommandoer:\n"
     "  ny SAKSFIL PRODUKTID          lager en ny sak med ett lån av produktet\n"
@@ -33,10 +34,15 @@ const char kHelp[] =
     "  nokkeltall SAKSFIL [--samlet] skriver nøkkeltallene for hvert lån, eller\n"
     "                                for alle nedbetalingslån samlet\n"
     "  lagre SAKSFIL [NYFIL]         leser saken og lagrer den på nytt\n"
+    "  svar INNFIL UTFIL             leser en overleveringsfil (mirvo_input.xml) som\n"
+    "                                Mirvo /import= gjør, beregner lånet og skriver\n"
+    "                                svaret (mirvo_output.xml) til UTFIL; INNFIL\n"
+    "                                endres aldri\n"
     "\n"
     "Valg:\n"
     "  --oppsett FIL        produktoppsettet (standard: $MIRVO_OPPSETT, ellers\n"
-    "                       Configurations.xml i gjeldende mappe)\n"
+    "                       Configurations.xml i programmets mappe, som Mirvo\n"
+    "                       leveres med)\n"
     "  --standardverdier FIL brukerens standardverdier (Defaults.xml)\n"
     "  -h, --help           denne teksten\n";
 
@@ -52,10 +58,19 @@ struct TValg {
     std::vector<std::string> args;
 };
 
+// The standard configuration shipped beside the program, as Mirvo reads it;
+// never a file that happens to lie in the current folder.
+std::string programFolderConfiguration() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (exe.parent_path() / "Configurations.xml").string();
+}
+
 TValg lesValg(int argc, char** argv) {
     TValg v;
-    if (const char* env = std::getenv("MIRVO_OPPSETT")) v.oppsett = env;
-    else v.oppsett = "Configurations.xml";
+    if (const char* env = std::getenv("MIRVO_OPPSETT"); env && *env) v.oppsett = env;
+    else v.oppsett = programFolderConfiguration();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto neste = [&]() -> std::string {
@@ -111,15 +126,42 @@ const op::TBeregnetOppsettListe* nøkkeltall(const op::TProduktOppsett& produkt)
     return i < 0 ? nullptr : &produkt.RapportOppsettListe()[size_t(i)];
 }
 
+// The product configuration the options name.
+std::unique_ptr<op::TProduktOppsettListe> lesOppsett(const TValg& v) {
+    const std::u16string oppsettFil = fromUtf8(v.oppsett);
+    if (v.oppsett.empty() || !fs::exists(fs::u8path(v.oppsett)))
+        throw mirvo::mng::EData(u"Finner ikke produktoppsettet \"" + oppsettFil + u"\" (angi det med --oppsett)");
+    return std::make_unique<op::TProduktOppsettListe>([oppsettFil](bool) { return oppsettFil; });
+}
+
+// svar INNFIL UTFIL: the hand-over of Mirvo's import mode without a window.
+// Nothing is written for a file that cannot be taken over or a loan that
+// does not calculate; the input file is only read.
+int svar(const TValg& v) {
+    krevAntall(v, 3, 3);
+    const fs::path inn = fs::u8path(v.args[1]);
+    const fs::path ut = fs::u8path(v.args[2]);
+    auto oppsett = lesOppsett(v);
+    mirvo::mng::TDataMng mng(*oppsett, v.standardverdier.empty() ? fs::path() : fs::u8path(v.standardverdier),
+                             ut.parent_path(), [](const std::u16string& tittel, const std::u16string& tekst) {
+                                 std::cerr << toUtf8(tittel) << ": " << toUtf8(tekst) << "\n";
+                             });
+    mirvo::mng::TPortfolioData& sak = mng.current();
+    sak.setHandOver(mirvo::mng::THandOverFiles{inn, ut});
+    sak.load(inn);
+    sak.save();
+    return 0;
+}
+
 int kjør(const TValg& v) {
     if (v.args.empty()) throw EBruk("mangler kommando");
     const std::string& kommando = v.args[0];
+    if (kommando == "svar") return svar(v);
     if (v.args.size() < 2) throw EBruk("mangler saksfil");
     const fs::path fil = fs::u8path(v.args[1]);
 
-    const std::u16string oppsettFil = fromUtf8(v.oppsett);
-    if (!fs::exists(fs::u8path(v.oppsett))) throw mirvo::mng::EData(u"Finner ikke produktoppsettet \"" + oppsettFil + u"\"");
-    op::TProduktOppsettListe oppsett([oppsettFil](bool) { return oppsettFil; });
+    auto oppsettListe = lesOppsett(v);
+    op::TProduktOppsettListe& oppsett = *oppsettListe;
     int scriptfeil = 0;
     mirvo::mng::TDataMng mng(oppsett, v.standardverdier.empty() ? fs::path() : fs::u8path(v.standardverdier),
                              fil.parent_path(), [&](const std::u16string& tittel, const std::u16string& tekst) {

@@ -108,18 +108,7 @@ QString keyFigure(frame::TFrameReports& f, const QString& caption) {
     return {};
 }
 
-// Answers every message box with the button given and records it.
-struct TBoxes {
-    std::vector<dlg::TMsgBox> shown;
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
-    TBoxes() {
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
-            shown.push_back(b);
-            return answer;
-        });
-    }
-    ~TBoxes() { dlg::setMsgResponder({}); }
-};
+using mirvo::test::TBoxes;
 
 // Answers the file dialogs with a name.
 struct TFileAnswers {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dlg/msgbox.h"
 #include "app/main/form_main.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
@@ -25,6 +26,19 @@ inline void ensureConfiguration() {
     std::u16string file = dataFile("Configurations.xml").u16string();
     oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; }));
 }
+
+// Answers every message box with the button given and records it.
+struct TBoxes {
+    std::vector<dlg::TMsgBox> shown;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    TBoxes() {
+        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+            shown.push_back(b);
+            return answer;
+        });
+    }
+    ~TBoxes() { dlg::setMsgResponder({}); }
+};
 
 // Errors the data manager reports (script errors, unreadable defaults).
 struct TWindowHolder {

@@ -105,6 +105,35 @@ TEST(Startup, WithoutAnyDisplayTheProgramSaysSo) {
     EXPECT_TRUE(p.readAllStandardError().contains("finner ingen skjerm"));
 }
 
+// A temporary folder that cannot be used stops only a hand-over, which
+// needs it; the program still opens for ordinary work.
+TEST(Startup, AnUnsafeTemporaryFolderStopsOnlyTheHandOverAndAMissingOneIsNotAnswered) {
+    TempDir dir;
+    mirvo::test::writeBytes(dir / "ikke-mappe", "x");
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString((dir / "ikke-mappe").string()));
+    TRun handOver = runProgram(dir, {"Configurations.xml", "stdCfg.id"}, {"/import=REF-1"});
+    fs::remove(dir / "Mirvo");
+    fs::remove(dir / "Mirvo.log");
+    TRun normal = runProgram(dir, {}, {}, true);
+    // With a usable folder but no hand-over file the program starts
+    // normally, and an answer left from before is gone.
+    fs::create_directory(dir / "tmp");
+    mirvo::test::writeBytes(dir / "tmp/mirvo_output.xml", "<gammelt/>");
+    qputenv("TMPDIR", QByteArray::fromStdString((dir / "tmp").string()));
+    fs::remove(dir / "Mirvo");
+    fs::remove(dir / "Mirvo.log");  // the last run's log says the window was shown
+    TRun noInput = runProgram(dir, {}, {"/import=REF-2"}, true);
+    if (old.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", old);
+    EXPECT_EQ(handOver.exitCode, 1);
+    EXPECT_NE(handOver.log.find("Kan ikke bruke den midlertidige mappen"), std::string::npos) << handOver.log;
+    EXPECT_EQ(normal.exitCode, 0) << normal.errors;  // still running: the window was shown
+    EXPECT_NE(normal.log.find("Hovedvinduet er vist"), std::string::npos) << normal.log;
+    EXPECT_NE(noInput.log.find("Hovedvinduet er vist"), std::string::npos) << noInput.log;
+    EXPECT_FALSE(fs::exists(dir / "tmp/mirvo_output.xml"));
+}
+
 TEST(CommandLine, CaseFileImportAndPath) {
     TempDir dir;
     mirvo::test::writeBytes(dir / "sak.mvs", "x");

@@ -1,0 +1,363 @@
+#include "app/mng/hand_over.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "app/mng/data_mng.h"
+#include "app/mng/mirvo_dll.h"
+#include "app/ui/fmt/fillout.h"
+#include "app/ui/fmt/numtext.h"
+#include "app/ui/xml/xml_doc.h"
+#include "common/text/casing.h"
+#include "common/text/encoding.h"
+#include "common/utils/file_utils.h"
+
+namespace mirvo::mng {
+
+namespace fs = std::filesystem;
+using kavelin::activex::TOleVariant;
+using kavelin::text::sameText;
+using kavelin::utils::EKavelin;
+
+namespace {
+
+constexpr char16_t kFeltMaske[] = u"__ år  __ mnd";
+constexpr char16_t kSvarMaske[] = u"__aar __mnd __dgr";
+
+std::u16string errorText(const std::exception& e) {
+    if (auto* k = dynamic_cast<const EKavelin*>(&e)) return k->message();
+    return kavelin::text::fromUtf8(e.what());
+}
+
+std::u16string lowerID(std::u16string_view id) {
+    std::u16string out(id);
+    for (char16_t& c : out)
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = char16_t(c + 0x20);
+    return out;
+}
+
+// The hand-over document; failures name the reason only (the caller adds
+// the file).
+std::unique_ptr<kavelin::xml::TXMLDoc> readDocument(const fs::path& file) {
+    std::string bytes;
+    try {
+        bytes = kavelin::utils::readFileWithRetry(file);
+    } catch (const std::exception& e) {
+        throw EData(u"filen kan ikke åpnes (" + errorText(e) + u")");
+    }
+    auto doc = std::make_unique<kavelin::xml::TXMLDoc>();
+    try {
+        std::istringstream in(bytes);
+        doc->Load(in);
+    } catch (const std::exception& e) {
+        throw EData(u"filen er ikke lesbar XML (" + errorText(e) + u")");
+    }
+    if (!doc->root() || !doc->root()->findChild(u"parametere"))
+        throw EData(u"elementet \"parametere\" mangler");
+    return doc;
+}
+
+// ---- periods ----------------------------------------------------------------------
+
+enum class TEnhet { år, mnd, dag };
+
+struct TPeriodeDel {
+    std::u16string tall;
+    TEnhet enhet;
+};
+
+std::optional<TEnhet> enhetAv(char16_t c) {
+    switch (kavelin::text::upperChar(c)) {
+        case u'Å': case u'A': case u'Y': return TEnhet::år;
+        case u'M': return TEnhet::mnd;
+        case u'D': return TEnhet::dag;
+        default: return std::nullopt;
+    }
+}
+
+// The numbers of a period text with their units, read from the form the
+// library takes ("25Å 6M", one group per blank); a number without a unit
+// counts as years when no years were given.
+std::vector<TPeriodeDel> periodeDeler(std::u16string_view text) {
+    const std::u16string form = periodeForBeregning(text);
+    std::vector<TPeriodeDel> deler;
+    std::optional<std::u16string> utenEnhet;
+    size_t i = 0;
+    while (i < form.size()) {
+        size_t end = form.find(u' ', i);
+        if (end == std::u16string::npos) end = form.size();
+        const std::u16string_view gruppe = std::u16string_view(form).substr(i, end - i);
+        i = end + 1;
+        size_t siffer = 0;
+        while (siffer < gruppe.size() && gruppe[siffer] >= u'0' && gruppe[siffer] <= u'9') ++siffer;
+        if (siffer == 0) continue;
+        const std::u16string tall(gruppe.substr(0, siffer));
+        if (std::optional<TEnhet> enhet = siffer < gruppe.size() ? enhetAv(gruppe[siffer]) : std::nullopt)
+            deler.push_back({tall, *enhet});
+        else if (!utenEnhet)
+            utenEnhet = tall;
+    }
+    bool harÅr = false;
+    for (const auto& d : deler) harÅr = harÅr || d.enhet == TEnhet::år;
+    if (!harÅr && utenEnhet) deler.insert(deler.begin(), {*utenEnhet, TEnhet::år});
+    return deler;
+}
+
+bool erNull(std::u16string_view tall) { return tall.find_first_not_of(u'0') == std::u16string_view::npos; }
+
+}  // namespace
+
+std::u16string periodeIMaske(std::u16string_view text, std::u16string_view mask) {
+    const std::vector<TPeriodeDel> deler = periodeDeler(text);
+    if (deler.empty()) throw EData(u"\"" + std::u16string(text) + u"\" er ikke en periode");
+    // The mask's unit words ("år", "mnd"; "aar", "mnd", "dgr") by unit.
+    std::vector<std::pair<TEnhet, std::u16string>> ord;
+    for (const auto& p : kavelin::fmt::splitFillOutMask(mask)) {
+        const size_t start = p.unit.find_first_not_of(u' ');
+        if (start == std::u16string::npos) continue;
+        const size_t end = p.unit.find_last_not_of(u' ');
+        if (auto enhet = enhetAv(p.unit[start])) ord.emplace_back(*enhet, p.unit.substr(start, end - start + 1));
+    }
+    // The parts spelled with those words, so that the fill-out form finds
+    // each number before its unit; a part the mask has no place for must be 0.
+    std::u16string stavet;
+    for (const auto& d : deler) {
+        auto it = std::find_if(ord.begin(), ord.end(), [&](const auto& o) { return o.first == d.enhet; });
+        if (it != ord.end()) stavet += d.tall + u" " + it->second + u" ";
+        else if (!erNull(d.tall))
+            throw EData(u"Perioden \"" + std::u16string(text) + u"\" kan ikke skrives som \"" + std::u16string(mask) +
+                        u"\"");
+    }
+    return kavelin::fmt::makeFillOutStr(stavet, mask, false);
+}
+
+std::u16string svarTall(double value) {
+    const long long øre = std::llround(value * 100);
+    const long long abs = øre < 0 ? -øre : øre;
+    std::u16string text = kavelin::text::fromUtf8(std::to_string(abs / 100));
+    if (const long long rest = abs % 100; rest != 0) {
+        text += u',';
+        text += char16_t(u'0' + rest / 10);
+        if (rest % 10) text += char16_t(u'0' + rest % 10);
+    }
+    return øre < 0 ? u"-" + text : text;
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+namespace {
+
+// The values of "parametere" by name, in document order, after the
+// term-amount rules: a term amount given beside a term is dropped (the
+// term decides), and a serial loan takes it as its repayment.
+std::vector<std::pair<std::u16string, std::u16string>> importValues(const kavelin::xml::TXMLElement& parametere) {
+    std::vector<std::pair<std::u16string, std::u16string>> values;
+    for (size_t i = 0; i < parametere.ChildCount(); ++i) {
+        const auto& child = parametere.getChildByIndex(i);
+        values.emplace_back(child.name(), child.valueText());
+    }
+    auto find = [&](std::u16string_view name) -> std::pair<std::u16string, std::u16string>* {
+        for (auto& v : values)
+            if (sameText(v.first, name)) return &v;
+        return nullptr;
+    };
+    auto* termbelop = find(u"termbelop");
+    const auto* lopetid = find(u"lopetid");
+    if (termbelop && lopetid && kavelin::fmt::readNumber(termbelop->second) > 0 &&
+        lopetid->second.find_first_of(u"0123456789") != std::u16string::npos)
+        termbelop->second.clear();
+    const auto* lntype = find(u"lntype");
+    if (lntype && sameText(lntype->second, u"SERIE")) {
+        const std::u16string avdrag = termbelop ? termbelop->second : std::u16string();
+        if (auto* a = find(u"avdrag")) a->second = avdrag;
+        else values.emplace_back(u"avdrag", avdrag);
+    }
+    return values;
+}
+
+// A period handed over for a window that asks for it in parts (LOPETIDY,
+// LOPETIDM, LOPETIDD): each part gets its number, parts not given are
+// emptied. Nothing when the window has no such parts.
+void setPeriodParts(TDataSection& initial, std::u16string_view name, std::u16string_view text) {
+    const std::u16string id = kavelin::text::upperCase(name);
+    TDataItem* år = initial.getData(id + u"Y");
+    TDataItem* mnd = initial.getData(id + u"M");
+    TDataItem* dag = initial.getData(id + u"D");
+    if (!år && !mnd && !dag) return;
+    const std::vector<TPeriodeDel> deler = periodeDeler(text);
+    if (deler.empty()) throw EData(lowerID(name) + u": \"" + std::u16string(text) + u"\" er ikke en periode");
+    for (auto [item, enhet] : {std::pair{år, TEnhet::år}, std::pair{mnd, TEnhet::mnd}, std::pair{dag, TEnhet::dag}}) {
+        std::u16string tall;
+        for (const auto& d : deler)
+            if (d.enhet == enhet) tall = d.tall;
+        if (!item) {
+            if (!erNull(tall) && !tall.empty())
+                throw EData(lowerID(name) + u": produktet har ikke plass til hele perioden \"" +
+                            std::u16string(text) + u"\"");
+            continue;
+        }
+        item->setValue(TOleVariant::fromText(tall));
+        item->setActive(true);
+    }
+}
+
+void importInto(TDataSection& initial, const std::vector<std::pair<std::u16string, std::u16string>>& values) {
+    for (const auto& [name, text] : values) {
+        if (text.empty()) continue;
+        TDataItem* item = initial.getData(name);
+        if (!item) {
+            if (sameText(name, u"lopetid") || sameText(name, u"avdrfrihet"))
+                setPeriodParts(initial, name, text);
+            continue;
+        }
+        std::u16string value = text;
+        if (item->cfg().kind() == oppsett::TCtrlKind::ckPeriod) {
+            try {
+                value = periodeIMaske(text, kFeltMaske);
+            } catch (const EKavelin& e) {
+                throw EData(lowerID(name) + u": " + e.message());
+            }
+        }
+        item->setValue(TOleVariant::fromText(value));
+        item->setActive(true);
+        if (item->cfg().kind() == oppsett::TCtrlKind::ckNum && !kavelin::fmt::tryReadNumber(value))
+            throw EData(lowerID(name) + u": \"" + value + u"\" er ikke et tall");
+    }
+    // Of the alternatives of one place, the last one active in the window stays.
+    for (size_t i = 0; i < initial.count(); ++i) {
+        TDataItem& item = initial.getItem(i);
+        if (!item.active() || !item.place() || item.place()->count() < 2) continue;
+        for (size_t j = i + 1; j < initial.count(); ++j)
+            if (initial.getItem(j).place() == item.place() && initial.getItem(j).active()) {
+                item.setActive(false);
+                break;
+            }
+    }
+}
+
+// Refuses the "Changes" window while it lives.
+class TWithoutChanges {
+public:
+    explicit TWithoutChanges(TPortfolioData& sak) : FSak(sak), FOuter(sak.FOnCanLoadSection) {
+        FSak.FOnCanLoadSection = [this](std::u16string_view id, bool& allowed) {
+            if (FOuter) FOuter(id, allowed);
+            if (sameText(id, u"Changes")) allowed = false;
+        };
+    }
+    ~TWithoutChanges() { FSak.FOnCanLoadSection = std::move(FOuter); }
+
+private:
+    TPortfolioData& FSak;
+    std::function<void(std::u16string_view, bool&)> FOuter;
+};
+
+}  // namespace
+
+std::unique_ptr<TProductData> readHandOver(TPortfolioData& sak, const fs::path& input) {
+    try {
+        auto doc = readDocument(input);
+        const kavelin::xml::TXMLElement& parametere = *doc->root()->findChild(u"parametere");
+        const int32_t productID = sak.produkter().findClosestProductID(parametere);
+        if (productID <= 0) {
+            const kavelin::xml::TXMLElement* lntype = parametere.findChild(u"lntype");
+            if (!lntype || lntype->valueText().empty())
+                throw EData(u"Ingen produkt passer til lånetypen (\"lntype\" mangler)");
+            throw EData(u"Ingen produkt passer til lånetypen \"" + lntype->valueText() + u"\"");
+        }
+        if (sak.produkter().itemById(productID)->Produktgruppe() != oppsett::TProduktGruppe::pgNedbetlån)
+            throw EData(kKunNedbetlån);
+        TWithoutChanges withoutChanges(sak);
+        return sak.newFilledLoan(productID, [&](TProductData& loan) {
+            if (TDataSection* initial = loan.getSection(u"Initial")) importInto(*initial, importValues(parametere));
+        });
+    } catch (const EKavelin& e) {
+        throw EData(u"Kan ikke lese overleveringsfilen \"" + input.u16string() + u"\": " + e.message());
+    }
+}
+
+// ---- the answer ---------------------------------------------------------------------
+
+namespace {
+
+// An installment loan that gives its results as they are, also where they
+// repeat the input (the display hides those).
+class TSvarLaan : public dll::TNedbetLaan {
+protected:
+    void adjustOutput(std::u16string_view, std::u16string&) override {}
+};
+
+std::u16string nowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return kavelin::text::fromUtf8(buf);
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+}  // namespace
+
+void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) {
+    const std::u16string prefix = u"Kan ikke skrive svaret til \"" + files.output.u16string() + u"\": ";
+    if (sameFile(files.input, files.output))
+        throw EData(prefix + u"svarfilen kan ikke være overleveringsfilen selv");
+    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlån) throw EData(kKunNedbetlån);
+    std::unique_ptr<kavelin::xml::TXMLDoc> doc;
+    try {
+        doc = readDocument(files.input);
+    } catch (const EKavelin& e) {
+        throw EData(prefix + u"overleveringsfilen \"" + files.input.u16string() + u"\" kan ikke leses igjen: " +
+                    e.message());
+    }
+    doc->setFormattedOutput(true);
+    kavelin::xml::TXMLElement& root = *doc->root();
+    // The calculation first: nothing is written for a loan that does not calculate.
+    TSvarLaan beregning;
+    beregning.setInput(loan.GetcalcDataStr());
+    std::u16string lopetid, termbelop;
+    try {
+        if (beregning.error() != 0) throw EData(beregning.errorMsg());
+        lopetid = periodeIMaske(beregning.getOutputFmt(u"LOPETID", 0), kSvarMaske);
+        const std::u16string raw = beregning.getOutput(u"TERMBELOP3", 0);
+        const auto number = kavelin::fmt::tryReadNumber(raw);
+        if (!number) throw EData(u"terminbeløpet \"" + raw + u"\" er ikke et tall");
+        termbelop = svarTall(*number);
+    } catch (const EKavelin& e) {
+        throw EData(prefix + u"lånet kan ikke beregnes: " + e.message());
+    }
+    try {
+        root.getChild(u"context\\generated").setValue(nowText());
+        kavelin::xml::TXMLElement& parametere = root.getChild(u"parametere");
+        parametere.clear();
+        if (const TDataSection* initial = loan.getSection(u"Initial")) {
+            for (size_t i = 0; i < initial->count(); ++i) {
+                const TDataItem& item = initial->getItem(i);
+                if (!item.active()) continue;
+                const std::u16string text = item.valueText();
+                if (!text.empty()) parametere.getList(lowerID(item.id())).add().setValue(text);
+            }
+        }
+        parametere.getChild(u"lopetid").setValue(lopetid);
+        parametere.getChild(u"termbelop").setValue(termbelop);
+        if (kavelin::xml::TXMLElement* avdrfrihet = parametere.findChild(u"avdrfrihet"))
+            avdrfrihet->setValue(periodeIMaske(avdrfrihet->valueText(), kSvarMaske));
+        doc->Save(files.output);
+    } catch (const EKavelin& e) {
+        throw EData(prefix + e.message());
+    } catch (const std::exception& e) {
+        throw EData(prefix + kavelin::text::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace mirvo::mng

@@ -1,0 +1,136 @@
+#include "app/mng/old_case.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/ui/config/produkt_liste.h"
+#include "app/ui/ini/kav_ini.h"
+#include "app/ui/xml/xml_doc.h"
+#include "common/text/casing.h"
+#include "common/utils/file_utils.h"
+
+namespace mirvo::mng {
+
+namespace fs = std::filesystem;
+using oppsett::TProduktGruppe;
+
+namespace {
+
+// Fields whose key had another name in the old files.
+struct TOldKey {
+    TProduktGruppe group;
+    const char16_t* field;
+    const char16_t* oldKey;
+};
+constexpr TOldKey kOldKeys[] = {
+    {TProduktGruppe::pgNedbetlån, u"DSKDTO", u"UTBDTO"},
+    {TProduktGruppe::pgRammelån, u"UTNYTTPROVISJONSTART", u"STARTBEREGN"},
+    {TProduktGruppe::pgRammelån, u"UTNYTTPROVISJONEFF", u"EFFBEREGN"},
+    {TProduktGruppe::pgRammelån, u"TRAPPERENTESATS", u"TRAPPERENTE"},
+    {TProduktGruppe::pgRammelån, u"ORDPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelån, u"TILLPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelån, u"TILLPROVISJONKAP2", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelån, u"OVERTRPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelån, u"UTNYTTPROVISJONKAP", u"PROVKAPITALISERING"},
+};
+
+// The section a window's values come from.
+struct TWindowSource {
+    const char16_t* window;
+    const char16_t* section;
+};
+constexpr TWindowSource kNedbetSources[] = {{u"Initial", u"Initvalues"}, {u"Details", u"Initvalues"}};
+constexpr TWindowSource kRammeSources[] = {{u"Part1", u"Credit"}, {u"Part2", u"Credit"}, {u"Part3", u"Credit"},
+                                           {u"Part4", u"Credit"}, {u"Part5", u"Credit"}, {u"Part6", u"Credit"},
+                                           {u"Part7", u"Credit"}, {u"Part8", u"CreditUtn"}};
+
+void setActive(kavelin::xml::TXMLElement& window, std::u16string_view field, std::u16string_view value) {
+    kavelin::xml::TXMLElement& e = window.getList(field).add();
+    e.setValue(value);
+    e.setAttrib(u"Active", u"1");
+}
+
+// A fixed window's fields from a section of the old file.
+void convertWindow(kavelin::ini::TKavIni& ini, const oppsett::TInputOppsett& window, TProduktGruppe group,
+                   std::u16string_view section, kavelin::xml::TXMLElement& content) {
+    if (!ini.SeekSection(section)) return;
+    std::vector<std::u16string> fields;
+    window.getInputFields(fields);
+    kavelin::xml::TXMLElement& target = content.getChild(window.ID());
+    for (const std::u16string& field : fields) {
+        std::u16string value;
+        bool found = ini.SeekStr(field, value);
+        for (const TOldKey& k : kOldKeys)
+            if (!found && k.group == group && kavelin::text::sameText(k.field, field)) found = ini.SeekStr(k.oldKey, value);
+        if (!found) continue;
+        setActive(target, field, value);
+        // A second interest rate was a stepped rate.
+        if (kavelin::text::sameText(field, u"RNTSATS2")) setActive(target, u"TRAPPERNT", u"1");
+    }
+}
+
+// The change lines in order: "ENDRDTO" dates the lines after it.
+void convertChanges(const kavelin::ini::TKavIni& ini, std::u16string_view section,
+                    kavelin::xml::TXMLElement& window) {
+    std::vector<std::u16string> lines;
+    ini.SectionToStrings(section, lines);
+    std::u16string date;
+    for (const std::u16string& line : lines) {
+        const size_t eq = line.find(u'=');
+        if (eq == std::u16string::npos) continue;
+        std::u16string key = line.substr(0, eq);
+        key = kavelin::text::upperCase(key.substr(0, key.find(u'#')));
+        while (!key.empty() && key.back() == u' ') key.pop_back();
+        const std::u16string value = line.substr(eq + 1);
+        if (key == u"ENDRDTO") {
+            date = value;
+            continue;
+        }
+        kavelin::xml::TXMLElement& change = window.getList(u"change").add();
+        change.getChild(u"field").setValue(key);
+        change.getChild(u"value").setValue(value);
+        change.getChild(u"date").setValue(date);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<kavelin::xml::TXMLDoc> convertOldCase(const fs::path& file,
+                                                      const oppsett::TProduktOppsettListe& produkter) {
+    try {
+        std::unique_ptr<kavelin::ini::TKavIni> ini;
+        if (!kavelin::ini::openIni(ini, file) || !ini->SeekSection(u"SaveID")) return nullptr;
+        const int32_t id = produkter.findClosestProductID(std::u16string_view(ini->GetStr(u"Product")));
+        const oppsett::TProduktOppsett* product = id > 0 ? produkter.itemById(id) : nullptr;
+        if (!product) return nullptr;
+        auto doc = std::make_unique<kavelin::xml::TXMLDoc>();
+        doc->setFormattedOutput(false);
+        kavelin::xml::TXMLElement& loan = doc->getElement(u"file").getList(u"product").add();
+        loan.getChild(u"header\\produktgruppeID").setValue(int(product->Produktgruppe()));
+        loan.getChild(u"header\\produktID").setValue(id);
+        kavelin::xml::TXMLElement& content = loan.getChild(u"content");
+        const oppsett::TInputOppsettListe& windows = product->InputOppsettListe();
+        const bool nedbet = product->Produktgruppe() == TProduktGruppe::pgNedbetlån;
+        for (const TWindowSource& s : nedbet ? std::span<const TWindowSource>(kNedbetSources)
+                                             : std::span<const TWindowSource>(kRammeSources)) {
+            const int w = windows.indexOf(s.window);
+            if (w >= 0) convertWindow(*ini, windows[size_t(w)], product->Produktgruppe(), s.section, content);
+        }
+        if (nedbet && windows.indexOf(u"Changes") >= 0)
+            convertChanges(*ini, u"Changes", content.getChild(u"Changes"));
+        return doc;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+fs::path nameForConvertedCase(const fs::path& oldFile) {
+    fs::path name = oldFile;
+    name.replace_extension(".mvs");
+    std::error_code ec;
+    if (name != oldFile && !fs::exists(name, ec)) return name;
+    return kavelin::utils::nextFreeFileName(oldFile.parent_path(), oldFile.stem().u16string() + u"-", u".mvs");
+}
+
+}  // namespace mirvo::mng

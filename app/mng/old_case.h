@@ -1,0 +1,29 @@
+// Case files of an earlier version: settings files with the product's
+// description in section "SaveID" and the values of the windows in
+// sections of their own. They are read by converting them into the case
+// format; they are never written.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace kavelin::xml {
+class TXMLDoc;
+}
+namespace mirvo::oppsett {
+class TProduktOppsettListe;
+}
+
+namespace mirvo::mng {
+
+// The old case as a case document (root "file" with one "product"), or
+// none when the file is not an old case or names no configured product.
+std::unique_ptr<kavelin::xml::TXMLDoc> convertOldCase(const std::filesystem::path& file,
+                                                      const oppsett::TProduktOppsettListe& produkter);
+
+// Where a converted case is saved: the old name with the extension ".mvs"
+// when that is another file that does not exist yet, otherwise the next
+// free name + "-" + n + ".mvs" beside it. The old file is never the target.
+std::filesystem::path nameForConvertedCase(const std::filesystem::path& oldFile);
+
+}  // namespace mirvo::mng
