@@ -33,6 +33,7 @@
 #include "app/dlg/form_std_verdi.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
+#include "app/main/cfg_server_actions.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/kavelin_edit.h"
@@ -261,8 +262,7 @@ void TformMain::buildActions() {
     // print manager, the help window, the configuration dialogs and server,
     // the update manager.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettBackup",
-                "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater", "actionHjelpAppDok",
+                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettOppdater", "actionHjelpAppDok",
                 "actionHjelpSupport", "actionHjelpKavelinProdukt"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
@@ -274,6 +274,13 @@ void TformMain::buildActions() {
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(qs(kKavelinURL))); });
     connect(kalk, &QAction::triggered, this, &TformMain::kalkulator);
+    connect(action("actionOppsettBackup"), &QAction::triggered, this,
+            [this] { cfgTransferDone(runCfgBackup(this)); });
+    connect(action("actionOppsettRestore"), &QAction::triggered, this, [this] {
+        if (auto id = askCfgID(this)) cfgTransferDone(runCfgRestore(this, id));
+    });
+    connect(action("actionOppsettReset"), &QAction::triggered, this,
+            [this] { cfgTransferDone(runCfgReset(this)); });
     connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNy);
     connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdHent);
     connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
@@ -424,9 +431,10 @@ void TformMain::buildPanels() {
     auto* regButtons = new QVBoxLayout;
     auto* btnRegistrer = new QPushButton(QStringLiteral("  Registrer"), FPnReg);
     setName(btnRegistrer, "btnRegistrer");
-    // Registering on the server belongs to the configuration backup, which
-    // the program does not have yet.
-    btnRegistrer->setEnabled(false);
+    connect(btnRegistrer, &QPushButton::clicked, this, [this] {
+        cfgTransferDone(runCfgBackup(this));
+        FPnReg->hide();
+    });
     auto* btnIkkeNaa = new QPushButton(QStringLiteral("   Ikke nå    "), FPnReg);
     setName(btnIkkeNaa, "btnIkkeNaa");
     connect(btnIkkeNaa, &QPushButton::clicked, FPnReg, &QWidget::hide);
@@ -484,6 +492,22 @@ void TformMain::refreshAfterCfgChange() {
     guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
     FPnReg->setVisible(!FSetup.cfgSaved && FSetup.appMode < TAppMode::Developer);
     setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
+}
+
+void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
+    if (!result.ok) return;
+    FSetup.cfgID = result.cfgID;
+    FSetup.cfgSaved = result.cfgSaved;
+    if (result.configChanged) {
+        guarded(QStringLiteral("Mirvo"), [] {
+            if (oppsett::hasProduktOppsett()) oppsett::produktOppsett().load();
+        });
+        refreshAfterCfgChange();
+    } else {
+        FPnReg->setVisible(!FSetup.cfgSaved && FSetup.appMode < TAppMode::Developer);
+        setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
+    }
+    setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
 }
 
 void TformMain::updateCaption() {

@@ -42,6 +42,7 @@ namespace mirvo::main {
 
 class TMainMng;
 class TPortfolioCaseSource;
+struct TCfgTransferResult;
 
 enum class TShowMode { smUndefined, smMini, smStd, smMaxi };
 
@@ -112,6 +113,9 @@ public:
     // "For mange produkter konfigurert! Kontakt Kavelin!" above 15 products.
     void fillProductActions();
     void refreshAfterCfgChange();
+    // After a transfer with the configuration server: the state it left,
+    // and the configuration read again when its files changed.
+    void cfgTransferDone(const TCfgTransferResult& result);
     void updateCaption();
 
     // F1: the help topic of the focused control's keyword (property
