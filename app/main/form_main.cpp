@@ -33,7 +33,10 @@
 #include "app/dlg/form_std_verdi.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
+#include "app/dlg/form_auto_update.h"
 #include "app/main/cfg_server_actions.h"
+#include "app/main/update_check.h"
+#include "app/ui/settings/deployment.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/kavelin_edit.h"
@@ -176,6 +179,7 @@ QAction* TformMain::action(const QString& name) const { return findChild<QAction
 QMenu* TformMain::menu(const QString& name) const { return findChild<QMenu*>(name); }
 
 QWidget* TformMain::pnReg() const { return FPnReg; }
+QWidget* TformMain::pnUpdate() const { return FPnUpdate; }
 QWidget* TformMain::pnInput() const { return FPnInput; }
 
 QAction* TformMain::addAction(const char* name, const QString& caption, const QString& hint,
@@ -254,7 +258,7 @@ void TformMain::buildActions() {
     action("actionHjelpF1")->setIconText(QStringLiteral("Hjelp"));
     addAction("actionHjelpAppInfo", QStringLiteral("&Om Mirvo"));
     addAction("actionHjelpKavelinProdukt", QStringLiteral("&Andre Kavelin-produkt"));
-    addAction("actionHjelpKavelinURL", qs(kKavelinURL));
+    addAction("actionHjelpKavelinURL", qs(kavelin::utils::deployment().WebAddress));
     QAction* kalk = addAction("actionKalkulator", QStringLiteral("Kalkulator"), QStringLiteral("Kalkulator"));
     kalk->setIcon(icon(QStyle::SP_ComputerIcon));
 
@@ -262,7 +266,7 @@ void TformMain::buildActions() {
     // print manager, the help window, the configuration dialogs and server,
     // the update manager.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettOppdater", "actionHjelpAppDok",
+                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionHjelpAppDok",
                 "actionHjelpSupport", "actionHjelpKavelinProdukt"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
@@ -272,7 +276,7 @@ void TformMain::buildActions() {
     connect(action("actionHjelpF1"), &QAction::triggered, this, &TformMain::helpF1);
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(qs(kKavelinURL))); });
+            [] { QDesktopServices::openUrl(QUrl(qs(kavelin::utils::deployment().WebAddress))); });
     connect(kalk, &QAction::triggered, this, &TformMain::kalkulator);
     connect(action("actionOppsettBackup"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgBackup(this)); });
@@ -281,6 +285,10 @@ void TformMain::buildActions() {
     });
     connect(action("actionOppsettReset"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgReset(this)); });
+    connect(action("actionOppsettOppdater"), &QAction::triggered, this, [this] {
+        FPnUpdateAction->setVisible(false);
+        dlg::runUpdateDlg(this, *versionUpdate());
+    });
     connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNy);
     connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdHent);
     connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
@@ -366,7 +374,8 @@ void TformMain::buildToolbars() {
     FPnUpdate = new QLabel(FToolBarLeft);
     setName(FPnUpdate, "pnUpdate");
     FPnUpdate->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; padding: 0 8px; }"));
-    FToolBarLeft->addWidget(FPnUpdate)->setVisible(false);
+    FPnUpdateAction = FToolBarLeft->addWidget(FPnUpdate);
+    FPnUpdateAction->setVisible(false);
     // The right-hand group: help, contents, support.
     add(FToolBarLeft, "actionHjelpF1", "btnHjelpF1");
     add(FToolBarLeft, "actionHjelpAppDok", "btnHjelpAppDok");
@@ -510,6 +519,12 @@ void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
     setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
 }
 
+void TformMain::showUpdatePanel(const QString& version) {
+    fillUpdatePanel(FPnUpdate, this, versionUpdate(), version, qs(kavelin::utils::deployment().WebAddress),
+                    [this] { FPnUpdateAction->setVisible(false); });
+    FPnUpdateAction->setVisible(true);
+}
+
 void TformMain::updateCaption() {
     std::u16string file;
     bool exists = false;
@@ -565,6 +580,10 @@ void TformMain::applyOuterSize() {
 
 void TformMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The silent look for a newer version, once, off the user interface thread.
+    if (!FUpdateCheck)
+        FUpdateCheck = std::make_unique<TUpdateCheck>(this, versionUpdate(),
+                                                      [this](const QString& v) { showUpdatePanel(v); });
     if (!isMaximized()) applyOuterSize();
 }
 

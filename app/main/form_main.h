@@ -43,6 +43,7 @@ namespace mirvo::main {
 class TMainMng;
 class TPortfolioCaseSource;
 struct TCfgTransferResult;
+class TUpdateCheck;
 
 enum class TShowMode { smUndefined, smMini, smStd, smMaxi };
 
@@ -116,6 +117,9 @@ public:
     // After a transfer with the configuration server: the state it left,
     // and the configuration read again when its files changed.
     void cfgTransferDone(const TCfgTransferResult& result);
+    // The toolbar's panel for a newer version of the program.
+    void showUpdatePanel(const QString& version);
+    QWidget* pnUpdate() const;
     void updateCaption();
 
     // F1: the help topic of the focused control's keyword (property
@@ -171,6 +175,8 @@ private:
     QToolBar* FToolBarLeft = nullptr;
     QToolBar* FToolBarRight = nullptr;
     QLabel* FPnUpdate = nullptr;
+    QAction* FPnUpdateAction = nullptr;
+    std::unique_ptr<TUpdateCheck> FUpdateCheck;
     QFrame* FPnReg = nullptr;
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;

@@ -109,8 +109,11 @@ def serve_ftp(args):
 
 
 def serve_http(args):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=args.root)
-    handler.log_message = lambda *a: None
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *a):
+            pass
+
+    handler = functools.partial(Quiet, directory=args.root)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     print(server.server_address[1], flush=True)
     threading.Timer(args.lifetime, server.shutdown).start()
