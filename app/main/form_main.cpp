@@ -286,7 +286,7 @@ void TformMain::buildActions() {
     connect(action("actionOppsettReset"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgReset(this)); });
     connect(action("actionOppsettOppdater"), &QAction::triggered, this, [this] {
-        FPnUpdateAction->setVisible(false);
+        FPnUpdate->setVisible(false);
         dlg::runUpdateDlg(this, *versionUpdate());
     });
     connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNy);
@@ -371,11 +371,13 @@ void TformMain::buildToolbars() {
     auto* spacer = new QWidget(FToolBarLeft);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     FToolBarLeft->addWidget(spacer);
-    FPnUpdate = new QLabel(FToolBarLeft);
+    // The panel for a newer version sits at the menu bar's right end, where
+    // it has room in every view (the toolbar overflows in the small ones).
+    FPnUpdate = new QLabel(menuBar());
     setName(FPnUpdate, "pnUpdate");
     FPnUpdate->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; padding: 0 8px; }"));
-    FPnUpdateAction = FToolBarLeft->addWidget(FPnUpdate);
-    FPnUpdateAction->setVisible(false);
+    menuBar()->setCornerWidget(FPnUpdate, Qt::TopRightCorner);
+    FPnUpdate->setVisible(false);
     // The right-hand group: help, contents, support.
     add(FToolBarLeft, "actionHjelpF1", "btnHjelpF1");
     add(FToolBarLeft, "actionHjelpAppDok", "btnHjelpAppDok");
@@ -521,8 +523,8 @@ void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
 
 void TformMain::showUpdatePanel(const QString& version) {
     fillUpdatePanel(FPnUpdate, this, versionUpdate(), version, qs(kavelin::utils::deployment().WebAddress),
-                    [this] { FPnUpdateAction->setVisible(false); });
-    FPnUpdateAction->setVisible(true);
+                    [this] { FPnUpdate->setVisible(false); });
+    FPnUpdate->setVisible(true);
 }
 
 void TformMain::updateCaption() {

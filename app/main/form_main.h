@@ -175,7 +175,6 @@ private:
     QToolBar* FToolBarLeft = nullptr;
     QToolBar* FToolBarRight = nullptr;
     QLabel* FPnUpdate = nullptr;
-    QAction* FPnUpdateAction = nullptr;
     std::unique_ptr<TUpdateCheck> FUpdateCheck;
     QFrame* FPnReg = nullptr;
     QScrollArea* FPnInput = nullptr;

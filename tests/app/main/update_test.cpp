@@ -109,8 +109,6 @@ TEST_F(UpdateTest, ANewerVersionShowsThePanelAndItsClickInstallsThePackage) {
     QString found;
     TUpdateCheck check(nullptr, update, [&](const QString& v) { found = v; }, 0);
     QTRY_COMPARE_WITH_TIMEOUT(found, QStringLiteral("3.1.0.0"), 10000);
-    // Wider than the offscreen screen, as a standard view on a real one is.
-    w->resize(1400, 700);
     w->showUpdatePanel(found);
     QCoreApplication::processEvents();
     auto* panel = qobject_cast<QLabel*>(w->pnUpdate());
