@@ -218,6 +218,29 @@ TEST_F(UpdateTest, TheDialogStoresAutoCheckAndClosesWithEscape) {
     EXPECT_EQ(FBoxes[0].text, "Du har den nyeste versjonen av programmet");
 }
 
+TEST_F(UpdateTest, ACancelledDownloadEndsQuietlyAndLeavesNoFile) {
+    auto update = manager();
+    try {
+        update->downloadInstaller([](int64_t, int64_t) { return false; });
+        ADD_FAILURE() << "downloaded";
+    } catch (const mng::EUpdate& e) {
+        EXPECT_EQ(e.kind(), mng::EUpdate::ukCancelled);
+    }
+    EXPECT_TRUE(fs::is_empty(FDir / "dl"));
+}
+
+TEST_F(UpdateTest, AProgramNotRecognisedIsToldInTheDialog) {
+    auto setup = manager()->setup();
+    setup.exeName = u"test_app";
+    mng::TVersionUpdate update(setup);
+    EXPECT_FALSE(update.enabled());
+    EXPECT_EQ(update.remoteVersion(), u"0000");
+    dlg::runUpdateDlg(nullptr, update);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].caption, "Error");
+    EXPECT_TRUE(FBoxes[0].text.startsWith("VersionMng-objektet i AutoUpdate kjenner ikke igjen applikasjonen.\r"));
+}
+
 TEST_F(UpdateTest, WithoutTheServerTheSilentCheckShowsNothing) {
     auto update = manager();
     FServer.reset();
