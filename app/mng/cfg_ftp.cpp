@@ -316,12 +316,16 @@ void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
         throw EArchive(u"Arkivet kan ikke brukes: " + fromUtf8(cfgName) + u" er skadet (" + errorText(e) + u")");
     }
 
-    TMoves moves;
+    // The bank's own files go (the archive brings its own); collected first,
+    // as the folder changes while they are moved.
+    std::vector<std::string> custom;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
-        if (isCustomFile(n) && e.is_regular_file(ec)) moves.move(e.path(), oldDir / n);
+        if (isCustomFile(n) && e.is_regular_file(ec)) custom.push_back(n);
     }
+    TMoves moves;
+    for (const auto& n : custom) moves.move(dir / n, oldDir / n);
     for (const auto& f : files) {
         if (isFile(dir / f.name)) moves.move(dir / f.name, oldDir / f.name);
         moves.move(newDir / f.name, dir / f.name);
@@ -406,12 +410,13 @@ TCfgMessage resetConfig(const TCfgStorePlace& place) {
         }
         return done;
     }
+    std::vector<fs::path> custom;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(place.cfgDir, ec)) {
-        const std::string n = e.path().filename().string();
         std::error_code ec2;
-        if (isCustomFile(n) && e.is_regular_file(ec2)) fs::remove(e.path(), ec2);
+        if (isCustomFile(e.path().filename().string()) && e.is_regular_file(ec2)) custom.push_back(e.path());
     }
+    for (const auto& p : custom) fs::remove(p, ec);
     if (isFile(place.cfgDir / "custom_Configurations.xml")) throw ECfgStore(u"Mirvo", cannot);
     place.state->saveCfgState(0, true);
     return done;
