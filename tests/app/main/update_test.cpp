@@ -241,6 +241,34 @@ TEST_F(UpdateTest, AProgramNotRecognisedIsToldInTheDialog) {
     EXPECT_TRUE(FBoxes[0].text.startsWith("VersionMng-objektet i AutoUpdate kjenner ikke igjen applikasjonen.\r"));
 }
 
+TEST_F(UpdateTest, TheWindowLooksOnItsOwnAndShowsThePanelSomeSecondsLater) {
+    installVersionUpdate(manager());
+    auto holder = test::makeMainWindow();
+    auto& w = *holder;
+    w->show();
+    EXPECT_FALSE(w->pnUpdate()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(w->pnUpdate()->isVisible(), 15000);
+    EXPECT_EQ(qobject_cast<QLabel*>(w->pnUpdate())->text(), "<< Oppdatere til Mirvo 3.1 >>");
+    EXPECT_TRUE(FBoxes.empty());
+}
+
+TEST_F(UpdateTest, AServerThatNeverAnswersCountsAsNoVersion) {
+    test::TLocalServer silent({"silent", (FDir / "www").string()});
+    auto setup = manager()->setup();
+    setup.downloadHost = u"127.0.0.1:" + kavelin::text::fromUtf8(std::to_string(silent.port()));
+    auto update = std::make_shared<mng::TVersionUpdate>(setup);
+    installVersionUpdate(update);
+    // The window is made, shown and closed while the check waits in vain.
+    {
+        auto holder = test::makeMainWindow();
+        (*holder)->show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(update->remoteVersion(), u"0000");
+    EXPECT_FALSE(update->updateNeeded());
+    EXPECT_TRUE(FBoxes.empty());
+}
+
 TEST_F(UpdateTest, WithoutTheServerTheSilentCheckShowsNothing) {
     auto update = manager();
     FServer.reset();

@@ -3,6 +3,7 @@
 
     test_servers.py ftp ROOT USER PASSWORD [--tls CERTDIR] [--drop-retr NAME]... [--drop-stor]
     test_servers.py http ROOT
+    test_servers.py silent ROOT      (accepts connections and never answers)
 
 Prints the port on the first line of standard output, then serves until it is
 killed or its lifetime (--lifetime SECONDS, 120 by default) ends, so a test
@@ -120,9 +121,24 @@ def serve_http(args):
     server.serve_forever(poll_interval=0.2)
 
 
+def serve_silent(args):
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(16)
+    print(server.getsockname()[1], flush=True)
+    held = []
+    server.settimeout(0.2)
+    deadline = time.time() + args.lifetime
+    while time.time() < deadline:
+        try:
+            held.append(server.accept()[0])
+        except socket.timeout:
+            pass
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("kind", choices=["ftp", "http"])
+    p.add_argument("kind", choices=["ftp", "http", "silent"])
     p.add_argument("root")
     p.add_argument("user", nargs="?", default="")
     p.add_argument("password", nargs="?", default="")
@@ -132,7 +148,7 @@ def main():
     p.add_argument("--lifetime", type=float, default=120)
     args = p.parse_args()
     logging.disable(logging.CRITICAL)
-    (serve_ftp if args.kind == "ftp" else serve_http)(args)
+    {"ftp": serve_ftp, "http": serve_http, "silent": serve_silent}[args.kind](args)
 
 
 if __name__ == "__main__":
