@@ -5,7 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 
 namespace mirvo::mng {
 namespace {
@@ -166,7 +168,12 @@ std::optional<std::string> TFtpClient::download(std::string_view name, size_t ma
 }
 
 void TFtpClient::upload(std::string_view name, std::string_view data) {
-    const std::string part = std::string(name) + ".part";
+    // A name of its own per upload: two installations that upload the same
+    // file at the same moment never write into one temporary file.
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char tag[20];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
+    const std::string part = std::string(name) + "." + tag + ".part";
     prepare(part);
     auto* c = static_cast<CURL*>(FCurl);
     TUploadSource src{data};
