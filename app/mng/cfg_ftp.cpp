@@ -71,6 +71,10 @@ bool isFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
+fs::path defaultsFileOf(const TCfgStorePlace& place) {
+    return place.defaultsFile.empty() ? place.cfgDir / "Defaults.xml" : place.defaultsFile;
+}
+
 void requireState(const TCfgStorePlace& place) {
     if (!place.state) throw std::logic_error("TCfgStorePlace without state");
 }
@@ -176,6 +180,7 @@ TCfgStorePlace programCfgPlace() {
     p.deployment = kavelin::utils::deployment();
     p.programDir = fs::path(mng.getAppDir());
     p.cfgDir = fs::path(mng.getDefaultCfgDir());
+    p.defaultsFile = fs::path(mng.getAppUserFile(u"Defaults.xml"));
     p.deploymentFile = fs::path(mng.getAppIniFile());
     p.state = &kavelin::utils::appState();
     return p;
@@ -232,7 +237,8 @@ std::string TCfgStoreMng::packConfig() const {
     if (!isFile(dir / cfgName))
         throw kavelin::utils::EKavelin(u"Finner ikke " + (dir / cfgName).u16string());
     entries.push_back({cfgName, readFile(dir / cfgName)});
-    if (state.isUserMode() && isFile(dir / "Defaults.xml")) entries.push_back({"Defaults.xml", readFile(dir / "Defaults.xml")});
+    const fs::path defaults = defaultsFileOf(FPlace);
+    if (state.isUserMode() && isFile(defaults)) entries.push_back({"Defaults.xml", readFile(defaults)});
     const std::string helpName = prefix + "HelpConfig.xml";
     if (isFile(dir / helpName)) {
         entries.push_back({helpName, readFile(dir / helpName)});
@@ -326,7 +332,16 @@ void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
     }
     TMoves moves;
     for (const auto& n : custom) moves.move(dir / n, oldDir / n);
+    // The default values may live outside the configuration folder; they
+    // are written last, in one atomic replacement.
+    const fs::path defaults = defaultsFileOf(FPlace);
+    const bool defaultsElsewhere = defaults != dir / "Defaults.xml";
+    const TArchiveEntry* defaultsEntry = nullptr;
     for (const auto& f : files) {
+        if (f.name == "Defaults.xml" && defaultsElsewhere) {
+            defaultsEntry = &f;
+            continue;
+        }
         if (isFile(dir / f.name)) moves.move(dir / f.name, oldDir / f.name);
         moves.move(newDir / f.name, dir / f.name);
     }
@@ -338,6 +353,7 @@ void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
             moves.move(newDir / kHelpImagesDir / f.name, target);
         }
     }
+    if (defaultsEntry) kavelin::utils::writeFileAtomic(defaults, defaultsEntry->data);
     moves.commit();
     state.saveCfgState(id.value_or(0), true);
 }

@@ -52,6 +52,9 @@ struct TCfgStorePlace {
     kavelin::utils::TDeployment deployment;
     std::filesystem::path programDir;
     std::filesystem::path cfgDir;
+    // The user's default values ("Defaults.xml"), where the program keeps
+    // them; empty: in the configuration folder.
+    std::filesystem::path defaultsFile;
     // The settings file that holds "Deployment" (named in the message when
     // the server is not set up).
     std::filesystem::path deploymentFile;

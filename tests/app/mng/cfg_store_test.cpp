@@ -331,3 +331,20 @@ TEST_F(CfgStoreTest, ARegisterWrittenByAnotherInstallationAtTheSameMomentDrawsAg
     EXPECT_EQ(readBytes(server() / "cfgIDs.txt"), other + std::to_string(id) + "=Testbanken\r\n");
     EXPECT_TRUE(fs::exists(server() / mirvo::mng::customArchiveName(id)));
 }
+
+TEST_F(CfgStoreTest, TheUserDefaultValuesTravelFromAndToWhereTheProgramKeepsThem) {
+    startServer();
+    auto p = place();
+    p.defaultsFile = FDir / "docs/Defaults.xml";
+    const std::string mine = "<Defaults><Produkt ID=\"2\"/></Defaults>";
+    writeBytes(p.defaultsFile, mine);
+    mirvo::mng::backupConfig(p);
+    const int32_t id = state().cfgID;
+    EXPECT_EQ(zipContent(readBytes(server() / mirvo::mng::customArchiveName(id)))["Defaults.xml"], mine);
+
+    writeBytes(p.defaultsFile, "<Defaults/>");
+    const std::string inCfg = readBytes(cfg() / "Defaults.xml");
+    mirvo::mng::restoreConfig(p, id);
+    EXPECT_EQ(readBytes(p.defaultsFile), mine);
+    EXPECT_EQ(readBytes(cfg() / "Defaults.xml"), inCfg);
+}
