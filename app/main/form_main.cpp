@@ -263,8 +263,7 @@ void TformMain::buildActions() {
     kalk->setIcon(icon(QStyle::SP_ComputerIcon));
 
     // Commands whose units are not in the program yet: the case model, the
-    // print manager, the help window, the configuration dialogs and server,
-    // the update manager.
+    // print manager, the help window, the configuration dialogs.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
                 "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionHjelpAppDok",
                 "actionHjelpSupport", "actionHjelpKavelinProdukt"};
