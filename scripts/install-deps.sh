@@ -11,7 +11,10 @@ python3-pytest
 python3-pandas
 python3-dask
 python3-distributed
-lintian"
+lintian
+python3-pyftpdlib
+python3-openssl
+"
 
 missing=""
 for p in $PACKAGES; do

@@ -8,6 +8,7 @@
 #include "app/dlg/widget_names.h"
 #include "app/main/app_globals.h"
 #include "app/mng/mirvo_dll.h"
+#include "app/ui/settings/deployment.h"
 #include "common/text/numtext.h"
 #include "app/ui/qt_text.h"
 
@@ -51,7 +52,8 @@ TFormAbout::TFormAbout(int32_t cfgID, int32_t stdCfgID, std::function<void(const
     addLine("laKonfigurasjon", QStringLiteral("Konfigurasjons-ID: ") + configIdText(cfgID, stdCfgID));
     addLine("laBibliotek", QStringLiteral("Mirvo32.dll - versjon ") + qs(dll::libraryVersionText()));
     layout->addSpacing(10);
-    QString mail = qs(main::kKavelinEpost), url = qs(main::kKavelinURL);
+    const auto& deployment = kavelin::utils::deployment();
+    QString mail = qs(deployment.MailAddress), url = qs(deployment.WebAddress);
     QLabel* links = addLine("laKavelin", QStringLiteral("Kavelin AS<br><a href=\"mailto:%1\">%1</a><br><a href=\"%2\">%2</a>")
                                              .arg(mail, url));
     links->setOpenExternalLinks(true);

@@ -33,6 +33,10 @@
 #include "app/dlg/form_std_verdi.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
+#include "app/dlg/form_auto_update.h"
+#include "app/main/cfg_server_actions.h"
+#include "app/main/update_check.h"
+#include "app/ui/settings/deployment.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/kavelin_edit.h"
@@ -171,6 +175,7 @@ QAction* TformMain::action(const QString& name) const { return findChild<QAction
 QMenu* TformMain::menu(const QString& name) const { return findChild<QMenu*>(name); }
 
 QWidget* TformMain::pnReg() const { return FPnReg; }
+QWidget* TformMain::pnUpdate() const { return FPnUpdate; }
 QWidget* TformMain::pnInput() const { return FPnInput; }
 
 QAction* TformMain::addAction(const char* name, const QString& caption, const QString& hint,
@@ -249,16 +254,14 @@ void TformMain::buildActions() {
     action("actionHjelpF1")->setIconText(QStringLiteral("Hjelp"));
     addAction("actionHjelpAppInfo", QStringLiteral("&Om Mirvo"));
     addAction("actionHjelpKavelinProdukt", QStringLiteral("&Andre Kavelin-produkt"));
-    addAction("actionHjelpKavelinURL", qs(kKavelinURL));
+    addAction("actionHjelpKavelinURL", qs(kavelin::utils::deployment().WebAddress));
     QAction* kalk = addAction("actionKalkulator", QStringLiteral("Kalkulator"), QStringLiteral("Kalkulator"));
     kalk->setIcon(icon(QStyle::SP_ComputerIcon));
 
     // Commands whose units are not in the program yet: the case model, the
-    // print manager, the help window, the configuration dialogs and server,
-    // the update manager.
+    // print manager, the help window, the configuration dialogs.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettBackup",
-                "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater", "actionHjelpAppDok",
+                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionHjelpAppDok",
                 "actionHjelpSupport", "actionHjelpKavelinProdukt"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
@@ -268,8 +271,19 @@ void TformMain::buildActions() {
     connect(action("actionHjelpF1"), &QAction::triggered, this, &TformMain::helpF1);
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(qs(kKavelinURL))); });
+            [] { QDesktopServices::openUrl(QUrl(qs(kavelin::utils::deployment().WebAddress))); });
     connect(kalk, &QAction::triggered, this, &TformMain::kalkulator);
+    connect(action("actionOppsettBackup"), &QAction::triggered, this,
+            [this] { cfgTransferDone(runCfgBackup(this)); });
+    connect(action("actionOppsettRestore"), &QAction::triggered, this, [this] {
+        if (auto id = askCfgID(this)) cfgTransferDone(runCfgRestore(this, id));
+    });
+    connect(action("actionOppsettReset"), &QAction::triggered, this,
+            [this] { cfgTransferDone(runCfgReset(this)); });
+    connect(action("actionOppsettOppdater"), &QAction::triggered, this, [this] {
+        FPnUpdate->setVisible(false);
+        dlg::runUpdateDlg(this, *versionUpdate());
+    });
     connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNy);
     connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdHent);
     connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
@@ -352,10 +366,13 @@ void TformMain::buildToolbars() {
     auto* spacer = new QWidget(FToolBarLeft);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     FToolBarLeft->addWidget(spacer);
-    FPnUpdate = new QLabel(FToolBarLeft);
+    // The panel for a newer version sits at the menu bar's right end, where
+    // it has room in every view (the toolbar overflows in the small ones).
+    FPnUpdate = new QLabel(menuBar());
     setName(FPnUpdate, "pnUpdate");
     FPnUpdate->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; padding: 0 8px; }"));
-    FToolBarLeft->addWidget(FPnUpdate)->setVisible(false);
+    menuBar()->setCornerWidget(FPnUpdate, Qt::TopRightCorner);
+    FPnUpdate->setVisible(false);
     // The right-hand group: help, contents, support.
     add(FToolBarLeft, "actionHjelpF1", "btnHjelpF1");
     add(FToolBarLeft, "actionHjelpAppDok", "btnHjelpAppDok");
@@ -420,9 +437,10 @@ void TformMain::buildPanels() {
     auto* regButtons = new QVBoxLayout;
     auto* btnRegistrer = new QPushButton(QStringLiteral("  Registrer"), FPnReg);
     setName(btnRegistrer, "btnRegistrer");
-    // Registering on the server belongs to the configuration backup, which
-    // the program does not have yet.
-    btnRegistrer->setEnabled(false);
+    connect(btnRegistrer, &QPushButton::clicked, this, [this] {
+        cfgTransferDone(runCfgBackup(this));
+        FPnReg->hide();
+    });
     auto* btnIkkeNaa = new QPushButton(QStringLiteral("   Ikke nå    "), FPnReg);
     setName(btnIkkeNaa, "btnIkkeNaa");
     connect(btnIkkeNaa, &QPushButton::clicked, FPnReg, &QWidget::hide);
@@ -482,6 +500,28 @@ void TformMain::refreshAfterCfgChange() {
     setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
 }
 
+void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
+    if (!result.ok) return;
+    FSetup.cfgID = result.cfgID;
+    FSetup.cfgSaved = result.cfgSaved;
+    if (result.configChanged) {
+        guarded(QStringLiteral("Mirvo"), [] {
+            if (oppsett::hasProduktOppsett()) oppsett::produktOppsett().load();
+        });
+        refreshAfterCfgChange();
+    } else {
+        FPnReg->setVisible(!FSetup.cfgSaved && FSetup.appMode < TAppMode::Developer);
+        setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
+    }
+    setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
+}
+
+void TformMain::showUpdatePanel(const QString& version) {
+    fillUpdatePanel(FPnUpdate, this, versionUpdate(), version, qs(kavelin::utils::deployment().WebAddress),
+                    [this] { FPnUpdate->setVisible(false); });
+    FPnUpdate->setVisible(true);
+}
+
 void TformMain::updateCaption() {
     std::u16string file;
     bool exists = false;
@@ -537,6 +577,10 @@ void TformMain::applyOuterSize() {
 
 void TformMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The silent look for a newer version, once, off the user interface thread.
+    if (!FUpdateCheck)
+        FUpdateCheck = std::make_unique<TUpdateCheck>(this, versionUpdate(),
+                                                      [this](const QString& v) { showUpdatePanel(v); });
     if (!isMaximized()) applyOuterSize();
 }
 

@@ -42,6 +42,8 @@ namespace mirvo::main {
 
 class TMainMng;
 class TPortfolioCaseSource;
+struct TCfgTransferResult;
+class TUpdateCheck;
 
 enum class TShowMode { smUndefined, smMini, smStd, smMaxi };
 
@@ -121,6 +123,12 @@ public:
     // "For mange produkter konfigurert! Kontakt Kavelin!" above 15 products.
     void fillProductActions();
     void refreshAfterCfgChange();
+    // After a transfer with the configuration server: the state it left,
+    // and the configuration read again when its files changed.
+    void cfgTransferDone(const TCfgTransferResult& result);
+    // The toolbar's panel for a newer version of the program.
+    void showUpdatePanel(const QString& version);
+    QWidget* pnUpdate() const;
     void updateCaption();
 
     // F1: the help topic of the focused control's keyword (property
@@ -176,6 +184,7 @@ private:
     QToolBar* FToolBarLeft = nullptr;
     QToolBar* FToolBarRight = nullptr;
     QLabel* FPnUpdate = nullptr;
+    std::unique_ptr<TUpdateCheck> FUpdateCheck;
     QFrame* FPnReg = nullptr;
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;

@@ -1,0 +1,100 @@
+#include "app/main/cfg_server_actions.h"
+
+#include "app/dlg/msgbox.h"
+#include "app/ui/qt_text.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QRegularExpression>
+
+namespace mirvo::main {
+namespace {
+
+using kavelin::text::qs;
+
+TCfgPlaceProvider& providerRef() {
+    static TCfgPlaceProvider p;
+    return p;
+}
+
+class TWaitCursor {
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+template <class F>
+TCfgTransferResult run(QWidget* parent, bool changesConfig, F&& transfer) {
+    TCfgTransferResult r;
+    mng::TCfgStorePlace place;
+    try {
+        place = cfgPlace();
+        mng::TCfgMessage done;
+        {
+            TWaitCursor wait;
+            done = transfer(place);
+        }
+        dlg::showInfo(parent, qs(done.title), qs(done.text));
+        r.ok = true;
+        r.configChanged = changesConfig;
+    } catch (const mng::ECfgStore& e) {
+        dlg::showError(parent, qs(e.title()), qs(e.message()));
+    } catch (const kavelin::utils::EKavelin& e) {
+        dlg::showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
+    } catch (const std::exception& e) {
+        dlg::showError(parent, QStringLiteral("Mirvo"), QString::fromUtf8(e.what()));
+    }
+    if (place.state) {
+        r.cfgID = place.state->cfgID;
+        r.cfgSaved = place.state->cfgSaved;
+    }
+    return r;
+}
+
+}  // namespace
+
+void setCfgPlaceProvider(TCfgPlaceProvider provider) { providerRef() = std::move(provider); }
+
+mng::TCfgStorePlace cfgPlace() { return providerRef() ? providerRef()() : mng::programCfgPlace(); }
+
+TCfgTransferResult runCfgBackup(QWidget* parent) {
+    return run(parent, false, [](const mng::TCfgStorePlace& p) { return mng::backupConfig(p); });
+}
+
+TCfgTransferResult runCfgRestore(QWidget* parent, std::optional<int32_t> id) {
+    return run(parent, true, [id](const mng::TCfgStorePlace& p) { return mng::restoreConfig(p, id); });
+}
+
+TCfgTransferResult runCfgReset(QWidget* parent) {
+    if (dlg::askQuestion(parent, QStringLiteral("ADVARSEL!!"),
+                         QStringLiteral("Skal egen konfigurasjon nullstilles og standard Kavelin konfigurasjon "
+                                        "gjenopprettes?")) != QMessageBox::Yes)
+        return {};
+    return run(parent, true, [](const mng::TCfgStorePlace& p) { return mng::resetConfig(p); });
+}
+
+std::optional<int32_t> askCfgID(QWidget* parent) {
+    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    QString id;
+    for (;;) {
+        QInputDialog dlg(parent);
+        dlg.setObjectName(QStringLiteral("TFormCfgLoad"));
+        dlg.setWindowTitle(QStringLiteral("Mirvo  -  Hent konfigurasjon"));
+        dlg.setLabelText(QStringLiteral("Hent tilbake egen registrert konfigurasjon.\nID:"));
+        dlg.setTextValue(id);
+        dlg.setOkButtonText(QStringLiteral("Last ned"));
+        dlg.setCancelButtonText(QStringLiteral("Avbryt"));
+        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+        id = dlg.textValue().trimmed();
+        if (id.isEmpty())
+            dlg::showError(parent, QStringLiteral("ID mangler!"),
+                           QStringLiteral("ID må fylles ut! Kontakt Kavelin om du har mistet ID'en."));
+        else if (!sixDigits.match(id).hasMatch())
+            dlg::showError(parent, QStringLiteral("Feil ID"), QStringLiteral("ID skal være angitt med 6 siffer!"));
+        else
+            return id.toInt();
+    }
+}
+
+}  // namespace mirvo::main

@@ -1,0 +1,441 @@
+#include "app/mng/cfg_ftp.h"
+
+#include "app/mng/cfg_archive.h"
+#include "app/ui/config/produkt_liste.h"
+#include "app/ui/ini/kav_ini.h"
+#include "common/text/encoding.h"
+#include "common/utils/atomic_file.h"
+#include "common/utils/file_utils.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+
+namespace mirvo::mng {
+namespace {
+
+namespace fs = std::filesystem;
+using kavelin::text::fromUtf8;
+using kavelin::text::toUtf8;
+using kavelin::utils::TAppMode;
+
+constexpr char16_t kCR[] = u"\r";
+constexpr size_t kMaxRegisterBytes = size_t(16) << 20;
+constexpr size_t kMaxArchiveBytes = size_t(50) << 20;
+constexpr int kRegisterAttempts = 5;
+constexpr char kHelpImagesZip[] = "helpImages.zip";
+constexpr char kHelpImagesDir[] = "HelpImages";
+
+std::string digits(int32_t n, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, int(n));
+    return buf;
+}
+
+std::u16string errorText(const std::exception& e) {
+    if (auto* k = dynamic_cast<const kavelin::utils::EKavelin*>(&e)) return k->message();
+    return fromUtf8(e.what());
+}
+
+// "custom_" in the user modes, where the bank's own configuration lives
+// beside the standard one.
+std::string cfgPrefix(const kavelin::utils::TAppState& state) { return state.isUserMode() ? "custom_" : ""; }
+
+bool isCustomFile(const std::string& name) {
+    return name.rfind("custom_", 0) == 0 && name.find('.', 7) != std::string::npos;
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The names an archive of this configuration can hold (in any mode).
+bool isArchiveName(std::string_view name) {
+    for (std::string_view n : {"Configurations.xml", "custom_Configurations.xml", "Defaults.xml", "HelpConfig.xml",
+                               "custom_HelpConfig.xml"})
+        if (name == n) return true;
+    return sameNoCase(name, kHelpImagesZip);
+}
+
+bool isHelpImageName(std::string_view name) { return name.find('/') == std::string_view::npos && name[0] != '.'; }
+
+std::string readFile(const fs::path& p) { return kavelin::utils::readFileWithRetry(p); }
+
+bool isFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+fs::path defaultsFileOf(const TCfgStorePlace& place) {
+    return place.defaultsFile.empty() ? place.cfgDir / "Defaults.xml" : place.defaultsFile;
+}
+
+void requireState(const TCfgStorePlace& place) {
+    if (!place.state) throw std::logic_error("TCfgStorePlace without state");
+}
+
+void requireServer(const TCfgStorePlace& place) {
+    if (place.deployment.hasCfgServer()) return;
+    throw ECfgStore(u"Mirvo", u"Konfigurasjonsserveren er ikke satt opp." + std::u16string(kCR) +
+                                  u"Angi CfgHost i seksjonen [Deployment] i " + place.deploymentFile.u16string() +
+                                  u".");
+}
+
+// A folder for the restore's files inside the configuration folder (so that
+// they reach their place by renames), removed with everything in it.
+class TStage {
+public:
+    explicit TStage(const fs::path& cfgDir) {
+        std::string tmpl = (cfgDir / ".mirvo-hent-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            throw kavelin::utils::EKavelin(u"Kan ikke lage mappe for nedlastet konfigurasjon i " +
+                                           cfgDir.u16string());
+        FDir = tmpl;
+    }
+    ~TStage() {
+        std::error_code ec;
+        fs::remove_all(FDir, ec);
+    }
+    const fs::path& dir() const { return FDir; }
+
+private:
+    fs::path FDir;
+};
+
+// Renames that are undone in reverse order unless committed.
+class TMoves {
+public:
+    ~TMoves() {
+        if (FDone) return;
+        for (auto it = FMoves.rbegin(); it != FMoves.rend(); ++it) {
+            std::error_code ec;
+            fs::rename(it->second, it->first, ec);
+        }
+    }
+    void move(const fs::path& from, const fs::path& to) {
+        fs::rename(from, to);
+        FMoves.emplace_back(from, to);
+    }
+    void commit() { FDone = true; }
+
+private:
+    std::vector<std::pair<fs::path, fs::path>> FMoves;
+    bool FDone = false;
+};
+
+void writeStaged(const fs::path& file, const std::string& data) {
+    fs::create_directories(file.parent_path());
+    kavelin::utils::writeFileAtomic(file, data);
+}
+
+}  // namespace
+
+std::string customArchiveName(int32_t id) { return "custom-" + digits(id, 6) + ".zip"; }
+std::string standardArchiveName(int32_t number) { return "standard-" + digits(number, 4) + ".zip"; }
+
+namespace {
+
+struct TRegisterLine {
+    int32_t id;
+    std::string name;
+};
+
+std::vector<TRegisterLine> registerLines(std::string_view text) {
+    std::vector<TRegisterLine> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const size_t eq = line.find('=');
+        std::string_view key = line.substr(0, eq);
+        while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+        while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+        if (key.empty() || key.size() > 9 ||
+            !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        out.push_back({int32_t(std::stol(std::string(key))),
+                       eq == std::string_view::npos ? std::string() : std::string(line.substr(eq + 1))});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<int32_t> registeredIDs(std::string_view registerText) {
+    std::vector<int32_t> ids;
+    for (const auto& l : registerLines(registerText)) ids.push_back(l.id);
+    return ids;
+}
+
+TCfgStorePlace programCfgPlace() {
+    auto& mng = kavelin::utils::appMng();
+    TCfgStorePlace p;
+    p.deployment = kavelin::utils::deployment();
+    p.programDir = fs::path(mng.getAppDir());
+    p.cfgDir = fs::path(mng.getDefaultCfgDir());
+    p.defaultsFile = fs::path(mng.getAppUserFile(u"Defaults.xml"));
+    p.deploymentFile = fs::path(mng.getAppIniFile());
+    p.state = &kavelin::utils::appState();
+    return p;
+}
+
+TCfgStoreMng::TCfgStoreMng(TCfgStorePlace place) : FPlace(std::move(place)) { requireState(FPlace); }
+TCfgStoreMng::~TCfgStoreMng() = default;
+
+TCfgServer& TCfgStoreMng::server() {
+    if (!FServer) {
+        FServer = FPlace.server ? FPlace.server()
+                                : std::make_unique<TFtpClient>(TFtpSetup::fromDeployment(FPlace.deployment));
+        FServer->connect();
+    }
+    return *FServer;
+}
+
+int32_t TCfgStoreMng::registerNewID() {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int32_t> draw(100000, 999998);
+    std::string name = toUtf8(FPlace.deployment.InstallationName);
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    for (int attempt = 0; attempt < kRegisterAttempts; ++attempt) {
+        std::string text = server().download(kCfgRegister, kMaxRegisterBytes).value_or(std::string());
+        const std::vector<int32_t> taken = registeredIDs(text);
+        const std::set<int32_t> used(taken.begin(), taken.end());
+        int32_t id = draw(random);
+        while (used.count(id)) id = draw(random);
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+        text += std::to_string(id) + "=" + name + "\r\n";
+        server().upload(kCfgRegister, text);
+        // Another installation may have written the register at the same
+        // moment: the ID counts only when its line is there afterwards.
+        const std::string back = server().download(kCfgRegister, kMaxRegisterBytes).value_or(std::string());
+        int mine = 0, sameID = 0;
+        for (const auto& l : registerLines(back)) {
+            if (l.id != id) continue;
+            ++sameID;
+            if (l.name == name) ++mine;
+        }
+        if (mine == 1 && sameID == 1) return id;
+    }
+    throw ETransfer(u"Registeret cfgIDs.txt ble endret av andre samtidig; ny ID kunne ikke registreres",
+                    ETransfer::tkFailed);
+}
+
+std::string TCfgStoreMng::packConfig() const {
+    const auto& state = *FPlace.state;
+    const std::string prefix = cfgPrefix(state);
+    const fs::path& dir = FPlace.cfgDir;
+    std::vector<TArchiveEntry> entries;
+    const std::string cfgName = prefix + "Configurations.xml";
+    if (!isFile(dir / cfgName))
+        throw kavelin::utils::EKavelin(u"Finner ikke " + (dir / cfgName).u16string());
+    entries.push_back({cfgName, readFile(dir / cfgName)});
+    const fs::path defaults = defaultsFileOf(FPlace);
+    if (state.isUserMode() && isFile(defaults)) entries.push_back({"Defaults.xml", readFile(defaults)});
+    const std::string helpName = prefix + "HelpConfig.xml";
+    if (isFile(dir / helpName)) {
+        entries.push_back({helpName, readFile(dir / helpName)});
+        std::vector<TArchiveEntry> images;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir / kHelpImagesDir, ec)) {
+            const std::string n = e.path().filename().string();
+            if (e.is_regular_file(ec) && isHelpImageName(n)) images.push_back({n, readFile(e.path())});
+        }
+        std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        entries.push_back({kHelpImagesZip, packZip(images)});
+    }
+    return packZip(entries);
+}
+
+std::optional<int32_t> TCfgStoreMng::saveConfig() {
+    auto& state = *FPlace.state;
+    const std::string archive = packConfig();
+    std::optional<int32_t> assigned;
+    int32_t id = state.cfgID;
+    int32_t standard = state.stdCfgID;
+    if (id == 0 && state.appMode != TAppMode::Developer) {
+        id = registerNewID();
+        assigned = id;
+        state.saveCfgState(id, false);
+    } else if (id == 0) {
+        ++standard;
+    }
+    server().upload(id != 0 ? customArchiveName(id) : standardArchiveName(standard), archive);
+    if (!state.saveCfgState(id, true))
+        throw kavelin::utils::EKavelin(u"Kan ikke skrive " + (FPlace.cfgDir / "Mirvo.ini").u16string());
+    if (id == 0) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) bytes[size_t(i)] = char((uint32_t(standard) >> (8 * i)) & 0xFF);
+        kavelin::utils::writeFileAtomic(FPlace.programDir / "stdCfg.id", bytes);
+        state.stdCfgID = standard;
+    }
+    return assigned;
+}
+
+void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
+    auto& state = *FPlace.state;
+    const std::string name = id ? customArchiveName(*id) : standardArchiveName(state.stdCfgID);
+    std::optional<std::string> zip = server().download(name, kMaxArchiveBytes);
+    if (!zip) throw ETransfer(u"Filen " + fromUtf8(name) + u" finnes ikke på serveren", ETransfer::tkNotFound);
+
+    TUnpackRules rules;
+    rules.allowed = isArchiveName;
+    std::vector<TArchiveEntry> files = unpackZip(*zip, rules);
+    std::vector<TArchiveEntry> images;
+    for (auto it = files.begin(); it != files.end();) {
+        if (!sameNoCase(it->name, kHelpImagesZip)) {
+            ++it;
+            continue;
+        }
+        TUnpackRules imageRules;
+        imageRules.allowed = isHelpImageName;
+        images = unpackZip(it->data, imageRules);
+        it = files.erase(it);
+    }
+    auto has = [&](std::string_view n) {
+        return std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.name == n; });
+    };
+    const std::string cfgName = has("custom_Configurations.xml") ? "custom_Configurations.xml" : "Configurations.xml";
+    if (!has(cfgName)) throw EArchive(u"Arkivet kan ikke brukes: det har ingen Configurations.xml");
+
+    // Everything into a folder of its own, and the product configuration
+    // read from there, before the working configuration is touched.
+    const fs::path& dir = FPlace.cfgDir;
+    TStage stage(dir);
+    const fs::path newDir = stage.dir() / "ny";
+    const fs::path oldDir = stage.dir() / "gammel";
+    fs::create_directories(newDir);
+    fs::create_directories(oldDir / kHelpImagesDir);
+    for (const auto& f : files) writeStaged(newDir / f.name, f.data);
+    for (const auto& f : images) writeStaged(newDir / kHelpImagesDir / f.name, f.data);
+    try {
+        const std::u16string staged = (newDir / cfgName).u16string();
+        oppsett::TProduktOppsettListe check([staged](bool) { return staged; });
+    } catch (const std::exception& e) {
+        throw EArchive(u"Arkivet kan ikke brukes: " + fromUtf8(cfgName) + u" er skadet (" + errorText(e) + u")");
+    }
+
+    // The bank's own files go (the archive brings its own); collected first,
+    // as the folder changes while they are moved.
+    std::vector<std::string> custom;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (isCustomFile(n) && e.is_regular_file(ec)) custom.push_back(n);
+    }
+    TMoves moves;
+    for (const auto& n : custom) moves.move(dir / n, oldDir / n);
+    // The default values may live outside the configuration folder; they
+    // are written last, in one atomic replacement.
+    const fs::path defaults = defaultsFileOf(FPlace);
+    const bool defaultsElsewhere = defaults != dir / "Defaults.xml";
+    const TArchiveEntry* defaultsEntry = nullptr;
+    for (const auto& f : files) {
+        if (f.name == "Defaults.xml" && defaultsElsewhere) {
+            defaultsEntry = &f;
+            continue;
+        }
+        if (isFile(dir / f.name)) moves.move(dir / f.name, oldDir / f.name);
+        moves.move(newDir / f.name, dir / f.name);
+    }
+    if (!images.empty()) {
+        fs::create_directories(dir / kHelpImagesDir);
+        for (const auto& f : images) {
+            const fs::path target = dir / kHelpImagesDir / f.name;
+            if (isFile(target)) moves.move(target, oldDir / kHelpImagesDir / f.name);
+            moves.move(newDir / kHelpImagesDir / f.name, target);
+        }
+    }
+    if (defaultsEntry) kavelin::utils::writeFileAtomic(defaults, defaultsEntry->data);
+    moves.commit();
+    state.saveCfgState(id.value_or(0), true);
+}
+
+namespace {
+
+std::u16string backupFailure(const TCfgStorePlace& place, const std::u16string& why) {
+    return u"Kunne ikke koble opp for registrering på " + place.deployment.cfgServerText() + u"." + kCR +
+           u"Prøv på nytt senere! " + kCR + kCR + u"Feilmelding fra systemet: " + kCR + why;
+}
+
+std::u16string restoreFailure(const TCfgStorePlace& place, const std::u16string& why) {
+    return u"Kunne ikke laste ned konfigurasjon fra " + place.deployment.cfgServerText() + u"." + kCR +
+           u"Feilmelding fra systemet: " + kCR + kCR + why;
+}
+
+}  // namespace
+
+TCfgMessage backupConfig(const TCfgStorePlace& place) {
+    requireState(place);
+    requireServer(place);
+    std::optional<int32_t> assigned;
+    try {
+        assigned = TCfgStoreMng(place).saveConfig();
+    } catch (const std::exception& e) {
+        throw ECfgStore(u"Feil oppstått!", backupFailure(place, errorText(e)));
+    }
+    const auto& state = *place.state;
+    if (assigned)
+        return {u"Ny konfigurasjons-ID er tildelt!",
+                u"ID: " + fromUtf8(digits(*assigned, 6)) + kCR + kCR +
+                    u"Noter deg denne ID'en for senere bruk, slik at du har mulighet til å hente tilbake "
+                    u"konfigurasjonen som nå er registrert på Kavelin server."};
+    if (state.cfgID == 0)
+        return {u"Mirvo", u"Standard konfigurasjon nr. " + fromUtf8(digits(state.stdCfgID, 4)) +
+                              u" er lagret på Kavelin server."};
+    return {u"Mirvo", u"Konfigurasjonen er lagret på Kavelin server med ID " + fromUtf8(digits(state.cfgID, 6)) + u"."};
+}
+
+TCfgMessage restoreConfig(const TCfgStorePlace& place, std::optional<int32_t> id) {
+    requireState(place);
+    if (!id) return resetConfig(place);
+    requireServer(place);
+    try {
+        TCfgStoreMng(place).loadConfig(id);
+    } catch (const std::exception& e) {
+        throw ECfgStore(u"Feil oppstått!", restoreFailure(place, errorText(e)));
+    }
+    return {u"Mirvo", u"Konfigurasjonen med ID " + fromUtf8(digits(*id, 6)) + u" er hentet fra Kavelin server."};
+}
+
+TCfgMessage resetConfig(const TCfgStorePlace& place) {
+    requireState(place);
+    const std::u16string cannot = u"Kunne ikke laste inn konfigurasjon! Kontakt Kavelin!";
+    const TCfgMessage done{u"Mirvo", u"Konfigurasjonen er tilbakestilt til standard."};
+    const bool own = isFile(place.cfgDir / "custom_Configurations.xml");
+    if (!own) requireServer(place);
+    // The state is written at the end: a settings file that cannot be
+    // read, or a folder where it cannot be made, stops the reset first.
+    const fs::path cfgIni = place.cfgDir / "Mirvo.ini";
+    std::unique_ptr<kavelin::ini::TKavIni> ini;
+    if (isFile(cfgIni) ? !kavelin::ini::openIni(ini, cfgIni) : !kavelin::utils::isDirWritable(place.cfgDir))
+        throw ECfgStore(u"Mirvo", cannot);
+    ini.reset();
+    if (!own) {
+        try {
+            TCfgStoreMng(place).loadConfig(std::nullopt);
+        } catch (const std::exception& e) {
+            throw ECfgStore(u"Feil oppstått!", restoreFailure(place, errorText(e)));
+        }
+        return done;
+    }
+    std::vector<fs::path> custom;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(place.cfgDir, ec)) {
+        std::error_code ec2;
+        if (isCustomFile(e.path().filename().string()) && e.is_regular_file(ec2)) custom.push_back(e.path());
+    }
+    for (const auto& p : custom) fs::remove(p, ec);
+    if (isFile(place.cfgDir / "custom_Configurations.xml")) throw ECfgStore(u"Mirvo", cannot);
+    place.state->saveCfgState(0, true);
+    return done;
+}
+
+}  // namespace mirvo::mng

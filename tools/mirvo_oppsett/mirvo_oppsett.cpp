@@ -1,0 +1,159 @@
+// mirvo-oppsett: the configuration server from the command line, for a
+// bank's IT staff. The same backup, restore and reset as the program's menu.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/mng/cfg_ftp.h"
+#include "common/text/encoding.h"
+#include "common/utils/app_mng.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kavelin::text::fromUtf8;
+using kavelin::text::toUtf8;
+
+const char kHelp[] =
+    "Bruk: mirvo-oppsett [--programmappe MAPPE] [--oppsettmappe MAPPE] KOMMANDO\n"
+    "\n"
+    "Kommandoer:\n"
+    "  sikkerhetskopi     lagrer konfigurasjonen på Kavelin server (første gang\n"
+    "                     tildeles en ny konfigurasjons-ID)\n"
+    "  gjenopprett [ID]   henter konfigurasjonen med ID-en (6 siffer); uten ID\n"
+    "                     gjenopprettes standard konfigurasjon\n"
+    "  tilbakestill       fjerner egen konfigurasjon og går tilbake til standard\n"
+    "\n"
+    "Valg:\n"
+    "  --programmappe MAPPE  mappen med Mirvo.ini (seksjonen [Deployment]) og\n"
+    "                        stdCfg.id (standard: mappen til mirvo-oppsett)\n"
+    "  --oppsettmappe MAPPE  konfigurasjonsmappen (standard: som for Mirvo)\n"
+    "  -h, --help            denne teksten\n";
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct TArgs {
+    fs::path programDir;
+    std::optional<fs::path> cfgDir;
+    std::vector<std::string> command;
+};
+
+int usage(const std::string& why) {
+    std::cerr << "mirvo-oppsett: " << why << "\n\n" << kHelp;
+    return kExitUsage;
+}
+
+// Carriage returns are the messages' line breaks.
+std::string lines(const std::u16string& text) {
+    std::string s = toUtf8(text);
+    for (char& c : s)
+        if (c == '\r') c = '\n';
+    return s;
+}
+
+void print(std::ostream& out, const mirvo::mng::TCfgMessage& m) {
+    out << lines(m.title) << "\n" << lines(m.text) << "\n";
+}
+
+fs::path ownFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+bool isSixDigits(const std::string& s) {
+    return s.size() == 6 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TArgs a;
+    a.programDir = ownFolder();
+    for (int i = 1; i < argc; ++i) {
+        std::string s = argv[i];
+        auto value = [&](const char* option, std::string& out) {
+            const size_t n = std::strlen(option);
+            if (s == option) {
+                if (i + 1 >= argc) return false;
+                out = argv[++i];
+                return true;
+            }
+            if (s.compare(0, n + 1, std::string(option) + "=") == 0) {
+                out = s.substr(n + 1);
+                return true;
+            }
+            return false;
+        };
+        std::string v;
+        if (s == "-h" || s == "--help") {
+            std::cout << kHelp;
+            return 0;
+        }
+        if (value("--programmappe", v)) a.programDir = v;
+        else if (value("--oppsettmappe", v)) a.cfgDir = fs::path(v);
+        else if (s.size() > 1 && s[0] == '-') return usage("ukjent valg " + s);
+        else a.command.push_back(s);
+    }
+    if (a.command.empty()) return usage("kommando mangler");
+    const std::string cmd = a.command[0];
+    std::optional<int32_t> id;
+    if (cmd == "gjenopprett") {
+        if (a.command.size() > 2) return usage("for mange argumenter");
+        if (a.command.size() == 2) {
+            if (!isSixDigits(a.command[1])) return usage("ID skal være angitt med 6 siffer!");
+            id = int32_t(std::stol(a.command[1]));
+        }
+    } else if (cmd == "sikkerhetskopi" || cmd == "tilbakestill") {
+        if (a.command.size() > 1) return usage("for mange argumenter");
+    } else {
+        return usage("ukjent kommando " + cmd);
+    }
+
+    std::error_code ec;
+    if (!fs::is_directory(a.programDir, ec)) {
+        std::cerr << "mirvo-oppsett: programmappen " << a.programDir.string() << " finnes ikke\n";
+        return kExitFailed;
+    }
+    if (a.cfgDir && !fs::is_directory(*a.cfgDir, ec)) {
+        std::cerr << "mirvo-oppsett: konfigurasjonsmappen " << a.cfgDir->string() << " finnes ikke\n";
+        return kExitFailed;
+    }
+    try {
+        // The folder manager as the program in the program folder has it.
+        kavelin::utils::TAppMngSetup setup;
+        setup.exeFile = fs::absolute(a.programDir) / "Mirvo";
+        setup.args = {setup.exeFile.u16string()};
+        if (a.cfgDir) setup.args.push_back(u"/path=" + fs::absolute(*a.cfgDir).u16string());
+        kavelin::utils::TAppMng mng(setup);
+        if (const auto& w = mng.startupWarning()) std::cerr << lines(w->text) << "\n";
+        kavelin::utils::TAppState state(mng);
+        state.load();
+
+        mirvo::mng::TCfgStorePlace place;
+        place.programDir = fs::path(mng.getAppDir());
+        place.cfgDir = fs::path(mng.getDefaultCfgDir());
+        place.deploymentFile = fs::path(mng.getAppIniFile());
+        place.deployment = kavelin::utils::readDeployment(place.deploymentFile);
+        place.state = &state;
+
+        mirvo::mng::TCfgMessage done;
+        if (cmd == "sikkerhetskopi") done = mirvo::mng::backupConfig(place);
+        else if (cmd == "gjenopprett") done = mirvo::mng::restoreConfig(place, id);
+        else done = mirvo::mng::resetConfig(place);
+        print(std::cout, done);
+        return 0;
+    } catch (const mirvo::mng::ECfgStore& e) {
+        print(std::cerr, e.messageBox());
+    } catch (const kavelin::utils::EKavelin& e) {
+        std::cerr << "mirvo-oppsett: " << lines(e.message()) << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "mirvo-oppsett: " << e.what() << "\n";
+    }
+    return kExitFailed;
+}
