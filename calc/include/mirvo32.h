@@ -18,9 +18,12 @@
  * portfolio request runs, no other thread may use the portfolio or any loan
  * added to it. What the library shares between handles is safe to use from
  * several threads: the generated error codes (loans from 10001, framework
- * loans from 1001) rise strictly in the order the failures occur and their
- * texts stay readable through the geterror functions from any thread; the
- * two-digit-year pivot of date reading may be read and set at any time.
+ * loans from 1001) are handed out one at a time, rising strictly in the
+ * order the failures occur, and their texts are readable through the
+ * geterror functions from any thread, until the numbering wraps (past 20000
+ * the loan codes start again at 10001 with an empty list, past 65535 the
+ * framework codes at 1000); the two-digit-year pivot of date reading is
+ * shared by all handles and read safely.
  * The geterror functions, MVgetversion and RLgetVersion may be called from
  * any thread at any time.
  *
