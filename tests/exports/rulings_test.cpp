@@ -70,8 +70,15 @@ int dagnr(Dato d) { return d.y * 10000 + d.m * 100 + d.d; }
 
 // With the term amount given: the loan is paid off by the target date and
 // no payment (the last one) is above the term amount.
+// An amount with two decimals and a decimal comma.
+std::u16string beloep(double x) {
+    const int64_t oere = int64_t(std::llround(x * 100));
+    std::string s = std::to_string(oere / 100) + "," + (oere % 100 < 10 ? "0" : "") + std::to_string(oere % 100);
+    return u16(s);
+}
+
 bool betalerAv(const std::u16string& grunnlag, double termbelop, Dato maal) {
-    Laan l(grunnlag + u";TERMBELOP=" + u16(std::to_string(int64_t(termbelop))));
+    Laan l(grunnlag + u";TERMBELOP=" + beloep(termbelop));
     if (l.feil) return false;
     const auto t = l.terminer();
     return !t.empty() && dagnr(testplan::dato(l(u"INFRDTO"))) <= dagnr(maal) && tall(t.back()[2]) <= termbelop;
@@ -121,6 +128,19 @@ TEST(Rulings, TermAmountRoundedByTheRuleToAUnitAboveOneKrone) {
         } else {
             EXPECT_LE(dagnr(testplan::dato(l(u"INFRDTO"))), dagnr({5, 11, 2042}));
         }
+    }
+    // A unit below a krone is the grid itself: the solved amount pays off,
+    // one øre less does not, whatever the rule.
+    for (int regel : {0, 1, 2}) {
+        SCOPED_TRACE(regel);
+        const std::u16string oere = grunnlag + u";TERMRNDFAKT=0,01;TERMRNDREGEL=" + u16(std::to_string(regel));
+        Laan l(oere);
+        ASSERT_EQ(l.feil, 0u);
+        const double B = l.tall(u"TERMBELOP");
+        EXPECT_GT(B, A - 1);
+        EXPECT_LE(B, A);
+        EXPECT_TRUE(betalerAv(grunnlag, B, {5, 11, 2042}));
+        EXPECT_FALSE(betalerAv(grunnlag, B - 0.01, {5, 11, 2042}));
     }
 }
 
