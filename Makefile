@@ -1,13 +1,14 @@
 # Mirvo: the two commands a newcomer needs are `make run` and `make test`.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 TYPE       ?= RelWithDebInfo
 JOBS       ?= 2
 CMAKE_GEN  := -G Ninja
 # Tests that need a display use Qt's offscreen platform.
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps build test run test-sanitize fuzz bench clean package
+.PHONY: all deps build test run test-sanitize test-tsan fuzz bench clean package
 
 all: build
 
@@ -40,8 +41,16 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error $(BUILD)/packages/*.deb
 
+# The library under ThreadSanitizer: only the test that uses many handles
+# on many threads at once, in its own build folder.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVO_TSAN=ON \
+	    -DMIRVO_APP=OFF -DMIRVO_BENCH=OFF -DMIRVO_PGO=OFF
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target test_threads
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -R '^Threads\.' --output-on-failure
+
 bench: build
 	./scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

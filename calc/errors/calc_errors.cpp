@@ -44,6 +44,7 @@ constexpr CodeText kLoanTexts[] = {
     {117, u"Feil lånetype"},
     {118, u"Lånetype mangler"},
     {119, u"Utbetalingsdato mangler"},
+    {kNullHandle, u"Kalkulatoren mangler: håndtaket er tomt"},
     {200, u"Ukjent felt"},
     {201, u"Feil inputdata"},
     {202, u"\"=\" mangler"},
@@ -106,6 +107,7 @@ constexpr CodeText kFrameworkTexts[] = {
     {107, u"Ugyldig format på inputfelt!"},
     {108, u"Ugyldig angivelse av utnyttingsgrad!"},
     {109, u"Ukjent funksjon!"},
+    {kNullHandle, u"Kalkulatoren mangler: håndtaket er tomt!"},
 };
 
 template <size_t N>
@@ -140,6 +142,7 @@ GeneratedErrors::GeneratedErrors(Wrap wrap)
     : FWrap(wrap), FCounter(wrap == Wrap::Loan ? kLoanFirst - 1 : kFrameworkFirst - 1) {}
 
 uint16_t GeneratedErrors::add(std::u16string message) {
+    const std::lock_guard<std::mutex> hold(FLock);
     uint16_t code;
     if (FWrap == Wrap::Loan) {
         code = uint16_t(++FCounter);
@@ -162,6 +165,7 @@ uint16_t GeneratedErrors::add(std::u16string message) {
 }
 
 std::u16string GeneratedErrors::message(uint16_t code) const {
+    const std::lock_guard<std::mutex> hold(FLock);
     auto it = FMessages.find(code);
     return it == FMessages.end() ? std::u16string() : it->second;
 }

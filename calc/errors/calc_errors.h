@@ -3,17 +3,23 @@
 // A coded failure (ECalcError) carries one of the documented codes. Any other
 // failure that reaches the library boundary is given a generated code whose
 // message is kept in a process-wide list, so that the geterror functions can
-// still tell the caller what went wrong.
+// still tell the caller what went wrong. The lists are shared by every
+// calculator of the process and may be used from several threads at once.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace mirvo::beregning {
+
+// The code every export returns for a null calculator handle (the same
+// number for all three calculators; MIRVO32_ERR_NULL_HANDLE in mirvo32.h).
+inline constexpr uint16_t kNullHandle = 199;
 
 // A failure with one of the calculators' documented codes.
 class ECalcError : public std::exception {
@@ -41,7 +47,10 @@ public:
 // The message stored for a failure that carries no documented code.
 std::u16string failureMessage(std::exception_ptr failure);
 
-// Process-wide numbering of generated codes with their messages.
+// Process-wide numbering of generated codes with their messages. Safe to
+// use from several threads at once: codes are handed out one at a time, so
+// they rise strictly in the order the failures are added (until the
+// numbering wraps as below), and no code is handed out twice in a round.
 class GeneratedErrors {
 public:
     enum class Wrap {
@@ -59,6 +68,7 @@ public:
 
 private:
     Wrap FWrap;
+    mutable std::mutex FLock;  // guards the counter and the messages
     uint32_t FCounter;
     std::map<uint16_t, std::u16string> FMessages;
 };

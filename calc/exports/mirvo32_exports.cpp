@@ -44,9 +44,25 @@ std::u16string_view wide(const char16_t* s) {
 
 std::u16string narrowToWide(const char* s) { return s ? text::fromCp1252(s) : std::u16string(); }
 
-uint32_t guardLoan(TCalcLoan* loan, auto&& body) { return mirvo::beregning::callLoan(*loan, body); }
-uint32_t guardPortfolio(TPortfolio* pf, auto&& body) { return mirvo::beregning::callPortfolio(*pf, body); }
-uint32_t guardFramework(TRMLN* rl, auto&& body) { return mirvo::beregning::callFramework(*rl, body); }
+using mirvo::beregning::kNullHandle;
+
+// A null handle is answered with its own code, at every export.
+uint32_t guardLoan(TCalcLoan* loan, auto&& body) {
+    return loan ? mirvo::beregning::callLoan(*loan, body) : kNullHandle;
+}
+uint32_t guardPortfolio(TPortfolio* pf, auto&& body) {
+    return pf ? mirvo::beregning::callPortfolio(*pf, body) : kNullHandle;
+}
+uint32_t guardFramework(TRMLN* rl, auto&& body) {
+    return rl ? mirvo::beregning::callFramework(*rl, body) : kNullHandle;
+}
+
+// A result request without a calculator: an empty text and the code.
+template <class Char>
+uint32_t withoutHandle(Char* dest, uint32_t buffLen) {
+    if (dest && buffLen > 0) dest[0] = 0;
+    return kNullHandle;
+}
 
 // A private wide buffer for the narrow bridges, reused between calls.
 std::vector<char16_t>& stagingBuffer(uint32_t chars) {
@@ -126,12 +142,14 @@ uint32_t MVinput(void* handle, const char* input) {
 uint32_t MVgetresult_w(void* handle, const char16_t* funcID, uint16_t funcParam, char16_t* dest,
                        uint32_t buffLen) {
     TCalcLoan* loan = loanOf(handle);
+    if (!loan) return withoutHandle(dest, buffLen);
     return guardLoan(loan, [&] { return loan->getResult(wide(funcID), funcParam, {dest, buffLen}); });
 }
 
 uint32_t MVgetfmtresult_w(void* handle, const char16_t* funcID, uint16_t funcParam, char16_t* dest,
                           uint32_t buffLen) {
     TCalcLoan* loan = loanOf(handle);
+    if (!loan) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(loan->formatertOutput, true);
     return MVgetresult_w(handle, funcID, funcParam, dest, buffLen);
 }
@@ -139,6 +157,7 @@ uint32_t MVgetfmtresult_w(void* handle, const char16_t* funcID, uint16_t funcPar
 uint32_t MVgetresult(void* handle, const char* funcID, uint16_t funcParam, char* dest,
                      uint32_t buffLen) {
     TCalcLoan* loan = loanOf(handle);
+    if (!loan) return withoutHandle(dest, buffLen);
     return guardLoan(loan, [&] {
         return narrowResult(funcID, dest, buffLen, kLoanAnsiBuffer,
                             [&](const char16_t* id, char16_t* buf, uint32_t len) {
@@ -150,6 +169,7 @@ uint32_t MVgetresult(void* handle, const char* funcID, uint16_t funcParam, char*
 uint32_t MVgetfmtresult(void* handle, const char* funcID, uint16_t funcParam, char* dest,
                         uint32_t buffLen) {
     TCalcLoan* loan = loanOf(handle);
+    if (!loan) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(loan->formatertOutput, true);
     return MVgetresult(handle, funcID, funcParam, dest, buffLen);
 }
@@ -201,12 +221,14 @@ void PFadd(void* portfolio, void* loan) {
 uint32_t PFgetresult_w(void* portfolio, const char16_t* funcID, uint16_t funcParam, char16_t* dest,
                        uint32_t buffLen) {
     TPortfolio* pf = portfolioOf(portfolio);
+    if (!pf) return withoutHandle(dest, buffLen);
     return guardPortfolio(pf, [&] { return pf->getResult(wide(funcID), funcParam, {dest, buffLen}); });
 }
 
 uint32_t PFgetfmtresult_w(void* portfolio, const char16_t* funcID, uint16_t funcParam,
                           char16_t* dest, uint32_t buffLen) {
     TPortfolio* pf = portfolioOf(portfolio);
+    if (!pf) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(pf->FFormatertOutput, true);
     return PFgetresult_w(portfolio, funcID, funcParam, dest, buffLen);
 }
@@ -214,6 +236,7 @@ uint32_t PFgetfmtresult_w(void* portfolio, const char16_t* funcID, uint16_t func
 uint32_t PFgetresult(void* portfolio, const char* funcID, uint16_t funcParam, char* dest,
                      uint32_t buffLen) {
     TPortfolio* pf = portfolioOf(portfolio);
+    if (!pf) return withoutHandle(dest, buffLen);
     return guardPortfolio(pf, [&] {
         return narrowResult(funcID, dest, buffLen, kLoanAnsiBuffer,
                             [&](const char16_t* id, char16_t* buf, uint32_t len) {
@@ -225,18 +248,19 @@ uint32_t PFgetresult(void* portfolio, const char* funcID, uint16_t funcParam, ch
 uint32_t PFgetfmtresult(void* portfolio, const char* funcID, uint16_t funcParam, char* dest,
                         uint32_t buffLen) {
     TPortfolio* pf = portfolioOf(portfolio);
+    if (!pf) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(pf->FFormatertOutput, true);
     return PFgetresult(portfolio, funcID, funcParam, dest, buffLen);
 }
 
 void PFgeterror_w(void* portfolio, char16_t* dest, uint32_t capacity) {
     TPortfolio* pf = portfolioOf(portfolio);
-    MVgeterror_w(pf ? pf->FErr : 0, dest, capacity);
+    MVgeterror_w(pf ? pf->FErr : kNullHandle, dest, capacity);
 }
 
 void PFgeterror(void* portfolio, char* dest, uint16_t capacity) {
     TPortfolio* pf = portfolioOf(portfolio);
-    MVgeterror(pf ? pf->FErr : 0, dest, capacity);
+    MVgeterror(pf ? pf->FErr : kNullHandle, dest, capacity);
 }
 
 // ---- Framework loan -------------------------------------------------------
@@ -264,12 +288,14 @@ uint32_t RLinput(void* handle, const char* input) {
 uint32_t RLgetresult_w(void* handle, const char16_t* funcID, int32_t funcParam, char16_t* dest,
                        uint32_t buffLen) {
     TRMLN* rl = frameworkOf(handle);
+    if (!rl) return withoutHandle(dest, buffLen);
     return guardFramework(rl, [&] { return rl->getResult(wide(funcID), funcParam, {dest, buffLen}); });
 }
 
 uint32_t RLgetfmtresult_w(void* handle, const char16_t* funcID, int32_t funcParam, char16_t* dest,
                           uint32_t buffLen) {
     TRMLN* rl = frameworkOf(handle);
+    if (!rl) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(rl->FFmtOutput, true);
     return RLgetresult_w(handle, funcID, funcParam, dest, buffLen);
 }
@@ -277,6 +303,7 @@ uint32_t RLgetfmtresult_w(void* handle, const char16_t* funcID, int32_t funcPara
 uint32_t RLgetresult(void* handle, const char* funcID, uint16_t funcParam, char* dest,
                      uint32_t buffLen) {
     TRMLN* rl = frameworkOf(handle);
+    if (!rl) return withoutHandle(dest, buffLen);
     return guardFramework(rl, [&] {
         return narrowResult(funcID, dest, buffLen, kFrameworkAnsiBuffer,
                             [&](const char16_t* id, char16_t* buf, uint32_t len) {
@@ -288,6 +315,7 @@ uint32_t RLgetresult(void* handle, const char* funcID, uint16_t funcParam, char*
 uint32_t RLgetfmtresult(void* handle, const char* funcID, uint16_t funcParam, char* dest,
                         uint32_t buffLen) {
     TRMLN* rl = frameworkOf(handle);
+    if (!rl) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(rl->FFmtOutput, true);
     return RLgetresult(handle, funcID, funcParam, dest, buffLen);
 }

@@ -10,6 +10,30 @@
  *
  * Wide text is zero-terminated UTF-16 (char16_t). Narrow ("ANSI") text is
  * zero-terminated Windows-1252.
+ *
+ * Threads. Separate handles may be used from different threads at the same
+ * time without locks in the caller: loans, portfolios and framework loans
+ * calculate, format and fail independently. One handle is used by one
+ * thread at a time; a portfolio counts as using its loans, so while a
+ * portfolio request runs, no other thread may use the portfolio or any loan
+ * added to it. What the library shares between handles is safe to use from
+ * several threads: the generated error codes (loans from 10001, framework
+ * loans from 1001) are handed out one at a time, rising strictly in the
+ * order the failures occur, and their texts are readable through the
+ * geterror functions from any thread, until the numbering wraps (past 20000
+ * the loan codes start again at 10001 with an empty list, past 65535 the
+ * framework codes at 1000); the two-digit-year pivot of date reading is
+ * shared by all handles and read safely.
+ * The geterror functions, MVgetversion and RLgetVersion may be called from
+ * any thread at any time.
+ *
+ * Null handles. Every function that takes a handle accepts a null one: the
+ * result functions leave an empty text in the destination and, like the
+ * input functions and MVgeterrorcode, return MIRVO32_ERR_NULL_HANDLE; the
+ * terminate functions ignore it; PFadd ignores a null portfolio, and a null
+ * loan is not added but makes MIRVO32_ERR_NULL_HANDLE the portfolio's
+ * error; PFgeterror_w and PFgeterror of a null portfolio give the text of
+ * MIRVO32_ERR_NULL_HANDLE. The geterror functions give its text.
  */
 #ifndef MIRVO32_H
 #define MIRVO32_H
@@ -28,6 +52,9 @@ extern "C" {
 #else
 #define MIRVO32_API
 #endif
+
+/* The code of a null handle, for all three calculators. */
+#define MIRVO32_ERR_NULL_HANDLE 199u
 
 /* ---- Loan calculator (installment loans) ------------------------------ */
 

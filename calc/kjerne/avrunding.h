@@ -20,23 +20,29 @@ inline double motNull(double q) {
     if (!(std::fabs(q) < 9.2e18)) return q;
     return double(int64_t(q));
 }
+// How far a quotient q may lie from a whole number and still count as it:
+// representation noise only, a few units in the last place of q (between 4
+// and 8 of them), at least as many as of 1. A remainder kept in steps of
+// 1/65535 can leave an amount 2e-6 below a whole unit; that is a real
+// fraction and rounds as one.
+inline double stoey(double q) { return (std::fabs(q) > 1 ? std::fabs(q) : 1.0) * 0x1p-50; }
 }  // namespace detail
 
 // x rounded to a multiple of `enhet` (a non-positive unit counts as 1):
 // 0 down (towards zero), 2 up (towards +infinity), otherwise to nearest with
-// ties to even. A quotient within a hair of a whole number counts as whole,
-// so that 123.45 / 0.01 rounds down to 12345, not 12344.
+// ties to even. A quotient within representation noise of a whole number
+// counts as whole, so that 123.45 / 0.01 rounds down to 12345, not 12344.
 inline double avrund(double x, double enhet, uint8_t regel) {
     // Down to whole units, the usual rule, from the whole part t and the
-    // exact fraction d = x - t: only a fraction a hair short of the next
+    // exact fraction d = x - t: only a fraction within noise of the next
     // whole number away from zero moves to it (1 - |d| is the distance to it,
-    // exactly as x - (t ± 1) gives it). Below 5e8 the hair is under half a
-    // unit; NaN and larger amounts take the general way.
+    // exactly as x - (t ± 1) gives it). NaN and amounts from 5e8 take the
+    // general way.
     if (regel == kAvrundNed && enhet == 1 && std::fabs(x) < 5e8) {
         const double t = double(int64_t(x));
         const double d = x - t;
         if (d > 0.5 || d < -0.5) {
-            const double grense = 1e-9 * (std::fabs(x) > 1 ? std::fabs(x) : 1.0);
+            const double grense = detail::stoey(x);
             if (1 - std::fabs(d) <= grense) return d > 0 ? t + 1 : t - 1;
         }
         return t + 0.0;  // no negative zero
@@ -47,7 +53,7 @@ inline double avrund(double x, double enhet, uint8_t regel) {
     double q = hel ? x : x / enhet;
     const double naermeste = detail::tilNaermeste(q);
     const double avvik = q - naermeste;
-    const double grense = 1e-9 * (std::fabs(q) > 1 ? std::fabs(q) : 1.0);
+    const double grense = detail::stoey(q);
     if (avvik <= grense && avvik >= -grense) {
         q = naermeste;
     } else if (regel == kAvrundNed) {

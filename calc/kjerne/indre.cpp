@@ -16,21 +16,35 @@ constexpr int kMaksDagerUtenStopp = 30000;
 constexpr int kMaksHendelser = 200000;
 constexpr double kSisteBetaling = 2e9;
 
-// Saves the accrual records a run may overwrite, without touching the rest.
-struct RntKapKopi {
-    alignas(TRntKapPost) unsigned char data[sizeof(TRntKapPost) * kRntKapKapasitet];
-    int antall = 0;
+}  // namespace
 
-    void lagre(const TRntKap& liste, int brukt) {
-        antall = std::min(brukt + 2, kRntKapKapasitet);
-        std::memcpy(data, liste.data(), sizeof(TRntKapPost) * size_t(antall));
+// Saves the accrual records a run may overwrite, without touching the rest,
+// and puts them back when the run ends (also when it ends by a failure).
+struct TRntKapLagring {
+    TInnerKjerne& k;
+    int dybde = -1;  // the copy's place (the list of copies may move as runs nest)
+    bool lagret = false;
+
+    explicit TRntKapLagring(TInnerKjerne& kjerne) : k(kjerne) {
+        if (!k.stegvis()) return;
+        dybde = k.FRntKapDybde++;
+        if (k.FRntKapKopier.size() <= size_t(dybde)) k.FRntKapKopier.resize(size_t(dybde) + 1);
+        TRntKap& kopi = k.FRntKapKopier[size_t(dybde)];
+        const size_t antall = std::min(size_t(k.SR.antRntTilKap) + 2, k.rntTilKap.size());
+        kopi.assign(k.rntTilKap.begin(), k.rntTilKap.begin() + std::ptrdiff_t(antall));
+        lagret = true;
     }
-    void hent(TRntKap& liste) const {
-        std::memcpy(static_cast<void*>(liste.data()), data, sizeof(TRntKapPost) * size_t(antall));
+    void hent() {
+        if (!lagret) return;
+        const TRntKap& kopi = k.FRntKapKopier[size_t(dybde)];
+        std::copy(kopi.begin(), kopi.end(), k.rntTilKap.begin());
+        lagret = false;
+    }
+    ~TRntKapLagring() {
+        hent();
+        if (dybde >= 0) k.FRntKapDybde = dybde;
     }
 };
-
-}  // namespace
 
 TInnerKjerne::TInnerKjerne() = default;
 
@@ -155,6 +169,8 @@ void TInnerKjerne::nyttRntKapRecord(double kapital, int dager) {
         forlfeilkode = kjernefeil::kForLenge;
         return;
     }
+    if (size_t(SR.antRntTilKap) + 1 >= rntTilKap.size())
+        rntTilKap.resize(std::min(2 * rntTilKap.size(), size_t(kRntKapMaks) + 1));
     TRntKapPost& p = rntTilKap[size_t(++SR.antRntTilKap)];
     p.nyTermin = SR.iRntTilKapStart == SR.antRntTilKap;
     p.saldo = kapital;
@@ -534,11 +550,33 @@ void TInnerKjerne::betalTermin(TWordDate idag, double sluttSaldo) {
         SR.avsluttlaan = true;
     }
     if (MVF_renteb == renteberegning::ekteforskot && !SR.avsluttlaan) {
-        TRenteSaldo forskudd;
-        renteForPeriode(idag, SR.nestetermindato, saldo.kapital, forskudd);
-        oppgjorRest(forskudd);
-        saldo.innbsum += forskudd.belop;
-        saldo.rente.belop -= forskudd.belop;
+        auto forskuddPaa = [&](double kapital) {
+            TRenteSaldo forskudd;
+            renteForPeriode(idag, SR.nestetermindato, kapital, forskudd);
+            oppgjorRest(forskudd);
+            return forskudd.belop;
+        };
+        if ((MVF_laanetype & laanetyper::kAnnuitetFamilie) && !(MVF_laanetype & laanetyper::kSeparatKapit)) {
+            // An annuity's payment holds the coming term's interest, paid at
+            // its start: what the payment repays is less that interest, and
+            // the interest is on the capital left after that repayment. The
+            // capital left is the least one that this holds for (interest is
+            // rounded, so it is found in a few steps from below).
+            const double foer = saldo.kapital + avdrag;
+            double kapital = saldo.kapital, forskudd = forskuddPaa(kapital);
+            for (int steg = 0; steg < 64; ++steg) {
+                const double neste = foer - (avdrag - forskudd);
+                if (neste == kapital) break;
+                kapital = neste;
+                forskudd = forskuddPaa(kapital);
+            }
+            saldo.kapital = foer - (avdrag - forskudd);
+            saldo.rente.belop -= forskudd;
+        } else {
+            const double forskudd = forskuddPaa(saldo.kapital);
+            saldo.innbsum += forskudd;
+            saldo.rente.belop -= forskudd;
+        }
     }
 }
 
@@ -876,8 +914,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     const LaaneStatus lagretLaanet = Laanet;
     const uint16_t lagretNemnar = dgpraarx10;
     const bool lagretNegAvdrag = TillatNegAvdrag;
-    RntKapKopi lagretListe;
-    if (stegvis()) lagretListe.lagre(rntTilKap, SR.antRntTilKap);
+    TRntKapLagring lagretListe(*this);
 
     loksendtrp = callback;
     SR.tilrapp = true;
@@ -1013,7 +1050,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     aarsendring = SR.saldoendring;
     const uint16_t feil = forlfeilkode;
 
-    if (stegvis()) lagretListe.hent(rntTilKap);
+    lagretListe.hent();
     Laanet = lagretLaanet;
     SR = lagretSR;
     loksendtrp = lagretCallback;

@@ -4,11 +4,13 @@
 //
 // A run leaves the stored state untouched: the running balance, the
 // simulation record and the accrual list are saved at its start and restored
-// at its end. Runs do not allocate.
+// at its end. Runs do not allocate, once the accrual list of a loan with
+// interest steps has grown to what the loan needs.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "calc/kjerne/avrunding.h"
 #include "calc/kjerne/laandef.h"
@@ -58,9 +60,15 @@ struct TRntKapPost {
     uint16_t antDagerPrAar = 0;
 };
 
+// The accrual records of a loan with interest steps; record 0 is the zero
+// record the first one is measured against. The list grows as a run needs
+// it (a monthly loan over the 50 years allowed takes some 700 records; a
+// separate capitalisation date in every month adds one more a month) and
+// keeps its room for the next runs. Past one record a day over the longest
+// run without a stop date the run is runaway (error 2).
 inline constexpr int kRntKapKapasitet = 611;
-inline constexpr int kRntKapMaks = 600;
-using TRntKap = std::array<TRntKapPost, kRntKapKapasitet>;
+inline constexpr int kRntKapMaks = 30000;
+using TRntKap = std::vector<TRntKapPost>;
 
 struct simrec {
     TWordDate forr_rntbrgn = 0;
@@ -174,7 +182,7 @@ public:
     double totsumINNB = 0, totsumRNT = 0, totsumGB = 0;
     bool separatkapit = false;
     LaaneStatus Laanet;
-    TRntKap rntTilKap{};
+    TRntKap rntTilKap = TRntKap(kRntKapKapasitet);
 
 protected:
     uint16_t melde(TWordDate dato, int radtype) {
@@ -237,6 +245,13 @@ protected:
     }
 
 private:
+    // The accrual records a run may overwrite, saved at its start for its
+    // end: one copy per run under way (a trial run inside a full run's
+    // question of the term amount), kept for the next runs.
+    std::vector<TRntKap> FRntKapKopier;
+    int FRntKapDybde = 0;
+    friend struct TRntKapLagring;
+
     // The reference due date decoded once for stepping term dates, and the
     // term dates already stepped from it.
     mutable TMndRef FTerminRef;

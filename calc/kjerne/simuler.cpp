@@ -33,6 +33,8 @@ TSimuler::TSimuler() = default;
 void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoar& s) {
     if (radtype == trt::kOppgjor) {
         ++innbnr;
+        forrigeInnbet = sisteInnbet;
+        sisteInnbet = r.innb;
         if (innbnr == 1) {
             innbet1 = r.innb;
         } else if (innbnr == 2) {
@@ -63,7 +65,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
     auto& res = NBLN.nlberegna;
     feil = Feilkontroll(0);
     innbnr = 0;
-    innbet1 = innbet2 = termbelop2 = 0;
+    innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = 0;
     BgnEffRntCalc(1200);
     // The collector acts on bookings only; so does a companion keeping only
     // the run's figures.
@@ -123,37 +125,44 @@ void TSimuler::Utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
     LaanRapport(feil, mottaker);
 }
 
+// The loan amount is the largest whole amount that the given term amount
+// pays off within the wanted term with no payment above an ordinary one:
+// the course closes by the wanted date and its last payment is no larger
+// than the one before it (a one-term loan: than the term amount). Larger
+// amounts close later or end with a larger payment. The bisection keeps
+// the largest amount found that fits and the smallest that does not, and
+// ends when they are one krone apart.
 void TSimuler::BeregnLBelop(uint16_t& feil) {
     auto& ifo = IFO();
     const uint16_t W = ifo.loepetid;
     ifo.loepetid = 0;
     int64_t a = 200000, b = 1000000;
-    bool oevreFunnet = false;
-    double forsoekt = 0;
+    bool oevreFunnet = false, nedreFunnet = false;
     for (int runde = 0; runde < kMaksSoekeSteg; ++runde) {
         nullstillResultater();
         const int64_t belop = a + (b - a) / 2;
-        forsoekt = double(belop);
-        ifo.laanebeloep = forsoekt;
+        ifo.laanebeloep = double(belop);
         beregnlaan(feil);
-        const int32_t f = kavelin::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato);
         if (feil != 0 && !forLang(feil)) break;
-        if (forLang(feil) || f > W) {
-            if (belop == b) break;
+        const int32_t f = kavelin::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato);
+        const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
+        const bool passer = feil == 0 && f <= W && sisteInnbet <= ordinaer;
+        if (passer) {
+            a = belop;
+            nedreFunnet = true;
+            if (!oevreFunnet) b = doble(b);
+        } else {
             if (runde == 0) a = 0;
             b = belop;
             oevreFunnet = true;
-        } else {
-            if (belop == a) break;
-            a = belop;
-            if (!oevreFunnet) b = doble(b);
         }
-        if (f == W && feil == 0) break;
-        if (a == b) break;
+        if (oevreFunnet && b - a <= 1) break;
     }
     ifo.loepetid = W;
     if (forLang(feil)) feil = 0;
-    NBLN.nlberegna.lbelop = feil ? 0 : forsoekt;
+    if (feil == 0 && !nedreFunnet) feil = kForLangLoepetid;
+    ifo.laanebeloep = feil ? ifo.laanebeloep : double(a);
+    NBLN.nlberegna.lbelop = feil ? 0 : double(a);
 }
 
 void TSimuler::BeregnVhaTermbelop2(uint16_t& feil) {

@@ -34,6 +34,9 @@ public:
     double innbet1 = 0;
     double innbet2 = 0;
     double termbelop2 = 0;
+    // The last payment of the run and the one before it.
+    double sisteInnbet = 0;
+    double forrigeInnbet = 0;
 
 private:
     // The result collector.

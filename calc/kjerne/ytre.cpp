@@ -550,8 +550,11 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
     return std::isfinite(x) && x > 0 ? x : enkel;
 }
 
-// The term amount is the smallest amount on the rounding unit's grid whose
-// trial run leaves a residual of at most 0 at the target. The secant
+// The term amount is the smallest amount on a grid of 1 krone (or of the
+// term rounding unit when that is finer) whose trial run leaves a residual
+// of at most 0 at the target, rounded by the term rule afterwards: with a
+// coarser unit the bank's rule decides, so truncating or rounding to
+// nearest may give an amount that needs one more, smaller payment. The secant
 // proposes amounts; the search keeps the largest amount found too small and
 // the smallest found large enough, never proposes outside them, and ends
 // when the two are one unit apart. (A secant that stops as soon as two
@@ -561,7 +564,7 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
 uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsaldo, double& belop) {
     const TWordDate stopp = maal + 1;
     const int options = simopt::kStoppVedEndring | simopt::kNegAvdrag;
-    const double f = TermbelRndFaktor > 0 ? TermbelRndFaktor : 1;
+    const double f = TermbelRndFaktor > 0 && TermbelRndFaktor < 1 ? TermbelRndFaktor : 1;
     auto rutenett = [&](double x) { return avrund(x, f, kAvrundNaermeste); };
 
     // Every trial of this search starts from the same state and stops at the same date.
@@ -629,7 +632,8 @@ uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsa
         }
         proev(x);
     }
-    belop = harHoy && !harLav ? 0 : hoy;
+    // On the grid already when the unit is 1 or finer.
+    belop = harHoy && !harLav ? 0 : termAvrunding(hoy);
     return 0;
 }
 

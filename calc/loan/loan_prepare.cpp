@@ -285,9 +285,13 @@ uint16_t TCalcLoan::strukturTermin() {
     const endringtype& linje = line();
     if (ifo.loepetid != 0) {
         const Datorec slutt = innfrielseFraLoepetid(ifo.loepetid);
-        if (satt(linje.forfallsdato) && linje.termlengde >= 30)
-            D = naermesteTerminDato(Dato2RDato(linje.forfallsdato), Dato2RDato(slutt), linje.termlengde)
-                    .beforeOrEqual;
+        if (satt(linje.forfallsdato) && linje.termlengde >= 30) {
+            // The term date on or before the close-out date: the close-out
+            // date itself when a term falls due on it.
+            const TWordDate maal = Dato2RDato(slutt);
+            const auto naer = naermesteTerminDato(Dato2RDato(linje.forfallsdato), maal, linje.termlengde);
+            D = naer.afterOrEqual == maal ? maal : naer.beforeOrEqual;
+        }
     } else if (satt(EL(0).innfrielsesdato)) {
         D = Dato2RDato(EL(0).innfrielsesdato);
     }

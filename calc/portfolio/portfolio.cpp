@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
 #include "calc/loan/value_syntax.h"
 #include "common/text/casing.h"
@@ -49,6 +50,11 @@ TPortfolio::TPortfolio() : FWriter(this) {
 TPortfolio::~TPortfolio() = default;
 
 void TPortfolio::add(TCalcLoan* loan) {
+    // No loan to refer to: the portfolio's requests report it.
+    if (!loan) {
+        fail(kNullHandle);
+        return;
+    }
     FLoans.push_back(loan);
     FPrepared = false;
     // A stream built before would leave the new loan out.

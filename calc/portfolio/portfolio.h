@@ -28,7 +28,8 @@ public:
     TPortfolio(const TPortfolio&) = delete;
     TPortfolio& operator=(const TPortfolio&) = delete;
 
-    // Appends a loan; the next request prepares all loans again.
+    // Appends a loan; the next request prepares all loans again. A null
+    // loan is not added; it becomes the portfolio's error (kNullHandle).
     void add(TCalcLoan* loan);
     size_t count() const { return FLoans.size(); }
     TCalcLoan* loan(size_t i) const { return FLoans[i]; }

@@ -64,15 +64,23 @@ TEST(Avrunding, RulesAndRepresentation) {
     EXPECT_EQ(avrund(101.5, 1, kAvrundNaermeste), 102);
     EXPECT_DOUBLE_EQ(avrund(123.45, 0.01, kAvrundNed), 123.45);
     EXPECT_DOUBLE_EQ(avrund(0.29, 0.01, kAvrundOpp), 0.29);
+    // 2e-6 below a whole unit is a fraction, not noise.
+    EXPECT_EQ(avrund(131779.999998, 1, kAvrundNed), 131779);
+    EXPECT_EQ(avrund(131779.999998, 1, kAvrundOpp), 131780);
+    EXPECT_DOUBLE_EQ(avrund(1317.79999998, 0.01, kAvrundNed), 1317.79);
+    // Noise of a few units in the last place is not.
+    EXPECT_EQ(avrund(std::nextafter(131780.0, 0.0), 1, kAvrundNed), 131780);
+    EXPECT_EQ(avrund(std::nextafter(131780.0, 1e9), 1, kAvrundOpp), 131780);
 }
 
 // The rounding rule as written, without shortcuts: the nearest whole
-// quotient when it is within a hair, else down, up or to nearest.
+// quotient when it is within representation noise (4 to 8 units in the
+// last place), else down, up or to nearest.
 double avrundSomRegel(double x, double enhet, uint8_t regel) {
     if (!(enhet > 0)) enhet = 1;
     double q = x / enhet;
     const double naermeste = std::fabs(q) < 4503599627370496.0 ? std::nearbyint(q) : q;
-    const double grense = 1e-9 * std::max(std::fabs(q), 1.0);
+    const double grense = 0x1p-50 * std::max(std::fabs(q), 1.0);
     if (std::fabs(q - naermeste) <= grense) q = naermeste;
     else if (regel == kAvrundNed) q = std::fabs(q) < 9.2e18 ? std::trunc(q) : q;
     else if (regel == kAvrundOpp) q = std::fabs(q) < 9.2e18 ? std::ceil(q) : q;
