@@ -326,6 +326,73 @@ TEST_F(CaseData, ADamagedDefaultsFileKeepsTheConfiguredDefaults) {
     EXPECT_EQ(item(sak().add(1), u"Initial", u"LBELOP").valueText(), u"2000000");
 }
 
+TEST_F(CaseData, ValuesThatWouldReshapeTheCalculationTextAreRefusedWhereTheyEnter) {
+    TProductData& loan = sak().add(1);
+    const std::u16string before = loan.GetcalcDataStr();
+    struct Case {
+        std::u16string_view id, value, named;
+    } refused[] = {
+        {u"LNTYPE", u"ANNUITET;AVDRFRIHETY=10", u"\"Lånetype\" (LNTYPE)"},
+        {u"LNTYPE", u"SERIELÅN", u"\"Lånetype\" (LNTYPE)"},  // not a value of the list
+        {u"UTBDTO", u"15.01.2025\nAVDRFRIHETY=10", u"UTBDTO"},
+        {u"UTBDTO", u"15.01.2025\rRNTSATS=0", u"UTBDTO"},
+        {u"RNTSATS", std::u16string_view(u"4\0LBELOP=1", 10), u"RNTSATS"},
+        {u"TERMPRAAR", u"5", u"TERMPRAAR"},
+    };
+    for (const auto& c : refused) {
+        try {
+            item(loan, u"Initial", c.id).setValue(TOleVariant::fromText(c.value));
+            ADD_FAILURE() << toUtf8(c.id) << " took " << toUtf8(c.value);
+        } catch (const EData& e) {
+            EXPECT_NE(e.message().find(c.named), std::u16string::npos) << toUtf8(e.message());
+        }
+    }
+    EXPECT_EQ(loan.GetcalcDataStr(), before);
+    EXPECT_FALSE(loan.changed());
+
+    // The values of the lists (case ignored, as the controls match them), and
+    // free text in a field that is no calculation input, still go in.
+    item(loan, u"Initial", u"LNTYPE").setValue(TOleVariant::fromText(u"serie"));
+    item(loan, u"Initial", u"TERMPRAAR").setValue(TOleVariant::fromInt(4));
+    item(loan, u"Initial", u"KUNDENAVN").setValue(TOleVariant::fromText(u"Ola; Kari\nNordmann"));
+    EXPECT_NE(loan.GetcalcDataStr().find(u"LNTYPE=serie;"), std::u16string::npos);
+
+    auto& changes = static_cast<TChangesDataSection&>(*loan.getSection(u"Changes"));
+    TChangeDataItem* row = changes.appendRow(u"RNTSATS");
+    EXPECT_THROW(row->setValue(TOleVariant::fromText(u"5;LBELOP=1")), EData);
+    EXPECT_THROW(row->setDate(u"01.01.2026;LBELOP=1"), EData);
+    EXPECT_EQ(row->date(), u"");
+}
+
+TEST_F(CaseData, CaseFilesWithReshapingValuesAreRefusedWithTheField) {
+    const std::string head = "<file><product><header><produktgruppeID>1</produktgruppeID><produktID>1</produktID>"
+                             "</header><content>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"LNTYPE", head + "<Initial><LNTYPE Active=\"1\">ANNUITET;AVDRFRIHETY=10</LNTYPE></Initial>"
+                          "</content></product></file>"},
+        {"LNTYPE", head + "<Initial><LNTYPE Active=\"1\">BALLONG</LNTYPE></Initial></content></product></file>"},
+        {"RNTSATS", head + "<Changes><change><field>RNTSATS</field><value>5;AVDRFRIHETY=10</value>"
+                           "<date>01.01.2026</date></change></Changes></content></product></file>"},
+        {"RNTSATS", head + "<Changes><change><field>RNTSATS</field><value>5</value>"
+                           "<date>01.01.2026;AVDRFRIHETY=10</date></change></Changes></content></product></file>"},
+    };
+    TProductData& loan = sak().add(1);
+    item(loan, u"Initial", u"LBELOP").setValue(TOleVariant::fromText(u"321"));
+    for (const auto& [field, bytes] : cases) {
+        const fs::path bad = dir / "lurt.mvs";
+        writeBytes(bad, bytes);
+        try {
+            sak().load(bad);
+            ADD_FAILURE() << field << ": loaded";
+        } catch (const EData& e) {
+            EXPECT_NE(toUtf8(e.message()).find(field), std::string::npos) << e.what();
+            EXPECT_NE(toUtf8(e.message()).find("lurt.mvs"), std::string::npos) << e.what();
+        }
+        ASSERT_EQ(sak().count(), 1u);
+        EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"321");
+    }
+}
+
 // ---- scripts on a configuration of their own ----------------------------------------------
 
 namespace {
@@ -350,7 +417,8 @@ protected:
             field("INDRE", "num", "T0", "0", "if (event == 'change') Initial.SPOR2.value = event + ':' + f.caption;") +
             field("SPOR", "text", "A", "", "") + field("SPOR2", "text", "A", "", "") +
             field("DATO", "datetime", "DD.MM.YYYY", "31.01.2025", "if (event == 'init') f.addMonths(1);") +
-            field("FEIL", "num", "T0", "0", "if (event == 'change') {\n  nosuch();\n}");
+            field("FEIL", "num", "T0", "0", "if (event == 'change') {\n  nosuch();\n}") +
+            field("LUR", "num", "T0", "0", "if (event == 'change') Initial.SPOR.value = 'x;TELLER=99';");
         const fs::path file = dir / "Configurations.xml";
         writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Oppsett><Produkt ID=\"1\"><Beskrivelse>Test"
                          "</Beskrivelse><Produktgruppe>1</Produktgruppe><InputOppsettListe><Oppsett ID=\"Initial\" "
@@ -427,3 +495,13 @@ TEST(PeriodeForBeregning, DisplayTextsBecomeLibraryPeriods) {
 }
 
 }  // namespace
+
+TEST_F(CaseScripts, AScriptCannotSlipPairsIntoTheCalculationText) {
+    TProductData& loan = sak().add(1);
+    edit(loan, u"LUR", TOleVariant::fromInt(1));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Scriptfeil i felt \"LUR\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("SPOR"), std::string::npos) << errors[0];
+    EXPECT_EQ(item(loan, u"Initial", u"SPOR").valueText(), u"");
+    EXPECT_EQ(loan.GetcalcDataStr().find(u"TELLER=99"), std::u16string::npos);
+}
