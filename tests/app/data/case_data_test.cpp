@@ -293,6 +293,12 @@ TEST_F(CaseData, DamagedFilesFailAndLeaveCaseAndFileAsTheyWere) {
         {"other group", "<file><product><header><produktgruppeID>2</produktgruppeID><produktID>1</produktID>"
                         "</header><content/></product></file>"},
         {"no product id", "<file><product><content/></product></file>"},
+        {"nested far too deep", "<file>" + [] {
+             std::string deep;
+             for (int i = 0; i < 200000; ++i) deep += "<a>";
+             for (int i = 0; i < 200000; ++i) deep += "</a>";
+             return deep;
+         }() + "</file>"},
     };
     for (const auto& [what, bytes] : cases) {
         const fs::path bad = dir / "skadet.mvs";
