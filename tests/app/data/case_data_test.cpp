@@ -324,6 +324,32 @@ TEST_F(CaseData, AFailedSaveLeavesTheLoansChanged) {
     EXPECT_TRUE(sak().changed());
 }
 
+TEST_F(CaseData, SavingOverAReadOnlyCaseFailsAndThroughALinkWritesItsTarget) {
+    sak().add(1);
+    const fs::path locked = dir / "låst.mvs";
+    writeBytes(locked, "<file/>");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    item(sak().getItem(0), u"Initial", u"LBELOP").setValue(TOleVariant::fromText(u"777"));
+    try {
+        sak().save(locked);
+        ADD_FAILURE() << "saved over a read-only file";
+    } catch (const EData& e) {
+        EXPECT_NE(toUtf8(e.message()).find("skrivebeskyttet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bytesOf(locked), "<file/>");
+    EXPECT_TRUE(sak().changed());
+
+    fs::create_directories(dir / "arkiv");
+    const fs::path target = dir / "arkiv" / "sak.mvs";
+    writeBytes(target, "<file/>");
+    fs::create_symlink(target, dir / "snarvei.mvs");
+    sak().save(dir / "snarvei.mvs");
+    EXPECT_TRUE(fs::is_symlink(dir / "snarvei.mvs"));
+    restart();
+    sak().load(target);
+    EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"777");
+}
+
 TEST_F(CaseData, ADamagedDefaultsFileKeepsTheConfiguredDefaults) {
     writeBytes(dir / "Defaults.xml", "<file><product><header><produktID>1</produktID></header><content>");
     restart();
