@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,29 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// Reads name=value lines into the merge data.
-void readMergeFile(const fs::path& p, TMergeValueMap& data) {
+// Merge files hold a few name=value lines; anything near this size is not one
+// (and a device such as /dev/zero would never end).
+constexpr std::streamsize kMaxMergeFile = 16 * 1024 * 1024;
+
+// The whole merge file, refused when it is larger than kMaxMergeFile.
+std::string readMergeBytes(const fs::path& p) {
     checkReadable(p);
     std::ifstream in(p, std::ios::binary);
+    std::string bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, size_t(in.gcount()));
+        if (std::streamsize(bytes.size()) > kMaxMergeFile)
+            throw EToolError{"Flettefilen " + quoted(p) + " er for stor (mer enn " +
+                             std::to_string(kMaxMergeFile / (1024 * 1024)) + " MB)."};
+    }
+    if (in.bad()) throw EToolError{"Kan ikke lese filen " + quoted(p) + "."};
+    return bytes;
+}
+
+// Reads name=value lines into the merge data.
+void readMergeFile(const fs::path& p, TMergeValueMap& data) {
+    std::istringstream in(readMergeBytes(p));
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -98,7 +118,17 @@ void readMergeFile(const fs::path& p, TMergeValueMap& data) {
             throw EToolError{"Linje " + std::to_string(number) + " i flettefilen " + quoted(p) + " er ikke UTF-8."};
         data.SetValue(fromUtf8(name), value);
     }
-    if (in.bad()) throw EToolError{"Kan ikke lese filen " + quoted(p) + "."};
+}
+
+// The PDF replaces whatever file its name gives: it may not be one of the
+// files being read.
+void checkNotAnInput(const fs::path& output, std::initializer_list<const fs::path*> inputs) {
+    for (const fs::path* input : inputs) {
+        std::error_code ec;
+        if (input && fs::equivalent(*input, output, ec))
+            throw EToolError{"PDF-filen " + quoted(output) + " er den samme filen som " + quoted(*input) +
+                             ", som da ville blitt overskrevet. Velg et annet navn for PDF-filen."};
+    }
 }
 
 // Fonts and painters need a GUI application; without a display it runs offscreen.
@@ -160,6 +190,7 @@ int main(int argc, char** argv) {
             builder.PrintRTFFile(input, merge);
         } else {
             fs::path output(args[1]);
+            checkNotAnInput(output, {&input, mergeFile ? &*mergeFile : nullptr});
             try {
                 kavelin::rtf::TRtfToPDF::makeFileFrom(input, output, merge);
             } catch (const kavelin::rtf::ERtfError& e) {
