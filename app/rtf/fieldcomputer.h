@@ -61,9 +61,10 @@ public:
     // The clock: days since 30 December 1899 with the time as fraction.
     std::function<double()> Now;
 
-    // Process-wide defaults set by the private command FMTS.
-    static std::string DefaultNumberFormat;
-    static std::string DefaultDateFormat;
+    // Defaults set by the private command FMTS; they hold for the rest of
+    // the document being read, and every document starts without them.
+    std::string DefaultNumberFormat;
+    std::string DefaultDateFormat;
 
     bool ComputeField(TRtfFileParser& reader, TRtfFieldParser& field) override;
     // fmtnum 1: a field in the text; 0: a field nested in another's instruction.
@@ -96,6 +97,8 @@ private:
     std::string includeText(TRtfFileParser& reader, const std::string& name);
     std::string includePicture(const std::string& name);
     void log(std::string_view line) const;
+    // A new document begins: nothing of an earlier one stays in force.
+    void startDocument();
 
     int FNesting = 0;  // fields being evaluated inside instructions
 };

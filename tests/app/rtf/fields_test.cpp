@@ -21,12 +21,6 @@ protected:
     Fields() {
         c.Now = [] { return FixedNow; };
         c.OnLog = [this](std::string_view l) { logLines.emplace_back(l); };
-        TKVFieldComputer::DefaultNumberFormat.clear();
-        TKVFieldComputer::DefaultDateFormat.clear();
-    }
-    ~Fields() override {
-        TKVFieldComputer::DefaultNumberFormat.clear();
-        TKVFieldComputer::DefaultDateFormat.clear();
     }
 
     // The new result of a field with this instruction (RTF), nothing when it fails.
@@ -277,6 +271,21 @@ TEST_F(FieldFiles, IncludePicture) {
     c.DoIncludePictures = false;
     EXPECT_EQ(*eval("INCLUDEPICTURE bilde.png"),
               "{\\literal\\field{\\*\\fldinst INCLUDEPICTURE bilde.png \\\\d }{\\fldrslt }}");
+}
+
+TEST_F(FieldFiles, DefaultFormatsHoldOnlyForTheDocumentThatSetsThem) {
+    write("med.rtf", "{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst PRIVATE $$SC FMTS \\\\# \"0.00\"}{\\fldrslt }}"
+                     "{\\field{\\*\\fldinst COMPARE 1 = 1}{\\fldrslt x}}\\par}");
+    write("uten.rtf", "{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst COMPARE 1 = 1}{\\fldrslt x}}\\par}");
+    c.FlettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
+    EXPECT_NE(readWholeFile(dir / "med_ut.rtf").find("{1,00}"), std::string::npos) << readWholeFile(dir / "med_ut.rtf");
+    // The next document, by the same reader or another, starts without them.
+    c.FlettRTFFelt(dir / "uten.rtf", dir / "uten_ut.rtf", &data);
+    EXPECT_NE(readWholeFile(dir / "uten_ut.rtf").find("{1}"), std::string::npos) << readWholeFile(dir / "uten_ut.rtf");
+    c.FlettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
+    TKVFieldComputer other;
+    other.FlettRTFFelt(dir / "uten.rtf", dir / "annen_ut.rtf", &data);
+    EXPECT_NE(readWholeFile(dir / "annen_ut.rtf").find("{1}"), std::string::npos) << readWholeFile(dir / "annen_ut.rtf");
 }
 
 TEST_F(FieldFiles, MergeModeWritesACopyWithoutFields) {
