@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 using namespace mirvo::mng;
 using kavelin::activex::TOleVariant;
@@ -396,6 +397,49 @@ TEST_F(CaseData, ValuesThatWouldReshapeTheCalculationTextAreRefusedWhereTheyEnte
     EXPECT_EQ(row->date(), u"");
 }
 
+namespace {
+
+// An input window of one control per field that records what it is shown.
+struct TShowingControl : TDataControl {
+    std::u16string id;
+    TOleVariant typed, shownValue;
+    std::u16string controlID() const override { return id; }
+    TOleVariant controlValue() const override { return typed; }
+    void showValue(const TOleVariant& v) override { shownValue = v; }
+    void showReadonly(bool) override {}
+    void showCaption(std::u16string_view) override {}
+    void showVisible(bool) override {}
+};
+
+struct TShowingWindow : TSectionWindow {
+    std::map<std::u16string, std::unique_ptr<TShowingControl>> controls;
+    TDataControl* findControl(std::u16string_view id) override {
+        auto& c = controls[std::u16string(id)];
+        if (!c) {
+            c = std::make_unique<TShowingControl>();
+            c->id = id;
+        }
+        return c.get();
+    }
+    TDataControl* addRowControl(TChangeDataItem&) override { return nullptr; }
+    void moveRow(size_t, size_t) override {}
+};
+
+}  // namespace
+
+TEST_F(CaseData, ARefusedTypedValueIsReportedAndTheFieldShowsTheKeptValueAgain) {
+    TProductData& loan = sak().add(1);
+    TDataSection& initial = *loan.getSection(u"Initial");
+    TShowingWindow window;
+    initial.attachWindow(&window);
+    TShowingControl& type = *window.controls.at(u"LNTYPE");
+    type.typed = TOleVariant::fromText(u"ANNUITET;AVDRFRIHETY=10");
+    EXPECT_THROW(initial.editChanged(type), EData);
+    EXPECT_EQ(variantText(type.shownValue.v), u"ANNUITET");
+    EXPECT_EQ(item(loan, u"Initial", u"LNTYPE").valueText(), u"ANNUITET");
+    initial.attachWindow(nullptr);
+}
+
 TEST_F(CaseData, CaseFilesWithReshapingValuesAreRefusedWithTheField) {
     const std::string head = "<file><product><header><produktgruppeID>1</produktgruppeID><produktID>1</produktID>"
                              "</header><content>";
@@ -537,3 +581,25 @@ TEST_F(CaseScripts, AScriptCannotSlipPairsIntoTheCalculationText) {
     EXPECT_EQ(item(loan, u"Initial", u"SPOR").valueText(), u"");
     EXPECT_EQ(loan.GetcalcDataStr().find(u"TELLER=99"), std::u16string::npos);
 }
+
+TEST_F(CaseData, AProductChangeDropsAChoiceTheNewProductDoesNotOffer) {
+    auto product = [](int id, const char* choices, const char* def) {
+        return "<Produkt ID=\"" + std::to_string(id) + "\"><Beskrivelse>P" + std::to_string(id) +
+               "</Beskrivelse><Produktgruppe>1</Produktgruppe><InputOppsettListe><Oppsett ID=\"Initial\" "
+               "Type=\"Std\"><Item Type=\"Input\"><Alt ID=\"LNTYPE\"><Kind>dropdown</Kind><State>input</State>"
+               "<IsDLLCalcField>True</IsDLLCalcField><InputChoices>" + std::string(choices) +
+               "</InputChoices><DefaultValue>" + def + "</DefaultValue></Alt></Item></Oppsett>"
+               "</InputOppsettListe></Produkt>";
+    };
+    const fs::path file = dir / "Configurations.xml";
+    writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Oppsett>" +
+                         product(1, "<Item>ANNUITET=Annuitet</Item><Item>SERIE=Serie</Item>", "ANNUITET") +
+                         product(2, "<Item>ANNUITET=Annuitet</Item>", "ANNUITET") + "</Oppsett>");
+    useConfig(file);
+    TProductData& loan = sak().add(1);
+    item(loan, u"Initial", u"LNTYPE").setValue(TOleVariant::fromText(u"SERIE"));
+    loan.setProductID(2);
+    EXPECT_EQ(item(loan, u"Initial", u"LNTYPE").valueText(), u"ANNUITET");
+    EXPECT_EQ(loan.GetcalcDataStr(), u"LNTYPE=ANNUITET;");
+}
+
