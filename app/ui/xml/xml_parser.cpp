@@ -91,7 +91,7 @@ void TXMLParser::startTag(std::u16string_view token) {
     if (!selfClosing) {
         if (++FDepth > kMaxDepth)
             throw std::runtime_error("Ikke gyldig xml: elementene er nestet dypere enn " + std::to_string(kMaxDepth) +
-                                     " nivåer (filen er skadet)");
+                                     " nivåer");
         FCurrent = e;
     }
 }

@@ -156,7 +156,7 @@ TEST(XmlNesting, DepthIsLimitedFarAboveRealFiles) {
     for (int depth : {1001, 200000}) {
         const std::string error = errorOf([&] { parsed(nested(depth)); });
         EXPECT_NE(error.find("1000"), std::string::npos) << error;
-        EXPECT_NE(error.find("skadet"), std::string::npos) << error;
+        EXPECT_NE(error.find("nestet dypere"), std::string::npos) << error;
     }
     // Parsing into an element counts from that element.
     TXMLDoc into;
