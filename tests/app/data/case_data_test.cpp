@@ -59,6 +59,17 @@ protected:
     void SetUp() override { useConfig(dataFile("Configurations.xml")); }
 
     TPortfolioData& sak() { return mng->current(); }
+    // Writes the bytes to the file and loads it, which must fail: the
+    // message ("loaded" when it did not fail).
+    std::string refusal(const fs::path& file, std::string_view bytes) {
+        writeBytes(file, bytes);
+        try {
+            sak().load(file);
+        } catch (const EData& e) {
+            return toUtf8(e.message());
+        }
+        return "loaded";
+    }
     static TDataItem& item(TProductData& loan, std::u16string_view section, std::u16string_view id) {
         TDataSection* s = loan.getSection(section);
         TDataItem* i = s ? s->getData(id) : nullptr;
@@ -303,13 +314,7 @@ TEST_F(CaseData, DamagedFilesFailAndLeaveCaseAndFileAsTheyWere) {
     };
     for (const auto& [what, bytes] : cases) {
         const fs::path bad = dir / "skadet.mvs";
-        writeBytes(bad, bytes);
-        try {
-            sak().load(bad);
-            ADD_FAILURE() << what << ": loaded";
-        } catch (const EData& e) {
-            EXPECT_NE(toUtf8(e.message()).find("skadet.mvs"), std::string::npos) << what << ": " << e.what();
-        }
+        EXPECT_NE(refusal(bad, bytes).find("skadet.mvs"), std::string::npos) << what;
         EXPECT_EQ(bytesOf(bad), bytes) << what;
         ASSERT_EQ(sak().count(), 1u) << what;
         EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"321") << what;
@@ -455,15 +460,9 @@ TEST_F(CaseData, CaseFilesWithReshapingValuesAreRefusedWithTheField) {
     TProductData& loan = sak().add(1);
     item(loan, u"Initial", u"LBELOP").setValue(TOleVariant::fromText(u"321"));
     for (const auto& [field, bytes] : cases) {
-        const fs::path bad = dir / "lurt.mvs";
-        writeBytes(bad, bytes);
-        try {
-            sak().load(bad);
-            ADD_FAILURE() << field << ": loaded";
-        } catch (const EData& e) {
-            EXPECT_NE(toUtf8(e.message()).find(field), std::string::npos) << e.what();
-            EXPECT_NE(toUtf8(e.message()).find("lurt.mvs"), std::string::npos) << e.what();
-        }
+        const std::string message = refusal(dir / "lurt.mvs", bytes);
+        EXPECT_NE(message.find(field), std::string::npos) << message;
+        EXPECT_NE(message.find("lurt.mvs"), std::string::npos) << message;
         ASSERT_EQ(sak().count(), 1u);
         EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"321");
     }
