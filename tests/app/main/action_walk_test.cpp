@@ -196,8 +196,6 @@ const char* viewName(TShowMode v) {
     }
 }
 
-void PrintTo(TShowMode v, std::ostream* os) { *os << viewName(v); }
-
 class ActionWalk : public ::testing::TestWithParam<TShowMode> {};
 
 TEST_P(ActionWalk, EveryActionAndKeyInEveryViewForEveryProduct) {
@@ -278,6 +276,13 @@ TEST_P(ActionWalk, EveryActionAndKeyInEveryViewForEveryProduct) {
     for (const auto& d : closer.dialogsSeen) seen += "\n  " + d;
     RecordProperty("dialogs", seen);
 }
+
+}  // namespace
+
+// Test names and messages show the view by name.
+void PrintTo(TShowMode v, std::ostream* os) { *os << viewName(v); }
+
+namespace {
 
 INSTANTIATE_TEST_SUITE_P(Views, ActionWalk,
                          ::testing::Values(TShowMode::smMini, TShowMode::smStd, TShowMode::smMaxi),
