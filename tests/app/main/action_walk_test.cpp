@@ -45,6 +45,8 @@ namespace fs = std::filesystem;
 class TIsolatedWorld {
 public:
     TIsolatedWorld() {
+        for (const char* v : kVariables)
+            if (const char* value = std::getenv(v)) FSaved.emplace_back(v, value);
         for (const char* sub : {"home", "bin", "cfg"}) fs::create_directories(dir / sub);
         setenv("HOME", (dir / "home").c_str(), 1);
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(v);
@@ -53,13 +55,22 @@ public:
         setenv("BROWSER", "", 1);
         const fs::path cfg = dir / "cfg" / "Configurations.xml";
         fs::copy_file(test::dataFile("Configurations.xml"), cfg);
-        if (!oppsett::hasProduktOppsett()) {
-            const std::u16string file = cfg.u16string();
-            oppsett::installProduktOppsett(
-                std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; }));
-        }
+        // Whatever configuration the process had is replaced by the copy.
+        const std::u16string file = cfg.u16string();
+        oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; }));
+    }
+    // Later tests in the same process find the process as it was.
+    ~TIsolatedWorld() {
+        oppsett::installProduktOppsett(nullptr);
+        for (const char* v : kVariables) unsetenv(v);
+        for (const auto& [name, value] : FSaved) setenv(name.c_str(), value.c_str(), 1);
     }
     test::TempDir dir;
+
+private:
+    static constexpr const char* kVariables[] = {"HOME", "PATH", "CUPS_SERVER", "BROWSER", "XDG_CONFIG_HOME",
+                                                 "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"};
+    std::vector<std::pair<std::string, std::string>> FSaved;
 };
 
 // Aborts the process, naming the step, when a step does not come back.
