@@ -26,11 +26,13 @@ seeds_for() {
 }
 
 # Inputs long enough for files nested beyond the reader's depth limit (1000
-# levels) where the target reads whole files; fuzz_xml_nesting builds its
-# deep documents from short inputs.
+# levels, from 3 bytes a level) where the target reads whole files, and for a
+# case of several loans; fuzz_xml_nesting builds its deep documents from
+# short inputs.
 max_len_for() {
   case "$1" in
-    fuzz_xml|fuzz_config|fuzz_case_file) echo 16384 ;;
+    fuzz_xml|fuzz_config) echo 8192 ;;
+    fuzz_case_file) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }
