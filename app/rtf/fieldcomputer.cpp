@@ -125,13 +125,19 @@ std::string plainToRtf(std::string_view text) {
     return out;
 }
 
-std::string readWholeFile(const std::filesystem::path& fileName) {
+std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, size_t(in.gcount()));
+        if (bytes.size() > maxBytes)
+            throw EFileTooLarge("Filen " + fileName.string() + " er for stor (mer enn " +
+                                std::to_string(maxBytes >> 20) + " MB)");
+    }
     if (in.bad()) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
-    return s.str();
+    return bytes;
 }
 
 std::filesystem::path fieldPath(const std::string& name) {

@@ -105,8 +105,18 @@ private:
 
 // Plain text as RTF: backslashes doubled, line breaks become paragraph breaks.
 std::string plainToRtf(std::string_view text);
-// Reads a whole file; throws std::runtime_error when it cannot be read.
-std::string readWholeFile(const std::filesystem::path& fileName);
+// A file larger than its reader takes (a device such as /dev/zero never ends).
+class EFileTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest document or included file the engine reads.
+inline constexpr size_t kMaxRtfFileBytes = size_t(128) << 20;
+
+// Reads a whole file; throws std::runtime_error when it cannot be read and
+// EFileTooLarge when it holds more than maxBytes.
+std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes = kMaxRtfFileBytes);
 // An 8-bit file name from a field, as a path (backslashes are folder separators).
 std::filesystem::path fieldPath(const std::string& name);
 

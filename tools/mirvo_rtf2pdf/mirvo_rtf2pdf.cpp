@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/rtf/documentbuilder.h"
+#include "app/rtf/fieldcomputer.h"
 #include "app/rtf/rtfparser.h"
 #include "common/text/encoding.h"
 
@@ -76,22 +77,19 @@ std::string trimmed(const std::string& s) {
 
 // Merge files hold a few name=value lines; anything near this size is not one
 // (and a device such as /dev/zero would never end).
-constexpr std::streamsize kMaxMergeFile = 16 * 1024 * 1024;
+constexpr size_t kMaxMergeFile = size_t(16) << 20;
 
 // The whole merge file, refused when it is larger than kMaxMergeFile.
 std::string readMergeBytes(const fs::path& p) {
     checkReadable(p);
-    std::ifstream in(p, std::ios::binary);
-    std::string bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, size_t(in.gcount()));
-        if (std::streamsize(bytes.size()) > kMaxMergeFile)
-            throw EToolError{"Flettefilen " + quoted(p) + " er for stor (mer enn " +
-                             std::to_string(kMaxMergeFile / (1024 * 1024)) + " MB)."};
+    try {
+        return kavelin::rtf::readWholeFile(p, kMaxMergeFile);
+    } catch (const kavelin::rtf::EFileTooLarge&) {
+        throw EToolError{"Flettefilen " + quoted(p) + " er for stor (mer enn " + std::to_string(kMaxMergeFile >> 20) +
+                         " MB)."};
+    } catch (const std::exception&) {
+        throw EToolError{"Kan ikke lese filen " + quoted(p) + "."};
     }
-    if (in.bad()) throw EToolError{"Kan ikke lese filen " + quoted(p) + "."};
-    return bytes;
 }
 
 // Reads name=value lines into the merge data.
@@ -197,6 +195,8 @@ int main(int argc, char** argv) {
                 throw EToolError{"Filen " + quoted(input) + " er ikke et gyldig RTF-dokument (" + e.what() + ")."};
             } catch (const kavelin::rtf::EPrinterNotFound&) {
                 throw;
+            } catch (const kavelin::rtf::EFileTooLarge& e) {
+                throw EToolError{std::string(e.what()) + "."};
             } catch (const std::exception& e) {
                 throw EToolError{"Kan ikke skrive PDF-filen " + quoted(output) + ": " + e.what()};
             }

@@ -264,6 +264,17 @@ TEST_F(FieldFiles, IncludedDocumentIsReadAndLoopsEnd) {
     EXPECT_LE(items, MaxFieldDepth + 2);
 }
 
+TEST_F(FieldFiles, AnEndlessIncludedFileIsRefused) {
+    std::filesystem::create_symlink("/dev/zero", dir / "null.txt");
+    // As for any include that fails, the field shows the error.
+    const std::string shown = eval("INCLUDETEXT " + (dir / "null.txt").string()).value_or("(ingen)");
+    EXPECT_NE(shown.find("er for stor (mer enn 128 MB)"), std::string::npos) << shown;
+    EXPECT_THROW(readWholeFile(dir / "null.txt", 1 << 20), EFileTooLarge);
+    write("liten.txt", std::string(100, 'x'));
+    EXPECT_EQ(readWholeFile(dir / "liten.txt", 100).size(), 100u);
+    EXPECT_THROW(readWholeFile(dir / "liten.txt", 99), EFileTooLarge);
+}
+
 TEST_F(FieldFiles, IncludePicture) {
     write("bilde.png", std::string("\x89PNG", 4));
     EXPECT_EQ(*eval("INCLUDEPICTURE bilde.png"), "{\\pict\\pngblip 89504E47}");
