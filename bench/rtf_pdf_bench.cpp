@@ -104,4 +104,16 @@ void BM_PaymentPlanReadRtf(benchmark::State& state) {
 }
 BENCHMARK(BM_PaymentPlanReadRtf)->Unit(benchmark::kMillisecond);
 
+// A hostile font table: reading must stay linear in the number of fonts
+// (the complexity reported should be O(N)).
+void BM_ManyFontsReadRtf(benchmark::State& state) {
+    ensureApp();
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int64_t i = 0; i < state.range(0); ++i) rtf += "{\\f" + std::to_string(i) + "\\fswiss F" + std::to_string(i) + ";}";
+    rtf += "}\\f" + std::to_string(state.range(0) - 1) + " x\\par}";
+    for (auto _ : state) benchmark::DoNotOptimize(TRtfDocumentParser::LoadRTFDocument(rtf));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ManyFontsReadRtf)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
 }  // namespace

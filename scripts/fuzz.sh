@@ -20,7 +20,29 @@ seeds_for() {
     fuzz_xml|fuzz_config) echo data ;;
     fuzz_loan_input) echo fuzz/corpus/loan_input ;;
     fuzz_rtf) echo fuzz/corpus/rtf ;;
+    fuzz_case_file) echo fuzz/corpus/case_file ;;
     *) [ -d "fuzz/corpus/${1#fuzz_}" ] && echo "fuzz/corpus/${1#fuzz_}" ;;
+  esac
+}
+
+# Inputs long enough for files nested beyond the reader's depth limit (1000
+# levels, from 3 bytes a level) where the target reads whole files, and for a
+# case of several loans; fuzz_xml_nesting builds its deep documents from
+# short inputs.
+max_len_for() {
+  case "$1" in
+    fuzz_xml|fuzz_config) echo 8192 ;;
+    fuzz_case_file) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# Targets whose every input is heavy (a case loaded with its scripts and
+# saved twice; a document nested a thousand levels) get a tenth of the runs.
+runs_for() {
+  case "$1" in
+    fuzz_case_file|fuzz_xml_nesting) echo $((RUNS / 10)) ;;
+    *) echo "$RUNS" ;;
   esac
 }
 
@@ -28,12 +50,13 @@ for t in $targets; do
   corpus="$BUILD/corpus/$t"
   mkdir -p "$corpus"
   log="$BUILD/$t.log"
-  echo "== $t ($RUNS runs)"
+  runs=$(runs_for "$t")
+  echo "== $t ($runs runs)"
   # shellcheck disable=SC2046
   dict=""
   [ -f "fuzz/${t#fuzz_}.dict" ] && dict="-dict=fuzz/${t#fuzz_}.dict"
   # shellcheck disable=SC2086
-  if ! "$BUILD/fuzz/$t" -runs="$RUNS" -max_len=4096 -timeout=10 $dict "$corpus" $(seeds_for "$t") >"$log" 2>&1; then
+  if ! "$BUILD/fuzz/$t" -runs="$runs" -max_len="$(max_len_for "$t")" -timeout=10 $dict "$corpus" $(seeds_for "$t") >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$t failed; the input is in the working folder (crash-*), the log in $log" >&2
     exit 1

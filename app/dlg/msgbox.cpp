@@ -45,11 +45,21 @@ QMessageBox::StandardButton escapeButton(QMessageBox::StandardButtons buttons) {
 
 void setMsgResponder(TMsgResponder r) { responder() = std::move(r); }
 
+QString shownLines(QString text) {
+    // Texts from the configuration server and the XML module break lines
+    // with a single carriage return.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString logText(const TMsgBox& box) {
     return QStringLiteral("Meldingsboks (%1) \"%2\": %3").arg(QString::fromUtf8(kindWord(box.kind)), box.caption, box.text);
 }
 
-QMessageBox::StandardButton messageBox(QWidget* parent, const TMsgBox& box) {
+QMessageBox::StandardButton messageBox(QWidget* parent, const TMsgBox& given) {
+    TMsgBox box = given;
+    box.text = shownLines(box.text);
     kavelin::log::logLine(logText(box).toStdU16String());
     if (responder()) return responder()(box);
     // Without a screen nobody can answer: the box goes to the error output
@@ -63,6 +73,8 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const TMsgBox& box) {
 
     QMessageBox m(iconOf(box.kind), box.caption, box.text, box.buttons, parent);
     m.setObjectName(QStringLiteral("msgBox"));
+    // Messages quote file contents ("<file>"): never read them as markup.
+    m.setTextFormat(Qt::PlainText);
     struct Caption { QMessageBox::StandardButton b; const char* text; };
     for (Caption c : {Caption{QMessageBox::Ok, "OK"}, Caption{QMessageBox::Yes, "&Ja"},
                       Caption{QMessageBox::No, "&Nei"}, Caption{QMessageBox::Cancel, "Avbryt"}})

@@ -38,6 +38,11 @@ void showInfo(QWidget* parent, const QString& caption, const QString& text);
 QMessageBox::StandardButton askQuestion(QWidget* parent, const QString& caption, const QString& text,
                                         bool withCancel = false);
 
+// The text as a box shows it: CR LF and a single CR become line breaks. The
+// responder and the log get the box with this text; it is shown as plain
+// text, never as markup.
+QString shownLines(QString text);
+
 // The line written to the log for a box.
 QString logText(const TMsgBox& box);
 

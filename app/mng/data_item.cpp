@@ -4,6 +4,7 @@
 
 #include "app/mng/data_scripts.h"
 #include "app/mng/product_data.h"
+#include "app/mng/value_check.h"
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/fmt/textfmt.h"
 #include "common/text/casing.h"
@@ -66,7 +67,9 @@ std::u16string TDataItem::valueText() const { return variantText(value().v); }
 
 bool TDataItem::setValue(const TOleVariant& v) {
     if (FUpdating) return false;
-    if (variantText(FValue.v) == variantText(v.v)) return false;
+    const std::u16string text = variantText(v.v);
+    if (variantText(FValue.v) == text) return false;
+    checkFieldValue(*FCfg, text);
     FUpdating = true;
     FValue = v;
     FParent.parent().markChanged();
@@ -161,6 +164,9 @@ std::u16string TDataItem::getCalcText() const {
     if (!FActive || !FCfg->isDLLCalcField()) return {};
     std::u16string text = valueText();
     if (text.empty()) return {};
+    // Values are checked where they enter; this keeps a value stored before
+    // its field became a calculation input from reshaping the text.
+    if (breaksCalcText(text)) checkFieldValue(*FCfg, text);
     if (FCfg->kind() == TCtrlKind::ckPeriod) text = periodeForBeregning(text);
     return FId + u"=" + text + u";";
 }
@@ -173,12 +179,21 @@ void TDataItem::save(xml::TXMLElement& sectionElement) const {
 
 void TDataItem::load(const xml::TXMLElement& e) {
     const auto text = e.value();
+    if (text) checkFieldValue(*FCfg, *text);
     FValue = text ? TOleVariant::fromText(*text) : TOleVariant();
     FActive = e.getAttrib(u"Active") == std::u16string(u"1");
 }
 
 void TDataItem::copyValueFrom(const TDataItem& source) {
-    const bool userValue = variantText(source.FValue.v) != variantText(source.FDefaultValue.v);
+    bool userValue = variantText(source.FValue.v) != variantText(source.FDefaultValue.v);
+    if (userValue) {
+        // Another product may not offer the value (a choice it lacks).
+        try {
+            checkFieldValue(*FCfg, variantText(source.FValue.v));
+        } catch (const EData&) {
+            userValue = false;
+        }
+    }
     FValue = userValue ? source.FValue : FDefaultValue;
     FActive = source.FActive;
 }
@@ -212,6 +227,7 @@ std::u16string TChangeDataItem::GetlistID() const {
 }
 
 void TChangeDataItem::setDate(std::u16string_view date, bool fullyEdited) {
+    checkChangeDate(*FCfg, date);
     FLastEditNotCompleted = !fullyEdited;
     if (FDate != date) {
         FDate = date;
@@ -252,6 +268,8 @@ void TChangeDataItem::load(const xml::TXMLElement& e) {
     const xml::TXMLElement* value = e.findChild(u"value");
     const xml::TXMLElement* date = e.findChild(u"date");
     auto text = value ? value->value() : std::nullopt;
+    if (text) checkFieldValue(*FCfg, *text);
+    if (date) checkChangeDate(*FCfg, date->valueText());
     FValue = text ? TOleVariant::fromText(*text) : TOleVariant();
     FDate = date ? date->valueText() : std::u16string();
 }

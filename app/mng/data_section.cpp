@@ -94,7 +94,13 @@ void TDataSection::editChanged(TDataControl& ctrl) {
     if (!item) throw EData(u"Feil i sammenkobling av data og inputfelt! (" + ctrl.controlID() + u")");
     {
         TSectionUpdate update(*this);
-        item->setValue(ctrl.controlValue());
+        try {
+            item->setValue(ctrl.controlValue());
+        } catch (const EData&) {
+            // A refused value leaves the field showing what the item keeps.
+            ctrl.showValue(item->storedValue());
+            throw;
+        }
     }
     notifyItemChanged(*item);
 }

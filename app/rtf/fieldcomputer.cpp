@@ -19,8 +19,6 @@ namespace kavelin::rtf {
 
 using namespace fieldfmt;
 
-std::string TKVFieldComputer::DefaultNumberFormat;
-std::string TKVFieldComputer::DefaultDateFormat;
 
 namespace {
 
@@ -127,13 +125,19 @@ std::string plainToRtf(std::string_view text) {
     return out;
 }
 
-std::string readWholeFile(const std::filesystem::path& fileName) {
+std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, size_t(in.gcount()));
+        if (bytes.size() > maxBytes)
+            throw EFileTooLarge("Filen " + fileName.string() + " er for stor (mer enn " +
+                                std::to_string(maxBytes >> 20) + " MB)");
+    }
     if (in.bad()) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
-    return s.str();
+    return bytes;
 }
 
 std::filesystem::path fieldPath(const std::string& name) {
@@ -350,7 +354,7 @@ public:
 
     std::string dateFormat(double t) const {
         std::string p = fa.getswitch('@');
-        if (p.empty()) p = DefaultDateFormat;
+        if (p.empty()) p = c.DefaultDateFormat;
         if (p.empty()) p = "dd.mm.yyyy";
         return plainToRtf(formatDateTime(t, patternOf(p)));
     }
@@ -388,8 +392,8 @@ private:
         if (fa.count() < 3 || upper(fa.unquoted(1)) != "$$SC") return {};
         std::string sub = upper(fa.unquoted(2));
         if (sub == "FMTS") {
-            DefaultNumberFormat = fa.getswitch('#');
-            DefaultDateFormat = fa.getswitch('@');
+            c.DefaultNumberFormat = fa.getswitch('#');
+            c.DefaultDateFormat = fa.getswitch('@');
             return {};
         }
         if (sub == "DATA" || sub == "SQL") throw EFieldNotSupported("rtf field: DATA / SQL");
@@ -515,7 +519,13 @@ bool TKVFieldComputer::ComputeFieldLL(TRtfFileParser& reader, TRtfFieldParser& f
 
 // ---- reading documents -----------------------------------------------------
 
+void TKVFieldComputer::startDocument() {
+    DefaultNumberFormat.clear();
+    DefaultDateFormat.clear();
+}
+
 std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFFile(const std::filesystem::path& fileName, bool metaOnly) {
+    startDocument();
     filepath = fileName;
     std::string bytes = readWholeFile(fileName);
     return TRtfDocumentParser::LoadRTFDocument(bytes, metaOnly, this);
@@ -532,11 +542,13 @@ std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFFile(const std::filesystem::
 }
 
 std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFStream(std::string_view rtf) {
+    startDocument();
     FData = nullptr;
     return TRtfDocumentParser::LoadRTFDocument(rtf, false, this);
 }
 
 std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFStream(std::string_view rtf, TMergeValueSource& data) {
+    startDocument();
     FData = &data;
     struct Clear {
         TMergeValueSource*& d;
@@ -548,6 +560,7 @@ std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFStream(std::string_view rtf,
 std::u16string TKVFieldComputer::FlettRTFFelt(const std::filesystem::path& source, const std::filesystem::path& dest,
                                               TMergeValueSource* data) {
     log("RTF FlettRTFFelt 0");
+    startDocument();
     struct Finally {
         TKVFieldComputer& c;
         bool pictures;

@@ -61,9 +61,10 @@ public:
     // The clock: days since 30 December 1899 with the time as fraction.
     std::function<double()> Now;
 
-    // Process-wide defaults set by the private command FMTS.
-    static std::string DefaultNumberFormat;
-    static std::string DefaultDateFormat;
+    // Defaults set by the private command FMTS; they hold for the rest of
+    // the document being read, and every document starts without them.
+    std::string DefaultNumberFormat;
+    std::string DefaultDateFormat;
 
     bool ComputeField(TRtfFileParser& reader, TRtfFieldParser& field) override;
     // fmtnum 1: a field in the text; 0: a field nested in another's instruction.
@@ -96,14 +97,26 @@ private:
     std::string includeText(TRtfFileParser& reader, const std::string& name);
     std::string includePicture(const std::string& name);
     void log(std::string_view line) const;
+    // A new document begins: nothing of an earlier one stays in force.
+    void startDocument();
 
     int FNesting = 0;  // fields being evaluated inside instructions
 };
 
 // Plain text as RTF: backslashes doubled, line breaks become paragraph breaks.
 std::string plainToRtf(std::string_view text);
-// Reads a whole file; throws std::runtime_error when it cannot be read.
-std::string readWholeFile(const std::filesystem::path& fileName);
+// A file larger than its reader takes (a device such as /dev/zero never ends).
+class EFileTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest document or included file the engine reads.
+inline constexpr size_t kMaxRtfFileBytes = size_t(128) << 20;
+
+// Reads a whole file; throws std::runtime_error when it cannot be read and
+// EFileTooLarge when it holds more than maxBytes.
+std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes = kMaxRtfFileBytes);
 // An 8-bit file name from a field, as a path (backslashes are folder separators).
 std::filesystem::path fieldPath(const std::string& name);
 

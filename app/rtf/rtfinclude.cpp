@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "common/text/casing.h"
 
@@ -63,25 +64,32 @@ void TRtfIncludeParser::mapColors() {
 
 void TRtfIncludeParser::mapFonts() {
     fontTableIndexes.clear();
-    std::vector<int> targetNumbers = ftarget.fontList.fontTableIndexes();
+    // The including document's fonts by name (the last of a name wins) and
+    // its highest number, so that each included font is placed at once.
+    std::unordered_map<std::u16string, int> byName;
+    std::optional<int> highest;
+    for (int tn : ftarget.fontList.fontTableIndexes()) {
+        byName[kavelin::text::upperCase(ftarget.fontList.find(tn)->Name)] = tn;
+        highest = std::max(highest.value_or(tn), tn);
+    }
     for (int n : F.fontList.fontTableIndexes()) {
         const TRtfFontInfo& f = *F.fontList.find(n);
-        int to = -1;
-        for (int tn : targetNumbers)
-            if (kavelin::text::upperCase(ftarget.fontList.find(tn)->Name) == kavelin::text::upperCase(f.Name)) to = tn;
+        const std::u16string key = kavelin::text::upperCase(f.Name);
+        auto known = byName.find(key);
+        int to = known == byName.end() ? -1 : known->second;
         if (to < 0) {
-            to = targetNumbers.empty() ? 0 : *std::max_element(targetNumbers.begin(), targetNumbers.end()) + 1;
+            to = highest ? *highest + 1 : 0;
             ftarget.fontList.getDef(to) = f;
-            targetNumbers.push_back(to);
+            byName[key] = to;
+            highest = to;
         }
-        fontTableIndexes.emplace_back(n, to);
+        fontTableIndexes.try_emplace(n, to);
     }
 }
 
 int TRtfIncludeParser::font(int n) const {
-    for (auto [from, to] : fontTableIndexes)
-        if (from == n) return to;
-    return ftarget.defaultFontInx;
+    auto at = fontTableIndexes.find(n);
+    return at == fontTableIndexes.end() ? ftarget.defaultFontInx : at->second;
 }
 
 int TRtfIncludeParser::color(int n) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 #include "app/rtf/rtfparser.h"
@@ -41,7 +42,7 @@ private:
     bool tamedhdrftr;
     bool erPara = false;
     std::vector<int> colorindex;
-    std::vector<std::pair<int, int>> fontTableIndexes;  // included number, including number
+    std::unordered_map<int, int> fontTableIndexes;  // included number -> including number
     std::string buffer;
     bool SubstansIBuffer = false;
     std::vector<bool> written;  // per open group: its brace was written

@@ -214,16 +214,14 @@ void TColorTableParser::TextHandler(TRtfTokenizer&, unsigned char b) {
 }
 
 TRtfFontInfo& TFontList::getDef(int index) {
-    for (auto& it : items)
-        if (it.fontTableIndex == index) return it.fontInfo;
-    items.push_back({TRtfFontInfo{}, index});
-    return items.back().fontInfo;
+    auto [at, added] = positions.try_emplace(index, items.size());
+    if (added) items.push_back({TRtfFontInfo{}, index});
+    return items[at->second].fontInfo;
 }
 
 const TRtfFontInfo* TFontList::find(int index) const {
-    for (const auto& it : items)
-        if (it.fontTableIndex == index) return &it.fontInfo;
-    return nullptr;
+    auto at = positions.find(index);
+    return at == positions.end() ? nullptr : &items[at->second].fontInfo;
 }
 
 std::vector<int> TFontList::fontTableIndexes() const {

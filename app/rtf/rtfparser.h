@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/rtf/document.h"
@@ -125,6 +126,7 @@ struct TRtfFontInfo {
     std::string panose;
 };
 
+// The font table in file order, looked up by font number in constant time.
 class TFontList {
 public:
     // The font of an RTF font number (an unknown number gets an empty entry).
@@ -138,6 +140,7 @@ private:
         int fontTableIndex;
     };
     std::vector<TFontTableItem> items;
+    std::unordered_map<int, size_t> positions;  // font number -> place in items
 };
 
 class TRtfFontTableReader : public TRtfGroupParser {

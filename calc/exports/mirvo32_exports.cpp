@@ -71,13 +71,16 @@ std::vector<char16_t>& stagingBuffer(uint32_t chars) {
     return buffer;
 }
 
-// Copies a wide result into the caller's narrow buffer as a whole; the wide
-// call already kept it below the capacity.
-void copyNarrow(const char16_t* src, char* dest) {
-    if (!dest) return;
+// Copies a wide text into the caller's narrow buffer of `capacity` bytes,
+// terminator included. The wide call normally kept it below the capacity;
+// the cut here guarantees that nothing lands outside the buffer whatever the
+// capacity (0 writes nothing at all).
+void copyNarrow(const char16_t* src, char* dest, uint32_t capacity) {
+    if (!dest || capacity == 0) return;
     std::string narrow = text::toCp1252(wide(src));
-    std::copy(narrow.begin(), narrow.end(), dest);
-    dest[narrow.size()] = 0;
+    size_t n = std::min<size_t>(narrow.size(), capacity - 1);
+    std::copy_n(narrow.begin(), n, dest);
+    dest[n] = 0;
 }
 
 // The narrow result bridge shared by all three calculators.
@@ -90,11 +93,8 @@ uint32_t narrowResult(const char* funcID, char* dest, uint32_t buffLen, uint32_t
     auto& buffer = stagingBuffer(staging);
     buffer[0] = 0;
     uint32_t code = call(id.c_str(), buffer.data(), len);
-    if (code != 0) {
-        if (dest) dest[0] = 0;
-    } else {
-        copyNarrow(buffer.data(), dest);
-    }
+    if (code != 0) buffer[0] = 0;
+    copyNarrow(buffer.data(), dest, buffLen);
     return code;
 }
 
@@ -106,7 +106,7 @@ void narrowError(char* dest, uint16_t capacity, uint32_t staging, WideText&& fet
     auto& buffer = stagingBuffer(staging);
     buffer[0] = 0;
     fetch(buffer.data(), len);
-    copyNarrow(buffer.data(), dest);
+    copyNarrow(buffer.data(), dest, capacity);
 }
 
 void writeText(const std::u16string& s, char16_t* dest, uint32_t capacity) {

@@ -105,15 +105,21 @@ void TLaanDef::resolveSettings(bool stepped, bool serial) {
     fill(kapitetablgb, 0);
 }
 
+uint16_t TLaanDef::rentesatsFeil(const endringtype& linje) {
+    // A negative rate is out of range as much as one above the maximum.
+    constexpr uint16_t kFeil[3] = {102, 105, 106};
+    for (size_t i = 0; i < 3; ++i)
+        if (!(linje.rente[i].sats >= 0 && linje.rente[i].sats <= kMaxRentesats)) return kFeil[i];
+    return 0;
+}
+
 uint16_t TLaanDef::Feilkontroll(int k) const {
     const initforutstype& ifo = IFO();
     const endringtype& el = EL(k);
 
     if (el.laanetype == 0) return 118;
     if (ifo.laanebeloep == 0) return 100;
-    if (el.rente[0].sats > kMaxRentesats) return 102;
-    if (el.rente[1].sats > kMaxRentesats) return 105;
-    if (el.rente[2].sats > kMaxRentesats) return 106;
+    if (uint16_t feil = rentesatsFeil(el)) return feil;
     if (el.termlengde == 0) return 103;
     if (el.kapitperiode == 0 && (el.laanetype & laanetyper::kSeparatKapit)) return 104;
 

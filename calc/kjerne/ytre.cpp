@@ -224,6 +224,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
 
     if (k == 0 || linje.kapitperiode != 0) MVF_kapitperiode = linje.kapitperiode;
     MVF_fasteoverhopp = linje.fasteoverhopp;
+    if (uint16_t feil = rentesatsFeil(linje)) return feil;
     for (size_t i = 0; i < 3; ++i) {
         MVF_rente[i].sats = tusendelsProsent(linje.rente[i].sats);
         MVF_rente[i].grense = i == 0 ? 0 : linje.rente[i].grense;

@@ -7,6 +7,7 @@
 #include "common/utils/os_error.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,19 @@ class EFileWriteError : public EOSError {
     using EOSError::EOSError;
 };
 
+class TFileHandle;
+
 // One atomic replacement. The temporary file exists from construction until
 // commit() renames it or the destructor removes it; a destroyed, uncommitted
 // TAtomicFile leaves the target untouched.
+// - A symbolic link is followed: the file it names is replaced, in that
+//   file's own folder, and the link stays.
+// - A file without write permission is not replaced (EFileWriteError with
+//   EACCES and a Norwegian message).
+// - An existing target is locked exclusively (flock) from construction to
+//   commit, so readers of openFileWithRetry and other writers wait.
+// - Temporary files left by saves of processes that died are removed from
+//   the folder.
 class TAtomicFile {
 public:
     explicit TAtomicFile(std::filesystem::path target);
@@ -40,6 +51,7 @@ private:
     std::filesystem::path FTarget;
     std::filesystem::path FTemp;
     int FFd = -1;
+    std::unique_ptr<TFileHandle> FLock;
 };
 
 // Replaces (or creates) the file with exactly these bytes.

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -66,20 +69,61 @@ std::string TFileHandle::readAll() {
     return out;
 }
 
-TFileHandle openFileWithRetry(const std::filesystem::path& fileName, TFileMode mode, int timeoutMs) {
+namespace {
+
+// Opens and locks: -1 with errno on failure, EWOULDBLOCK while another
+// process holds a conflicting lock. The lock is taken on what the path names
+// once it is held: a file replaced meanwhile (renamed over) is opened again.
+int openLocked(const std::filesystem::path& fileName, int flags, int lockOp) {
+    for (int replaced = 0; replaced < 100; ++replaced) {
+        int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) return -1;
+        if (::flock(fd, lockOp | LOCK_NB) != 0) {
+            const int code = errno;
+            ::close(fd);
+            errno = code;
+            return -1;
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(fileName.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
+TFileHandle openLockedWithRetry(const std::filesystem::path& fileName, int flags, int lockOp, int timeoutMs) {
     constexpr int kRetries = 20;
     const auto wait = std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs / kRetries : 0);
     for (int attempt = 0;; ++attempt) {
-        int fd = ::open(fileName.c_str(), openFlags(mode) | O_CLOEXEC);
+        int fd = openLocked(fileName, flags, lockOp);
         if (fd >= 0) return TFileHandle(fd);
         int code = errno;
-        if (!isBusy(code) || attempt >= kRetries)
+        if (!isBusy(code) || attempt >= kRetries) {
+            if (code == EWOULDBLOCK)
+                throw EFOpenError("Filen \"" + fileName.string() + "\" er i bruk av et annet program. "
+                                  "Prøv igjen om litt.", code);
             throw EFOpenError("Cannot open file \"" + fileName.string() + "\". " +
                                   std::generic_category().message(code),
                               code);
+        }
         // Sleeping rather than spinning: the wait should not burn a core.
         std::this_thread::sleep_for(wait);
     }
+}
+
+}  // namespace
+
+TFileHandle openFileWithRetry(const std::filesystem::path& fileName, TFileMode mode, int timeoutMs) {
+    // Readers share the file; a writer has it alone.
+    const int lockOp = mode == TFileMode::fmOpenRead ? LOCK_SH : LOCK_EX;
+    return openLockedWithRetry(fileName, openFlags(mode), lockOp, timeoutMs);
+}
+
+TFileHandle lockForReplace(const std::filesystem::path& fileName, int timeoutMs) {
+    return openLockedWithRetry(fileName, O_RDONLY, LOCK_EX, timeoutMs);
 }
 
 std::string readFileWithRetry(const std::filesystem::path& fileName, int timeoutMs) {
@@ -95,8 +139,10 @@ std::u16string decodeTextFile(std::string_view b) {
 
 bool isDirWritable(const std::filesystem::path& folder) {
     if (folder.empty()) return false;
-    std::filesystem::path probe = folder / "TESTXXXX.TMP";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A name of its own, created exclusively: no file of the user's is
+    // touched, and two programs probing at once do not meet.
+    std::string probe = (folder / "TESTXXXXXX.TMP").string();
+    int fd = ::mkstemps(probe.data(), 4);
     if (fd < 0) return false;
     bool ok = ::close(fd) == 0;
     return ::unlink(probe.c_str()) == 0 && ok;

@@ -38,11 +38,18 @@ private:
 
 constexpr int kDefaultOpenTimeoutMs = 2000;
 
-// Opens the file; while the open fails because another process holds the
-// file (busy), waits timeoutMs / 20 and tries again, at most 20 times. Any
-// other failure, or the last one, raises EFOpenError.
+// Opens the file with an advisory lock (flock: shared for reading,
+// exclusive for writing) held until the handle closes; while the open fails
+// because another process holds the file (busy, or a conflicting lock),
+// waits timeoutMs / 20 and tries again, at most 20 times. Any other failure,
+// or the last one, raises EFOpenError; a file still locked at the end is
+// named in a Norwegian message saying that it is in use.
 TFileHandle openFileWithRetry(const std::filesystem::path& fileName, TFileMode mode,
                               int timeoutMs = kDefaultOpenTimeoutMs);
+
+// The exclusive lock a writer holds on an existing file while it replaces
+// it, with the retries of openFileWithRetry.
+TFileHandle lockForReplace(const std::filesystem::path& fileName, int timeoutMs = kDefaultOpenTimeoutMs);
 
 // The whole file's bytes, opened with openFileWithRetry.
 std::string readFileWithRetry(const std::filesystem::path& fileName,
@@ -52,8 +59,9 @@ std::string readFileWithRetry(const std::filesystem::path& fileName,
 // decides and is dropped; without one the bytes are Windows-1252.
 std::u16string decodeTextFile(std::string_view bytes);
 
-// Whether a file can be created in the folder: creates, closes and deletes
-// folder + "TESTXXXX.TMP". Any failure answers false.
+// Whether a file can be created in the folder: creates a file of a unique
+// name ("TEST" + six characters + ".TMP") exclusively, closes and deletes
+// it. Any failure answers false.
 bool isDirWritable(const std::filesystem::path& folder);
 
 // Creates the folder when missing, then answers the first of folder +

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/rtf/documentbuilder.h"
+#include "app/rtf/fieldcomputer.h"
 #include "app/rtf/rtfparser.h"
 #include "common/text/encoding.h"
 
@@ -73,10 +75,26 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
+// Merge files hold a few name=value lines; anything near this size is not one
+// (and a device such as /dev/zero would never end).
+constexpr size_t kMaxMergeFile = size_t(16) << 20;
+
+// The whole merge file, refused when it is larger than kMaxMergeFile.
+std::string readMergeBytes(const fs::path& p) {
+    checkReadable(p);
+    try {
+        return kavelin::rtf::readWholeFile(p, kMaxMergeFile);
+    } catch (const kavelin::rtf::EFileTooLarge&) {
+        throw EToolError{"Flettefilen " + quoted(p) + " er for stor (mer enn " + std::to_string(kMaxMergeFile >> 20) +
+                         " MB)."};
+    } catch (const std::exception&) {
+        throw EToolError{"Kan ikke lese filen " + quoted(p) + "."};
+    }
+}
+
 // Reads name=value lines into the merge data.
 void readMergeFile(const fs::path& p, TMergeValueMap& data) {
-    checkReadable(p);
-    std::ifstream in(p, std::ios::binary);
+    std::istringstream in(readMergeBytes(p));
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -98,7 +116,17 @@ void readMergeFile(const fs::path& p, TMergeValueMap& data) {
             throw EToolError{"Linje " + std::to_string(number) + " i flettefilen " + quoted(p) + " er ikke UTF-8."};
         data.SetValue(fromUtf8(name), value);
     }
-    if (in.bad()) throw EToolError{"Kan ikke lese filen " + quoted(p) + "."};
+}
+
+// The PDF replaces whatever file its name gives: it may not be one of the
+// files being read.
+void checkNotAnInput(const fs::path& output, std::initializer_list<const fs::path*> inputs) {
+    for (const fs::path* input : inputs) {
+        std::error_code ec;
+        if (input && fs::equivalent(*input, output, ec))
+            throw EToolError{"PDF-filen " + quoted(output) + " er den samme filen som " + quoted(*input) +
+                             ", som da ville blitt overskrevet. Velg et annet navn for PDF-filen."};
+    }
 }
 
 // Fonts and painters need a GUI application; without a display it runs offscreen.
@@ -160,12 +188,15 @@ int main(int argc, char** argv) {
             builder.PrintRTFFile(input, merge);
         } else {
             fs::path output(args[1]);
+            checkNotAnInput(output, {&input, mergeFile ? &*mergeFile : nullptr});
             try {
                 kavelin::rtf::TRtfToPDF::makeFileFrom(input, output, merge);
             } catch (const kavelin::rtf::ERtfError& e) {
                 throw EToolError{"Filen " + quoted(input) + " er ikke et gyldig RTF-dokument (" + e.what() + ")."};
             } catch (const kavelin::rtf::EPrinterNotFound&) {
                 throw;
+            } catch (const kavelin::rtf::EFileTooLarge& e) {
+                throw EToolError{std::string(e.what()) + "."};
             } catch (const std::exception& e) {
                 throw EToolError{"Kan ikke skrive PDF-filen " + quoted(output) + ": " + e.what()};
             }

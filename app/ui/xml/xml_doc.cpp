@@ -39,7 +39,17 @@ TXMLElement::TXMLElement(TXMLDoc* owner, TXMLElement* parent, std::u16string_vie
     checkName(name);
 }
 
-TXMLElement::~TXMLElement() = default;
+TXMLElement::~TXMLElement() {
+    // Without recursion: a deep tree would otherwise take one stack frame
+    // per level. Each element is emptied of its children before it goes.
+    std::vector<std::unique_ptr<TXMLElement>> pending = std::move(FChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<TXMLElement> e = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : e->FChildren) pending.push_back(std::move(c));
+        e->FChildren.clear();
+    }
+}
 
 void TXMLElement::checkName(std::u16string_view name) {
     bool ok = !name.empty() && !(name[0] >= u'0' && name[0] <= u'9');

@@ -1,5 +1,8 @@
 #include "app/ui/xml/xml_parser.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "common/text/casing.h"
 
 namespace kavelin::xml {
@@ -54,6 +57,7 @@ void TXMLParser::handle(std::u16string_view token) {
         // not leave the element being loaded into.
         if (!FCurrent || FCurrent == FTarget) raiseSyntax(token.substr(0, 30));
         FCurrent = FCurrent->FParent;
+        --FDepth;
     } else if (token.starts_with(u"<")) {
         startTag(token);
     } else {
@@ -84,7 +88,12 @@ void TXMLParser::startTag(std::u16string_view token) {
     e->FComments.insert(e->FComments.end(), std::make_move_iterator(FPendingComments.begin()),
                         std::make_move_iterator(FPendingComments.end()));
     FPendingComments.clear();
-    if (!selfClosing) FCurrent = e;
+    if (!selfClosing) {
+        if (++FDepth > kMaxDepth)
+            throw std::runtime_error("Ikke gyldig xml: elementene er nestet dypere enn " + std::to_string(kMaxDepth) +
+                                     " nivåer");
+        FCurrent = e;
+    }
 }
 
 void TXMLParser::readAttributes(TXMLElement& e, std::u16string_view tag, std::u16string_view rest) {

@@ -12,9 +12,13 @@ namespace kavelin::xml {
 // Parses XML text into a document (target none: the first element becomes
 // the root) or into an element (new elements become its children). The
 // document counts as loading while the parse runs, also when it fails; what
-// was read before a failure stays in the tree.
+// was read before a failure stays in the tree. Elements nested deeper than
+// kMaxDepth below the start fail the parse: no real file comes near it, and
+// a hostile one cannot make the tree's users run out of stack.
 class TXMLParser {
 public:
+    static constexpr int kMaxDepth = 1000;
+
     TXMLParser(TXMLDoc& doc, TXMLElement* target) : FDoc(doc), FTarget(target), FCurrent(target) {}
     void run(std::u16string_view text);
 
@@ -26,6 +30,7 @@ private:
     TXMLDoc& FDoc;
     TXMLElement* FTarget;
     TXMLElement* FCurrent;
+    int FDepth = 0;
     std::vector<std::u16string> FPendingComments;
 };
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 using namespace mirvo::mng;
 using kavelin::activex::TOleVariant;
@@ -58,6 +59,17 @@ protected:
     void SetUp() override { useConfig(dataFile("Configurations.xml")); }
 
     TPortfolioData& sak() { return mng->current(); }
+    // Writes the bytes to the file and loads it, which must fail: the
+    // message ("loaded" when it did not fail).
+    std::string refusal(const fs::path& file, std::string_view bytes) {
+        writeBytes(file, bytes);
+        try {
+            sak().load(file);
+        } catch (const EData& e) {
+            return toUtf8(e.message());
+        }
+        return "loaded";
+    }
     static TDataItem& item(TProductData& loan, std::u16string_view section, std::u16string_view id) {
         TDataSection* s = loan.getSection(section);
         TDataItem* i = s ? s->getData(id) : nullptr;
@@ -293,16 +305,16 @@ TEST_F(CaseData, DamagedFilesFailAndLeaveCaseAndFileAsTheyWere) {
         {"other group", "<file><product><header><produktgruppeID>2</produktgruppeID><produktID>1</produktID>"
                         "</header><content/></product></file>"},
         {"no product id", "<file><product><content/></product></file>"},
+        {"nested far too deep", "<file>" + [] {
+             std::string deep;
+             for (int i = 0; i < 200000; ++i) deep += "<a>";
+             for (int i = 0; i < 200000; ++i) deep += "</a>";
+             return deep;
+         }() + "</file>"},
     };
     for (const auto& [what, bytes] : cases) {
         const fs::path bad = dir / "skadet.mvs";
-        writeBytes(bad, bytes);
-        try {
-            sak().load(bad);
-            ADD_FAILURE() << what << ": loaded";
-        } catch (const EData& e) {
-            EXPECT_NE(toUtf8(e.message()).find("skadet.mvs"), std::string::npos) << what << ": " << e.what();
-        }
+        EXPECT_NE(refusal(bad, bytes).find("skadet.mvs"), std::string::npos) << what;
         EXPECT_EQ(bytesOf(bad), bytes) << what;
         ASSERT_EQ(sak().count(), 1u) << what;
         EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"321") << what;
@@ -318,12 +330,142 @@ TEST_F(CaseData, AFailedSaveLeavesTheLoansChanged) {
     EXPECT_TRUE(sak().changed());
 }
 
+TEST_F(CaseData, SavingOverAReadOnlyCaseFailsAndThroughALinkWritesItsTarget) {
+    sak().add(1);
+    const fs::path locked = dir / "låst.mvs";
+    writeBytes(locked, "<file/>");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    item(sak().getItem(0), u"Initial", u"LBELOP").setValue(TOleVariant::fromText(u"777"));
+    try {
+        sak().save(locked);
+        ADD_FAILURE() << "saved over a read-only file";
+    } catch (const EData& e) {
+        EXPECT_NE(toUtf8(e.message()).find("skrivebeskyttet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bytesOf(locked), "<file/>");
+    EXPECT_TRUE(sak().changed());
+
+    fs::create_directories(dir / "arkiv");
+    const fs::path target = dir / "arkiv" / "sak.mvs";
+    writeBytes(target, "<file/>");
+    fs::create_symlink(target, dir / "snarvei.mvs");
+    sak().save(dir / "snarvei.mvs");
+    EXPECT_TRUE(fs::is_symlink(dir / "snarvei.mvs"));
+    restart();
+    sak().load(target);
+    EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"777");
+}
+
 TEST_F(CaseData, ADamagedDefaultsFileKeepsTheConfiguredDefaults) {
     writeBytes(dir / "Defaults.xml", "<file><product><header><produktID>1</produktID></header><content>");
     restart();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Defaults.xml"), std::string::npos) << errors[0];
     EXPECT_EQ(item(sak().add(1), u"Initial", u"LBELOP").valueText(), u"2000000");
+}
+
+TEST_F(CaseData, ValuesThatWouldReshapeTheCalculationTextAreRefusedWhereTheyEnter) {
+    TProductData& loan = sak().add(1);
+    const std::u16string before = loan.GetcalcDataStr();
+    struct Case {
+        std::u16string_view id, value, named;
+    } refused[] = {
+        {u"LNTYPE", u"ANNUITET;AVDRFRIHETY=10", u"\"Lånetype\" (LNTYPE)"},
+        {u"LNTYPE", u"SERIELÅN", u"\"Lånetype\" (LNTYPE)"},  // not a value of the list
+        {u"UTBDTO", u"15.01.2025\nAVDRFRIHETY=10", u"UTBDTO"},
+        {u"UTBDTO", u"15.01.2025\rRNTSATS=0", u"UTBDTO"},
+        {u"RNTSATS", std::u16string_view(u"4\0LBELOP=1", 10), u"RNTSATS"},
+        {u"TERMPRAAR", u"5", u"TERMPRAAR"},
+    };
+    for (const auto& c : refused) {
+        try {
+            item(loan, u"Initial", c.id).setValue(TOleVariant::fromText(c.value));
+            ADD_FAILURE() << toUtf8(c.id) << " took " << toUtf8(c.value);
+        } catch (const EData& e) {
+            EXPECT_NE(e.message().find(c.named), std::u16string::npos) << toUtf8(e.message());
+        }
+    }
+    EXPECT_EQ(loan.GetcalcDataStr(), before);
+    EXPECT_FALSE(loan.changed());
+
+    // The values of the lists (case ignored, as the controls match them), and
+    // free text in a field that is no calculation input, still go in.
+    item(loan, u"Initial", u"LNTYPE").setValue(TOleVariant::fromText(u"serie"));
+    item(loan, u"Initial", u"TERMPRAAR").setValue(TOleVariant::fromInt(4));
+    item(loan, u"Initial", u"KUNDENAVN").setValue(TOleVariant::fromText(u"Ola; Kari\nNordmann"));
+    EXPECT_NE(loan.GetcalcDataStr().find(u"LNTYPE=serie;"), std::u16string::npos);
+
+    auto& changes = static_cast<TChangesDataSection&>(*loan.getSection(u"Changes"));
+    TChangeDataItem* row = changes.appendRow(u"RNTSATS");
+    EXPECT_THROW(row->setValue(TOleVariant::fromText(u"5;LBELOP=1")), EData);
+    EXPECT_THROW(row->setDate(u"01.01.2026;LBELOP=1"), EData);
+    EXPECT_EQ(row->date(), u"");
+}
+
+namespace {
+
+// An input window of one control per field that records what it is shown.
+struct TShowingControl : TDataControl {
+    std::u16string id;
+    TOleVariant typed, shownValue;
+    std::u16string controlID() const override { return id; }
+    TOleVariant controlValue() const override { return typed; }
+    void showValue(const TOleVariant& v) override { shownValue = v; }
+    void showReadonly(bool) override {}
+    void showCaption(std::u16string_view) override {}
+    void showVisible(bool) override {}
+};
+
+struct TShowingWindow : TSectionWindow {
+    std::map<std::u16string, std::unique_ptr<TShowingControl>> controls;
+    TDataControl* findControl(std::u16string_view id) override {
+        auto& c = controls[std::u16string(id)];
+        if (!c) {
+            c = std::make_unique<TShowingControl>();
+            c->id = id;
+        }
+        return c.get();
+    }
+    TDataControl* addRowControl(TChangeDataItem&) override { return nullptr; }
+    void moveRow(size_t, size_t) override {}
+};
+
+}  // namespace
+
+TEST_F(CaseData, ARefusedTypedValueIsReportedAndTheFieldShowsTheKeptValueAgain) {
+    TProductData& loan = sak().add(1);
+    TDataSection& initial = *loan.getSection(u"Initial");
+    TShowingWindow window;
+    initial.attachWindow(&window);
+    TShowingControl& type = *window.controls.at(u"LNTYPE");
+    type.typed = TOleVariant::fromText(u"ANNUITET;AVDRFRIHETY=10");
+    EXPECT_THROW(initial.editChanged(type), EData);
+    EXPECT_EQ(variantText(type.shownValue.v), u"ANNUITET");
+    EXPECT_EQ(item(loan, u"Initial", u"LNTYPE").valueText(), u"ANNUITET");
+    initial.attachWindow(nullptr);
+}
+
+TEST_F(CaseData, CaseFilesWithReshapingValuesAreRefusedWithTheField) {
+    const std::string head = "<file><product><header><produktgruppeID>1</produktgruppeID><produktID>1</produktID>"
+                             "</header><content>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"LNTYPE", head + "<Initial><LNTYPE Active=\"1\">ANNUITET;AVDRFRIHETY=10</LNTYPE></Initial>"
+                          "</content></product></file>"},
+        {"LNTYPE", head + "<Initial><LNTYPE Active=\"1\">BALLONG</LNTYPE></Initial></content></product></file>"},
+        {"RNTSATS", head + "<Changes><change><field>RNTSATS</field><value>5;AVDRFRIHETY=10</value>"
+                           "<date>01.01.2026</date></change></Changes></content></product></file>"},
+        {"RNTSATS", head + "<Changes><change><field>RNTSATS</field><value>5</value>"
+                           "<date>01.01.2026;AVDRFRIHETY=10</date></change></Changes></content></product></file>"},
+    };
+    TProductData& loan = sak().add(1);
+    item(loan, u"Initial", u"LBELOP").setValue(TOleVariant::fromText(u"321"));
+    for (const auto& [field, bytes] : cases) {
+        const std::string message = refusal(dir / "lurt.mvs", bytes);
+        EXPECT_NE(message.find(field), std::string::npos) << message;
+        EXPECT_NE(message.find("lurt.mvs"), std::string::npos) << message;
+        ASSERT_EQ(sak().count(), 1u);
+        EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"321");
+    }
 }
 
 // ---- scripts on a configuration of their own ----------------------------------------------
@@ -350,7 +492,8 @@ protected:
             field("INDRE", "num", "T0", "0", "if (event == 'change') Initial.SPOR2.value = event + ':' + f.caption;") +
             field("SPOR", "text", "A", "", "") + field("SPOR2", "text", "A", "", "") +
             field("DATO", "datetime", "DD.MM.YYYY", "31.01.2025", "if (event == 'init') f.addMonths(1);") +
-            field("FEIL", "num", "T0", "0", "if (event == 'change') {\n  nosuch();\n}");
+            field("FEIL", "num", "T0", "0", "if (event == 'change') {\n  nosuch();\n}") +
+            field("LUR", "num", "T0", "0", "if (event == 'change') Initial.SPOR.value = 'x;TELLER=99';");
         const fs::path file = dir / "Configurations.xml";
         writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Oppsett><Produkt ID=\"1\"><Beskrivelse>Test"
                          "</Beskrivelse><Produktgruppe>1</Produktgruppe><InputOppsettListe><Oppsett ID=\"Initial\" "
@@ -427,3 +570,35 @@ TEST(PeriodeForBeregning, DisplayTextsBecomeLibraryPeriods) {
 }
 
 }  // namespace
+
+TEST_F(CaseScripts, AScriptCannotSlipPairsIntoTheCalculationText) {
+    TProductData& loan = sak().add(1);
+    edit(loan, u"LUR", TOleVariant::fromInt(1));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Scriptfeil i felt \"LUR\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("SPOR"), std::string::npos) << errors[0];
+    EXPECT_EQ(item(loan, u"Initial", u"SPOR").valueText(), u"");
+    EXPECT_EQ(loan.GetcalcDataStr().find(u"TELLER=99"), std::u16string::npos);
+}
+
+TEST_F(CaseData, AProductChangeDropsAChoiceTheNewProductDoesNotOffer) {
+    auto product = [](int id, const char* choices, const char* def) {
+        return "<Produkt ID=\"" + std::to_string(id) + "\"><Beskrivelse>P" + std::to_string(id) +
+               "</Beskrivelse><Produktgruppe>1</Produktgruppe><InputOppsettListe><Oppsett ID=\"Initial\" "
+               "Type=\"Std\"><Item Type=\"Input\"><Alt ID=\"LNTYPE\"><Kind>dropdown</Kind><State>input</State>"
+               "<IsDLLCalcField>True</IsDLLCalcField><InputChoices>" + std::string(choices) +
+               "</InputChoices><DefaultValue>" + def + "</DefaultValue></Alt></Item></Oppsett>"
+               "</InputOppsettListe></Produkt>";
+    };
+    const fs::path file = dir / "Configurations.xml";
+    writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Oppsett>" +
+                         product(1, "<Item>ANNUITET=Annuitet</Item><Item>SERIE=Serie</Item>", "ANNUITET") +
+                         product(2, "<Item>ANNUITET=Annuitet</Item>", "ANNUITET") + "</Oppsett>");
+    useConfig(file);
+    TProductData& loan = sak().add(1);
+    item(loan, u"Initial", u"LNTYPE").setValue(TOleVariant::fromText(u"SERIE"));
+    loan.setProductID(2);
+    EXPECT_EQ(item(loan, u"Initial", u"LNTYPE").valueText(), u"ANNUITET");
+    EXPECT_EQ(loan.GetcalcDataStr(), u"LNTYPE=ANNUITET;");
+}
+

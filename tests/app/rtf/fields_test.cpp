@@ -21,12 +21,6 @@ protected:
     Fields() {
         c.Now = [] { return FixedNow; };
         c.OnLog = [this](std::string_view l) { logLines.emplace_back(l); };
-        TKVFieldComputer::DefaultNumberFormat.clear();
-        TKVFieldComputer::DefaultDateFormat.clear();
-    }
-    ~Fields() override {
-        TKVFieldComputer::DefaultNumberFormat.clear();
-        TKVFieldComputer::DefaultDateFormat.clear();
     }
 
     // The new result of a field with this instruction (RTF), nothing when it fails.
@@ -270,6 +264,17 @@ TEST_F(FieldFiles, IncludedDocumentIsReadAndLoopsEnd) {
     EXPECT_LE(items, MaxFieldDepth + 2);
 }
 
+TEST_F(FieldFiles, AnEndlessIncludedFileIsRefused) {
+    std::filesystem::create_symlink("/dev/zero", dir / "null.txt");
+    // As for any include that fails, the field shows the error.
+    const std::string shown = eval("INCLUDETEXT " + (dir / "null.txt").string()).value_or("(ingen)");
+    EXPECT_NE(shown.find("er for stor (mer enn 128 MB)"), std::string::npos) << shown;
+    EXPECT_THROW(readWholeFile(dir / "null.txt", 1 << 20), EFileTooLarge);
+    write("liten.txt", std::string(100, 'x'));
+    EXPECT_EQ(readWholeFile(dir / "liten.txt", 100).size(), 100u);
+    EXPECT_THROW(readWholeFile(dir / "liten.txt", 99), EFileTooLarge);
+}
+
 TEST_F(FieldFiles, IncludePicture) {
     write("bilde.png", std::string("\x89PNG", 4));
     EXPECT_EQ(*eval("INCLUDEPICTURE bilde.png"), "{\\pict\\pngblip 89504E47}");
@@ -277,6 +282,21 @@ TEST_F(FieldFiles, IncludePicture) {
     c.DoIncludePictures = false;
     EXPECT_EQ(*eval("INCLUDEPICTURE bilde.png"),
               "{\\literal\\field{\\*\\fldinst INCLUDEPICTURE bilde.png \\\\d }{\\fldrslt }}");
+}
+
+TEST_F(FieldFiles, DefaultFormatsHoldOnlyForTheDocumentThatSetsThem) {
+    write("med.rtf", "{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst PRIVATE $$SC FMTS \\\\# \"0.00\"}{\\fldrslt }}"
+                     "{\\field{\\*\\fldinst COMPARE 1 = 1}{\\fldrslt x}}\\par}");
+    write("uten.rtf", "{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst COMPARE 1 = 1}{\\fldrslt x}}\\par}");
+    c.FlettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
+    EXPECT_NE(readWholeFile(dir / "med_ut.rtf").find("{1,00}"), std::string::npos) << readWholeFile(dir / "med_ut.rtf");
+    // The next document, by the same reader or another, starts without them.
+    c.FlettRTFFelt(dir / "uten.rtf", dir / "uten_ut.rtf", &data);
+    EXPECT_NE(readWholeFile(dir / "uten_ut.rtf").find("{1}"), std::string::npos) << readWholeFile(dir / "uten_ut.rtf");
+    c.FlettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
+    TKVFieldComputer other;
+    other.FlettRTFFelt(dir / "uten.rtf", dir / "annen_ut.rtf", &data);
+    EXPECT_NE(readWholeFile(dir / "annen_ut.rtf").find("{1}"), std::string::npos) << readWholeFile(dir / "annen_ut.rtf");
 }
 
 TEST_F(FieldFiles, MergeModeWritesACopyWithoutFields) {

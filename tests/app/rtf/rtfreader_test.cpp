@@ -54,6 +54,24 @@ TEST(RtfReader, RejectsWhatIsNotRtf) {
     }
 }
 
+TEST(RtfReader, FontTableKeepsFileOrderAndFindsEveryNumber) {
+    TFontList fonts;
+    for (int n : {7, 3, 100000, 0}) fonts.getDef(n).Name = u"F" + std::u16string(1, char16_t(u'a' + n % 26));
+    fonts.getDef(3).AltName = u"alt";  // the same entry again
+    EXPECT_EQ(fonts.fontTableIndexes(), (std::vector<int>{7, 3, 100000, 0}));
+    ASSERT_NE(fonts.find(3), nullptr);
+    EXPECT_EQ(fonts.find(3)->Name, u"Fd");
+    EXPECT_EQ(fonts.find(3)->AltName, u"alt");
+    EXPECT_EQ(fonts.find(4), nullptr);
+
+    // A document with many fonts finds the one it names.
+    std::string rtf = "{\\rtf1\\ansi\\deff19998{\\fonttbl";
+    for (int i = 0; i < 20000; ++i) rtf += "{\\f" + std::to_string(i) + "\\fswiss Font" + std::to_string(i) + ";}";
+    rtf += "}x\\par}";
+    auto d = load(rtf);
+    EXPECT_EQ(para(*d, 0).FStartStatus.FName, u"Font19998");
+}
+
 TEST(RtfReader, ParagraphsFontsAndSpecialCharacters) {
     auto d = load("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}"
                   "\\fs20 Hello\\par W\\'e6rld\\tab x\\\r\nnext\tz\\par{\\rtf1 again}\\par"

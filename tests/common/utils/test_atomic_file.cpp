@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/utils/file_utils.h"
 
 using namespace kavelin::utils;
 using mirvo::test::readBytes;
@@ -70,5 +77,105 @@ TEST(AtomicFile, FailuresAreReported) {
     writeBytes(dir / "d" / "inner", "keep");
     EXPECT_THROW(writeFileAtomic(dir / "d", "x"), EFileWriteError);
     EXPECT_EQ(readBytes(dir / "d" / "inner"), "keep");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(AtomicFile, AReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    auto file = dir / "sak.mvs";
+    writeBytes(file, "old");
+    chmod(file.c_str(), 0444);
+    try {
+        writeFileAtomic(file, "new");
+        FAIL() << "a read-only file was replaced";
+    } catch (const EFileWriteError& e) {
+        EXPECT_EQ(e.code(), EACCES);
+        EXPECT_NE(std::string(e.what()).find("skrivebeskyttet"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("sak.mvs"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(file), "old");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(AtomicFile, SymbolicLinksAreFollowedAndStayLinks) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "ekte");
+    std::filesystem::create_directories(dir / "lenker");
+    auto target = dir / "ekte" / "sak.mvs";
+    writeBytes(target, "old");
+    // A relative link, and a link to that link.
+    std::filesystem::create_symlink("../ekte/sak.mvs", dir / "lenker" / "sak.mvs");
+    std::filesystem::create_symlink("lenker/sak.mvs", dir / "kjede.mvs");
+    writeFileAtomic(dir / "kjede.mvs", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "kjede.mvs"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "lenker" / "sak.mvs"));
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(entries(dir / "ekte"), 1u);
+    EXPECT_EQ(entries(dir / "lenker"), 1u);
+    // A link to a file that does not exist yet creates it.
+    std::filesystem::create_symlink("ekte/ny.mvs", dir / "ny.mvs");
+    writeFileAtomic(dir / "ny.mvs", "fresh");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "ny.mvs"));
+    EXPECT_EQ(readBytes(dir / "ekte" / "ny.mvs"), "fresh");
+    // A loop of links is an error, not a hang.
+    std::filesystem::create_symlink("b", dir / "a");
+    std::filesystem::create_symlink("a", dir / "b");
+    EXPECT_THROW(writeFileAtomic(dir / "a", "x"), EFileWriteError);
+}
+
+TEST(AtomicFile, LeftoversOfDeadSavesAreRemovedOnTheNextSave) {
+    TempDir dir;
+    // A process id that surely belongs to nobody now.
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    auto leftover = [&](const std::string& name, bool aged) {
+        writeBytes(dir / name, std::string(1000, 'x'));
+        if (aged) std::filesystem::last_write_time(dir / name, old);
+    };
+    leftover(".sak.mvs.tmp" + d + "_0", true);       // dead and quiet: goes
+    leftover(".annen.mvs.tmp" + d + "_12", true);    // another file's: goes too
+    leftover(".sak.mvs.tmp1_0", true);               // its writer (init) lives
+    leftover(".sak.mvs.tmp" + d + "_1", false);      // written to just now
+    leftover("notater.tmp" + d + "_0", true);        // not a name of ours
+    leftover(".sak.mvs.tmp" + d + "_x", true);       // not a name of ours
+    writeFileAtomic(dir / "sak.mvs", "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / (".sak.mvs.tmp" + d + "_0")));
+    EXPECT_FALSE(std::filesystem::exists(dir / (".annen.mvs.tmp" + d + "_12")));
+    for (const std::string& kept : {std::string(".sak.mvs.tmp1_0"), ".sak.mvs.tmp" + d + "_1", "notater.tmp" + d + "_0",
+                                     ".sak.mvs.tmp" + d + "_x"})
+        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    EXPECT_EQ(readBytes(dir / "sak.mvs"), "new");
+}
+
+TEST(AtomicFile, ReadersWaitForTheReplacementAndSeeItWhole) {
+    TempDir dir;
+    auto file = dir / "sak.mvs";
+    writeBytes(file, "old");
+    std::string seen;
+    {
+        TAtomicFile f(file);
+        f.write("new");
+        // A reader that starts now gets in only after the commit, and then
+        // reads the new file rather than the one it first found.
+        std::thread reader([&] { seen = readFileWithRetry(file, 5000); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(seen, "");
+        f.commit();
+        reader.join();
+    }
+    EXPECT_EQ(seen, "new");
+    // A reader that holds the file makes a writer wait, and past the wait
+    // fail naming the file; the file stays whole.
+    TFileHandle reading = openFileWithRetry(file, TFileMode::fmOpenRead, 0);
+    try {
+        writeFileAtomic(file, "newer");
+        FAIL() << "replaced a file being read";
+    } catch (const EFileWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("er i bruk"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(file), "new");
     EXPECT_EQ(entries(dir.path()), 1u);
 }

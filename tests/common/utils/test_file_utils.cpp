@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 using namespace kavelin::utils;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
@@ -35,6 +39,42 @@ TEST(FileUtils, DirWritable) {
     EXPECT_FALSE(std::filesystem::exists(dir / "TESTXXXX.TMP"));
     EXPECT_FALSE(isDirWritable(dir / "missing"));
     EXPECT_FALSE(isDirWritable(""));
+}
+
+TEST(FileUtils, WritabilityProbeLeavesAUsersFileOfTheOldProbeNameAlone) {
+    TempDir dir;
+    writeBytes(dir / "TESTXXXX.TMP", "brukerens data");
+    EXPECT_TRUE(isDirWritable(dir.path()));
+    EXPECT_EQ(mirvo::test::readBytes(dir / "TESTXXXX.TMP"), "brukerens data");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(FileUtils, ReadersShareAFileAndWaitForAWriter) {
+    TempDir dir;
+    const auto file = dir / "sak.mvs";
+    writeBytes(file, "innhold");
+    {
+        // Two readers at once.
+        TFileHandle a = openFileWithRetry(file, TFileMode::fmOpenRead, 0);
+        TFileHandle b = openFileWithRetry(file, TFileMode::fmOpenRead, 0);
+        EXPECT_EQ(b.readAll(), "innhold");
+        // A writer does not get in while they read, and is told which file.
+        try {
+            openFileWithRetry(file, TFileMode::fmOpenWrite, 0);
+            FAIL() << "opened for writing while read";
+        } catch (const EFOpenError& e) {
+            EXPECT_NE(std::string(e.what()).find("sak.mvs\" er i bruk"), std::string::npos) << e.what();
+        }
+    }
+    // A writer holding the file keeps readers out until it lets go.
+    std::optional<TFileHandle> writer = openFileWithRetry(file, TFileMode::fmOpenReadWrite, 0);
+    EXPECT_THROW(readFileWithRetry(file, 0), EFOpenError);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writer.reset();
+    });
+    EXPECT_EQ(readFileWithRetry(file, 5000), "innhold");
+    release.join();
 }
 
 TEST(FileUtils, NextFreeFileName) {

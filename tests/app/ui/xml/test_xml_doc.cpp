@@ -137,6 +137,44 @@ TEST(XmlScanner, FailedParseKeepsWhatWasReadAndEndsLoading) {
     EXPECT_TRUE(doc.Exists(u"r\\b"));
 }
 
+TEST(XmlNesting, DepthIsLimitedFarAboveRealFiles) {
+    auto nested = [](int depth, std::u16string_view inner = u"") {
+        std::u16string text;
+        for (int i = 0; i < depth; ++i) text += u"<e>";
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += u"</e>";
+        return text;
+    };
+    auto doc = parsed(nested(1000, u"bunn"));
+    const TXMLElement* e = doc->root();
+    for (int i = 1; i < 1000 && e; ++i) e = e->findChild(u"e");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->valueText(), u"bunn");
+    // Self-closing elements add no depth.
+    EXPECT_NO_THROW(parsed(nested(999, u"<leaf/><leaf/>")));
+
+    for (int depth : {1001, 200000}) {
+        const std::string error = errorOf([&] { parsed(nested(depth)); });
+        EXPECT_NE(error.find("1000"), std::string::npos) << error;
+        EXPECT_NE(error.find("nestet dypere"), std::string::npos) << error;
+    }
+    // Parsing into an element counts from that element.
+    TXMLDoc into;
+    TXMLElement& deep = into.getElement(u"r");
+    EXPECT_ANY_THROW(deep.add(nested(1001)));
+}
+
+TEST(XmlNesting, DeepTreesAreFreedWithoutRecursion) {
+    // Built by hand past the parse limit: deep enough that one stack frame
+    // per level would overflow the stack.
+    auto doc = std::make_unique<TXMLDoc>();
+    TXMLElement* e = &doc->getElement(u"r");
+    for (int i = 0; i < 300000; ++i) e = &e->getList(u"e").add();
+    e->setValue(u"bunn");
+    doc.reset();
+    SUCCEED();
+}
+
 TEST(XmlEntities, DecodedInTextAndAttributes) {
     auto doc = parsed(u"<r a=\"&lt;&amp;&gt;&quot;&apos;\">&#65;&#x42;&#128512;&foo; & &#;&#xZ;</r>");
     EXPECT_EQ(doc->root()->getAttrib(u"a"), u"<&>\"'");
