@@ -141,7 +141,7 @@ TFormCalcFieldsCfg::TFormCalcFieldsCfg(std::u16string_view title, const oppsett:
         showReadOnlyBanner(pnButtons, TBannerPlacement::bpRowLayout);
     }
     const int listHeight = frameList->sizeHint().height();
-    resize(420, std::min(listHeight + 100, 700));
+    resize(std::max(460, frameList->sizeHint().width() + 40), std::min(listHeight + 100, 700));
 }
 
 bool editCalcFieldsCfg(QWidget* parent, std::u16string_view title, oppsett::TBeregnetOppsettListe& list, int views,

@@ -226,8 +226,8 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
     if (!product) return;
     const bool ro = FOwner.readOnly();
     const TProduktGruppe group = product->Produktgruppe();
-    QWidget* parent = FOwner.parentWidget();
-    FOwner.runHidden([&] {
+    QWidget* parent = &FOwner;
+    FOwner.runSub([&] {
         switch (key) {
             case u'#':
                 if (editProduktNavn(parent, *product, ro)) entry.txProduktBeskr->setText(qs(product->Beskrivelse()));
@@ -324,7 +324,7 @@ TFormProduktKonfig::TFormProduktKonfig(TProdCfgSetup setup, QWidget* parent) : Q
     FList = std::make_unique<TProdCfgList>(*this, FSetup);
     laIngenProdukter->setVisible(FList->count() == 0);
     if (FSetup.readOnly) showReadOnlyBanner(pnButtons, TBannerPlacement::bpCentred);
-    resize(620, 460);
+    resize(700, 460);
 }
 
 TFormProduktKonfig::~TFormProduktKonfig() { FList.reset(); }
@@ -346,23 +346,23 @@ void TFormProduktKonfig::showMenu(QPushButton* under, const std::vector<std::pai
     FMenu->popup(under->mapToGlobal(QPoint(0, under->height())));
 }
 
-void TFormProduktKonfig::runHidden(const std::function<void()>& action) {
-    hide();
+void TFormProduktKonfig::runSub(const std::function<void()>& action) {
+    // The sub-dialog runs modally over this one. (Hiding a dialog ends its
+    // own modal loop, which would drop the draft behind the user's back.)
     try {
         action();
     } catch (const kavelin::utils::EKavelin& e) {
-        showError(parentWidget(), windowTitle(), qs(e.message()));
+        showError(this, windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
-        showError(parentWidget(), windowTitle(), QString::fromUtf8(e.what()));
+        showError(this, windowTitle(), QString::fromUtf8(e.what()));
     }
-    show();
     QApplication::processEvents();
 }
 
 void TFormProduktKonfig::nyttProdukt() {
     if (readOnly()) return;
-    runHidden([this] {
-        if (oppsett::TProduktOppsett* p = createProdukt(parentWidget(), FList->draft())) {
+    runSub([this] {
+        if (oppsett::TProduktOppsett* p = createProdukt(this, FList->draft())) {
             FList->add(*p);
             laIngenProdukter->hide();
         }
@@ -370,7 +370,7 @@ void TFormProduktKonfig::nyttProdukt() {
 }
 
 void TFormProduktKonfig::fellesMenuClick(char16_t key) {
-    runHidden([&] { editRapportOppsett(parentWidget(), key, FList->draft().common().RapportOppsettListe(), readOnly()); });
+    runSub([&] { editRapportOppsett(this, key, FList->draft().common().RapportOppsettListe(), readOnly()); });
 }
 
 bool TFormProduktKonfig::saveAndActivate() {

@@ -149,8 +149,8 @@ private:
     friend class TProdCfgList;
     void showMenu(QPushButton* under, const std::vector<std::pair<char16_t, QString>>& entries,
                   std::function<void(char16_t)> onChoice);
-    // Hides the dialog while a sub-dialog runs.
-    void runHidden(const std::function<void()>& action);
+    // Runs a sub-dialog; its failures are shown here.
+    void runSub(const std::function<void()>& action);
 
     TProdCfgSetup FSetup;
     QVBoxLayout* FListLayout = nullptr;

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dlg/form_calc_fields_cfg.h"
 #include "app/dlg/form_input_oppsett.h"
+#include "app/dlg/form_produkt_konfig.h"
 #include "app/frame/frame_input_attr.h"
 #include "app/frame/input/input_wnd.h"
 #include "app/ui/config/input_attr_format.h"
@@ -486,6 +488,51 @@ TEST_F(AttributeEditor, LeavingAControlAppliesAtOnce) {
     QApplication::processEvents();
     EXPECT_FALSE(attr.changePending());
     EXPECT_EQ(f.unitText(), u"kr");
+}
+
+}  // namespace
+}  // namespace mirvo::dlg
+
+namespace mirvo::dlg {
+namespace {
+
+// Pictures of the product dialog and the window editor, for looking at; set
+// MIRVO_SCREENSHOT_DIR to the folder to write them to.
+TEST(ConfigDialogPictures, ProductListAndWindowEditor) {
+    const char* out = std::getenv("MIRVO_SCREENSHOT_DIR");
+    if (!out) GTEST_SKIP() << "MIRVO_SCREENSHOT_DIR not set";
+    const QString dir = QString::fromLocal8Bit(out);
+    test::WidgetsApp app;
+    test::TCfgFiles files;
+    TAnswers boxes;
+    oppsett::TProduktOppsettListe live(files.fileName());
+    for (bool readOnly : {false, true}) {
+        TProdCfgSetup s;
+        s.fileName = files.fileName();
+        s.live = &live;
+        s.readOnly = readOnly;
+        TFormProduktKonfig list(s);
+        list.show();
+        QApplication::processEvents();
+        list.grab().save(dir + (readOnly ? "/mirvo_produktoppsett_ro.png" : "/mirvo_produktoppsett.png"));
+    }
+    oppsett::TProduktOppsettListe draft(files.fileName());
+    TFormInputOppsett::TSetup s;
+    s.availableFields = test::dataFile("AvailableFields.xml");
+    TFormInputOppsett editor(draft[0], s);
+    editor.show();
+    editor.pages()[0]->focusElement(editor.pages()[0]->workingCopy().getInputElement(u"LBELOP"));
+    QApplication::processEvents();
+    editor.grab().save(dir + "/mirvo_skjermbildeoppsett.png");
+    TFormInsertElement insert(u"NBLN", u"Initial", s.availableFields);
+    insert.show();
+    QApplication::processEvents();
+    insert.grab().save(dir + "/mirvo_sett_inn.png");
+    oppsett::TBeregnetOppsettListe& keys = draft[0].RapportOppsettListe().itemByID(u"Nøkkeltall");
+    TFormCalcFieldsCfg calc(u"Nøkkeltallsberegning", keys, cvAll, false);
+    calc.show();
+    QApplication::processEvents();
+    calc.grab().save(dir + "/mirvo_nokkeltall.png");
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/dlg/cfg_transfer.h"
 #include "app/dlg/form_calc_fields_cfg.h"
 #include "app/dlg/form_cfg_server.h"
+#include "app/dlg/form_input_oppsett.h"
 #include "app/dlg/form_nytt_produkt.h"
 #include "app/dlg/form_produkt_konfig.h"
 #include "app/dlg/read_only_banner.h"
@@ -425,6 +427,29 @@ TEST_F(ProduktKonfig, EditProdCfgMarksTheServerCopyOutOfDateAfterASave) {
     });
     EXPECT_TRUE(editProdCfg(nullptr, user));
     EXPECT_EQ(notSaved, 2);
+}
+
+TEST_F(ProduktKonfig, TheModalDialogSurvivesItsSubDialogs) {
+    // Through exec, as the program runs it: rename, then the input windows,
+    // then a new product; the draft collects all of it and is saved once.
+    whenModal<TFormProduktKonfig>([](TFormProduktKonfig& d) {
+        whenModal<TFormName>([](TFormName& n) {
+            n.edNyttNavn->setText("Fastrentelån");
+            n.btnOK->click();
+        });
+        d.list().konfigurerMenuClick(d.list().getItem(0), u'#');
+        EXPECT_TRUE(d.isVisible());
+        whenModal<TFormInputOppsett>([](TFormInputOppsett& editor) {
+            EXPECT_EQ(editor.objectName(), "TFormNblnInputOppsett");
+            editor.reject();
+        });
+        d.list().konfigurerMenuClick(d.list().getItem(1), u'I');
+        // Saved later, from the dialog's own loop, which must still run.
+        QTimer::singleShot(20, &d, [&d] { d.saveAndActivate(); });
+    });
+    EXPECT_TRUE(editProdCfg(nullptr, setup()));
+    EXPECT_EQ(names(*live)[0], u"Fastrentelån");
+    EXPECT_EQ(names(TProduktOppsettListe(files.fileName()))[0], u"Fastrentelån");
 }
 
 // ---- server dialogs
