@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/dlg/dialog_buttons.h"
 #include "app/dlg/read_only_banner.h"
 #include "app/dlg/widget_names.h"
 #include "app/ui/config/rapport_oppsett.h"
@@ -122,19 +123,7 @@ TFormCalcFieldsCfg::TFormCalcFieldsCfg(std::u16string_view title, const oppsett:
     scroll->setWidget(frameList);
     layout->addWidget(scroll, 1);
 
-    pnButtons = new QFrame(this);
-    setName(pnButtons, "pnButtons");
-    auto* row = new QHBoxLayout(pnButtons);
-    row->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), pnButtons);
-    setName(btnOK, "btnOK");
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Avbryt"), pnButtons);
-    setName(btnCancel, "btnCancel");
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    pnButtons = okCancelRow(this, this, btnOK, btnCancel);
     layout->addWidget(pnButtons);
     if (readOnly) {
         frameList->setEnabled(false);

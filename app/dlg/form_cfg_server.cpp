@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/dlg/cfg_transfer.h"
+#include "app/dlg/dialog_buttons.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 // A dialog without the title bar's system buttons; Escape still cancels it.
 constexpr Qt::WindowFlags kNoSystemButtons = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-QHBoxLayout* buttonRow(QVBoxLayout* layout, QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    return row;
-}
 
 }  // namespace
 
@@ -47,14 +39,10 @@ TFormRegCfg::TFormRegCfg(QWidget* parent) : QDialog(parent, kNoSystemButtons) {
                             this);
     setName(text, "laTekst");
     layout->addWidget(text);
-    btnRegistrerNaa = new QPushButton(QStringLiteral("Registrer nå"), this);
+    layout->addWidget(okCancelRow(this, this, btnRegistrerNaa, btnRegistrerSenere, QStringLiteral("Registrer nå"),
+                                  QStringLiteral("Registrer senere")));
     setName(btnRegistrerNaa, "btnRegistrerNaa");
-    btnRegistrerNaa->setDefault(true);
-    btnRegistrerSenere = new QPushButton(QStringLiteral("Registrer senere"), this);
     setName(btnRegistrerSenere, "btnRegistrerSenere");
-    buttonRow(layout, btnRegistrerNaa, btnRegistrerSenere);
-    connect(btnRegistrerNaa, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnRegistrerSenere, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool askRegisterCfg(QWidget* parent, const TRegCfgSetup& setup) {
@@ -94,14 +82,9 @@ TFormCfgLoad::TFormCfgLoad(int32_t cfgID, bool cfgSaved, QWidget* parent) : QDia
     setName(rbStandardKonfig, "rbStandardKonfig");
     rbStandardKonfig->setEnabled(cfgID != 0 || !cfgSaved);
     layout->addWidget(rbStandardKonfig);
-    btnLastNed = new QPushButton(QStringLiteral("Last ned"), this);
+    layout->addWidget(okCancelRow(this, this, btnLastNed, btnAvbryt, QStringLiteral("Last ned")));
     setName(btnLastNed, "btnLastNed");
-    btnLastNed->setDefault(true);
-    btnAvbryt = new QPushButton(QStringLiteral("Avbryt"), this);
     setName(btnAvbryt, "btnAvbryt");
-    buttonRow(layout, btnLastNed, btnAvbryt);
-    connect(btnLastNed, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnAvbryt, &QPushButton::clicked, this, &QDialog::reject);
     connect(rbEgenKonfig, &QRadioButton::toggled, this, [this] { updateIdVisibility(); });
     updateIdVisibility();
     edID->setFocus(Qt::OtherFocusReason);

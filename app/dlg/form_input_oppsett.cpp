@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/dlg/dialog_buttons.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/read_only_banner.h"
 #include "app/dlg/widget_names.h"
@@ -41,25 +42,6 @@ const QColor kFocused(0xFF, 0xD9, 0x40);
 const QColor kAlternative(0xFF, 0xFB, 0xF0);
 const QColor kUnfocused(0xE7, 0xEF, 0xF5);
 const QColor kSeparator(0xCE, 0xDE, 0xEC);
-
-QPushButton* okCancelRow(QWidget* owner, QDialog* dialog, QFrame*& row, QPushButton*& ok, QPushButton*& cancel) {
-    row = new QFrame(owner);
-    setName(row, "pnButtons");
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 4, 0, 0);
-    h->addStretch();
-    ok = new QPushButton(QStringLiteral("OK"), row);
-    setName(ok, "btnOK");
-    cancel = new QPushButton(QStringLiteral("Avbryt"), row);
-    setName(cancel, "btnCancel");
-    h->addWidget(ok);
-    h->addWidget(cancel);
-    if (dialog) {
-        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    }
-    return ok;
-}
 
 QString describe(const TSkjermElementOppsett& e) {
     if (auto* f = dynamic_cast<const TInputElementOppsett*>(&e)) return qs(f->labelText());
@@ -140,10 +122,7 @@ TFormInsertElement::TFormInsertElement(std::u16string_view productType, std::u16
     };
     connect(btnAlle, &QPushButton::clicked, this, [setAll] { setAll(Qt::Checked); });
     connect(btnIngen, &QPushButton::clicked, this, [setAll] { setAll(Qt::Unchecked); });
-    QFrame* row;
-    okCancelRow(this, this, row, btnOK, btnCancel);
-    btnOK->setDefault(true);
-    layout->addWidget(row);
+    layout->addWidget(okCancelRow(this, this, btnOK, btnCancel));
     updateLayout();
 }
 
@@ -206,10 +185,7 @@ TFormDeleteElement::TFormDeleteElement(const QString& field, const QString& plac
     rbFelt->setChecked(true);
     layout->addWidget(rbFelt);
     layout->addWidget(rbPlass);
-    QFrame* row;
-    okCancelRow(this, this, row, btnOK, btnCancel);
-    btnOK->setDefault(true);
-    layout->addWidget(row);
+    layout->addWidget(okCancelRow(this, this, btnOK, btnCancel));
 }
 
 int askDeleteElement(QWidget* parent, const TInputElementOppsett& field) {
@@ -276,7 +252,7 @@ TFrameListInputOppsett::TFrameListInputOppsett(TSetup setup, QWidget* parent) : 
     attrLayout->addWidget(pnPlaceholder, 1);
     attrScroll->setWidget(pnAttr);
     right->addWidget(attrScroll, 1);
-    okCancelRow(this, nullptr, pnButtons, btnOK, btnCancel);
+    pnButtons = okCancelRow(this, nullptr, btnOK, btnCancel);
     right->addWidget(pnButtons);
     h->addLayout(right, 1);
 

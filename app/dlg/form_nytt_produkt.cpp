@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/dlg/dialog_buttons.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/read_only_banner.h"
 #include "app/dlg/widget_names.h"
@@ -21,26 +22,6 @@ namespace mirvo::dlg {
 using kavelin::text::qs;
 using oppsett::TProduktGruppe;
 
-namespace {
-
-QFrame* buttonRow(QDialog* dlg, QPushButton*& ok, QPushButton*& cancel) {
-    auto* row = new QFrame(dlg);
-    setName(row, "pnButtons");
-    auto* h = new QHBoxLayout(row);
-    h->addStretch();
-    ok = new QPushButton(QStringLiteral("OK"), row);
-    setName(ok, "btnOK");
-    ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("Avbryt"), row);
-    setName(cancel, "btnCancel");
-    h->addWidget(ok);
-    h->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    return row;
-}
-
-}  // namespace
 
 // ---- new product
 
@@ -73,7 +54,7 @@ TFormNyttProdukt::TFormNyttProdukt(const oppsett::TProduktOppsettListe& draft, Q
     setName(cbMal, "cbMal");
     form->addRow(QStringLiteral("Mal"), cbMal);
     layout->addLayout(form);
-    layout->addWidget(buttonRow(this, btnOK, btnCancel));
+    layout->addWidget(okCancelRow(this, this, btnOK, btnCancel));
     connect(rbNedbetalingslaan, &QRadioButton::toggled, this, [this] { updateMalListen(); });
     updateMalListen();
     edProduktnavn->setFocus(Qt::OtherFocusReason);
@@ -133,7 +114,7 @@ TFormName::TFormName(const oppsett::TProduktOppsett& product, bool readOnly, QWi
     form->addRow(QStringLiteral("Nåværende produktnavn"), edNaavaerende);
     form->addRow(QStringLiteral("Nytt produktnavn"), edNyttNavn);
     layout->addWidget(pnEdit);
-    pnButtons = buttonRow(this, btnOK, btnCancel);
+    pnButtons = okCancelRow(this, this, btnOK, btnCancel);
     layout->addWidget(pnButtons);
     if (readOnly) {
         pnEdit->setEnabled(false);
