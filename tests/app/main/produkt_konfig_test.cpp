@@ -593,6 +593,9 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     ASSERT_TRUE(w.tilpassProdukter(s));
     EXPECT_EQ(w.action("actionOppsettProdukt1")->text().toStdU16String(), before[1]);
     EXPECT_EQ(w.action("actionOppsettProdukt2")->text().toStdU16String(), before[0]);
+    // A case saved now still opens after the next change of the list.
+    const std::filesystem::path saved = files.dir / "sak.mvs";
+    ASSERT_TRUE(w.lagreTil(saved));
     // A product deleted under an open case: the case keeps working.
     const int32_t used = w.sak().getItem(0).productID();
     whenModal<TFormProduktKonfig>([&](TFormProduktKonfig& d) {
@@ -602,6 +605,14 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     boxes.otherwise = QMessageBox::Ok;
     EXPECT_TRUE(w.tilpassProdukter(s));
     EXPECT_EQ(oppsett::produktOppsett().itemById(used), nullptr);
+    EXPECT_EQ(w.lånList().count(), int(w.sak().count()));
+    // Its saved case names the deleted product: the case file error, and
+    // the window goes on.
+    const size_t shownBefore = boxes.shown.size();
+    w.openCase(QString::fromStdU16String(saved.u16string()));
+    ASSERT_GT(boxes.shown.size(), shownBefore);
+    EXPECT_EQ(boxes.shown[shownBefore].caption, "Mirvo - Åpne fil");
+    EXPECT_TRUE(boxes.shown[shownBefore].text.contains("finnes ikke")) << boxes.shown[shownBefore].text.toStdString();
     EXPECT_EQ(w.lånList().count(), int(w.sak().count()));
     EXPECT_TRUE(files.standardUntouched());
 }
