@@ -452,6 +452,54 @@ TEST_F(ProduktKonfig, TheModalDialogSurvivesItsSubDialogs) {
     EXPECT_EQ(names(TProduktOppsettListe(files.fileName()))[0], u"Fastrentelån");
 }
 
+TEST_F(ProduktKonfig, TheCommonConfigurationHasItsFourReportLists) {
+    TFormProduktKonfig dlg(setup());
+    dlg.show();
+    dlg.btnFellesKonfigurer->click();
+    ASSERT_NE(dlg.konfigurerMenuWidget(), nullptr);
+    QStringList captions;
+    for (QAction* a : dlg.konfigurerMenuWidget()->actions()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Nøkkeltallsberegninger", "Nedbetalingsplan", "Nåverdiforløp", "Rentebufferforløp"}));
+    dlg.konfigurerMenuWidget()->close();
+    // The common configuration's own list is edited, in the draft.
+    auto& keys = dlg.list().draft().common().RapportOppsettListe().itemByID(u"Nøkkeltall");
+    ASSERT_GT(keys.count(), 0u);
+    const bool print = keys[0].VisibleInPrint();
+    whenModal<TFormCalcFieldsCfg>([](TFormCalcFieldsCfg& d) {
+        EXPECT_EQ(d.windowTitle(), "Mirvo konfigurering -  Nøkkeltallsberegning");
+        d.frameList->rows()[0].print->toggle();
+        d.btnOK->click();
+    });
+    dlg.fellesMenuClick(u'N');
+    EXPECT_EQ(keys[0].VisibleInPrint(), !print);
+    ASSERT_TRUE(dlg.saveAndActivate());
+    EXPECT_EQ(live->common().RapportOppsettListe().itemByID(u"Nøkkeltall")[0].VisibleInPrint(), !print);
+}
+
+TEST_F(ProduktKonfig, EveryDialogClosesWithEscape) {
+    TProduktOppsettListe draft(files.fileName());
+    std::vector<std::function<std::unique_ptr<QDialog>()>> makers = {
+        [&] { return std::make_unique<TFormProduktKonfig>(setup()); },
+        [&] { return std::make_unique<TFormProduktKonfig>(setup(true)); },
+        [&] { return std::make_unique<TFormNyttProdukt>(draft); },
+        [&] { return std::make_unique<TFormName>(draft[0], false); },
+        [&] { return std::make_unique<TFormCalcFieldsCfg>(u"Beregning", draft[3].RapportOppsettListe()[0], cvAll, false); },
+        [&] { return std::make_unique<TFormRegCfg>(); },
+        [&] { return std::make_unique<TFormCfgLoad>(0, true); },
+        [&] { return std::make_unique<TFormInputOppsett>(draft[0], TFormInputOppsett::TSetup{}); },
+        [&] { return std::make_unique<TFormInputOppsett>(draft[3], TFormInputOppsett::TSetup{true, {}}); },
+        [&] { return std::make_unique<TFormInsertElement>(u"NBLN", u"Initial", test::dataFile("AvailableFields.xml")); },
+        [&] { return std::make_unique<TFormDeleteElement>("a", "a / b"); },
+    };
+    for (auto& make : makers) {
+        std::unique_ptr<QDialog> d = make();
+        d->show();
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible()) << d->objectName().toStdString();
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 // ---- server dialogs
 
 struct CfgServerDialogs : ::testing::Test {
