@@ -131,7 +131,9 @@ TEST_F(InputOppsett, FocusColoursMarkTheFieldAndItsAlternatives) {
     EXPECT_EQ(colourOf(u"A"), QColor(0xE7, 0xEF, 0xF5));
     // A click on a read-only control of a row focuses that row's field.
     for (mng::TLabelAndField* f : page.view()->fields())
-        if (f->ID() == u"C") QTest::mouseClick(f->fieldCtrl(), Qt::LeftButton);
+        if (f->ID() == u"C") {
+            QTest::mouseClick(f->fieldCtrl(), Qt::LeftButton);
+        }
     EXPECT_EQ(page.focusedElement()->ID(), u"C");
     EXPECT_EQ(page.attributeEditor()->edID->text(), "C");
 }
@@ -295,7 +297,9 @@ TEST_F(InputOppsett, TheTimerAppliesAndTheFieldIsDrawnAgain) {
     QTRY_VERIFY_WITH_TIMEOUT(!attr.changePending(), 3000);
     EXPECT_EQ(fieldOf(page.workingCopy(), u"A").labelText(), u"Navn");
     for (mng::TLabelAndField* f : page.view()->fields())
-        if (f->ID() == u"A") EXPECT_EQ(f->labelCtrl()->text(), "Navn");
+        if (f->ID() == u"A") {
+            EXPECT_EQ(f->labelCtrl()->text(), "Navn");
+        }
     EXPECT_EQ(page.focusedElement()->ID(), u"A");
     // Nothing in the product yet.
     EXPECT_EQ(fieldOf(initial(), u"A").labelText(), u"Alfa");

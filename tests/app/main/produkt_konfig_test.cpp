@@ -82,7 +82,6 @@ TEST_F(ProduktKonfig, ShowsTheDraftAndClosesWithoutChangesAskingNothing) {
     EXPECT_TRUE(dlg.laIngenProdukter->isHidden());
     EXPECT_FALSE(dlg.btnAktiver->isEnabled());
     // The common configuration's fixed entry.
-    auto fixed = dlg.cfgItemFelles->findChildren<QLabel*>();
     EXPECT_EQ(dlg.cfgItemFelles->findChild<QLabel*>("txProduktBeskr")->text(), "Samlet beregning av flere lån");
     for (const char* b : {"btnMoveUp", "btnMoveDown", "btnDelete"})
         EXPECT_FALSE(dlg.cfgItemFelles->findChild<QPushButton*>(b)->isEnabled()) << b;
