@@ -1,12 +1,12 @@
 #include "app/dlg/form_std_verdi.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/dlg/msgbox.h"
+#include "app/dlg/read_only_banner.h"
 #include "app/dlg/widget_names.h"
 #include "app/frame/input/frame_input.h"
 #include "app/mng/data_mng.h"
@@ -52,33 +52,23 @@ TFormStdVerdi::TFormStdVerdi(const oppsett::TProduktOppsett& product, mng::TProd
     pnButtons->setFrameShape(QFrame::StyledPanel);
     auto* buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(10, 8, 10, 8);
+    btnCancel = new QPushButton(QStringLiteral("Avbryt"), pnButtons);
+    setName(btnCancel, "btnCancel");
+    buttons->addStretch();
     if (FSetup.readOnly) {
-        // The values are shown, not edited: a banner and one button.
+        // The values are shown, not edited: the banner and one button.
         FFrame->setEnabled(false);
-        auto* banner = new QLabel(QStringLiteral("Konfigurasjonen er skrivebeskyttet - standardverdiene kan ikke endres."),
-                                  pnButtons);
-        setName(banner, "laReadOnly");
-        banner->setAlignment(Qt::AlignCenter);
-        banner->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; }"));
-        btnCancel = new QPushButton(QStringLiteral("Lukk"), pnButtons);
-        setName(btnCancel, "btnCancel");
-        buttons->addStretch();
-        buttons->addWidget(banner);
-        buttons->addSpacing(12);
         buttons->addWidget(btnCancel);
-        buttons->addStretch();
+        btnCancel = showReadOnlyBanner(pnButtons, TBannerPlacement::bpCentred);
     } else {
         btnOK = new QPushButton(QStringLiteral("OK"), pnButtons);
         setName(btnOK, "btnOK");
         btnOK->setDefault(true);
-        btnCancel = new QPushButton(QStringLiteral("Avbryt"), pnButtons);
-        setName(btnCancel, "btnCancel");
-        buttons->addStretch();
         buttons->addWidget(btnOK);
         buttons->addWidget(btnCancel);
         connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+        connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     }
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(pnButtons);
     resize(440, 500);
 }

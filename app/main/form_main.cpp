@@ -30,6 +30,7 @@
 #include "app/dlg/about_dlg.h"
 #include "app/dlg/file_dlg.h"
 #include "app/dlg/form_kalkulator.h"
+#include "app/dlg/form_produkt_konfig.h"
 #include "app/dlg/form_std_verdi.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
@@ -261,7 +262,7 @@ void TformMain::buildActions() {
     // Commands whose units are not in the program yet: the case model, the
     // print manager, the help window, the configuration dialogs.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionHjelpAppDok",
+                "actionOppsettTilpassHjelp", "actionHjelpAppDok",
                 "actionHjelpSupport", "actionHjelpKavelinProdukt"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
@@ -289,6 +290,7 @@ void TformMain::buildActions() {
     connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
     connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { cmdLagreSom(); });
     connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::cmdLeggTil);
+    connect(action("actionOppsettTilpassProdukter"), &QAction::triggered, this, [this] { tilpassProdukter(); });
     for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n) {
         QAction* a = action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         connect(a, &QAction::triggered, this, [this, a] { editDefaults(a->data().toInt()); });
@@ -887,6 +889,35 @@ void TformMain::editDefaults(int productIndex) {
         ok = dlg::editStdVerdier(cfg.getProduktOppsett(size_t(productIndex)), FSetup.data->defaults(), setup, this);
     });
     if (ok) refreshAfterCfgChange();
+}
+
+}  // namespace mirvo::main
+
+namespace mirvo::main {
+
+bool TformMain::tilpassProdukter() {
+    if (!oppsett::hasProduktOppsett()) return false;
+    oppsett::TProduktOppsettListe& live = oppsett::produktOppsett();
+    dlg::TProdCfgSetup setup;
+    setup.fileName = live.fileNameFn();
+    setup.live = &live;
+    setup.readOnly = FSetup.cfgReadOnly;
+    setup.appMode = FSetup.appMode;
+    setup.cfgID = FSetup.cfgID;
+    setup.markNotSaved = [this] {
+        if (kavelin::utils::appState().saveCfgState(FSetup.cfgID, false)) FSetup.cfgSaved = false;
+    };
+    return tilpassProdukter(setup);
+}
+
+bool TformMain::tilpassProdukter(const dlg::TProdCfgSetup& setup) {
+    bool ok = false;
+    guarded(QStringLiteral("Mirvo  -  Produktoppsett"), [&] { ok = dlg::editProdCfg(this, setup); });
+    if (!ok) return false;
+    // New products get their default values; the case and the menus follow.
+    guarded(QStringLiteral("Mirvo  -  Produktoppsett"), [&] { FSetup.data->defaults().update(); });
+    refreshAfterCfgChange();
+    return true;
 }
 
 }  // namespace mirvo::main

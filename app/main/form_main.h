@@ -32,6 +32,9 @@ class TFrameLoanInput;
 class TLånItemCtrlLink;
 class TLånListCtrlMng;
 }
+namespace mirvo::dlg {
+struct TProdCfgSetup;
+}
 namespace mirvo::mng {
 class TDataItem;
 class TDataMng;
@@ -118,6 +121,11 @@ public:
     bool closeImport();
     // The "Std.verdier" dialog of the product behind a product action.
     void editDefaults(int productIndex);
+    // "Tilpass produkter": the product dialog over the live product list;
+    // after a save the window follows the new configuration. The second
+    // form takes the dialog's setup as it is.
+    bool tilpassProdukter();
+    bool tilpassProdukter(const dlg::TProdCfgSetup& setup);
 
     // Fills the product actions from the product configuration; raises
     // "For mange produkter konfigurert! Kontakt Kavelin!" above 15 products.

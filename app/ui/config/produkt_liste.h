@@ -50,6 +50,8 @@ public:
     void load();
     // Writes the file when something changed (see the class comment).
     void save();
+    // The names of the file this list reads and writes.
+    const TCfgFileNameFn& fileNameFn() const { return FFileName; }
     // Whether the last load failed; saving is refused until one succeeds.
     bool loadFailed() const { return FLoadFailed; }
 
