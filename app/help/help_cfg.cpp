@@ -254,6 +254,12 @@ void THelpCfgMng::setChanged() {
 }
 
 void THelpCfgMng::load() {
+    struct TLoaded {
+        const std::function<void()>& f;
+        ~TLoaded() {
+            if (f) f();
+        }
+    } loaded{FOnLoaded};
     FRoot->clear();
     FKeywordsMng.reset();
     FChanged = false;

@@ -180,6 +180,8 @@ public:
 
     // Something was edited: the index is dropped.
     void setChanged();
+    // Called after every load (the topics are new objects then).
+    void setOnLoaded(std::function<void()> f) { FOnLoaded = std::move(f); }
 
 private:
     THelpCfgSetup FSetup;
@@ -188,6 +190,7 @@ private:
     bool FLoadFailed = false;
     std::u16string FLoadError;
     std::unique_ptr<TKeyWordsMng> FKeywordsMng;
+    std::function<void()> FOnLoaded;
 };
 
 }  // namespace mirvo::help

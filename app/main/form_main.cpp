@@ -33,6 +33,7 @@
 #include "app/dlg/form_std_verdi.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
+#include "app/help/help_editor.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/kavelin_edit.h"
@@ -261,15 +262,27 @@ void TformMain::buildActions() {
     // print manager, the help window, the configuration dialogs and server,
     // the update manager.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettBackup",
-                "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater", "actionHjelpAppDok",
-                "actionHjelpSupport", "actionHjelpKavelinProdukt"};
+                "actionOppsettTilpassProdukter", "actionOppsettBackup",
+                "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater", "actionHjelpSupport"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
     connect(action("actionVisningMini"), &QAction::triggered, this, [this] { setView(TShowMode::smMini); });
     connect(action("actionVisningStd"), &QAction::triggered, this, [this] { setView(TShowMode::smStd); });
     connect(action("actionVisningMaxi"), &QAction::triggered, this, [this] { setView(TShowMode::smMaxi); });
     connect(action("actionHjelpF1"), &QAction::triggered, this, &TformMain::helpF1);
+    // The help window: contents (an empty keyword asks for the first topic),
+    // the maker's other products, and the help-text editor.
+    connect(action("actionHjelpAppDok"), &QAction::triggered, this, [] {
+        if (helpHandler()) helpHandler()(QString());
+    });
+    connect(action("actionHjelpKavelinProdukt"), &QAction::triggered, this, [] {
+        if (helpHandler()) helpHandler()(QStringLiteral("hlpKavelinProgrammer"));
+    });
+    for (const char* n : {"actionHjelpAppDok", "actionHjelpKavelinProdukt"}) action(n)->setEnabled(bool(helpHandler()));
+    connect(action("actionOppsettTilpassHjelp"), &QAction::triggered, this, [this] {
+        if (help::editHelpTexts(this)) refreshAfterCfgChange();
+    });
+    action("actionOppsettTilpassHjelp")->setEnabled(help::canEditHelpTexts(FSetup.cfgReadOnly));
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(qs(kKavelinURL))); });

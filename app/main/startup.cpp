@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "app/dlg/msgbox.h"
+#include "app/help/help_cfg.h"
+#include "app/help/help_mng.h"
 #include "app/log/logfile.h"
 #include "app/main/app_globals.h"
 #include "app/main/form_main.h"
@@ -82,6 +84,18 @@ void loadProduktOppsett() {
     }));
 }
 
+// The help texts and the help handler. A help file that cannot be read is
+// reported; the program goes on with an empty help.
+void startHelp() {
+    auto cfg = std::make_unique<help::THelpCfgMng>();
+    if (!cfg->loadError().empty())
+        dlg::showError(nullptr, QStringLiteral("Mirvo"), QString::fromStdU16String(cfg->loadError()));
+    auto mng = std::make_unique<help::THelpMng>(*cfg);
+    mng->install();
+    help::installHelp(std::move(cfg), std::move(mng));
+    kavelin::log::logLine(u"Hjelpetekstene er lest");
+}
+
 }  // namespace
 
 bool displayAvailable(int argc, char** argv) {
@@ -145,6 +159,7 @@ int runMirvo(int argc, char** argv) {
                                QString::fromStdU16String(text));
             });
         auto& user = kavelin::utils::userSettings();
+        startHelp();
         // 4. The main window.
         auto& state = kavelin::utils::appState();
         TFormMainSetup ws;
@@ -158,12 +173,14 @@ int runMirvo(int argc, char** argv) {
         ws.cfgReadOnly = state.isCfgReadOnly();
         window = std::make_unique<TformMain>(ws);
     } catch (const std::exception& e) {
+        help::freeHelp();
         return fail(textOf(e));
     }
     window->show();
     kavelin::log::logLine(u"Hovedvinduet er vist");
     int rc = app.exec();
     window.reset();
+    help::freeHelp();
     data.reset();
     try {
         oppsett::freeProduktOppsett();
