@@ -243,7 +243,7 @@ void THelpMng::handleKeyword(const QString& keyword) {
 
 void THelpMng::install() {
     main::TformMain::setHelpHandler([this](const QString& keyword) { handleKeyword(keyword); });
-    if (!FInstalled) qApp->installEventFilter(this);
+    if (!FInstalled && qApp) qApp->installEventFilter(this);
     FInstalled = true;
 }
 
