@@ -5,9 +5,114 @@
 // copy).
 #pragma once
 
-class QWidget;
+#include <QDialog>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
 
 namespace mirvo::help {
+
+class THelpBrowser;
+class THelpCfgItem;
+class THelpCfgMng;
+
+// A template put into a text at the caret: "*" marks the place of the
+// selected text [selStart, selEnd). Answers the new text and the caret.
+std::pair<QString, int> applyTemplate(const QString& text, int selStart, int selEnd, const QString& tmpl);
+// The table and bullet-list templates (lines end with CR LF).
+QString tableTemplate(int rows, int columns);
+QString listTemplate(int items);
+// The search words with a selected word added: trimmed, first letter in
+// upper case, joined with ", ".
+QString addSearchWord(const QString& words, const QString& selection);
+// Copies a picture into the folder "HelpImages" under a name that is free
+// there (the file's own name, else name_2, name_3, ...); a picture that is
+// in the folder already is used as it is. Answers the name; raises EHelpCfg
+// when the copy fails.
+QString copyHelpImage(const std::filesystem::path& picture, const std::filesystem::path& helpImagesDir);
+
+// Asks for the registration of the changed configuration (user modes);
+// true when it was registered. None: not registered.
+using TAskRegisterCfg = std::function<bool(QWidget* parent)>;
+void setAskRegisterCfg(TAskRegisterCfg ask);
+
+class TFormHelpEdit : public QDialog {
+    Q_OBJECT
+public:
+    // `pageDir`: where the preview page goes (empty: the private temporary
+    // folder); `imagesDir`: the configuration folder's "HelpImages".
+    TFormHelpEdit(THelpCfgMng& cfg, bool readOnly, std::filesystem::path pageDir, std::filesystem::path imagesDir,
+                  QWidget* parent = nullptr);
+    ~TFormHelpEdit() override;
+
+    THelpCfgItem* current() const { return FCurrent; }
+    void setCurrent(THelpCfgItem* topic);
+    // Whether the texts were saved while the window was open.
+    bool saved() const { return FSaved; }
+    // Applies pending edits of the right side at once.
+    void applyEdits();
+    // The template at the caret of the body.
+    void insertTemplate(const QString& tmpl);
+    // The picture file into "HelpImages" and its element at the caret.
+    void insertPicture(const QString& file);
+    // Saves and closes ("Aktiver").
+    void activate();
+    // Runs after every save (the configuration's state and registration).
+    void setAfterSave(std::function<void(QWidget*)> f) { FAfterSave = std::move(f); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildRows();
+    void addRow(THelpCfgItem& topic);
+    void later(std::function<void()> op);
+    void fillEditor();
+    void refreshPreview();
+    void saveTexts();
+    void askPicture();
+    void askTable();
+    void askList();
+    void askLink();
+    void showIdList();
+    QWidget* buildRight();
+
+    THelpCfgMng& FCfg;
+    bool FReadOnly;
+    std::filesystem::path FPageDir;
+    std::filesystem::path FImagesDir;
+    THelpCfgItem* FCurrent = nullptr;
+    bool FFilling = false;
+    bool FSaved = false;
+    bool FActivated = false;
+    QScrollArea* FListArea = nullptr;
+    QWidget* FList = nullptr;
+    QVBoxLayout* FListLayout = nullptr;
+    QLineEdit* FEdId = nullptr;
+    QLineEdit* FEdTitle = nullptr;
+    QPlainTextEdit* FEdText = nullptr;
+    QLineEdit* FEdWords = nullptr;
+    QPushButton* FBtnWord = nullptr;
+    THelpBrowser* FPreview = nullptr;
+    QTimer* FApplyTimer = nullptr;
+    QWidget* FRight = nullptr;
+    std::function<void(QWidget*)> FAfterSave;
+};
+
+// After a save of the help texts: the configuration is marked as not saved,
+// in the user modes unless its registration succeeds.
+void markConfigurationChanged(QWidget* parent);
 
 // Whether the main window offers the editor: help texts are loaded and the
 // configuration can be changed.
