@@ -310,6 +310,12 @@ THelpCfgItem* THelpCfgMng::findItem(std::u16string_view id) const {
     return nullptr;
 }
 
+bool THelpCfgMng::contains(const THelpCfgItem* topic) const {
+    for (THelpCfgItem* t = FRoot->firstChild(); t; t = t->next())
+        if (t == topic) return true;
+    return false;
+}
+
 const TKeyWordsMng& THelpCfgMng::keywords() {
     if (!FKeywordsMng) FKeywordsMng = std::make_unique<TKeyWordsMng>(*FRoot);
     return *FKeywordsMng;

@@ -170,6 +170,8 @@ public:
     // The message of the last failed load; empty after a good one.
     const std::u16string& loadError() const { return FLoadError; }
 
+    // Whether the topic is in the tree (it may have been deleted).
+    bool contains(const THelpCfgItem* topic) const;
     // Depth first from the root; IDs compared ignoring case.
     THelpCfgItem* findItem(std::u16string_view id) const;
     // The keyword index, built when missing.

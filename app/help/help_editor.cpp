@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -58,6 +59,15 @@ QPushButton* button(const char* name, const QString& text, const QString& hint =
     if (!hint.isEmpty()) b->setToolTip(hint);
     b->setAutoDefault(false);
     return b;
+}
+
+// The text of the body edit as typed: toPlainText() would turn non-breaking
+// spaces into blanks.
+QString bodyText(const QPlainTextEdit* edit) {
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 bool isWithin(const THelpCfgItem* topic, const THelpCfgItem* ancestor) {
@@ -221,7 +231,8 @@ TFormHelpEdit::TFormHelpEdit(THelpCfgMng& cfg, bool readOnly, std::filesystem::p
     auto* split = new QSplitter;
     split->addWidget(FListArea);
     split->addWidget(buildRight());
-    split->setStretchFactor(1, 2);
+    FListArea->setMinimumWidth(360);
+    split->setSizes({450, 650});
 
     auto* bottom = new QHBoxLayout;
     if (FReadOnly) {
@@ -460,7 +471,12 @@ void TFormHelpEdit::applyEdits() {
     const bool titleChanged = FEdTitle->text().toStdU16String() != FCurrent->title();
     FCurrent->setId(FEdId->text().toStdU16String());
     FCurrent->setTitle(FEdTitle->text().toStdU16String());
-    FCurrent->setContent(FEdText->toPlainText().toStdU16String());
+    // The edit shows line breaks as LF: a body that differs only in its
+    // CR LF line ends has not been edited.
+    const QString body = bodyText(FEdText);
+    QString stored = qs(FCurrent->content());
+    stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (body != stored) FCurrent->setContent(body.toStdU16String());
     FCurrent->setKeyWords(FEdWords->text().toStdU16String());
     if (titleChanged) {
         int i = 0;
@@ -493,7 +509,7 @@ void TFormHelpEdit::refreshPreview() {
 
 void TFormHelpEdit::insertTemplate(const QString& tmpl) {
     QTextCursor c = FEdText->textCursor();
-    const QString text = FEdText->toPlainText();
+    const QString text = bodyText(FEdText);
     QString t = tmpl;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     auto [out, caret] = applyTemplate(text, c.selectionStart(), c.selectionEnd(), t);

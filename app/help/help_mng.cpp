@@ -119,7 +119,14 @@ void THelpMng::ensureForm() {
     FForm->fillTree(FCfg.root());
     FCurrTopic = nullptr;
     connect(FForm, &TFormHelp::topicSelected, this, [this](THelpCfgItem* t) {
-        if (t) guardedShow([&] { showTopic(*t); });
+        if (!t) return;
+        // The editor may have changed the tree under the window.
+        if (!FCfg.contains(t)) {
+            FForm->fillTree(FCfg.root());
+            FCurrTopic = nullptr;
+            return;
+        }
+        guardedShow([&] { showTopic(*t); });
     });
     connect(FForm, &TFormHelp::indexTabChosen, this, [this] { guardedShow([&] { showIndex(); }); });
     connect(FForm->viewer(), &QTextBrowser::anchorClicked, this, &THelpMng::viewerLink);
@@ -141,6 +148,11 @@ void THelpMng::showTopic(THelpCfgItem& topic) {
     }
     if (f.isMinimized()) f.showNormal();
     QTreeWidgetItem* node = f.nodeOf(&topic);
+    if (!node && FCfg.contains(&topic)) {
+        // Added since the tree was filled.
+        f.fillTree(FCfg.root());
+        node = f.nodeOf(&topic);
+    }
     if (!node) node = f.chapters()->topLevelItem(0);
     f.selectQuietly(node);
     const std::filesystem::path file = tmpHtmlFile();

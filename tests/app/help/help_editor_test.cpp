@@ -214,6 +214,20 @@ TEST_F(HelpEditor, ClosingAsksAboutChangesAndCanDropThem) {
     EXPECT_EQ(test::readBytes(files.standard()), before);
 }
 
+TEST_F(HelpEditor, LookingAtATopicChangesNothing) {
+    const std::u16string body = u"<p>Første linje\r\nandre linje med 2\u00A0000\u00A0kr og\ttabulator.</p>";
+    cfg->findItem(u"hlpB")->setContent(body);
+    cfg->save();
+    open();
+    for (THelpCfgItem* t = cfg->root().firstChild(); t; t = t->next()) editor->setCurrent(t);
+    editor->applyEdits();
+    EXPECT_FALSE(cfg->changed());
+    EXPECT_EQ(cfg->findItem(u"hlpB")->content(), body);
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(boxes.empty());  // no question: nothing to save
+}
+
 TEST_F(HelpEditor, SavingOnCloseWritesTheCopyAndRunsTheAfterSaveStep) {
     open();
     int afterSave = 0;

@@ -188,6 +188,17 @@ TEST_F(HelpWindow, ClosingForgetsTheWindowAndReloadingTheTextsClosesIt) {
     EXPECT_EQ(current(), "Nominell rente");
 }
 
+TEST_F(HelpWindow, TopicsEditedUnderAnOpenWindowNeverLeaveItWithDeadNodes) {
+    mng->show(QStringLiteral("hlpSak"));
+    QTreeWidgetItem* gone = form().nodeOf(cfg->findItem(u"hlpRNTSATS"));
+    cfg->findItem(u"hlpRNTSATS")->deleteItem();
+    form().chapters()->setCurrentItem(gone);  // the node of a deleted topic: the tree is filled anew
+    EXPECT_EQ(form().chapters()->topLevelItem(0)->childCount(), 1);
+    add(cfg->root(), u"hlpNytt", u"Nytt emne", u"<p>Et emne lagt til etter at vinduet kom opp.</p>");
+    mng->show(QStringLiteral("hlpNytt"));
+    EXPECT_EQ(current(), "Nytt emne");
+}
+
 TEST_F(HelpWindow, PicturesAreShownFromBesideThePage) {
     std::filesystem::create_directories(files.dir / "HelpImages");
     QImage img(4, 3, QImage::Format_RGB32);
