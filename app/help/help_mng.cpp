@@ -213,31 +213,23 @@ void THelpMng::openExternal(const QUrl& url) {
         QDesktopServices::openUrl(url);
 }
 
-void THelpMng::viewerLink(const QUrl& url) {
+void THelpMng::viewerLink(const QUrl& url) { followLink(url, false); }
+
+void THelpMng::indexLink(const QUrl& url) { followLink(url, true); }
+
+void THelpMng::followLink(const QUrl& url, bool inIndex) {
     const QString scheme = url.scheme().toLower();
     guardedShow([&] {
         if (scheme == u"goto")
             show(afterScheme(url));
-        else if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
-            openExternal(url);
-        else if (FForm)
-            FForm->viewer()->setSource(url);
-    });
-}
-
-void THelpMng::indexLink(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    guardedShow([&] {
-        if (scheme == u"index")
+        else if (inIndex && scheme == u"index")
             showIndex();
-        else if (scheme == u"keyptr")
+        else if (inIndex && scheme == u"keyptr")
             showIndexTopicList(afterScheme(url).toInt());
-        else if (scheme == u"goto")
-            show(afterScheme(url));
         else if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
             openExternal(url);
         else if (FForm)
-            FForm->index()->setSource(url);
+            (inIndex ? FForm->index() : FForm->viewer())->setSource(url);
     });
 }
 

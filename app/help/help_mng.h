@@ -81,6 +81,8 @@ private:
     std::filesystem::path pageDir() const;
     void writePage(const std::filesystem::path& file, const std::u16string& html) const;
     void openExternal(const QUrl& url);
+    // "goto:" and web addresses in both browsers; "index:" and "keyptr:" in the index.
+    void followLink(const QUrl& url, bool inIndex);
     // Runs a step; a failure is shown in a message box.
     template <class F>
     void guardedShow(F&& step);
