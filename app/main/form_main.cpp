@@ -34,6 +34,7 @@
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
 #include "app/help/help_editor.h"
+#include "app/main/support_mail.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/kavelin_edit.h"
@@ -263,7 +264,7 @@ void TformMain::buildActions() {
     // the update manager.
     FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
                 "actionOppsettTilpassProdukter", "actionOppsettBackup",
-                "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater", "actionHjelpSupport"};
+                "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
     connect(action("actionVisningMini"), &QAction::triggered, this, [this] { setView(TShowMode::smMini); });
@@ -283,6 +284,7 @@ void TformMain::buildActions() {
         if (help::editHelpTexts(this)) refreshAfterCfgChange();
     });
     action("actionOppsettTilpassHjelp")->setEnabled(help::canEditHelpTexts(FSetup.cfgReadOnly));
+    connect(action("actionHjelpSupport"), &QAction::triggered, this, [this] { sendSupportMail(this, sak()); });
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(qs(kKavelinURL))); });
