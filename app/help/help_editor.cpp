@@ -587,7 +587,10 @@ void TFormHelpEdit::showIdList() {
         const std::filesystem::path dir = FPageDir.empty() ? kavelin::utils::privateTempDir() : FPageDir;
         const std::filesystem::path pdf = dir / "MirvoHelpIDs.pdf";
         report.SaveToPDF(pdf);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(pdf.u16string())));
+        if (FFileOpener)
+            FFileOpener(pdf);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(pdf.u16string())));
     } catch (const kavelin::utils::EKavelin& e) {
         dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
     } catch (const std::exception& e) {

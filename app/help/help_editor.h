@@ -67,6 +67,10 @@ public:
     void insertPicture(const QString& file);
     // Saves and closes ("Aktiver").
     void activate();
+    // Who opens the ID list's PDF file (the desktop's viewer unless set).
+    void setFileOpener(std::function<void(const std::filesystem::path&)> f) { FFileOpener = std::move(f); }
+    // "Vis ID-liste": every topic's ID and title as a PDF report, opened.
+    void showIdList();
     // Runs after every save (the configuration's state and registration).
     void setAfterSave(std::function<void(QWidget*)> f) { FAfterSave = std::move(f); }
 
@@ -85,7 +89,6 @@ private:
     void askTable();
     void askList();
     void askLink();
-    void showIdList();
     QWidget* buildRight();
 
     THelpCfgMng& FCfg;
@@ -108,6 +111,7 @@ private:
     QTimer* FApplyTimer = nullptr;
     QWidget* FRight = nullptr;
     std::function<void(QWidget*)> FAfterSave;
+    std::function<void(const std::filesystem::path&)> FFileOpener;
 };
 
 // After a save of the help texts: the configuration is marked as not saved,

@@ -267,6 +267,16 @@ TEST_F(HelpEditor, TemplatesAndPicturesGoIntoTheBody) {
     EXPECT_EQ(test::readBytes(pages / "HelpImages" / "kurve_2.png"), "PNG");  // beside the preview
 }
 
+TEST_F(HelpEditor, TheIdListIsAPdfOfEveryTopic) {
+    open();
+    std::vector<std::filesystem::path> opened;
+    editor->setFileOpener([&](const std::filesystem::path& p) { opened.push_back(p); });
+    QTest::mouseClick(field<QPushButton>("btnVisIdListe"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+    EXPECT_EQ(opened[0], pages / "MirvoHelpIDs.pdf");
+    EXPECT_EQ(test::readBytes(opened[0]).substr(0, 5), "%PDF-");
+}
+
 TEST_F(HelpEditor, AReadOnlyConfigurationIsShownNotEdited) {
     open(true);
     EXPECT_FALSE(editor->findChild<QScrollArea*>("pnTopics")->isEnabled());
