@@ -12,6 +12,9 @@ QString helpKeywordForName(const QString& objectName) {
         {QStringLiteral("TformMain"), QStringLiteral("hlpHovedvindu")},
         {QStringLiteral("pnLaanList"), QStringLiteral("hlpLaaneliste")},
         {QStringLiteral("pnLaanListError"), QStringLiteral("hlpLaaneliste")},
+        {QStringLiteral("TFrameNblnInput"), QStringLiteral("hlpNedbetalingslaan")},
+        {QStringLiteral("TFrameRmlnInput"), QStringLiteral("hlpRammekreditt")},
+        {QStringLiteral("pnEndringerKolonner"), QStringLiteral("hlpNblnEndr")},
         {QStringLiteral("frameReports"), QStringLiteral("hlpResultater")},
         {QStringLiteral("pnKeyFigures"), QStringLiteral("hlpNokkeltall")},
         {QStringLiteral("pnSamlet"), QStringLiteral("hlpSamletBeregning")},
@@ -44,7 +47,12 @@ QString helpKeywordForName(const QString& objectName) {
 
 void assignHelpKeyword(QWidget* widget) {
     if (!widget || !widget->property("helpKeyword").toString().isEmpty()) return;
-    const QString keyword = helpKeywordForName(widget->objectName());
+    QString keyword = helpKeywordForName(widget->objectName());
+    if (keyword.isEmpty()) {
+        // Frames renamed by their host are known by their class.
+        const QString cls = QString::fromLatin1(widget->metaObject()->className());
+        keyword = helpKeywordForName(cls.mid(cls.lastIndexOf(u':') + 1));
+    }
     if (!keyword.isEmpty()) widget->setProperty("helpKeyword", keyword);
 }
 

@@ -12,7 +12,8 @@ namespace mirvo::help {
 
 // The keyword of a window or panel name; empty when it has none.
 QString helpKeywordForName(const QString& objectName);
-// Sets the keyword of the widget from its name, unless it has one already.
+// Sets the keyword of the widget from its name (else its class name),
+// unless it has one already.
 void assignHelpKeyword(QWidget* widget);
 
 }  // namespace mirvo::help

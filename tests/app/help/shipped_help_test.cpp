@@ -58,7 +58,7 @@ TEST(ShippedHelp, EveryFieldKeyFigureAndWindowHasATopic) {
         if (reports[l].ID() != u"Nøkkeltall") continue;
         for (size_t e = 0; e < reports[l].count(); ++e) wanted.insert("hlpRes" + u8(reports[l][e].ID()));
     }
-    for (const char* name : {"TformMain", "pnLaanList", "frameReports", "pnKeyFigures", "pnSamlet", "pnForlop",
+    for (const char* name : {"TformMain", "pnLaanList", "TFrameNblnInput", "TFrameRmlnInput", "pnEndringerKolonner", "frameReports", "pnKeyFigures", "pnSamlet", "pnForlop",
                              "grNedbet", "grRentemargin", "grNaverdi", "grEffrnt", "grTermbelop", "TFormStdVerdi",
                              "TFormKalkulator", "TFormAbout", "TFormHelp", "TFormHelpEdit", "TFormProduktKonfig",
                              "TFormCalcFieldsCfg", "TFormRegCfg", "TFormCfgLoad", "TFormNblnInputOppsett"})
@@ -111,6 +111,13 @@ TEST(ShippedHelp, F1OnTheLoanAmountFieldOpensItsTopic) {
     // "Innhold": the first topic.
     (*hw)->action("actionHjelpAppDok")->trigger();
     EXPECT_EQ(mng.currKey(), "hlpVelkommen");
+    // A control without a topic of its own: the topic of the input frame.
+    QWidget* newChange = (*hw)->pnInput()->findChild<QWidget*>("frameInput");
+    ASSERT_NE(newChange, nullptr);
+    newChange->setFocusPolicy(Qt::StrongFocus);
+    newChange->setFocus();
+    QTest::keyClick(newChange, Qt::Key_F1);
+    EXPECT_EQ(mng.currKey(), "hlpNedbetalingslaan");
     (*hw)->action("actionHjelpKavelinProdukt")->trigger();
     EXPECT_EQ(mng.currKey(), "hlpKavelinProgrammer");
 }
