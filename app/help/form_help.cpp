@@ -70,6 +70,9 @@ TFormHelp::TFormHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setName(this, "TFormHelp");
     setWindowTitle(QStringLiteral("Mirvo Hjelp"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // An open help window does not keep the program running once the main
+    // window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     FTabs = new QTabWidget;
     setName(FTabs, "overviewTabs");

@@ -84,6 +84,7 @@ TEST_F(HelpWindow, ShowWritesThePageSelectsTheNodeAndStepsThroughTheTree) {
     EXPECT_EQ(form().overviewTabs()->tabText(0), "Innhold");
     EXPECT_EQ(form().overviewTabs()->tabText(1), "Indeks");
     EXPECT_TRUE(form().chapters()->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(form().testAttribute(Qt::WA_QuitOnClose));  // closing the main window ends the program
 
     QPushButton* next = form().findChild<QPushButton*>("edGoNext");
     QPushButton* prev = form().findChild<QPushButton*>("edGoPrev");
