@@ -281,7 +281,10 @@ void TformMain::buildActions() {
     });
     for (const char* n : {"actionHjelpAppDok", "actionHjelpKavelinProdukt"}) action(n)->setEnabled(bool(helpHandler()));
     connect(action("actionOppsettTilpassHjelp"), &QAction::triggered, this, [this] {
-        if (help::editHelpTexts(this)) refreshAfterCfgChange();
+        if (!help::editHelpTexts(this)) return;
+        // Saving the texts marked the configuration as changed.
+        FSetup.cfgSaved = kavelin::utils::appState().cfgSaved;
+        refreshAfterCfgChange();
     });
     action("actionOppsettTilpassHjelp")->setEnabled(help::canEditHelpTexts(FSetup.cfgReadOnly));
     connect(action("actionHjelpSupport"), &QAction::triggered, this, [this] { sendSupportMail(this, sak()); });
