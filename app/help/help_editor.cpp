@@ -83,67 +83,6 @@ QString safeFileName(QString name) {
     return name;
 }
 
-// "KavHelp - Link": a topic, a web address or an e-mail address.
-class TFormHelpLink : public QDialog {
-public:
-    TFormHelpLink(const THelpCfgItem& root, QWidget* parent) : QDialog(parent) {
-        setName(this, "TFormHelpLink");
-        setWindowTitle(QStringLiteral("KavHelp - Link"));
-        auto* layout = new QGridLayout(this);
-        FTopic = new QRadioButton(QStringLiteral("Hjelpeemne"));
-        FWeb = new QRadioButton(QStringLiteral("Internettside"));
-        FMail = new QRadioButton(QStringLiteral("Epostadresse"));
-        setName(FTopic, "rbHjelpeemne");
-        setName(FWeb, "rbInternettside");
-        setName(FMail, "rbEpostadresse");
-        FTopic->setChecked(true);
-        FTopics = new QComboBox;
-        setName(FTopics, "cbTopics");
-        for (THelpCfgItem* t = root.firstChild(); t; t = t->next())
-            FTopics->addItem(QString(t->level() * 4, u' ') + qs(t->title()), qs(t->id()));
-        FAddress = new QLineEdit(QStringLiteral("http://"));
-        setName(FAddress, "edAdresse");
-        FMailAddress = new QLineEdit;
-        setName(FMailAddress, "edEpost");
-        layout->addWidget(FTopic, 0, 0);
-        layout->addWidget(FTopics, 0, 1);
-        layout->addWidget(FWeb, 1, 0);
-        layout->addWidget(FAddress, 1, 1);
-        layout->addWidget(FMail, 2, 0);
-        layout->addWidget(FMailAddress, 2, 1);
-        auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
-        layout->addWidget(box, 3, 0, 1, 2);
-        connect(box, &QDialogButtonBox::accepted, this, [this] {
-            if (target().isEmpty())
-                dlg::showWarning(this, QStringLiteral("Mangler data!"),
-                                 QStringLiteral("Må angi fullstendig linkinformasjon!"));
-            else
-                accept();
-        });
-        connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    }
-
-    // The link target; empty while the input is incomplete.
-    QString target() const {
-        if (FTopic->isChecked()) {
-            const QString id = FTopics->currentData().toString();
-            return id.isEmpty() ? QString() : QStringLiteral("goto:") + id;
-        }
-        if (FWeb->isChecked()) {
-            const QString a = FAddress->text().trimmed();
-            return a.size() > 7 ? a : QString();
-        }
-        const QString m = FMailAddress->text().trimmed();
-        return m.isEmpty() ? QString() : QStringLiteral("mailto:") + m;
-    }
-
-private:
-    QRadioButton *FTopic, *FWeb, *FMail;
-    QComboBox* FTopics;
-    QLineEdit *FAddress, *FMailAddress;
-};
-
 }  // namespace
 
 // ---- text helpers ------------------------------------------------------------------
@@ -206,6 +145,59 @@ QString copyHelpImage(const std::filesystem::path& picture, const std::filesyste
 }
 
 void setAskRegisterCfg(TAskRegisterCfg ask) { askRegisterRef() = std::move(ask); }
+
+// ---- "KavHelp - Link" -------------------------------------------------------------------
+
+TFormHelpLink::TFormHelpLink(const THelpCfgItem& root, QWidget* parent) : QDialog(parent) {
+    setName(this, "TFormHelpLink");
+    setWindowTitle(QStringLiteral("KavHelp - Link"));
+    auto* layout = new QGridLayout(this);
+    FTopic = new QRadioButton(QStringLiteral("Hjelpeemne"));
+    FWeb = new QRadioButton(QStringLiteral("Internettside"));
+    FMail = new QRadioButton(QStringLiteral("Epostadresse"));
+    setName(FTopic, "rbHjelpeemne");
+    setName(FWeb, "rbInternettside");
+    setName(FMail, "rbEpostadresse");
+    FTopic->setChecked(true);
+    FTopics = new QComboBox;
+    setName(FTopics, "cbTopics");
+    for (THelpCfgItem* t = root.firstChild(); t; t = t->next())
+        FTopics->addItem(QString(t->level() * 4, u' ') + qs(t->title()), qs(t->id()));
+    FAddress = new QLineEdit(QStringLiteral("http://"));
+    setName(FAddress, "edAdresse");
+    FMailAddress = new QLineEdit;
+    setName(FMailAddress, "edEpost");
+    layout->addWidget(FTopic, 0, 0);
+    layout->addWidget(FTopics, 0, 1);
+    layout->addWidget(FWeb, 1, 0);
+    layout->addWidget(FAddress, 1, 1);
+    layout->addWidget(FMail, 2, 0);
+    layout->addWidget(FMailAddress, 2, 1);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
+    layout->addWidget(box, 3, 0, 1, 2);
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        if (target().isEmpty())
+            dlg::showWarning(this, QStringLiteral("Mangler data!"),
+                             QStringLiteral("Må angi fullstendig linkinformasjon!"));
+        else
+            accept();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QString TFormHelpLink::target() const {
+    if (FTopic->isChecked()) {
+        const QString id = FTopics->currentData().toString();
+        return id.isEmpty() ? QString() : QStringLiteral("goto:") + id;
+    }
+    if (FWeb->isChecked()) {
+        const QString a = FAddress->text().trimmed();
+        return a.size() > 7 ? a : QString();
+    }
+    const QString m = FMailAddress->text().trimmed();
+    return m.isEmpty() ? QString() : QStringLiteral("mailto:") + m;
+}
 
 // ---- the window ----------------------------------------------------------------------
 

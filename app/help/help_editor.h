@@ -12,10 +12,12 @@
 #include <functional>
 #include <utility>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
@@ -45,6 +47,21 @@ QString copyHelpImage(const std::filesystem::path& picture, const std::filesyste
 // true when it was registered. None: not registered.
 using TAskRegisterCfg = std::function<bool(QWidget* parent)>;
 void setAskRegisterCfg(TAskRegisterCfg ask);
+
+// "KavHelp - Link": a topic ("Hjelpeemne"), a web address ("Internettside",
+// more than 7 characters) or an e-mail address ("Epostadresse"); OK with
+// incomplete input says "Mangler data!" / "Må angi fullstendig linkinformasjon!".
+class TFormHelpLink : public QDialog {
+public:
+    TFormHelpLink(const THelpCfgItem& root, QWidget* parent = nullptr);
+    // "goto:" + ID, the address, or "mailto:" + address; empty while incomplete.
+    QString target() const;
+
+private:
+    QRadioButton *FTopic, *FWeb, *FMail;
+    QComboBox* FTopics;
+    QLineEdit *FAddress, *FMailAddress;
+};
 
 class TFormHelpEdit : public QDialog {
     Q_OBJECT

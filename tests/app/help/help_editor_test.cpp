@@ -3,7 +3,10 @@
 // saving into the "custom_" copy, closing with and without saving).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -275,6 +278,34 @@ TEST_F(HelpEditor, TheIdListIsAPdfOfEveryTopic) {
     ASSERT_EQ(opened.size(), 1u) << (boxes.empty() ? "" : boxes[0].text.toStdString());
     EXPECT_EQ(opened[0], pages / "MirvoHelpIDs.pdf");
     EXPECT_EQ(test::readBytes(opened[0]).substr(0, 5), "%PDF-");
+}
+
+TEST_F(HelpEditor, TheLinkDialogRefusesIncompleteInput) {
+    TFormHelpLink link(cfg->root());
+    link.show();
+    EXPECT_EQ(link.windowTitle(), "KavHelp - Link");
+    auto* ok = link.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_EQ(link.target(), "goto:hlpA");  // the first topic is chosen
+    link.findChild<QComboBox*>("cbTopics")->setCurrentIndex(1);
+    EXPECT_EQ(link.target(), "goto:hlpA1");
+    EXPECT_EQ(link.findChild<QComboBox*>("cbTopics")->itemText(1), "    Emne A1");  // indented by level
+
+    link.findChild<QRadioButton*>("rbInternettside")->setChecked(true);
+    QTest::mouseClick(ok, Qt::LeftButton);  // "http://" alone is too short
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Mangler data!");
+    EXPECT_EQ(boxes[0].text, "Må angi fullstendig linkinformasjon!");
+    EXPECT_EQ(link.result(), 0);
+    QTest::keyClicks(link.findChild<QLineEdit*>("edAdresse"), "www.kavelin.no");
+    EXPECT_EQ(link.target(), "http://www.kavelin.no");
+
+    link.findChild<QRadioButton*>("rbEpostadresse")->setChecked(true);
+    EXPECT_EQ(link.target(), "");
+    QTest::keyClicks(link.findChild<QLineEdit*>("edEpost"), "kunde@example.invalid");
+    EXPECT_EQ(link.target(), "mailto:kunde@example.invalid");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(link.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(HelpEditor, AReadOnlyConfigurationIsShownNotEdited) {
