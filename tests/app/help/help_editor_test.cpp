@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -132,8 +133,10 @@ struct HelpEditor : ::testing::Test {
         QPushButton* b = rows().at(row)->findChild<QPushButton*>(name);
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(b->isEnabled()) << name;
+        QPointer<QPushButton> clicked(b);
         QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(40);  // the list is rebuilt from a timer
+        // The operation runs from a timer and rebuilds the list, the button with it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.isNull(); }, 5000)) << name;
     }
     template <class T>
     T* field(const char* name) {
@@ -159,8 +162,11 @@ TEST_F(HelpEditor, RowsAddMoveRenameAndDeleteTopicsThatSurviveARestart) {
     QTest::keyClicks(field<QLineEdit>("edTittel"), "Nytt emne");
     QTest::keyClicks(field<QPlainTextEdit>("edTekst"), "Et langt nok avsnitt om gebyrer.");
     QTest::keyClicks(field<QLineEdit>("edSoekeord"), "gebyr");
-    QTest::qWait(400);  // edits are applied by a timer
-    EXPECT_EQ(rowTitles(), "Emne A .Emne A1 Emne B .Nytt emne");
+    // Edits are applied by a timer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowTitles() == "Emne A .Emne A1 Emne B .Nytt emne"; }, 5000))
+        << rowTitles().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cfg->findItem(u"hlpNy") && !cfg->findItem(u"hlpNy")->keyWords().empty(); },
+                                5000));
     EXPECT_TRUE(field<QTextBrowser>("wbPreview")->toPlainText().contains("Et langt nok avsnitt"));
     EXPECT_EQ(test::readBytes(pages / "HelpPreview.html"), u8(cfg->findItem(u"hlpNy")->htmlOutput()));
 
@@ -176,8 +182,7 @@ TEST_F(HelpEditor, RowsAddMoveRenameAndDeleteTopicsThatSurviveARestart) {
     EXPECT_EQ(rowTitles(), "Emne A .Nytt emne Emne B2");
     // "+" at the end: a top-level topic.
     QTest::mouseClick(editor->findChild<QPushButton*>("btnAddTop"), Qt::LeftButton);
-    QTest::qWait(40);
-    EXPECT_EQ(rows().size(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 4; }, 5000));
 
     QTest::mouseClick(field<QPushButton>("btnAktiver"), Qt::LeftButton);
     EXPECT_FALSE(editor->isVisible());
