@@ -38,6 +38,8 @@
 #include "app/main/cfg_server_actions.h"
 #include "app/main/update_check.h"
 #include "app/ui/settings/deployment.h"
+#include "app/help/help_editor.h"
+#include "app/main/support_mail.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/kavelin_edit.h"
@@ -261,15 +263,30 @@ void TformMain::buildActions() {
 
     // Commands whose units are not in the program yet: the case model, the
     // print manager, the help window, the configuration dialogs.
-    FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassHjelp", "actionHjelpAppDok",
-                "actionHjelpSupport", "actionHjelpKavelinProdukt"};
+    FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
     connect(action("actionVisningMini"), &QAction::triggered, this, [this] { setView(TShowMode::smMini); });
     connect(action("actionVisningStd"), &QAction::triggered, this, [this] { setView(TShowMode::smStd); });
     connect(action("actionVisningMaxi"), &QAction::triggered, this, [this] { setView(TShowMode::smMaxi); });
     connect(action("actionHjelpF1"), &QAction::triggered, this, &TformMain::helpF1);
+    // The help window: contents (an empty keyword asks for the first topic),
+    // the maker's other products, and the help-text editor.
+    connect(action("actionHjelpAppDok"), &QAction::triggered, this, [] {
+        if (helpHandler()) helpHandler()(QString());
+    });
+    connect(action("actionHjelpKavelinProdukt"), &QAction::triggered, this, [] {
+        if (helpHandler()) helpHandler()(QStringLiteral("hlpKavelinProgrammer"));
+    });
+    for (const char* n : {"actionHjelpAppDok", "actionHjelpKavelinProdukt"}) action(n)->setEnabled(bool(helpHandler()));
+    connect(action("actionOppsettTilpassHjelp"), &QAction::triggered, this, [this] {
+        if (!help::editHelpTexts(this)) return;
+        // Saving the texts marked the configuration as changed.
+        FSetup.cfgSaved = kavelin::utils::appState().cfgSaved;
+        refreshAfterCfgChange();
+    });
+    action("actionOppsettTilpassHjelp")->setEnabled(help::canEditHelpTexts(FSetup.cfgReadOnly));
+    connect(action("actionHjelpSupport"), &QAction::triggered, this, [this] { sendSupportMail(this, sak()); });
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(qs(kavelin::utils::deployment().WebAddress))); });

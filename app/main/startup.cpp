@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "app/dlg/msgbox.h"
+#include "app/help/help_cfg.h"
+#include "app/help/help_mng.h"
 #include "app/log/logfile.h"
 #include "app/main/app_globals.h"
 #include "app/main/build_tree.h"
@@ -81,6 +83,18 @@ void loadProduktOppsett() {
     oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>([standard](bool forSave) {
         return forSave ? kavelin::utils::appState().getCfgFileName(u"Configurations.xml", true) : standard;
     }));
+}
+
+// The help texts and the help handler. A help file that cannot be read is
+// reported; the program goes on with an empty help.
+void startHelp() {
+    auto cfg = std::make_unique<help::THelpCfgMng>();
+    if (!cfg->loadError().empty())
+        dlg::showError(nullptr, QStringLiteral("Mirvo"), QString::fromStdU16String(cfg->loadError()));
+    auto mng = std::make_unique<help::THelpMng>(*cfg);
+    mng->install();
+    help::installHelp(std::move(cfg), std::move(mng));
+    kavelin::log::logLine(u"Hjelpetekstene er lest");
 }
 
 }  // namespace
@@ -163,6 +177,7 @@ int runMirvo(int argc, char** argv) {
                                QString::fromStdU16String(text));
             });
         auto& user = kavelin::utils::userSettings();
+        startHelp();
         // 4. The main window.
         auto& state = kavelin::utils::appState();
         TFormMainSetup ws;
@@ -178,12 +193,14 @@ int runMirvo(int argc, char** argv) {
         ws.registerShell = runsFromBuildTree(std::filesystem::path(mng.getAppDir()));
         window = std::make_unique<TformMain>(ws);
     } catch (const std::exception& e) {
+        help::freeHelp();
         return fail(textOf(e));
     }
     window->show();
     kavelin::log::logLine(u"Hovedvinduet er vist");
     int rc = app.exec();
     window.reset();
+    help::freeHelp();
     data.reset();
     try {
         oppsett::freeProduktOppsett();

@@ -18,20 +18,6 @@ std::u16string messageOf(const std::exception& e) {
     return kavelin::text::fromUtf8(e.what());
 }
 
-// A file the program wrote ends with the root's closing tag; a file cut
-// short (or empty) does not, and the parser would take it as it stands.
-bool endsComplete(std::u16string_view text, const xml::TXMLDoc& doc) {
-    while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
-    size_t lt = text.rfind(u'<');
-    if (!doc.root() || lt == std::u16string_view::npos || text.back() != u'>') return false;
-    std::u16string_view last = text.substr(lt);
-    std::u16string closing = u"</" + doc.root()->name();
-    if (last.starts_with(closing) &&
-        std::all_of(last.begin() + closing.size(), last.end() - 1, [](char16_t c) { return c <= u' '; }))
-        return true;
-    return doc.root()->ChildCount() == 0 && last.ends_with(u"/>");
-}
-
 std::unique_ptr<TProduktOppsettListe>& instance() {
     static std::unique_ptr<TProduktOppsettListe> list;
     return list;
@@ -60,7 +46,7 @@ void TProduktOppsettListe::load() {
         std::u16string text = xml::decodeXmlFile(kavelin::utils::readFileWithRetry(std::filesystem::path(name)));
         xml::TXMLDoc doc;
         doc.setText(text);
-        if (!endsComplete(text, doc)) throw EOppsett(u"Filen er tom eller ufullstendig (avbrutt skriving?)");
+        if (!xml::endsComplete(text, doc)) throw EOppsett(u"Filen er tom eller ufullstendig (avbrutt skriving?)");
         const xml::TXMLElement& root = doc.getElement(u"Oppsett");
         if (const xml::TXMLElement* felles = root.findChild(u"FellesOppsett")) FCommon->load(*felles);
         for (const xml::TXMLElement* p : childrenNamed(root, u"Produkt"))

@@ -6,6 +6,7 @@
 #include "common/utils/atomic_file.h"
 #include "common/utils/file_utils.h"
 
+#include <algorithm>
 #include <iterator>
 #include <istream>
 #include <ostream>
@@ -316,6 +317,18 @@ TXMLElement* TXMLDoc::findElement(std::u16string_view tagPath) const {
 bool TXMLDoc::ExistsAndHasData(std::u16string_view tagPath) const {
     const TXMLElement* e = findElement(tagPath);
     return e && e->hasData();
+}
+
+bool endsComplete(std::u16string_view text, const TXMLDoc& doc) {
+    while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+    size_t lt = text.rfind(u'<');
+    if (!doc.root() || lt == std::u16string_view::npos || text.back() != u'>') return false;
+    std::u16string_view last = text.substr(lt);
+    std::u16string closing = u"</" + doc.root()->name();
+    if (last.starts_with(closing) &&
+        std::all_of(last.begin() + closing.size(), last.end() - 1, [](char16_t c) { return c <= u' '; }))
+        return true;
+    return doc.root()->ChildCount() == 0 && last.ends_with(u"/>");
 }
 
 }  // namespace kavelin::xml

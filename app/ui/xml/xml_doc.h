@@ -213,4 +213,9 @@ private:
     bool FHeaderEnabled = true;
 };
 
+// Whether the text of a document the program wrote ends with its root's
+// closing tag: a file cut short (or empty) does not, and the forgiving
+// reader would take it as it stands.
+bool endsComplete(std::u16string_view text, const TXMLDoc& doc);
+
 }  // namespace kavelin::xml
