@@ -1,7 +1,7 @@
 // mirvo-sak: case files from the command line, for support staff and batch
 // work. A file that is read is never changed unless the command writes it,
 // and every write is atomic.
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +12,7 @@
 #include "app/mng/data_mng.h"
 #include "app/mng/mirvo_dll.h"
 #include "common/text/encoding.h"
+#include "tools/mirvo_sak/sak_rapport.h"
 
 namespace {
 
@@ -33,6 +34,14 @@ const char kHelp[] =
     "  nokkeltall SAKSFIL [--samlet] skriver nøkkeltallene for hvert lån, eller\n"
     "                                for alle nedbetalingslån samlet\n"
     "  lagre SAKSFIL [NYFIL]         leser saken og lagrer den på nytt\n"
+    "  pdf SAKSFIL PDFFIL [--rapport ID]... [--detalj N]\n"
+    "                                skriver rapporten som PDF (uten --rapport:\n"
+    "                                alle rapportene; ID: StdForløp, RentemrgForløp,\n"
+    "                                NåverdiForløp, TerminbeløpAnalyse, StdRapport;\n"
+    "                                N: 99 fullt forløp, 0 kun årssummer, ellers\n"
+    "                                årssummer fra N. årsskifte; standard 2)\n"
+    "  csv SAKSFIL CSVFIL [--fane N] skriver forløpet i fane N (0 Nedbetalingsplan,\n"
+    "                                standard) med fullt forløp som CSV-fil\n"
     "\n"
     "Valg:\n"
     "  --oppsett FIL        produktoppsettet (standard: $MIRVO_OPPSETT, ellers\n"
@@ -49,8 +58,11 @@ struct TValg {
     std::string oppsett;
     std::string standardverdier;
     bool samlet = false;
+    mirvo::sak::TRapportValg rapport;
     std::vector<std::string> args;
 };
+
+int heltall(const std::string& text, const char* hva);
 
 TValg lesValg(int argc, char** argv) {
     TValg v;
@@ -68,6 +80,9 @@ TValg lesValg(int argc, char** argv) {
         } else if (a == "--oppsett") v.oppsett = neste();
         else if (a == "--standardverdier") v.standardverdier = neste();
         else if (a == "--samlet") v.samlet = true;
+        else if (a == "--rapport") v.rapport.rapporter.push_back(neste());
+        else if (a == "--detalj") v.rapport.detalj = heltall(neste(), "detaljnivå");
+        else if (a == "--fane") v.rapport.fane = heltall(neste(), "fane");
         else if (a.size() > 1 && a[0] == '-' && a[1] == '-') throw EBruk("ukjent valg " + a);
         else v.args.push_back(a);
     }
@@ -176,6 +191,14 @@ int kjør(const TValg& v) {
                 else std::cout << "(produktet har ingen nøkkeltall-liste)\n";
             }
         }
+    } else if (kommando == "pdf" || kommando == "csv") {
+        krevAntall(v, 3, 3);
+        try {
+            if (kommando == "pdf") mirvo::sak::skrivPdf(sak, v.args[2], v.rapport);
+            else mirvo::sak::skrivCsv(sak, v.args[2], v.rapport);
+        } catch (const std::invalid_argument& e) {
+            throw EBruk(e.what());
+        }
     } else if (kommando == "lagre") {
         krevAntall(v, 2, 3);
         sak.save(v.args.size() == 3 ? fs::u8path(v.args[2]) : fs::path());
@@ -188,7 +211,10 @@ int kjør(const TValg& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the script engine needs one
+    // The script engine needs an application object, the PDF output fonts;
+    // no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     try {
         return kjør(lesValg(argc, argv));
     } catch (const EBruk& e) {
