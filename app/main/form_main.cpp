@@ -3,6 +3,7 @@
 #include "app/main/main_mng.h"
 
 #include "app/main/case_source.h"
+#include "app/main/report_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,11 +258,9 @@ void TformMain::buildActions() {
     QAction* kalk = addAction("actionKalkulator", QStringLiteral("Kalkulator"), QStringLiteral("Kalkulator"));
     kalk->setIcon(icon(QStyle::SP_ComputerIcon));
 
-    // Commands whose units are not in the program yet: the case model, the
-    // print manager, the help window, the configuration dialogs and server,
-    // the update manager.
-    FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter",
-                "actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettBackup",
+    // Commands whose units are not in the program yet: the help window, the
+    // configuration dialogs and server, the update manager.
+    FUnwired = {"actionOppsettTilpassProdukter", "actionOppsettTilpassHjelp", "actionOppsettBackup",
                 "actionOppsettRestore", "actionOppsettReset", "actionOppsettOppdater", "actionHjelpAppDok",
                 "actionHjelpSupport", "actionHjelpKavelinProdukt"};
     for (const QString& name : FUnwired) action(name)->setEnabled(false);
@@ -279,6 +278,10 @@ void TformMain::buildActions() {
     connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
     connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { cmdLagreSom(); });
     connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::cmdLeggTil);
+    connect(action("actionRapportPrint"), &QAction::triggered, this, [this] { cmdUtskrift(*this); });
+    connect(action("actionRapportPDF"), &QAction::triggered, this, [this] { cmdPdf(*this); });
+    connect(action("actionRapportEpost"), &QAction::triggered, this, [this] { cmdEpost(*this); });
+    connect(action("actionRapportEksporter"), &QAction::triggered, this, [this] { cmdEksporter(*this); });
     for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n) {
         QAction* a = action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         connect(a, &QAction::triggered, this, [this, a] { editDefaults(a->data().toInt()); });

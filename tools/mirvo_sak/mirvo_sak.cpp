@@ -1,7 +1,9 @@
 // mirvo-sak: case files from the command line, for support staff and batch
 // work. A file that is read is never changed unless the command writes it,
 // and every write is atomic.
-#include <QGuiApplication>
+#include <QCoreApplication>
+
+#include <memory>
 
 #include <cstdlib>
 #include <iostream>
@@ -211,10 +213,8 @@ int kjør(const TValg& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The script engine needs an application object, the PDF output fonts;
-    // no window is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The script engine needs an application object, the reports fonts.
+    std::unique_ptr<QCoreApplication> app = mirvo::sak::lagApplikasjon(argc, argv);
     try {
         return kjør(lesValg(argc, argv));
     } catch (const EBruk& e) {

@@ -1,5 +1,9 @@
 #include "tools/mirvo_sak/sak_rapport.h"
 
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/mng/data_mng.h"
@@ -42,7 +46,31 @@ const char16_t* faneRapport(int fane, bool rammelån) {
     }
 }
 
+// The command: the first argument that is neither an option nor its value.
+std::string kommando(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        for (const char* medVerdi : {"--oppsett", "--standardverdier", "--rapport", "--detalj", "--fane"})
+            if (std::strcmp(a, medVerdi) == 0) ++i, a = nullptr;
+        if (a && a[0] != '-') return a;
+    }
+    return {};
+}
+
 }  // namespace
+
+std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv) {
+    const std::string k = kommando(argc, argv);
+    if (k != "pdf" && k != "csv") return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes on the desktop session (a missing runtime folder) are no
+    // business of a batch user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtWarningMsg && msg.startsWith(QStringLiteral("QStandardPaths:"))) return;
+        std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    });
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
 
 void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg) {
     std::vector<std::u16string> ids;

@@ -2,6 +2,9 @@
 // PDF dialog makes it, "csv" a schedule as the export from the window.
 #pragma once
 
+#include <QCoreApplication>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,10 @@ struct TRapportValg {
     std::optional<int> detalj;           // --detalj
     std::optional<int> fane;             // --fane
 };
+
+// The application object: for the report commands one with fonts that
+// never shows a window, otherwise a plain one.
+std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv);
 
 // Both raise kavelin::utils::EKavelin with a Norwegian message; an unknown
 // report or tab gives std::invalid_argument (wrong use).
