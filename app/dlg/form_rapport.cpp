@@ -64,6 +64,7 @@ QPushButton* browseButton(QWidget* parent) {
 TFormRapport::TFormRapport(const report::TReportCase& sak, int startDetail, const QString& caption, QWidget* parent)
     : QDialog(parent), FCase(sak) {
     setWindowTitle(caption);
+    setMinimumWidth(520);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->setObjectName(QStringLiteral("formLayout"));
@@ -218,6 +219,7 @@ bool TFormEpost::makeOutput() {
 TFormExport::TFormExport(frame::TFrameReports& frame, QWidget* parent) : QDialog(parent), FFrame(frame) {
     setName(this, "FormExport");
     setWindowTitle(QStringLiteral("Mirvo  -  Eksporter forløp til CSV-fil"));
+    setMinimumWidth(520);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);

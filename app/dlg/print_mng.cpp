@@ -84,7 +84,7 @@ TPrintMng::TPrintMng(QWidget* owner) : QObject(owner), FOwner(owner) {
     if (!FCheckListBox) throw std::logic_error("Finner ikke komponent av type TCheckListBox!");
     FCheckListBox->setStyleSheet(QStringLiteral(
         "QListWidget::item { padding-left: 10px; }"
-        "QListWidget:focus::item:selected { background: rgb(254,242,156); color: black; }"));
+        "QListWidget::item:selected:active { background: rgb(254,242,156); color: black; }"));
     connect(FCheckListBox, &QListWidget::itemChanged, this, &TPrintMng::itemChanged);
     connect(FCheckListBox, &QListWidget::currentRowChanged, this, &TPrintMng::selectionChanged);
     FCheckPosTimer = new QTimer(this);
@@ -130,6 +130,7 @@ void TPrintMng::fillList() {
     const int rows = FCheckListBox->count();
     const int itemHeight = rows > 0 ? FCheckListBox->sizeHintForRow(0) : 16;
     FCheckListBox->setMinimumHeight(std::min(rows * itemHeight + 5, 400));
+    FCheckListBox->setMinimumWidth(std::max(FCheckListBox->minimumWidth(), FCheckListBox->sizeHintForColumn(0) + 30));
     if (current >= 0 && current < rows) FCheckListBox->setCurrentRow(current);
     FUpdating = false;
 }
