@@ -22,7 +22,7 @@ std::string urlEncoded(std::u16string_view text) {
     std::string out;
     for (unsigned char c : toUtf8(text)) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~')
+            c == '_' || c == '~' || c == '@')
             out += char(c);
         else
             out += '%', out += hex[c >> 4], out += hex[c & 15];
