@@ -30,6 +30,7 @@
 #include "app/rtf/printoptions.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/main_window_fixture.h"
+#include "tests/app/report/cupsd_server.h"
 
 namespace mirvo::main {
 namespace {
@@ -299,6 +300,46 @@ TEST_F(ReportDialogs, PrintDialogOffersCopiesAndPaperSources) {
         }
     });
     EXPECT_TRUE(setup->jobKindExists(0));
+}
+
+// Printing on a CUPS queue whose letterhead tray is chosen for page 1: two
+// jobs, each with its tray and the copies; the choice is kept for next time.
+TEST_F(ReportDialogs, PrintsPageOneFromTheLetterheadTray) {
+    mirvo::test::TCupsServer server;
+    MIRVO_REQUIRE_CUPSD(server);
+    TBoxes boxes;
+    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+        d.cbPrinter->setCurrentIndex(d.cbPrinter->findText(QStringLiteral("Mirvo-Test")));
+        ASSERT_EQ(u8(d.cbPrinter->currentText()), "Mirvo-Test");
+        ASSERT_EQ(d.cbPapirkilde1->count(), 3);
+        d.cbPapirkilde1->setCurrentIndex(d.cbPapirkilde1->findText(QStringLiteral("Brevpapir")));
+        d.cbPapirkilde2->setCurrentIndex(d.cbPapirkilde2->findText(QStringLiteral("Vanlig papir")));
+        d.cbEksemplarer->setCurrentIndex(1);
+        d.btnOK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : u8(boxes.shown[0].text));
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Mirvo-Test", 0, CUPS_WHICHJOBS_ALL);
+    ASSERT_EQ(n, 2);
+    std::map<int, std::map<std::string, std::string>> byId;
+    for (int i = 0; i < n; ++i) byId[jobs[i].id] = mirvo::test::TCupsServer::jobOptions(jobs[i].id);
+    cupsFreeJobs(n, jobs);
+    auto first = byId.begin()->second, rest = byId.rbegin()->second;
+    EXPECT_EQ(first["InputSlot"], "Letterhead");
+    EXPECT_EQ(first["page-ranges"], "1-1");
+    EXPECT_EQ(rest["InputSlot"], "Plain");
+    EXPECT_EQ(rest["page-ranges"].rfind("2-", 0), 0u);
+    EXPECT_EQ(first["copies"], "2");
+    EXPECT_EQ(rest["copies"], "2");
+
+    // The dialog opens with the same choices again.
+    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+        EXPECT_EQ(u8(d.cbPrinter->currentText()), "Mirvo-Test");
+        EXPECT_EQ(u8(d.cbEksemplarer->currentText()), "2");
+        EXPECT_EQ(u8(d.cbPapirkilde1->currentText()), "Brevpapir");
+        EXPECT_EQ(u8(d.cbPapirkilde2->currentText()), "Vanlig papir");
+    });
 }
 
 }  // namespace
