@@ -50,11 +50,43 @@ bool guardedOutput(QWidget* parent, F&& step) {
 
 fs::path pathOf(const QString& text) { return fs::u8path(text.toStdString()); }
 
-QPushButton* browseButton(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    setName(b, "btnBla");
-    b->setMaximumWidth(32);
-    return b;
+// A file field with its browse button "...", the field holding the proposal;
+// the button asks the file dialog and puts the answer in the field.
+QWidget* fileRow(QDialog* d, const char* name, const std::filesystem::path& proposal, const QString& caption,
+                 const QString& filter, QLineEdit*& edit, QPushButton*& browse) {
+    auto* row = new QWidget(d);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    edit = new QLineEdit(row);
+    setName(edit, name);
+    edit->setText(QString::fromStdString(proposal.string()));
+    browse = new QPushButton(QStringLiteral("..."), row);
+    setName(browse, "btnBla");
+    browse->setMaximumWidth(32);
+    h->addWidget(edit);
+    h->addWidget(browse);
+    QLineEdit* field = edit;
+    QObject::connect(browse, &QPushButton::clicked, d, [d, field, caption, filter] {
+        const fs::path current = pathOf(field->text());
+        QString f = fileDialog(d, {true, caption, QString::fromStdString(current.parent_path().string()),
+                                   QString::fromStdString(current.filename().string()), filter});
+        if (!f.isEmpty()) field->setText(f);
+    });
+    return row;
+}
+
+// The dialog's buttons: the one that runs the output and Avbryt.
+QDialogButtonBox* outputButtons(QDialog* d, const QString& text, const char* name, QPushButton*& run,
+                                QPushButton*& cancel) {
+    auto* buttons = new QDialogButtonBox(d);
+    run = buttons->addButton(text, QDialogButtonBox::AcceptRole);
+    setName(run, name);
+    cancel = buttons->addButton(QStringLiteral("Avbryt"), QDialogButtonBox::RejectRole);
+    setName(cancel, "btnAvbryt");
+    run->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return buttons;
 }
 
 }  // namespace
@@ -72,15 +104,7 @@ TFormRapport::TFormRapport(const report::TReportCase& sak, int startDetail, cons
     clbVelg = new QListWidget(this);
     setName(clbVelg, "clbVelg");
     form->addRow(QStringLiteral("Velg"), clbVelg);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    setName(btnOK, "btnOK");
-    btnAvbryt = buttons->addButton(QStringLiteral("Avbryt"), QDialogButtonBox::RejectRole);
-    setName(btnAvbryt, "btnAvbryt");
-    btnOK->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(outputButtons(this, QStringLiteral("OK"), "btnOK", btnOK, btnAvbryt));
     FPrintMng = new TPrintMng(this);
     FPrintMng->init(FCase, startDetail);
 }
@@ -165,26 +189,12 @@ TFormPDF::TFormPDF(const report::TReportCase& sak, int startDetail, QWidget* par
     : TFormRapport(sak, startDetail, QStringLiteral("Mirvo  -  Generer PDF"), parent) {
     setName(this, "FormPDF");
     printMng().FPDFFix = false;
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    edPdfFil = new QLineEdit(row);
-    setName(edPdfFil, "edPdfFil");
-    edPdfFil->setText(QString::fromStdString(report::proposePdfName(report::outputFolder()).string()));
-    btnBla = browseButton(row);
-    h->addWidget(edPdfFil);
-    h->addWidget(btnBla);
-    addRow(QStringLiteral("PDF-fil"), row);
+    addRow(QStringLiteral("PDF-fil"), fileRow(this, "edPdfFil", report::proposePdfName(report::outputFolder()),
+                                              windowTitle(), QStringLiteral("PDF (*.pdf)"), edPdfFil, btnBla));
     chkApnePdf = new QCheckBox(QStringLiteral("Åpne PDF-filen etter generering"), this);
     setName(chkApnePdf, "chkApnePdf");
     chkApnePdf->setChecked(true);
     addRow(QString(), chkApnePdf);
-    connect(btnBla, &QPushButton::clicked, this, [this] {
-        const fs::path current = pathOf(edPdfFil->text());
-        QString f = fileDialog(this, {true, windowTitle(), QString::fromStdString(current.parent_path().string()),
-                                      QString::fromStdString(current.filename().string()), QStringLiteral("PDF (*.pdf)")});
-        if (!f.isEmpty()) edPdfFil->setText(f);
-    });
 }
 
 bool TFormPDF::makeOutput() {
@@ -229,36 +239,14 @@ TFormExport::TFormExport(frame::TFrameReports& frame, QWidget* parent) : QDialog
         if (frame.getTabPageVisible(i)) cbForlop->addItem(frame.getTabPageCaption(i).remove(QLatin1Char('&')).trimmed(), i);
     if (int i = cbForlop->findData(frame.activePageIndex()); i >= 0) cbForlop->setCurrentIndex(i);
     form->addRow(QStringLiteral("Velg forløp for eksportering"), cbForlop);
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    edDestinasjon = new QLineEdit(row);
-    setName(edDestinasjon, "edDestinasjon");
-    edDestinasjon->setText(QString::fromStdString(report::proposeCsvName(report::outputFolder()).string()));
-    btnBla = browseButton(row);
-    h->addWidget(edDestinasjon);
-    h->addWidget(btnBla);
-    form->addRow(QStringLiteral("Destinasjonsfil"), row);
+    form->addRow(QStringLiteral("Destinasjonsfil"),
+                 fileRow(this, "edDestinasjon", report::proposeCsvName(report::outputFolder()),
+                         QStringLiteral("Mirvo -  Ekporter forløp"), QStringLiteral("Comma Separated Values (*.csv)"),
+                         edDestinasjon, btnBla));
     chkApneCsv = new QCheckBox(QStringLiteral("Forsøk å åpne CSV-filen etter generering"), this);
     setName(chkApneCsv, "chkApneCsv");
     form->addRow(QString(), chkApneCsv);
-    auto* buttons = new QDialogButtonBox(this);
-    btnEksporter = buttons->addButton(QStringLiteral("Eksporter"), QDialogButtonBox::AcceptRole);
-    setName(btnEksporter, "btnEksporter");
-    btnAvbryt = buttons->addButton(QStringLiteral("Avbryt"), QDialogButtonBox::RejectRole);
-    setName(btnAvbryt, "btnAvbryt");
-    btnEksporter->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    connect(btnBla, &QPushButton::clicked, this, [this] {
-        const fs::path current = pathOf(edDestinasjon->text());
-        QString f = fileDialog(this, {true, QStringLiteral("Mirvo -  Ekporter forløp"),
-                                      QString::fromStdString(current.parent_path().string()),
-                                      QString::fromStdString(current.filename().string()),
-                                      QStringLiteral("Comma Separated Values (*.csv)")});
-        if (!f.isEmpty()) edDestinasjon->setText(f);
-    });
+    layout->addWidget(outputButtons(this, QStringLiteral("Eksporter"), "btnEksporter", btnEksporter, btnAvbryt));
 }
 
 void TFormExport::accept() {
@@ -267,6 +255,10 @@ void TFormExport::accept() {
         if (file.empty()) throw report::EUtdata(file, "ingen filnavn er angitt");
         const int page = cbForlop->currentData().toInt();
         if (cbForlop->currentIndex() < 0) throw kavelin::utils::EKavelin(report::kIkkeStøttetForEksport);
+        // A destination that cannot be written leaves the screen as it was.
+        std::error_code ec;
+        if (!fs::is_directory(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec))
+            throw report::EUtdata(file, "mappen finnes ikke");
         FFrame.SetactivePageIndex(page);
         FFrame.chooseFulltForlop();
         const QTableWidget& grid = *FFrame.grid(page);

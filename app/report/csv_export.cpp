@@ -13,11 +13,12 @@ const char16_t* const kIkkeStøttetForEksport = u"Rapport ikke støttet for eksp
 namespace {
 
 // An amount without its grouping ("1 234 567,50" -> "1234567,50"); other
-// texts (dates, periods, words) stay as they are.
-std::u16string ungrouped(const std::u16string& cell) {
+// texts (dates, periods, words) stay as they are. `dots`: "." groups too
+// (not in the first two columns, where "." separates a date's parts).
+std::u16string ungrouped(const std::u16string& cell, bool dots) {
     std::u16string plain;
     for (char16_t c : cell)
-        if (c != u'.' && c != u' ' && c != u'\u00A0') plain += c;
+        if (c != u' ' && c != u'\u00A0' && !(dots && c == u'.')) plain += c;
     if (plain.empty() || !kavelin::fmt::tryReadNumber(plain)) return cell;
     return plain;
 }
@@ -41,7 +42,7 @@ std::string csvText(const std::vector<TCsvRow>& rows) {
         if (!row.empty() && row[0].find(u"sum") != std::u16string::npos) continue;
         for (size_t c = 0; c < row.size(); ++c) {
             if (c > 0) text += u';';
-            text += quoted(r > 0 && c >= 2 ? ungrouped(row[c]) : row[c]);
+            text += quoted(r > 0 ? ungrouped(row[c], c >= 2) : row[c]);
         }
         text += u"\r\n";
     }

@@ -1,9 +1,9 @@
 // The CSV export of a schedule: one line per grid row (the first row holds
 // the column captions), rows whose first cell contains "sum" left out,
 // cells joined with ";", lines ended with CR LF, Windows-1252 text.
-// Amounts from the third column on carry no thousands grouping, so that a
-// spreadsheet reads them as numbers; a cell with ";", a double quote or a
-// line break is quoted.
+// Amounts carry no thousands grouping (blanks; from the third column on also
+// "."), so that a spreadsheet reads them as numbers; a cell with ";", a
+// double quote or a line break is quoted.
 #pragma once
 
 #include <filesystem>

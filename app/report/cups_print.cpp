@@ -7,6 +7,7 @@
 #include "app/rtf/documentbuilder.h"
 #include "app/rtf/rtfreport.h"
 #include "common/text/encoding.h"
+#include "common/utils/file_utils.h"
 #include "common/utils/private_temp.h"
 
 namespace mirvo::report {
@@ -91,13 +92,7 @@ std::vector<int> printPdf(const std::filesystem::path& pdf, int pages, const TCu
 
 std::vector<int> printReport(kavelin::rtf::TRtfReport& report, const TCupsJob& job) {
     const std::filesystem::path file = kavelin::utils::privateTempDir() / "report.pdf";
-    struct Remove {
-        const std::filesystem::path& f;
-        ~Remove() {
-            std::error_code ignored;
-            std::filesystem::remove(f, ignored);
-        }
-    } remove{file};
+    kavelin::utils::TRemoveOnExit remove(file);
     kavelin::rtf::TRtfDocumentBuilder builder;
     builder.OverrideOptions().SetPrinterDevice(std::u16string(kavelin::rtf::PdfPrinterDevice));
     builder.OverrideOptions().FPrinterPath = file.u16string();

@@ -12,6 +12,7 @@
 #include "app/rtf/rtfreport.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/file_utils.h"
 #include "common/utils/known_folders.h"
 #include "common/utils/private_temp.h"
 
@@ -29,15 +30,7 @@ fs::path proposePdfName(const fs::path& folder) {
     return name;
 }
 
-fs::path proposeCsvName(const fs::path& folder) {
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    fs::path name;
-    for (int n = 1;; ++n) {
-        name = folder / ("FilEksport" + std::to_string(n) + ".csv");
-        if (!fs::exists(name)) return name;
-    }
-}
+fs::path proposeCsvName(const fs::path& folder) { return kavelin::utils::nextFreeFileName(folder, u"FilEksport", u".csv"); }
 
 fs::path mailAttachmentName() { return kavelin::utils::privateTempDir() / fs::u8path("Låneberegning.pdf"); }
 

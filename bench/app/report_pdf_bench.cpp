@@ -59,14 +59,19 @@ TSetup& setup() {
     return s;
 }
 
+// Every entry of the pick list, every schedule with the full course.
+std::vector<TListItemObject> allEntries(TReportSettings& settings) {
+    TPickList list;
+    list.init(setup().sak);
+    list.checkAll();
+    settings.antÅr = TAntÅrList(kDetaljFullt);
+    return list.picked();
+}
+
 void BM_FullReportToPdf(benchmark::State& state) {
     TSetup& s = setup();
-    TPickList list;
-    list.init(s.sak);
-    list.checkAll();
-    const auto picked = list.picked();
     TReportSettings settings;
-    settings.antÅr = TAntÅrList(kDetaljFullt);
+    const auto picked = allEntries(settings);
     int rows = 0;
     for (auto _ : state) {
         auto report = buildReport(s.sak, picked, settings);
@@ -85,12 +90,8 @@ BENCHMARK(BM_FullReportToPdf)->Unit(benchmark::kMillisecond)->Repetitions(3)->Re
 // the document engine: how the time divides.
 void BM_AssembleOnly(benchmark::State& state) {
     TSetup& s = setup();
-    TPickList list;
-    list.init(s.sak);
-    list.checkAll();
-    const auto picked = list.picked();
     TReportSettings settings;
-    settings.antÅr = TAntÅrList(kDetaljFullt);
+    const auto picked = allEntries(settings);
     for (auto _ : state) benchmark::DoNotOptimize(buildReport(s.sak, picked, settings));
 }
 BENCHMARK(BM_AssembleOnly)->Unit(benchmark::kMillisecond);

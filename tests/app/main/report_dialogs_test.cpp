@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/dlg/file_dlg.h"
 #include "app/dlg/form_rapport.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/print_mng.h"
@@ -227,14 +228,28 @@ TEST_F(ReportDialogs, UnwritablePdfIsReportedAndTheDialogStaysOpen) {
 TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
     auto& frame = h->window->frameReports();
     ASSERT_TRUE(h->window->action("actionRapportEksporter")->isEnabled());
-    const fs::path csv = tmp / "Dok" / "Kavelin" / "Mirvo" / "FilEksport1.csv";
+    const fs::path proposal = tmp / "Dok" / "Kavelin" / "Mirvo" / "FilEksport1.csv";
+    const fs::path csv = tmp / "valgt.csv";
+    std::vector<dlg::TFileDlgRequest> asked;
+    dlg::setFileDlgResponder([&](const dlg::TFileDlgRequest& r) {
+        asked.push_back(r);
+        return QString::fromStdString(csv.string());
+    });
     withDialog<dlg::TFormExport>("actionRapportEksporter", [&](dlg::TFormExport& d) {
         EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Eksporter forløp til CSV-fil");
-        EXPECT_EQ(u8(d.edDestinasjon->text()), csv.string());
+        EXPECT_EQ(u8(d.edDestinasjon->text()), proposal.string());
+        EXPECT_TRUE(fs::is_directory(proposal.parent_path()));
         EXPECT_EQ(u8(d.cbForlop->itemText(0)), "Nedbetalingsplan");
         EXPECT_EQ(u8(d.cbForlop->itemText(1)), "Rentebuffer");
+        d.btnBla->click();
+        EXPECT_EQ(u8(d.edDestinasjon->text()), csv.string());
         d.btnEksporter->click();
     });
+    dlg::setFileDlgResponder({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(u8(asked[0].caption), "Mirvo -  Ekporter forløp");
+    EXPECT_EQ(u8(asked[0].fileName), "FilEksport1.csv");
+    EXPECT_TRUE(asked[0].save);
     // The frame shows the full course of the chosen tab.
     EXPECT_TRUE(frame.fulltForlopChosen());
     EXPECT_EQ(frame.activePageIndex(), 0);
@@ -244,6 +259,20 @@ TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
     EXPECT_NE(text.find(";10000;"), std::string::npos);
     EXPECT_EQ(text.find("sum"), std::string::npos);
     EXPECT_EQ(text.find("\n", text.find("\r\n") + 2) - 1, text.find("\r\n", text.find("\r\n") + 2));
+}
+
+TEST_F(ReportDialogs, CsvExportToAFolderThatIsNotThereLeavesTheScreen) {
+    TBoxes boxes;
+    mirvo::test::writeBytes(tmp / "fil", "x");
+    withDialog<dlg::TFormExport>("actionRapportEksporter", [&](dlg::TFormExport& d) {
+        d.cbForlop->setCurrentIndex(1);
+        d.edDestinasjon->setText(QString::fromStdString((tmp / "fil" / "x.csv").string()));
+        d.btnEksporter->click();
+        EXPECT_TRUE(d.isVisible());
+    });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(u8(boxes.shown[0].text).find("Kan ikke skrive filen"), std::string::npos);
+    EXPECT_EQ(h->window->frameReports().activePageIndex(), 0);
 }
 
 TEST_F(ReportDialogs, PdfGoesToTheMailProgramAsTheOnlyAttachment) {

@@ -20,6 +20,7 @@ TEST(CsvExport, WritesTheGridAsASpreadsheetReadsIt) {
         {u"Endring", u"01.03.2025", u"5,5", u"1 000,25"},
         {u"Totalsum", u"31.12.2025", u"1 000", u"0"},
         {u"Merknad; A", u"Sa \"hei\"", u"25 år", u"-1 000"},
+        {u"50", u"250 000", u"+2 271", u"6,640"},
     };
     const std::string csv = csvText(rows);
     // Sum rows ("Årssum", "Totalsum") are left out.
@@ -27,7 +28,8 @@ TEST(CsvExport, WritesTheGridAsASpreadsheetReadsIt) {
               "Beskr.;Dato;Innbet. ord.;Saldo\r\n"
               "Innbetaling;15.02.2025;12345,50;1234567\r\n"
               "Endring;01.03.2025;5,5;1000,25\r\n"
-              "\"Merknad; A\";\"Sa \"\"hei\"\"\";25 \xE5r;-1000\r\n");
+              "\"Merknad; A\";\"Sa \"\"hei\"\"\";25 \xE5r;-1000\r\n"
+              "50;250000;+2271;6,640\r\n");
 }
 
 TEST(CsvExport, WritesAtomicallyAndReportsAnUnwritableFile) {
