@@ -1,12 +1,12 @@
 #include "app/dlg/kav_mail.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
 #include "app/dlg/msgbox.h"
+#include "app/report/output_files.h"
 #include "app/ui/qt_text.h"
 
 namespace mirvo::dlg {
@@ -33,7 +33,7 @@ TMailRoute sendMail(QWidget* parent, const report::TMailMessage& message) {
         putFilesOnClipboard(message.attachments);
         showInfo(parent, qs(report::kVedleggKlartTittel), qs(report::kVedleggKlartTekst));
     }
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(report::mailtoAddress(message))))) {
+    if (!report::openAddress(report::mailtoAddress(message))) {
         showError(parent, qs(report::kMailtoFeilTittel), qs(report::kMailtoFeilTekst));
         return TMailRoute::mrFailed;
     }

@@ -75,4 +75,6 @@ bool runHelper(const std::vector<std::string>& argv, int timeoutMs) {
 
 bool openWithViewer(const fs::path& file) { return runHelper({"xdg-open", file.string()}); }
 
+bool openAddress(const std::string& url) { return runHelper({"xdg-open", url}); }
+
 }  // namespace mirvo::report

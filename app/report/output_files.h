@@ -40,6 +40,8 @@ void writePdf(kavelin::rtf::TRtfReport& report, const std::filesystem::path& fil
 // Opens the file with the user's program for its type (xdg-open); false
 // when that could not be started or reported failure.
 bool openWithViewer(const std::filesystem::path& file);
+// Opens an address ("mailto:...") with the user's program for it; false as above.
+bool openAddress(const std::string& url);
 
 // Runs a program with arguments without a shell and waits at most
 // timeoutMs for it: true when it exited with 0, or is still running then

@@ -300,6 +300,16 @@ TEST_F(ReportDialogs, WithoutAMailProgramTheFileGoesToTheClipboard) {
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->urls().size(), 1);
     EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), (tmp / "tmp" / fs::u8path("Låneberegning.pdf")).string());
+    // Then the mail program is opened on an empty message.
+    EXPECT_EQ(readBytes(tmp / "xdg-open.txt"), "mailto:\n");
+    EXPECT_EQ(boxes.shown.size(), 1u);
+
+    // Without anything to open "mailto:" with either, the user is told.
+    script(tmp / "bin" / "xdg-open", "exit 3\n");
+    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) { d.btnOK->click(); });
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(u8(boxes.shown[2].caption), "Mailto shell error!");
+    EXPECT_EQ(u8(boxes.shown[2].text), "Kunne ikke starte epost klient!");
 }
 
 TEST_F(ReportDialogs, EveryDialogClosesWithEscape) {
