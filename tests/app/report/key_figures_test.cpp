@@ -37,6 +37,7 @@ struct WidthCase {
     int captionLength, valueLength;
     double gap, caption;
 };
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.captionLength << "+" << c.valueLength; }
 class KeyFigureWidths : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(KeyFigureWidths, FollowTheLongestCaptionAndValue) {
@@ -68,6 +69,7 @@ struct PercentCase {
     const char16_t* value;
     const char* text;
 };
+void PrintTo(const PercentCase& c, std::ostream* os) { *os << u8(c.value); }
 class Percent : public ::testing::TestWithParam<PercentCase> {};
 TEST_P(Percent, KeepsUpToFiveDecimalsAndAtLeastOne) { EXPECT_EQ(u8(prosentTekst(GetParam().value)), GetParam().text); }
 INSTANTIATE_TEST_SUITE_P(Cases, Percent,

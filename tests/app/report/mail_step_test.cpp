@@ -26,6 +26,7 @@ struct MailtoCase {
     TMailMessage message;
     const char* url;
 };
+void PrintTo(const MailtoCase& c, std::ostream* os) { *os << c.url; }
 class Mailto : public ::testing::TestWithParam<MailtoCase> {};
 
 TEST_P(Mailto, PutsAQuestionMarkBeforeTheFirstParameter) { EXPECT_EQ(mailtoAddress(GetParam().message), GetParam().url); }
