@@ -14,6 +14,9 @@ python3-distributed
 lintian
 python3-pyftpdlib
 python3-openssl
+libcups2-dev
+cups
+xdg-utils
 "
 
 missing=""

@@ -245,6 +245,10 @@ int TFrameReports::activePageIndex() const { return FTabs->currentIndex(); }
 int TFrameReports::forlopOption() const {
     if (FRbFullt->isChecked()) return kFulltForlop;
     if (FRbArssummer->isChecked()) return kKunArssummer;
+    return arssummerFra();
+}
+
+int TFrameReports::arssummerFra() const {
     auto n = kavelin::fmt::tryReadInteger(FEdAntAr->value());
     return n && *n >= 0 && *n <= 9 ? int(*n) : 2;
 }

@@ -52,6 +52,8 @@ public:
     int forlopOption() const;
     bool arssummerChosen() const;
     bool fulltForlopChosen() const;
+    // The number in "Årssummer fra N. årsskifte" (2 when it holds none).
+    int arssummerFra() const;
     // Selects "Fullt forløp" (the CSV export shows the whole course).
     void chooseFulltForlop();
     // The chosen change of the interest level as a value text ("3", "-1,5").

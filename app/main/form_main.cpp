@@ -3,6 +3,7 @@
 #include "app/main/main_mng.h"
 
 #include "app/main/case_source.h"
+#include "app/main/report_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -261,10 +262,6 @@ void TformMain::buildActions() {
     QAction* kalk = addAction("actionKalkulator", QStringLiteral("Kalkulator"), QStringLiteral("Kalkulator"));
     kalk->setIcon(icon(QStyle::SP_ComputerIcon));
 
-    // Commands whose units are not in the program yet: the case model, the
-    // print manager, the help window, the configuration dialogs.
-    FUnwired = {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter"};
-    for (const QString& name : FUnwired) action(name)->setEnabled(false);
 
     connect(action("actionVisningMini"), &QAction::triggered, this, [this] { setView(TShowMode::smMini); });
     connect(action("actionVisningStd"), &QAction::triggered, this, [this] { setView(TShowMode::smStd); });
@@ -308,6 +305,10 @@ void TformMain::buildActions() {
     connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { cmdLagreSom(); });
     connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::cmdLeggTil);
     connect(action("actionOppsettTilpassProdukter"), &QAction::triggered, this, [this] { tilpassProdukter(); });
+    connect(action("actionRapportPrint"), &QAction::triggered, this, [this] { cmdUtskrift(*this); });
+    connect(action("actionRapportPDF"), &QAction::triggered, this, [this] { cmdPdf(*this); });
+    connect(action("actionRapportEpost"), &QAction::triggered, this, [this] { cmdEpost(*this); });
+    connect(action("actionRapportEksporter"), &QAction::triggered, this, [this] { cmdEksporter(*this); });
     for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n) {
         QAction* a = action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         connect(a, &QAction::triggered, this, [this, a] { editDefaults(a->data().toInt()); });
@@ -481,7 +482,7 @@ void TformMain::buildPanels() {
 
 void TformMain::setActionEnabled(const char* name, bool rule) {
     QAction* a = action(QString::fromUtf8(name));
-    a->setEnabled(rule && !FUnwired.contains(a->objectName()));
+    a->setEnabled(rule);
 }
 
 void TformMain::applyAppState() {

@@ -187,7 +187,6 @@ private:
     TShowMode FPreviousViewState = TShowMode::smUndefined;
     TShowMode FVisningsmodus = TShowMode::smUndefined;
     QSize FPendingOuterSize;  // a view's outer size still to apply
-    QSet<QString> FUnwired;  // actions whose unit the program does not have yet
     QMenu* FMenuAppCfg = nullptr;
     QToolBar* FToolBarLeft = nullptr;
     QToolBar* FToolBarRight = nullptr;

@@ -73,8 +73,16 @@ TColor TQtSurface::textColorOn(TColor text, TColor back) {
     return text;
 }
 
+namespace {
+constexpr size_t kMaxFonts = 64;      // selections kept before starting afresh
+constexpr size_t kMaxWidths = 50000;  // widths kept per font
+}  // namespace
+
 TQtSurface::Selected& TQtSurface::select() {
-    if (!FSelected || !(FSelected->status == FCharStatus)) {
+    if (FSelected && FSelected->status == FCharStatus) return *FSelected;
+    for (auto& known : FFonts)
+        if (known->status == FCharStatus) return *(FSelected = known.get());
+    {
         QFont f = fontFor(FCharStatus);
         if (!FontAlt.empty() && !QFontDatabase::hasFamily(f.family())) {
             for (const auto& [name, alternative] : FontAlt)
@@ -85,7 +93,9 @@ TQtSurface::Selected& TQtSurface::select() {
         }
         QFont d = f;
         if (isSubOrSuper(FCharStatus)) d.setPixelSize(std::max(1, FCharStatus.FHeight * 13 / 20));
-        FSelected.emplace(Selected{FCharStatus, f, d, QFontMetricsF(f), QFontMetricsF(d)});
+        if (FFonts.size() >= kMaxFonts) FFonts.clear();
+        FFonts.push_back(std::make_unique<Selected>(Selected{FCharStatus, f, d, QFontMetricsF(f), QFontMetricsF(d), {}}));
+        FSelected = FFonts.back().get();
     }
     return *FSelected;
 }
@@ -105,7 +115,11 @@ TTextMetrics TQtSurface::GetTextMetrics() {
 int TQtSurface::measure(std::u16string_view text) {
     if (FCharStatus.has(attr::hidden) || text.empty()) return 0;
     Selected& s = select();
-    return static_cast<int>(std::lround(s.drawMetrics.horizontalAdvance(qs(text))));
+    std::u16string key(text);
+    if (auto it = s.widths.find(key); it != s.widths.end()) return it->second;
+    const int width = static_cast<int>(std::lround(s.drawMetrics.horizontalAdvance(qs(text))));
+    if (s.widths.size() < kMaxWidths) s.widths.emplace(std::move(key), width);
+    return width;
 }
 
 int TQtSurface::TextLength(std::u16string_view text) { return measure(text); }

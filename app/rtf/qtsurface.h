@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,13 +60,18 @@ private:
         QFont drawFont;  // with the sub- or superscript size
         QFontMetricsF metrics;
         QFontMetricsF drawMetrics;
+        // Widths measured in this font: a table measures the same texts
+        // again on every page and pass.
+        std::unordered_map<std::u16string, int> widths;
     };
     Selected& select();
     int measure(std::u16string_view text);
 
     QPainter* FPainter;
     double FDpiX, FDpiY;
-    std::optional<Selected> FSelected;
+    // The fonts selected so far (a document uses a handful), the current one.
+    std::vector<std::unique_ptr<Selected>> FFonts;
+    Selected* FSelected = nullptr;
     QPen FPen;
 };
 

@@ -12,6 +12,7 @@
 #include "app/rtf/rtfdocparser.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/file_utils.h"
 #include "common/utils/private_temp.h"
 
 namespace kavelin::rtf {
@@ -360,13 +361,7 @@ void TRtfReport::SaveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::m
 void TRtfReport::Print() {
     std::filesystem::path file = kavelin::utils::privateTempDir() / "report.rtf";
     kavelin::utils::writeFileAtomic(file, RtfText());
-    struct Remove {
-        const std::filesystem::path& f;
-        ~Remove() {
-            std::error_code ignored;
-            std::filesystem::remove(f, ignored);
-        }
-    } remove{file};
+    kavelin::utils::TRemoveOnExit remove(file);
     TRtfDocumentBuilder builder;
     builder.setOverrideOptions(FPrintOptions.get());
     builder.PrintRTFFile(file);

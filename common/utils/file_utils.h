@@ -69,6 +69,22 @@ bool isDirWritable(const std::filesystem::path& folder);
 std::filesystem::path nextFreeFileName(const std::filesystem::path& folder, std::u16string_view prefix,
                                        std::u16string_view ext);
 
+// Removes the file when it goes out of scope (a temporary file that must
+// not outlive the step that uses it, also when the step fails).
+class TRemoveOnExit {
+public:
+    explicit TRemoveOnExit(std::filesystem::path file) : FFile(std::move(file)) {}
+    ~TRemoveOnExit() {
+        std::error_code ignored;
+        std::filesystem::remove(FFile, ignored);
+    }
+    TRemoveOnExit(const TRemoveOnExit&) = delete;
+    TRemoveOnExit& operator=(const TRemoveOnExit&) = delete;
+
+private:
+    std::filesystem::path FFile;
+};
+
 // A folder path as text with exactly one trailing separator.
 std::u16string withTrailingSeparator(const std::filesystem::path& folder);
 

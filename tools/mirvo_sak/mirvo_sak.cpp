@@ -3,6 +3,8 @@
 // and every write is atomic.
 #include <QCoreApplication>
 
+#include <memory>
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "app/mng/data_mng.h"
 #include "app/mng/mirvo_dll.h"
 #include "common/text/encoding.h"
+#include "tools/mirvo_sak/sak_rapport.h"
 
 namespace {
 
@@ -38,6 +41,14 @@ const char kHelp[] =
     "                                Mirvo /import= gjør, beregner lånet og skriver\n"
     "                                svaret (mirvo_output.xml) til UTFIL; INNFIL\n"
     "                                endres aldri\n"
+    "  pdf SAKSFIL PDFFIL [--rapport ID]... [--detalj N]\n"
+    "                                skriver rapporten som PDF (uten --rapport:\n"
+    "                                alle rapportene; ID: StdForløp, RentemrgForløp,\n"
+    "                                NåverdiForløp, TerminbeløpAnalyse, StdRapport;\n"
+    "                                N: 99 fullt forløp, 0 kun årssummer, ellers\n"
+    "                                årssummer fra N. årsskifte; standard 2)\n"
+    "  csv SAKSFIL CSVFIL [--fane N] skriver forløpet i fane N (0 Nedbetalingsplan,\n"
+    "                                standard) med fullt forløp som CSV-fil\n"
     "\n"
     "Valg:\n"
     "  --oppsett FIL        produktoppsettet (standard: $MIRVO_OPPSETT, ellers\n"
@@ -55,6 +66,7 @@ struct TValg {
     std::string oppsett;
     std::string standardverdier;
     bool samlet = false;
+    mirvo::sak::TRapportValg rapport;
     std::vector<std::string> args;
 };
 
@@ -66,6 +78,8 @@ std::string programFolderConfiguration() {
     if (ec) return {};
     return (exe.parent_path() / "Configurations.xml").string();
 }
+
+int heltall(const std::string& text, const char* hva);
 
 TValg lesValg(int argc, char** argv) {
     TValg v;
@@ -83,6 +97,9 @@ TValg lesValg(int argc, char** argv) {
         } else if (a == "--oppsett") v.oppsett = neste();
         else if (a == "--standardverdier") v.standardverdier = neste();
         else if (a == "--samlet") v.samlet = true;
+        else if (a == "--rapport") v.rapport.rapporter.push_back(neste());
+        else if (a == "--detalj") v.rapport.detalj = heltall(neste(), "detaljnivå");
+        else if (a == "--fane") v.rapport.fane = heltall(neste(), "fane");
         else if (a.size() > 1 && a[0] == '-' && a[1] == '-') throw EBruk("ukjent valg " + a);
         else v.args.push_back(a);
     }
@@ -218,6 +235,14 @@ int kjør(const TValg& v) {
                 else std::cout << "(produktet har ingen nøkkeltall-liste)\n";
             }
         }
+    } else if (kommando == "pdf" || kommando == "csv") {
+        krevAntall(v, 3, 3);
+        try {
+            if (kommando == "pdf") mirvo::sak::skrivPdf(sak, v.args[2], v.rapport);
+            else mirvo::sak::skrivCsv(sak, v.args[2], v.rapport);
+        } catch (const std::invalid_argument& e) {
+            throw EBruk(e.what());
+        }
     } else if (kommando == "lagre") {
         krevAntall(v, 2, 3);
         sak.save(v.args.size() == 3 ? fs::u8path(v.args[2]) : fs::path());
@@ -230,7 +255,8 @@ int kjør(const TValg& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the script engine needs one
+    // The script engine needs an application object, the reports fonts.
+    std::unique_ptr<QCoreApplication> app = mirvo::sak::lagApplikasjon(argc, argv);
     try {
         return kjør(lesValg(argc, argv));
     } catch (const EBruk& e) {

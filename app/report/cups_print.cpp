@@ -1,0 +1,113 @@
+#include "app/report/cups_print.h"
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
+#include "app/rtf/documentbuilder.h"
+#include "app/rtf/rtfreport.h"
+#include "common/text/encoding.h"
+#include "common/utils/file_utils.h"
+#include "common/utils/private_temp.h"
+
+namespace mirvo::report {
+
+namespace {
+
+using kavelin::text::fromUtf8;
+using kavelin::text::toUtf8;
+
+struct TDests {
+    cups_dest_t* dests = nullptr;
+    int count = 0;
+    TDests() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
+    ~TDests() { cupsFreeDests(count, dests); }
+};
+
+std::u16string lastError() { return fromUtf8(cupsLastErrorString() ? cupsLastErrorString() : ""); }
+
+}  // namespace
+
+std::vector<std::u16string> cupsPrinterNames() {
+    TDests d;
+    std::vector<std::u16string> out;
+    for (int i = 0; i < d.count; ++i)
+        if (!d.dests[i].instance) out.push_back(fromUtf8(d.dests[i].name));
+    return out;
+}
+
+std::u16string cupsDefaultPrinter() {
+    TDests d;
+    cups_dest_t* dest = cupsGetDest(nullptr, nullptr, d.count, d.dests);
+    return dest ? fromUtf8(dest->name) : std::u16string();
+}
+
+// The PPD names the input slots with the texts the printer's own settings
+// show; its interface is marked old but is the one that gives them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::vector<TPaperSource> cupsPaperSources(const std::u16string& printer) {
+    std::vector<TPaperSource> out{{u"Standard", {}}};
+    const char* ppdFile = cupsGetPPD2(CUPS_HTTP_DEFAULT, toUtf8(printer).c_str());
+    if (!ppdFile) return out;
+    if (ppd_file_t* ppd = ppdOpenFile(ppdFile)) {
+        if (ppd_option_t* slot = ppdFindOption(ppd, "InputSlot"))
+            for (int i = 0; i < slot->num_choices; ++i)
+                out.push_back({fromUtf8(slot->choices[i].text[0] ? slot->choices[i].text : slot->choices[i].choice),
+                               slot->choices[i].choice});
+        ppdClose(ppd);
+    }
+    unlink(ppdFile);
+    return out;
+}
+#pragma GCC diagnostic pop
+
+std::vector<std::vector<std::pair<std::string, std::string>>> cupsJobOptions(const TCupsJob& job, int pages) {
+    using Options = std::vector<std::pair<std::string, std::string>>;
+    auto options = [&](const std::string& slot, const std::string& range) {
+        Options o{{"copies", std::to_string(std::max(1, job.copies))}};
+        if (!slot.empty()) o.emplace_back("InputSlot", slot);
+        if (!range.empty()) o.emplace_back("page-ranges", range);
+        return o;
+    };
+    if (job.firstPageSlot == job.otherPagesSlot || pages <= 1) return {options(job.firstPageSlot, {})};
+    return {options(job.firstPageSlot, "1"), options(job.otherPagesSlot, "2-" + std::to_string(pages))};
+}
+
+std::vector<int> printPdf(const std::filesystem::path& pdf, int pages, const TCupsJob& job) {
+    const std::string printer = toUtf8(job.printer);
+    std::vector<int> ids;
+    for (const auto& opts : cupsJobOptions(job, pages)) {
+        cups_option_t* options = nullptr;
+        int n = 0;
+        for (const auto& [name, value] : opts) n = cupsAddOption(name.c_str(), value.c_str(), n, &options);
+        int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), pdf.c_str(), job.title.c_str(), n, options);
+        cupsFreeOptions(n, options);
+        if (id == 0)
+            throw EUtskrift(u"Kunne ikke skrive ut på «" + job.printer + u"»: " + lastError());
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<int> printReport(kavelin::rtf::TRtfReport& report, const TCupsJob& job) {
+    const std::filesystem::path file = kavelin::utils::privateTempDir() / "report.pdf";
+    kavelin::utils::TRemoveOnExit remove(file);
+    kavelin::rtf::TRtfDocumentBuilder builder;
+    builder.OverrideOptions().SetPrinterDevice(std::u16string(kavelin::rtf::PdfPrinterDevice));
+    builder.OverrideOptions().FPrinterPath = file.u16string();
+    builder.LoadFromStream(report.RtfText());
+    builder.BeginPrinting(u"Mirvo");
+    int pages = 0;
+    try {
+        builder.PrintDocument();
+        pages = builder.pagesPrinted();
+    } catch (...) {
+        builder.EndPrinting();
+        throw;
+    }
+    builder.EndPrinting();
+    return printPdf(file, pages, job);
+}
+
+}  // namespace mirvo::report

@@ -1,0 +1,259 @@
+#include "app/report/report_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/mng/data_mng.h"
+#include "app/mng/mirvo_dll.h"
+#include "app/report/key_figures.h"
+#include "app/rtf/rtfreport.h"
+#include "app/ui/config/rapport_oppsett.h"
+#include "app/ui/fmt/numtext.h"
+#include "common/buffer/bufferparser.h"
+#include "common/text/encoding.h"
+
+namespace mirvo::report {
+
+namespace {
+
+namespace rtf = kavelin::rtf;
+using kavelin::text::toCp1252;
+using oppsett::TBeregnetOppsettListe;
+
+constexpr double W = kReportWidth;
+constexpr double kCellGap = 70 * 2.54 / 1440;  // the cell's inner margin on each side (70 twips)
+
+std::u16string trimmed(std::u16string s) {
+    size_t b = s.find_first_not_of(u' ');
+    if (b == std::u16string::npos) return {};
+    size_t e = s.find_last_not_of(u' ');
+    return s.substr(b, e - b + 1);
+}
+
+rtf::TReportCell& oneCellRow(rtf::TRtfReport& report, rtf::TRowStyle style, double height, const std::u16string& text) {
+    rtf::TReportRow& row = report.addAndGetRow();
+    row.setStyle(style);
+    row.Height = height;
+    row.newTable = true;
+    rtf::TReportCell& c = row.addAndGetCell();
+    c.Width = W;
+    c.VertAlignment = rtf::TVertAlignment::vaCenter;
+    c.Text = toCp1252(text);
+    return c;
+}
+
+void titleBlock(rtf::TRtfReport& report, const std::u16string& title) {
+    oneCellRow(report, rtf::TRowStyle::rsDocTitle, 1.0, title);
+}
+
+// The list's printed items with the library's formatted result under their captions.
+void addResults(TRowsNøkkeltall& rows, dll::TOutput& output, const TBeregnetOppsettListe& list) {
+    for (size_t i = 0; i < list.count(); ++i) {
+        const oppsett::TBeregnetElementOppsett& e = list[i];
+        if (!e.VisibleInPrint()) continue;
+        std::u16string result = output.getOutputFmt(e.ID(), 0);
+        if (result.empty()) continue;
+        if (e.OutputPostfix() == u"%") result = prosentTekst(result);
+        rows.addData(e.Beskrivelse(), e.OutputPrefix() + result + e.OutputPostfix());
+    }
+}
+
+void nedbetlånKeyFigures(rtf::TRtfReport& report, const TReportCase& sak, int loan, dll::TOutput& output) {
+    const mng::TProductData& data = sak.loan(loan);
+    TRowsNøkkeltall rows;
+    rows.setActivePart(0);
+    addSection(rows, data.getSection(u"Initial"), u"Forutsetninger");
+    addSection(rows, data.getSection(u"Changes"), u"Endringer");
+    rows.setActivePart(1);
+    rows.addTitle(u"Beregning");
+    if (const TBeregnetOppsettListe* list = findReportList(sak, loan, u"Nøkkeltall")) addResults(rows, output, *list);
+    rows.output(report);
+}
+
+void rammelånKeyFigures(rtf::TRtfReport& report, const mng::TProductData& data) {
+    static const struct {
+        const char16_t* id;
+        const char16_t* title;
+        int part;
+    } sections[] = {{u"Part1", u"Ordinær bevilgning", 0}, {u"Part2", u"Tilleggsbevilgning", 0},
+                    {u"Part3", u"Tilleggsbevilgning 2", 0}, {u"Part4", u"Unyttelsesprovisjon", 1},
+                    {u"Part5", u"Trapperente", 1},         {u"Part6", u"Overtrekk", 1},
+                    {u"Part7", u"Kontohold", 1}};
+    TRowsNøkkeltall rows;
+    for (const auto& s : sections) {
+        rows.setActivePart(s.part);
+        addSection(rows, data.getSection(s.id), s.title, &rammelånDependences());
+    }
+    rows.output(report);
+}
+
+}  // namespace
+
+void addScheduleTable(rtf::TRtfReport& report, dll::TOutput& output, const TBeregnetOppsettListe& list, int d,
+                      bool pdfFix) {
+    const std::vector<TScheduleLine> lines = readSchedule(output, list, d);
+    const size_t columns = list.count();
+    // A column's length is that of its longest text, caption or value,
+    // measured in the bold 8 pt report font (digits are wider than the
+    // average character, so a count of characters would break dates).
+    rtf::TFontHelper& fonts = rtf::fontHelper();
+    fonts.setFontStyle(true, false);
+    auto measure = [&](const std::u16string& t) { return fonts.getTextWidth(toCp1252(t), 8); };
+    std::vector<double> length(columns, 0);
+    double printedLength = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        if (!list[c].VisibleInPrint()) continue;
+        length[c] = measure(list[c].Beskrivelse());
+        for (const TScheduleLine& l : lines)
+            if (c < l.size()) length[c] = std::max(length[c], measure(trimmed(l[c])));
+        printedLength += length[c];
+    }
+    fonts.setFontStyle(false, false);
+    // Each column gets its share of the width left after every printed
+    // column's inner cell margins, plus its own margins, so that a text as
+    // long as the column's longest fits without breaking.
+    int printed = 0;
+    for (size_t c = 0; c < columns; ++c) printed += list[c].VisibleInPrint() ? 1 : 0;
+    const double margins = 2 * kCellGap * printed;
+    auto width = [&](size_t c) {
+        return printedLength > 0 ? (W - margins) * length[c] / printedLength + 2 * kCellGap : 0.0;
+    };
+    auto alignment = [&](size_t c) {
+        return d >= 0 && c < 2 ? rtf::TAlignment::taLeftJustify : rtf::TAlignment::taRightJustify;
+    };
+
+    if (pdfFix) oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, {});
+    oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, list.Beskrivelse());
+
+    rtf::TReportRow& header = report.addAndGetRow();
+    header.setStyle(rtf::TRowStyle::rsHeader);
+    header.Height = 0.5;
+    for (size_t c = 0; c < columns; ++c) {
+        if (!list[c].VisibleInPrint()) continue;
+        rtf::TReportCell& cell = header.addAndGetCell();
+        cell.Width = width(c);
+        cell.Text = toCp1252(list[c].Beskrivelse());
+        cell.VertAlignment = rtf::TVertAlignment::vaCenter;
+        cell.Alignment = alignment(c);
+    }
+
+    const rtf::TReportBrush stripe{rtf::rgb(224, 224, 224), rtf::TReportFill::fsSolid};
+    int written = 0;
+    for (const TScheduleLine& l : lines) {
+        const char16_t marker = !l.empty() && !l[0].empty() ? l[0][0] : u' ';
+        const bool sum = d > 0 && (marker == u'T' || marker == u'Å');
+        const bool total = d > 0 && marker == u'T';
+        rtf::TReportRow& row = report.addAndGetRow();
+        row.Height = total ? 0.6 : 0.5;
+        if (total) row.Borders = rtf::brdTop | rtf::brdLeft | rtf::brdRight | rtf::brdBtm;
+        ++written;
+        for (size_t c = 0; c < columns; ++c) {
+            if (!list[c].VisibleInPrint()) continue;
+            rtf::TReportCell& cell = row.addAndGetCell();
+            cell.Width = width(c);
+            cell.Text = c < l.size() ? toCp1252(trimmed(l[c])) : std::string();
+            cell.VertAlignment = rtf::TVertAlignment::vaCenter;
+            cell.Alignment = alignment(c);
+            if (sum) cell.font().Bold = true;
+            if (written % 2 == 0) cell.setBackGround(stripe);
+        }
+    }
+}
+
+namespace {
+
+void closingRow(rtf::TRtfReport& report, const std::u16string& versjon) {
+    rtf::TReportRow& row = report.addAndGetRow();
+    row.Height = 0.7;
+    rtf::TReportCell& c = row.addAndGetCell();
+    c.Width = W;
+    c.setBackGround(rtf::reportStyles().blankBrush);
+    c.Alignment = rtf::TAlignment::taCenter;
+    c.VertAlignment = rtf::TVertAlignment::vaBottom;
+    c.font().Size = 8;
+    c.Text = toCp1252(u"Beregnet av Mirvo " + versjon);
+}
+
+}  // namespace
+
+std::vector<TScheduleLine> readSchedule(dll::TOutput& output, const TBeregnetOppsettListe& list, int detail) {
+    const std::u16string text = output.getOutputFmt(list.Command(), uint16_t(std::max(detail, 0)));
+    std::vector<TScheduleLine> lines;
+    kavelin::TBufferParser parser(text.c_str());
+    while (parser.ReadLn()) {
+        TScheduleLine line;
+        for (int c = 0; c < parser.colCount(); ++c) line.push_back(parser.getCol(c));
+        if (!line.empty() && !line[0].empty() && line[0][0] == u'E' && line.size() > 2) {
+            auto amount = kavelin::fmt::tryReadNumber(line[2]);
+            if (amount && std::fabs(*amount) <= 1e-12) continue;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::vector<TListItemObject>& picked,
+                                             const TReportSettings& settings) {
+    auto report = std::make_unique<rtf::TRtfReport>();
+    report->PaperWidth = 21.0, report->PaperHeight = 29.7;
+    report->LeftMargin = report->RightMargin = report->TopMargin = report->BtmMargin = 2.0;
+
+    std::set<int> loans;
+    for (const TListItemObject& e : picked)
+        if (e.kind == TListItemKind::ikChildSpesifik) loans.insert(e.enkeltProdukt);
+    const bool numbered = sak.loanCount() > 1 && int(loans.size()) == sak.loanCount();
+
+    int counter = 0;
+    int done = 0;
+    const TListItemObject* previous = nullptr;
+    for (const TListItemObject& e : picked) {
+        if (e.kind == TListItemKind::ikParent || !e.forlopCfg) continue;
+        const bool otherLoan = !previous || previous->enkeltProdukt != e.enkeltProdukt;
+        if (report->RowCount() > 0 && otherLoan) report->addPageBreak();
+        const int d = settings.antÅr.get(e.rapportID);
+        if (e.kind == TListItemKind::ikChildSamlet) {
+            dll::TPortefolje portefolje;
+            for (int i = 0; i < sak.loanCount(); ++i)
+                if (sak.loan(i).productGroup() == oppsett::TProduktGruppe::pgNedbetlån)
+                    portefolje.add().setInput(sak.beregningsgrunnlag(i));
+            if (!previous || previous->kind == TListItemKind::ikChildSpesifik) {
+                titleBlock(*report, u"SAMLET RAPPORT");
+                TRowsNøkkeltall rows;
+                rows.addTitle(u"Beregning");
+                if (const TBeregnetOppsettListe* list = findReportList(sak, std::nullopt, u"Nøkkeltall"))
+                    addResults(rows, portefolje, *list);
+                rows.output(*report);
+            }
+            addScheduleTable(*report, portefolje, *e.forlopCfg, d, settings.pdfFix);
+        } else if (sak.loan(e.enkeltProdukt).productGroup() == oppsett::TProduktGruppe::pgRammelån) {
+            dll::TRammelaan laan;
+            laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
+            if (laan.error() != 0) throw dll::EBeregning(laan.error(), laan.errorMsg());
+            if (otherLoan) ++counter;
+            titleBlock(*report, sak.loan(e.enkeltProdukt).description());
+            rammelånKeyFigures(*report, sak.loan(e.enkeltProdukt));
+            addScheduleTable(*report, laan, *e.forlopCfg, -1, settings.pdfFix);
+        } else {
+            dll::TNedbetLaan laan;
+            laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
+            if (laan.error() != 0) throw dll::EBeregning(laan.error(), laan.errorMsg());
+            if (otherLoan) {
+                ++counter;
+                const std::u16string& description = sak.loan(e.enkeltProdukt).description();
+                titleBlock(*report, numbered ? u"LÅN " + kavelin::text::fromUtf8(std::to_string(counter)) + u": " +
+                                                   description
+                                             : description);
+                nedbetlånKeyFigures(*report, sak, e.enkeltProdukt, laan);
+            }
+            addScheduleTable(*report, laan, *e.forlopCfg, d, settings.pdfFix);
+        }
+        previous = &e;
+        ++done;
+        if (settings.progress && !settings.progress(done, int(picked.size()))) throw EAvbrutt();
+    }
+    closingRow(*report, sak.versjon);
+    return report;
+}
+
+}  // namespace mirvo::report

@@ -1,0 +1,385 @@
+// The report commands of the main window, driven as a user drives them: the
+// PDF of a case with two loans, the options window of a schedule, the CSV
+// export of the shown schedule, the PDF handed to the mail program (and the
+// clipboard when there is none), and Escape out of every dialog.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "app/dlg/file_dlg.h"
+#include "app/dlg/form_rapport.h"
+#include "app/dlg/msgbox.h"
+#include "app/dlg/print_mng.h"
+#include "app/frame/frame_reports.h"
+#include "app/main/report_commands.h"
+#include "app/rtf/printoptions.h"
+#include "common/text/encoding.h"
+#include "tests/app/main/main_window_fixture.h"
+#include "tests/app/report/cupsd_server.h"
+
+namespace mirvo::main {
+namespace {
+
+namespace fs = std::filesystem;
+using mirvo::test::makeMainWindow;
+using mirvo::test::readBytes;
+using mirvo::test::TempDir;
+
+// Sets environment variables for one test and restores them afterwards.
+class TEnv {
+public:
+    void set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        FOld.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnv() {
+        for (auto it = FOld.rbegin(); it != FOld.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> FOld;
+};
+
+// Records the message boxes and answers OK.
+struct TBoxes {
+    std::vector<dlg::TMsgBox> shown;
+    TBoxes() {
+        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+            shown.push_back(b);
+            return QMessageBox::Ok;
+        });
+    }
+    ~TBoxes() { dlg::setMsgResponder({}); }
+};
+
+std::string u8(const QString& s) { return s.toStdString(); }
+
+// Writes an executable shell script.
+void script(const fs::path& file, const std::string& text) {
+    std::ofstream(file) << "#!/bin/sh\n" << text;
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+std::string pdfText(const fs::path& pdf) {
+    std::string out;
+    if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class ReportDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.set("XDG_CONFIG_HOME", (tmp / "config").string());
+        env.set("XDG_DOCUMENTS_DIR", (tmp / "Dok").string());
+        fs::create_directories(tmp / "tmp");
+        env.set("TMPDIR", (tmp / "tmp").string());
+        fs::create_directories(tmp / "bin");
+        env.set("PATH", (tmp / "bin").string() + ":" + std::getenv("PATH"));
+        // No file manager or viewer starts from a test.
+        script(tmp / "bin" / "xdg-open", "echo \"$@\" >> '" + (tmp / "xdg-open.txt").string() + "'\n");
+        setup = std::make_unique<kavelin::rtf::TPrinterSetup>(tmp / "app.ini", tmp / "user.ini");
+        setReportPrinterSetup(setup.get());
+        h = makeMainWindow();
+        h->window->show();
+        h->window->openCase(QString::fromStdString(writeCase().string()));
+        ASSERT_EQ(h->window->sak().count(), 2u);
+    }
+    void TearDown() override { setReportPrinterSetup(nullptr); }
+
+    // Two serial loans of 120 000 and 60 000 paid out on 15.01.2025 over one year.
+    fs::path writeCase() {
+        mng::TDataMng data(oppsett::produktOppsett(), tmp / "Defaults.xml", tmp / "Saker",
+                           [](const std::u16string&, const std::u16string&) {});
+        mng::TPortfolioData& sak = data.current();
+        sak.reset(false, false);
+        for (const char16_t* amount : {u"120000", u"60000"}) {
+            mng::TProductData& loan = sak.add(2);
+            for (auto [id, text] : {std::pair{u"LBELOP", amount}, {u"LOPETIDY", u"1"}, {u"LOPETIDM", u"0"},
+                                    {u"UTBDTO", u"15.01.2025"}, {u"FORFDTO", u"15.02.2025"}})
+                loan.getSection(u"Initial")->getData(id)->setValue(kavelin::activex::TOleVariant::fromText(text));
+        }
+        const fs::path file = tmp / "to.mvs";
+        sak.save(file);
+        return file;
+    }
+
+    // Triggers the action; `inDialog` runs once its dialog is open.
+    template <class D>
+    void withDialog(const char* action, std::function<void(D&)> inDialog) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr) << action;
+            seen = true;
+            inDialog(*d);
+            if (d->isVisible()) d->reject();
+        });
+        h->window->action(action)->trigger();
+        EXPECT_TRUE(seen) << action;
+    }
+
+    TempDir tmp;
+    TEnv env;
+    std::unique_ptr<kavelin::rtf::TPrinterSetup> setup;
+    std::unique_ptr<mirvo::test::TWindowHolder> h;
+};
+
+TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
+    ASSERT_TRUE(h->window->action("actionRapportPDF")->isEnabled());
+    TBoxes boxes;
+    const fs::path pdf = tmp / "Dok" / "Kavelin" / "Mirvo" / fs::u8path("Låneberegning.pdf");
+    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+        EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Generer PDF");
+        EXPECT_EQ(u8(d.edPdfFil->text()), pdf.string());
+        ASSERT_GE(d.clbVelg->count(), 4);
+        EXPECT_EQ(u8(d.clbVelg->item(0)->text()), "Rapport: Nedbetalingsplan");
+        EXPECT_EQ(u8(d.clbVelg->item(1)->text()), "  • Serielån: 120 000");
+        EXPECT_EQ(u8(d.clbVelg->item(3)->text()), "  • SAMLET RAPPORT");
+        EXPECT_TRUE(d.clbVelg->item(3)->font().italic());
+
+        // The options window of the first loan's schedule: the full course.
+        d.clbVelg->setCurrentRow(1);
+        dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(options->isVisible());
+        EXPECT_EQ(u8(options->windowTitle()), "Rapport: Nedbetalingsplan");
+        EXPECT_TRUE(options->rbFra->isChecked());
+        EXPECT_EQ(options->edAntAr->value(), 2);
+        options->rbFullt->click();
+        EXPECT_EQ(d.printMng().antÅrList().get(u"StdForløp"), 99);
+        // An entry that is not picked has no options: the window closes.
+        ASSERT_EQ(u8(d.clbVelg->item(4)->text()), "Rapport: Forløp med rentebuffer");
+        d.clbVelg->setCurrentRow(4);
+        EXPECT_FALSE(options->isVisible());
+
+        d.chkApnePdf->setChecked(false);
+        d.btnOK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : u8(boxes.shown[0].text));
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = pdfText(pdf);
+    if (text.empty()) GTEST_SKIP() << "pdftotext mangler";
+    for (const char* s : {"LÅN 1: Serielån", "LÅN 2: Serielån", "SAMLET RAPPORT", "Beregnet av Mirvo"})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+    // The full course of loan 1: twelve payments.
+    size_t payments = 0;
+    for (size_t at = 0; (at = text.find("Innbetaling", at)) != std::string::npos; ++at) ++payments;
+    EXPECT_GE(payments, 12u);
+
+    // The next proposal does not overwrite it.
+    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+        EXPECT_EQ(d.edPdfFil->text().toStdString(), (pdf.parent_path() / fs::u8path("Låneberegning 2.pdf")).string());
+    });
+}
+
+TEST_F(ReportDialogs, ViewerThatFailsIsReportedAndTheFileStays) {
+    TBoxes boxes;
+    script(tmp / "bin" / "xdg-open", "exit 4\n");
+    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+        d.edPdfFil->setText(QString::fromStdString((tmp / "a.pdf").string()));
+        d.chkApnePdf->setChecked(true);
+        d.btnOK->click();
+    });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(u8(boxes.shown[0].caption), "PDF feil");
+    EXPECT_EQ(u8(boxes.shown[0].text), "Kunne ikke starte opp verktøy for å vise generert PDF!");
+    EXPECT_TRUE(fs::exists(tmp / "a.pdf"));
+}
+
+TEST_F(ReportDialogs, UnwritablePdfIsReportedAndTheDialogStaysOpen) {
+    TBoxes boxes;
+    mirvo::test::writeBytes(tmp / "fil", "x");
+    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+        d.edPdfFil->setText(QString::fromStdString((tmp / "fil" / "a.pdf").string()));
+        d.btnOK->click();
+        EXPECT_TRUE(d.isVisible());
+    });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(u8(boxes.shown[0].text).find("Kan ikke skrive filen"), std::string::npos);
+    EXPECT_FALSE(h->window->caseChanged());
+}
+
+TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
+    auto& frame = h->window->frameReports();
+    ASSERT_TRUE(h->window->action("actionRapportEksporter")->isEnabled());
+    const fs::path proposal = tmp / "Dok" / "Kavelin" / "Mirvo" / "FilEksport1.csv";
+    const fs::path csv = tmp / "valgt.csv";
+    std::vector<dlg::TFileDlgRequest> asked;
+    dlg::setFileDlgResponder([&](const dlg::TFileDlgRequest& r) {
+        asked.push_back(r);
+        return QString::fromStdString(csv.string());
+    });
+    withDialog<dlg::TFormExport>("actionRapportEksporter", [&](dlg::TFormExport& d) {
+        EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Eksporter forløp til CSV-fil");
+        EXPECT_EQ(u8(d.edDestinasjon->text()), proposal.string());
+        EXPECT_TRUE(fs::is_directory(proposal.parent_path()));
+        EXPECT_EQ(u8(d.cbForlop->itemText(0)), "Nedbetalingsplan");
+        EXPECT_EQ(u8(d.cbForlop->itemText(1)), "Rentebuffer");
+        d.btnBla->click();
+        EXPECT_EQ(u8(d.edDestinasjon->text()), csv.string());
+        d.btnEksporter->click();
+    });
+    dlg::setFileDlgResponder({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(u8(asked[0].caption), "Mirvo -  Ekporter forløp");
+    EXPECT_EQ(u8(asked[0].fileName), "FilEksport1.csv");
+    EXPECT_TRUE(asked[0].save);
+    // The frame shows the full course of the chosen tab.
+    EXPECT_TRUE(frame.fulltForlopChosen());
+    EXPECT_EQ(frame.activePageIndex(), 0);
+    const std::string text = readBytes(csv);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Beskr.;Dato;Innbetalt;Renter;Avdrag;Gebyr;Restgjeld");
+    EXPECT_NE(text.find("Innbetaling;15.03.2025;"), std::string::npos);
+    EXPECT_NE(text.find(";10000;"), std::string::npos);
+    EXPECT_EQ(text.find("sum"), std::string::npos);
+    EXPECT_EQ(text.find("\n", text.find("\r\n") + 2) - 1, text.find("\r\n", text.find("\r\n") + 2));
+}
+
+TEST_F(ReportDialogs, CsvExportToAFolderThatIsNotThereLeavesTheScreen) {
+    TBoxes boxes;
+    mirvo::test::writeBytes(tmp / "fil", "x");
+    withDialog<dlg::TFormExport>("actionRapportEksporter", [&](dlg::TFormExport& d) {
+        d.cbForlop->setCurrentIndex(1);
+        d.edDestinasjon->setText(QString::fromStdString((tmp / "fil" / "x.csv").string()));
+        d.btnEksporter->click();
+        EXPECT_TRUE(d.isVisible());
+    });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(u8(boxes.shown[0].text).find("Kan ikke skrive filen"), std::string::npos);
+    EXPECT_EQ(h->window->frameReports().activePageIndex(), 0);
+}
+
+TEST_F(ReportDialogs, PdfGoesToTheMailProgramAsTheOnlyAttachment) {
+    TBoxes boxes;
+    const fs::path args = tmp / "xdg-email.txt";
+    script(tmp / "bin" / "xdg-email", "for a in \"$@\"; do echo \"$a\" >> '" + args.string() + "'; done\n");
+    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) {
+        EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Generer til vedlegg i epost");
+        d.btnOK->click();
+    });
+    EXPECT_TRUE(boxes.shown.empty());
+    const fs::path attachment = tmp / "tmp" / fs::u8path("Låneberegning.pdf");
+    EXPECT_EQ(readBytes(args), "--attach\n" + attachment.string() + "\n");
+    EXPECT_EQ(readBytes(attachment).substr(0, 5), "%PDF-");
+}
+
+TEST_F(ReportDialogs, WithoutAMailProgramTheFileGoesToTheClipboard) {
+    TBoxes boxes;
+    script(tmp / "bin" / "xdg-email", "exit 3\n");
+    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) { d.btnOK->click(); });
+    ASSERT_GE(boxes.shown.size(), 1u);
+    EXPECT_EQ(u8(boxes.shown[0].caption), "Sende epost med vedlegg fra Kavelin-applikasjon");
+    EXPECT_EQ(u8(boxes.shown[0].text).rfind("Filvedlegg er klargjort i utklippstavlen.", 0), 0u);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), (tmp / "tmp" / fs::u8path("Låneberegning.pdf")).string());
+    // Then the mail program is opened on an empty message.
+    EXPECT_EQ(readBytes(tmp / "xdg-open.txt"), "mailto:\n");
+    EXPECT_EQ(boxes.shown.size(), 1u);
+
+    // Without anything to open "mailto:" with either, the user is told.
+    script(tmp / "bin" / "xdg-open", "exit 3\n");
+    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) { d.btnOK->click(); });
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(u8(boxes.shown[2].caption), "Mailto shell error!");
+    EXPECT_EQ(u8(boxes.shown[2].text), "Kunne ikke starte epost klient!");
+}
+
+TEST_F(ReportDialogs, EveryDialogClosesWithEscape) {
+    for (const char* action : {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter"}) {
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr) << action;
+            QTest::keyClick(d, Qt::Key_Escape);
+            closed = !d->isVisible();
+            if (!closed) d->close();
+        });
+        h->window->action(action)->trigger();
+        EXPECT_TRUE(closed) << action;
+    }
+    // Nothing was written.
+    EXPECT_FALSE(fs::exists(tmp / "Dok" / "Kavelin" / "Mirvo" / fs::u8path("Låneberegning.pdf")));
+}
+
+TEST_F(ReportDialogs, PrintDialogOffersCopiesAndPaperSources) {
+    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+        EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Utskrift");
+        EXPECT_EQ(d.cbEksemplarer->count(), 3);
+        EXPECT_EQ(u8(d.cbEksemplarer->currentText()), "1");
+        if (d.cbPrinter->count() > 0) {
+            EXPECT_EQ(u8(d.cbPapirkilde1->itemText(0)), "Standard");
+        }
+    });
+    EXPECT_TRUE(setup->jobKindExists(0));
+}
+
+// Printing on a CUPS queue whose letterhead tray is chosen for page 1: two
+// jobs, each with its tray and the copies; the choice is kept for next time.
+TEST_F(ReportDialogs, PrintsPageOneFromTheLetterheadTray) {
+    mirvo::test::TCupsServer server;
+    MIRVO_REQUIRE_CUPSD(server);
+    TBoxes boxes;
+    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+        d.cbPrinter->setCurrentIndex(d.cbPrinter->findText(QStringLiteral("Mirvo-Test")));
+        ASSERT_EQ(u8(d.cbPrinter->currentText()), "Mirvo-Test");
+        ASSERT_EQ(d.cbPapirkilde1->count(), 3);
+        d.cbPapirkilde1->setCurrentIndex(d.cbPapirkilde1->findText(QStringLiteral("Brevpapir")));
+        d.cbPapirkilde2->setCurrentIndex(d.cbPapirkilde2->findText(QStringLiteral("Vanlig papir")));
+        d.cbEksemplarer->setCurrentIndex(1);
+        d.btnOK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : u8(boxes.shown[0].text));
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Mirvo-Test", 0, CUPS_WHICHJOBS_ALL);
+    ASSERT_EQ(n, 2);
+    std::map<int, std::map<std::string, std::string>> byId;
+    for (int i = 0; i < n; ++i) byId[jobs[i].id] = mirvo::test::TCupsServer::jobOptions(jobs[i].id);
+    cupsFreeJobs(n, jobs);
+    auto first = byId.begin()->second, rest = byId.rbegin()->second;
+    EXPECT_EQ(first["InputSlot"], "Letterhead");
+    EXPECT_EQ(first["page-ranges"], "1-1");
+    EXPECT_EQ(rest["InputSlot"], "Plain");
+    EXPECT_EQ(rest["page-ranges"].rfind("2-", 0), 0u);
+    EXPECT_EQ(first["copies"], "2");
+    EXPECT_EQ(rest["copies"], "2");
+
+    // The dialog opens with the same choices again.
+    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+        EXPECT_EQ(u8(d.cbPrinter->currentText()), "Mirvo-Test");
+        EXPECT_EQ(u8(d.cbEksemplarer->currentText()), "2");
+        EXPECT_EQ(u8(d.cbPapirkilde1->currentText()), "Brevpapir");
+        EXPECT_EQ(u8(d.cbPapirkilde2->currentText()), "Vanlig papir");
+    });
+}
+
+}  // namespace
+}  // namespace mirvo::main

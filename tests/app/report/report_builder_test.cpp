@@ -1,0 +1,221 @@
+// Assembling the picked reports: titles, key figures, schedule tables,
+// page breaks, the closing line, and failures that leave no report.
+#include "app/report/report_builder.h"
+
+#include <cmath>
+
+#include "app/mng/calc_error.h"
+#include "app/mng/mirvo_dll.h"
+#include "app/report/key_figures.h"
+#include "app/rtf/rtfreport.h"
+#include "app/ui/config/rapport_oppsett.h"
+#include "app/ui/fmt/numtext.h"
+#include "tests/app/report/report_case_fixture.h"
+
+using namespace mirvo::report;
+namespace rtf = kavelin::rtf;
+using mirvo::test::kAnnuitet;
+using mirvo::test::kRamme;
+using mirvo::test::kSerie;
+using ::testing::ElementsAre;
+using mirvo::test::u8;
+
+namespace {
+
+std::string text(rtf::TReportRow& row, int cell) { return kavelin::text::toUtf8(kavelin::text::fromCp1252(row.getCells(cell).Text)); }
+
+class ReportBuilder : public mirvo::test::ReportCase {
+protected:
+    std::unique_ptr<rtf::TRtfReport> build(std::vector<TListItemObject> picked, int detail = kDetaljStandard) {
+        TReportSettings s;
+        s.antÅr = TAntÅrList(detail);
+        return buildReport(rc, picked, s);
+    }
+    // The picked entries after checking every entry of the list.
+    std::vector<TListItemObject> all(std::vector<std::u16string> ids = {}) {
+        TPickList list;
+        list.init(rc);
+        if (ids.empty()) list.checkAll();
+        else list.restrictTo(ids);
+        return list.picked();
+    }
+    static std::vector<std::string> titles(rtf::TRtfReport& r) {
+        std::vector<std::string> out;
+        for (int i = 0; i < r.RowCount(); ++i)
+            if (r.getReportRows(i).Style() == rtf::TRowStyle::rsDocTitle) out.push_back(text(r.getReportRows(i), 0));
+        return out;
+    }
+    // The rows of the schedule table titled `title`, up to the next title.
+    static std::vector<rtf::TReportRow*> tableRows(rtf::TRtfReport& r, const std::string& title) {
+        std::vector<rtf::TReportRow*> out;
+        bool in = false;
+        for (int i = 0; i < r.RowCount(); ++i) {
+            rtf::TReportRow& row = r.getReportRows(i);
+            bool titleRow = row.Style() == rtf::TRowStyle::rsTitle || row.Style() == rtf::TRowStyle::rsDocTitle;
+            if (titleRow && in) break;
+            if (in && row.Style() != rtf::TRowStyle::rsHeader && row.CellCount() > 1) out.push_back(&row);
+            if (titleRow && row.CellCount() == 1 && text(row, 0) == title) in = true;
+        }
+        return out;
+    }
+};
+
+TEST_F(ReportBuilder, LoanTitlesAreNumberedOnlyWhenEveryLoanIsPicked) {
+    addLoan(kAnnuitet);
+    addLoan(kSerie);
+    addLoan(kAnnuitet, {{u"LBELOP", u"500000"}});
+    auto picked = all({u"StdForløp"});
+    EXPECT_THAT(titles(*build(picked)),
+                ElementsAre("LÅN 1: Annuitetslån", "LÅN 2: Serielån", "LÅN 3: Annuitetslån", "SAMLET RAPPORT"));
+
+    std::erase_if(picked, [](const TListItemObject& e) { return e.enkeltProdukt == 1; });
+    EXPECT_THAT(titles(*build(picked)), ElementsAre("Annuitetslån", "Annuitetslån", "SAMLET RAPPORT"));
+}
+
+TEST_F(ReportBuilder, EveryLoanStartsANewPageItsOwnEntriesDoNot) {
+    addLoan(kAnnuitet);
+    addLoan(kSerie);
+    auto r = build(all({u"StdForløp", u"NåverdiForløp"}));
+    std::vector<std::string> breaks;
+    for (int i = 0; i < r->RowCount(); ++i)
+        if (r->getReportRows(i).PageBreakBefore) breaks.push_back(text(r->getReportRows(i), 0));
+    // Loan 2 and the combined reports start pages; the second schedule of a loan does not.
+    EXPECT_THAT(breaks, ElementsAre("LÅN 2: Serielån", "SAMLET RAPPORT"));
+    EXPECT_FALSE(r->getReportRows(0).PageBreakBefore);
+}
+
+// A serial loan of 120 000 over one year, monthly: 12 payments of 10 000
+// each on the principal, the balance falling by 10 000 a month.
+TEST_F(ReportBuilder, DetailLevelsGiveTheFullCourseOrAnnualSumsOnly) {
+    addLoan(kSerie, {{u"LBELOP", u"120000"}, {u"LOPETIDY", u"1"}, {u"LOPETIDM", u"0"}});
+    auto full = build(all({u"StdForløp"}), kDetaljFullt);
+    std::vector<std::string> avdrag, saldo;
+    for (rtf::TReportRow* row : tableRows(*full, "Nedbetalingsplan"))
+        if (text(*row, 0) == "Innbetaling") avdrag.push_back(text(*row, 4)), saldo.push_back(text(*row, 6));
+    ASSERT_EQ(avdrag.size(), 12u);
+    for (int m = 0; m < 12; ++m) {
+        EXPECT_EQ(avdrag[size_t(m)], "10 000") << m;
+        EXPECT_EQ(saldo[size_t(m)], u8(kavelin::fmt::writeNumber(110000 - 10000 * m, 0, true))) << m;
+    }
+
+    auto sums = build(all({u"StdForløp"}), kDetaljÅrssummer);
+    for (rtf::TReportRow* row : tableRows(*sums, "Nedbetalingsplan")) {
+        EXPECT_NE(text(*row, 0), "Innbetaling");
+        // Annual sums are not set in bold at level 0.
+        EXPECT_FALSE(row->getCells(0).Font().Bold) << text(*row, 0);
+    }
+}
+
+TEST_F(ReportBuilder, KeyFiguresShowTheInputAndTheCalculatedTermAmount) {
+    addLoan(kAnnuitet, {{u"LBELOP", u"1200000"}, {u"RNTSATS", u"5,25"}, {u"LOPETIDY", u"25"}});
+    auto r = build(all({u"StdForløp"}));
+    std::map<std::string, std::string> figures;
+    for (int i = 0; i < r->RowCount(); ++i) {
+        rtf::TReportRow& row = r->getReportRows(i);
+        if (row.CellCount() != 5) continue;
+        figures[text(row, 0)] = text(row, 1);
+        figures[text(row, 3)] = text(row, 4);
+    }
+    // The annuity: L r / (1 - (1 + r)^-n) with r = 5,25 % / 12 and n = 300.
+    const double rate = 0.0525 / 12;
+    const double term = 1200000 * rate / (1 - std::pow(1 + rate, -300));
+    EXPECT_EQ(figures["Terminbeløp"], u8(kavelin::fmt::writeNumber(std::round(term), 0, true)));
+    EXPECT_EQ(figures["Lånebeløp"], "1 200 000");
+    EXPECT_EQ(figures["Forutsetninger"], "");
+    EXPECT_EQ(figures["Beregning"], "");
+    // Percentages: the number, no blank, "%".
+    EXPECT_THAT(figures["Effektiv rente"], ::testing::MatchesRegex("5,[0-9]+%"));
+}
+
+TEST_F(ReportBuilder, ClosingLineNamesTheProgramAndVersion) {
+    addLoan(kAnnuitet);
+    auto r = build(all({u"StdForløp"}));
+    rtf::TReportRow& last = r->getReportRows(r->RowCount() - 1);
+    EXPECT_EQ(text(last, 0), "Beregnet av Mirvo 9.8.7");
+    EXPECT_DOUBLE_EQ(last.Height, 0.7);
+    EXPECT_EQ(last.getCells(0).Alignment, rtf::TAlignment::taCenter);
+    EXPECT_DOUBLE_EQ(r->LeftMargin, 2.0);
+    EXPECT_DOUBLE_EQ(r->PaperWidth, 21.0);
+}
+
+TEST_F(ReportBuilder, FrameworkLoanReport) {
+    addLoan(kRamme, {{u"ORDBEVILGNING", u"1000000"}, {u"ORDRENTESATS", u"6"}});
+    auto r = build(all());
+    EXPECT_THAT(titles(*r), ElementsAre("Rammekreditt"));
+    auto rows = tableRows(*r, "Effektivrenterapport");
+    ASSERT_FALSE(rows.empty());
+    // All columns right-aligned.
+    EXPECT_EQ(rows[0]->getCells(0).Alignment, rtf::TAlignment::taRightJustify);
+}
+
+TEST_F(ReportBuilder, AFailureOrCancelLeavesNoReport) {
+    addLoan(kAnnuitet);
+    // Due for the first time after the end of its term.
+    addLoan(kAnnuitet, {{u"LOPETIDY", u"1"}, {u"FORFDTO", u"15.01.2040"}});
+    EXPECT_THROW(build(all({u"StdForløp"})), mirvo::dll::EBeregning);
+
+    sak().deleteItem(1);
+    TReportSettings s;
+    int calls = 0;
+    s.progress = [&](int done, int total) {
+        ++calls;
+        EXPECT_LE(done, total);
+        return false;
+    };
+    EXPECT_THROW(buildReport(rc, all(), s), EAvbrutt);
+    EXPECT_EQ(calls, 1);
+}
+
+// A schedule from a stand-in output, to show how lines are marked.
+class FixedOutput : public mirvo::dll::TOutput {
+public:
+    std::u16string text;
+    std::u16string getOutputFmt(std::u16string_view, uint16_t) override { return text; }
+    std::u16string getOutput(std::u16string_view, uint16_t) override { return text; }
+};
+
+TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
+    mirvo::oppsett::TBeregnetOppsettListe list(u"X");
+    list.SetBeskrivelse(u"Plan");
+    list.addElement(u"KODE", u"Beskr.", true, true, true);
+    list.addElement(u"DATO", u"Dato", true, true, true);
+    list.addElement(u"BELOP", u"Beløp", true, true, true);
+    list.addElement(u"SKJULT", u"Skjult", true, true, false);
+    FixedOutput out;
+    out.text = u"Innbetaling;01.02.2025;1 000;x\r\nEndring;01.03.2025;0,00;x\r\nEndring;01.03.2025;5;x\r\n"
+               u"Årssum;31.12.2025;2 000;x\r\nTotalsum;31.12.2025;3 000;x\r\n";
+    auto lines = readSchedule(out, list, 2);
+    ASSERT_EQ(lines.size(), 4u);  // the change of zero is dropped
+    EXPECT_EQ(mirvo::test::u8(lines[1][2]), "5");
+
+    rtf::TRtfReport r;
+    addScheduleTable(r, out, list, 2, true);
+    ASSERT_EQ(r.RowCount(), 7);  // empty title, title, captions, four lines
+    EXPECT_EQ(text(r.getReportRows(0), 0), "");
+    EXPECT_EQ(text(r.getReportRows(1), 0), "Plan");
+    rtf::TReportRow& header = r.getReportRows(2);
+    ASSERT_EQ(header.CellCount(), 3);  // the column not printed is left out
+    EXPECT_EQ(header.getCells(1).Alignment, rtf::TAlignment::taLeftJustify);
+    EXPECT_EQ(header.getCells(2).Alignment, rtf::TAlignment::taRightJustify);
+    double width = 0;
+    for (int c = 0; c < 3; ++c) width += header.getCells(c).Width;
+    EXPECT_NEAR(width, kReportWidth, 1e-9);
+
+    const rtf::TColor shade = rtf::rgb(224, 224, 224);
+    rtf::TReportRow& first = r.getReportRows(3);
+    rtf::TReportRow& second = r.getReportRows(4);
+    rtf::TReportRow& annual = r.getReportRows(5);
+    rtf::TReportRow& total = r.getReportRows(6);
+    EXPECT_NE(first.getCells(0).BackGround().Color, shade);
+    EXPECT_EQ(second.getCells(0).BackGround().Color, shade);
+    EXPECT_FALSE(second.getCells(0).Font().Bold);
+    EXPECT_TRUE(annual.getCells(2).Font().Bold);
+    EXPECT_EQ(annual.Borders, 0);
+    EXPECT_TRUE(total.getCells(0).Font().Bold);
+    EXPECT_EQ(total.Borders, rtf::brdTop | rtf::brdLeft | rtf::brdRight | rtf::brdBtm);
+    EXPECT_DOUBLE_EQ(total.Height, 0.6);
+    EXPECT_DOUBLE_EQ(annual.Height, 0.5);
+    EXPECT_EQ(total.getCells(0).BackGround().Color, shade);
+}
+
+}  // namespace

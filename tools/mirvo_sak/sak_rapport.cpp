@@ -1,0 +1,118 @@
+#include "tools/mirvo_sak/sak_rapport.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "app/mng/data_mng.h"
+#include "app/mng/mirvo_dll.h"
+#include "app/report/csv_export.h"
+#include "app/report/output_files.h"
+#include "app/report/report_builder.h"
+#include "app/rtf/rtfreport.h"
+#include "common/text/encoding.h"
+
+namespace mirvo::sak {
+
+namespace {
+
+using kavelin::text::fromUtf8;
+using namespace mirvo::report;
+
+TReportCase rapportSak(const mng::TPortfolioData& sak) {
+    TReportCase c;
+    c.sak = &sak;
+    c.beregningsgrunnlag = [&sak](int i) { return standardBeregningsgrunnlag(sak.getItem(size_t(i))); };
+    c.versjon = dll::libraryVersionText();
+    return c;
+}
+
+void krevLån(const mng::TPortfolioData& sak) {
+    if (sak.count() == 0) throw mng::EData(u"Saken har ingen lån.");
+}
+
+// The schedule report of each tab of the result frame; the fourth tab shows
+// framework loans only.
+const char16_t* faneRapport(int fane, bool rammelån) {
+    switch (fane) {
+        case 0: return rammelån ? nullptr : u"StdForløp";
+        case 1: return rammelån ? nullptr : u"RentemrgForløp";
+        case 2: return rammelån ? nullptr : u"NåverdiForløp";
+        case 3: return rammelån ? u"StdRapport" : nullptr;
+        case 4: return rammelån ? nullptr : u"TerminbeløpAnalyse";
+        default: return nullptr;
+    }
+}
+
+// The command: the first argument that is neither an option nor its value.
+std::string kommando(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        for (const char* medVerdi : {"--oppsett", "--standardverdier", "--rapport", "--detalj", "--fane"})
+            if (std::strcmp(a, medVerdi) == 0) ++i, a = nullptr;
+        if (a && a[0] != '-') return a;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv) {
+    const std::string k = kommando(argc, argv);
+    if (k != "pdf" && k != "csv") return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes on the desktop session (a missing runtime folder) are no
+    // business of a batch user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtWarningMsg && msg.startsWith(QStringLiteral("QStandardPaths:"))) return;
+        std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    });
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg) {
+    std::vector<std::u16string> ids;
+    for (const std::string& r : valg.rapporter) {
+        std::u16string id = fromUtf8(r);
+        if (!isReportID(id))
+            throw std::invalid_argument("ukjent rapport \"" + r +
+                                        "\" (StdForløp, RentemrgForløp, NåverdiForløp, TerminbeløpAnalyse, StdRapport)");
+        ids.push_back(id);
+    }
+    if (valg.detalj && *valg.detalj < 0) throw std::invalid_argument("--detalj må være 0 eller større");
+    krevLån(sak);
+    const TReportCase c = rapportSak(sak);
+    TPickList liste;
+    liste.init(c);
+    if (ids.empty()) liste.checkAll();
+    else liste.restrictTo(ids);
+    const std::vector<TListItemObject> valgte = liste.picked();
+    if (valgte.empty()) throw mng::EData(u"Saken har ingen av de valgte rapportene.");
+    TReportSettings settings;
+    settings.antÅr = TAntÅrList(valg.detalj.value_or(kDetaljStandard));
+    auto rapport = buildReport(c, valgte, settings);
+    writePdf(*rapport, std::filesystem::u8path(pdfFil));
+}
+
+void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg) {
+    const int fane = valg.fane.value_or(0);
+    if (fane < 0 || fane > 4) throw std::invalid_argument("--fane må være fra 0 til 4");
+    krevLån(sak);
+    const TReportCase c = rapportSak(sak);
+    const mng::TProductData& lån = sak.getItem(0);
+    const bool rammelån = lån.productGroup() == oppsett::TProduktGruppe::pgRammelån;
+    const char16_t* id = faneRapport(fane, rammelån);
+    const oppsett::TBeregnetOppsettListe* liste = id ? findReportList(c, 0, id) : nullptr;
+    if (!liste) throw mng::EData(kIkkeStøttetForEksport);
+    std::unique_ptr<dll::TLaan> laan;
+    if (rammelån) laan = std::make_unique<dll::TRammelaan>();
+    else laan = std::make_unique<dll::TNedbetLaan>();
+    laan->setInput(c.beregningsgrunnlag(0));
+    if (laan->error() != 0) throw dll::EBeregning(laan->error(), laan->errorMsg());
+    const auto linjer = readSchedule(*laan, *liste, rammelån ? 0 : kDetaljFullt);
+    writeCsv(std::filesystem::u8path(csvFil), scheduleRows(*liste, linjer));
+}
+
+}  // namespace mirvo::sak

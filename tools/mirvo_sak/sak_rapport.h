@@ -1,0 +1,33 @@
+// The report commands of mirvo-sak: "pdf" writes the case's report as the
+// PDF dialog makes it, "csv" a schedule as the export from the window.
+#pragma once
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirvo::mng {
+class TPortfolioData;
+}
+
+namespace mirvo::sak {
+
+struct TRapportValg {
+    std::vector<std::string> rapporter;  // --rapport, repeated
+    std::optional<int> detalj;           // --detalj
+    std::optional<int> fane;             // --fane
+};
+
+// The application object: for the report commands one with fonts that
+// never shows a window, otherwise a plain one.
+std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv);
+
+// Both raise kavelin::utils::EKavelin with a Norwegian message; an unknown
+// report or tab gives std::invalid_argument (wrong use).
+void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg);
+void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg);
+
+}  // namespace mirvo::sak
