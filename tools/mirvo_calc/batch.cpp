@@ -269,6 +269,7 @@ private:
 thread_local std::u16string tResult;
 constexpr size_t kFirstCapacity = 4096;
 constexpr size_t kReportReserve = 1000;
+constexpr size_t kLongestLine = 256;
 constexpr size_t kMaxCapacity = size_t(1) << 26;
 
 uint32_t getResult(void* h, const std::u16string& id, const TBatchOptions& o, std::u16string_view& value) {
@@ -280,10 +281,10 @@ uint32_t getResult(void* h, const std::u16string& id, const TBatchOptions& o, st
                                     : MVgetresult_w(h, id.c_str(), o.funcParam, tResult.data(), cap);
         if (code != 0) return code;
         size_t len = std::char_traits<char16_t>::length(tResult.data());
-        // A report that reaches into the writer's reserve may have been cut
-        // short: ask again with room to spare. (Scalars are far shorter than
-        // the first capacity.)
-        bool mayBeCut = len + kReportReserve >= cap;
+        // A report that ends within a line of the writer's reserve may have
+        // been cut short after its last whole line: ask again with room to
+        // spare. (Scalars are far shorter than the first capacity.)
+        bool mayBeCut = len + kReportReserve + kLongestLine >= cap;
         if (!mayBeCut || cap >= kMaxCapacity) {
             value = std::u16string_view(tResult.data(), len);
             return 0;

@@ -19,8 +19,10 @@ namespace {
 
 constexpr uint32_t kStartCapacity = 65536;
 constexpr uint32_t kMaxCapacity = 1u << 26;
-// A report that comes this close to the capacity may have been cut short.
+// A report that comes this close to the capacity may have been cut short
+// (the writer keeps a reserve and ends after its last whole line).
 constexpr uint32_t kReserve = 1000;
+constexpr uint32_t kLongestLine = 256;
 // The most one loan's schedule takes inside a portfolio, in characters.
 constexpr uint32_t kPlanPrLaan = 65000;
 
@@ -114,7 +116,7 @@ public:
                                       : MVgetresult_w(FH, id.c_str(), param, buf.data(), cap);
             if (code != 0) return code;
             ut.assign(buf.c_str());
-            if (ut.size() + kReserve < cap || cap >= kMaxCapacity) return 0;
+            if (ut.size() + kReserve + kLongestLine < cap || cap >= kMaxCapacity) return 0;
         }
     }
 
@@ -171,7 +173,7 @@ public:
                                       : RLgetresult_w(FH, id.c_str(), param, buf.data(), cap);
             if (code != 0) return code;
             ut.assign(buf.c_str());
-            if (ut.size() + kReserve < cap || cap >= kMaxCapacity) return 0;
+            if (ut.size() + kReserve + kLongestLine < cap || cap >= kMaxCapacity) return 0;
         }
     }
     std::string feil(uint32_t code) override {

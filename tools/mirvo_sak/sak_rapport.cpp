@@ -50,9 +50,11 @@ const char16_t* faneRapport(int fane, bool rammelån) {
 std::string kommando(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        for (const char* medVerdi : {"--oppsett", "--standardverdier", "--rapport", "--detalj", "--fane"})
-            if (std::strcmp(a, medVerdi) == 0) ++i, a = nullptr;
-        if (a && a[0] != '-') return a;
+        bool medVerdi = false;
+        for (const char* valg : {"--oppsett", "--standardverdier", "--rapport", "--detalj", "--fane"})
+            medVerdi = medVerdi || std::strcmp(a, valg) == 0;
+        if (medVerdi) ++i;
+        else if (a[0] != '-') return a;
     }
     return {};
 }

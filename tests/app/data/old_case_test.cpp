@@ -149,13 +149,13 @@ TEST_F(OldCase, OldKeysAndSteppedRatesAndTheClosestDescription) {
 
 TEST_F(OldCase, AFrameworkCaseTakesItsOldKeysForEveryCapitalisation) {
     TProductData& loan = open(
-        "[SaveID]\nProduct=Rammekreditt\n[Credit]\nORDBEVILGNING=800000\nORDRENTESATS=7,5\nPROVKAPITALISERING=2\n"
+        "[SaveID]\nProduct=Rammekreditt\n[Credit]\nORDBEVILGNING=800000\nORDRENTESATS=7,5\nPROVKAPITALISERING=6\n"
         "STARTBEREGN=5\n[CreditUtn]\nUTNGRAD0=10\n");
     EXPECT_EQ(loan.productGroup(), op::TProduktGruppe::pgRammelån);
     EXPECT_EQ(value(loan, u"Part1", u"ORDBEVILGNING"), u"800000");
-    EXPECT_EQ(value(loan, u"Part1", u"ORDPROVISJONKAP"), u"2");
-    EXPECT_EQ(value(loan, u"Part2", u"TILLPROVISJONKAP"), u"2");
-    EXPECT_EQ(value(loan, u"Part3", u"TILLPROVISJONKAP2"), u"2");
+    EXPECT_EQ(value(loan, u"Part1", u"ORDPROVISJONKAP"), u"6");
+    EXPECT_EQ(value(loan, u"Part2", u"TILLPROVISJONKAP"), u"6");
+    EXPECT_EQ(value(loan, u"Part3", u"TILLPROVISJONKAP2"), u"6");
     EXPECT_EQ(value(loan, u"Part4", u"UTNYTTPROVISJONSTART"), u"5");
     EXPECT_EQ(value(loan, u"Part8", u"UTNGRAD0"), u"10");
 }

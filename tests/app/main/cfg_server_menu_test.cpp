@@ -74,7 +74,7 @@ TEST_F(CfgServerMenuTest, RegisterRestoreAndResetFromTheWindow) {
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Ny konfigurasjons-ID er tildelt!");
     const int32_t id = state().cfgID;
-    EXPECT_TRUE(FBoxes[0].text.startsWith(QStringLiteral("ID: %1\r\r").arg(id)));
+    EXPECT_TRUE(FBoxes[0].text.startsWith(QStringLiteral("ID: %1\n\n").arg(id)));
     EXPECT_FALSE(w->pnReg()->isVisible());
     EXPECT_FALSE(w->action("actionOppsettBackup")->isEnabled());
     EXPECT_TRUE(w->action("actionOppsettReset")->isEnabled());
@@ -112,7 +112,7 @@ TEST_F(CfgServerMenuTest, WithoutAServerTheEntriesSaySoAtOnce) {
     w->action("actionOppsettBackup")->trigger();
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].kind, dlg::TMsgKind::Error);
-    EXPECT_TRUE(FBoxes[0].text.startsWith("Konfigurasjonsserveren er ikke satt opp.\r"));
+    EXPECT_TRUE(FBoxes[0].text.startsWith("Konfigurasjonsserveren er ikke satt opp.\n"));
     EXPECT_FALSE(w->pnReg()->isHidden());
     EXPECT_TRUE(w->action("actionOppsettBackup")->isEnabled());
     EXPECT_EQ(test::snapshot(cfg()), before);

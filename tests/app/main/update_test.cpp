@@ -185,7 +185,7 @@ TEST_F(UpdateTest, PreventWebUpdateSwitchesTheCheckAndTheDialogOff) {
     dlg::runUpdateDlg(nullptr, *update);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Error");
-    EXPECT_EQ(FBoxes[0].text, "Kan ikke kjøre oppdatering over internett\rFunksjonaliteten er deaktivert");
+    EXPECT_EQ(FBoxes[0].text, "Kan ikke kjøre oppdatering over internett\nFunksjonaliteten er deaktivert");
 }
 
 TEST_F(UpdateTest, TheDialogStoresAutoCheckAndClosesWithEscape) {
@@ -238,7 +238,7 @@ TEST_F(UpdateTest, AProgramNotRecognisedIsToldInTheDialog) {
     dlg::runUpdateDlg(nullptr, update);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Error");
-    EXPECT_TRUE(FBoxes[0].text.startsWith("VersionMng-objektet i AutoUpdate kjenner ikke igjen applikasjonen.\r"));
+    EXPECT_TRUE(FBoxes[0].text.startsWith("VersionMng-objektet i AutoUpdate kjenner ikke igjen applikasjonen.\n"));
 }
 
 TEST_F(UpdateTest, TheWindowLooksOnItsOwnAndShowsThePanelSomeSecondsLater) {
