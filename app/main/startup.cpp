@@ -18,6 +18,7 @@
 #include "app/main/app_globals.h"
 #include "app/main/build_tree.h"
 #include "app/main/form_main.h"
+#include "app/main/service_hooks.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/settings/app_state.h"
@@ -178,6 +179,7 @@ int runMirvo(int argc, char** argv) {
             });
         auto& user = kavelin::utils::userSettings();
         startHelp();
+        installServiceHooks();
         // 4. The main window.
         auto& state = kavelin::utils::appState();
         TFormMainSetup ws;
