@@ -113,12 +113,19 @@ void TFormCfgLoad::accept() {
     QDialog::accept();
 }
 
-bool askRestoreCfg(QWidget* parent, int32_t cfgID, bool cfgSaved) {
+std::optional<TRestoreChoice> chooseRestoreCfg(QWidget* parent, int32_t cfgID, bool cfgSaved) {
     TFormCfgLoad dlg(cfgID, cfgSaved, parent);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    if (dlg.rbEgenKonfig->isChecked()) return TRestoreChoice{true, dlg.edID->text().trimmed().toInt()};
+    return TRestoreChoice{};
+}
+
+bool askRestoreCfg(QWidget* parent, int32_t cfgID, bool cfgSaved) {
+    std::optional<TRestoreChoice> choice = chooseRestoreCfg(parent, cfgID, cfgSaved);
+    if (!choice) return false;
     const TCfgTransfer& t = cfgTransfer();
-    if (dlg.rbEgenKonfig->isChecked()) {
-        const int32_t id = dlg.edID->text().trimmed().toInt();
+    if (choice->own) {
+        const int32_t id = choice->id;
         return runCfgTransfer(parent, t.restore ? std::function<std::u16string()>([&t, id] { return t.restore(id); })
                                                 : std::function<std::u16string()>());
     }

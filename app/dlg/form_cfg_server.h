@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -54,6 +55,16 @@ public:
 private:
     void updateIdVisibility();
 };
+
+// What the restore dialog chose: the bank's own configuration with its ID,
+// or the standard one.
+struct TRestoreChoice {
+    bool own = false;
+    int32_t id = 0;
+};
+
+// Runs the restore dialog; none when it was cancelled.
+std::optional<TRestoreChoice> chooseRestoreCfg(QWidget* parent, int32_t cfgID, bool cfgSaved);
 
 // Runs the restore dialog and then the chosen transfer; true when a
 // configuration was restored.

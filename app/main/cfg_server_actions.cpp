@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
-#include <QRegularExpression>
 
 namespace mirvo::main {
 namespace {
@@ -72,29 +70,6 @@ TCfgTransferResult runCfgReset(QWidget* parent) {
                                         "gjenopprettes?")) != QMessageBox::Yes)
         return {};
     return run(parent, true, [](const mng::TCfgStorePlace& p) { return mng::resetConfig(p); });
-}
-
-std::optional<int32_t> askCfgID(QWidget* parent) {
-    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
-    QString id;
-    for (;;) {
-        QInputDialog dlg(parent);
-        dlg.setObjectName(QStringLiteral("TFormCfgLoad"));
-        dlg.setWindowTitle(QStringLiteral("Mirvo  -  Hent konfigurasjon"));
-        dlg.setLabelText(QStringLiteral("Hent tilbake egen registrert konfigurasjon.\nID:"));
-        dlg.setTextValue(id);
-        dlg.setOkButtonText(QStringLiteral("Last ned"));
-        dlg.setCancelButtonText(QStringLiteral("Avbryt"));
-        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-        id = dlg.textValue().trimmed();
-        if (id.isEmpty())
-            dlg::showError(parent, QStringLiteral("ID mangler!"),
-                           QStringLiteral("ID må fylles ut! Kontakt Kavelin om du har mistet ID'en."));
-        else if (!sixDigits.match(id).hasMatch())
-            dlg::showError(parent, QStringLiteral("Feil ID"), QStringLiteral("ID skal være angitt med 6 siffer!"));
-        else
-            return id.toInt();
-    }
 }
 
 }  // namespace mirvo::main

@@ -34,7 +34,4 @@ TCfgTransferResult runCfgRestore(QWidget* parent, std::optional<int32_t> id);
 // Asks "Skal egen konfigurasjon nullstilles ..." first.
 TCfgTransferResult runCfgReset(QWidget* parent);
 
-// The ID to fetch: six digits, asked until given or cancelled.
-std::optional<int32_t> askCfgID(QWidget* parent);
-
 }  // namespace mirvo::main

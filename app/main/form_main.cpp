@@ -33,6 +33,7 @@
 #include "app/dlg/form_kalkulator.h"
 #include "app/dlg/form_produkt_konfig.h"
 #include "app/dlg/form_std_verdi.h"
+#include "app/dlg/form_cfg_server.h"
 #include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
 #include "app/dlg/form_auto_update.h"
@@ -291,7 +292,9 @@ void TformMain::buildActions() {
     connect(action("actionOppsettBackup"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgBackup(this)); });
     connect(action("actionOppsettRestore"), &QAction::triggered, this, [this] {
-        if (auto id = askCfgID(this)) cfgTransferDone(runCfgRestore(this, id));
+        // The bank's own configuration by its ID, or the standard one.
+        if (auto c = dlg::chooseRestoreCfg(this, FSetup.cfgID, FSetup.cfgSaved))
+            cfgTransferDone(c->own ? runCfgRestore(this, c->id) : runCfgReset(this));
     });
     connect(action("actionOppsettReset"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgReset(this)); });

@@ -1,5 +1,6 @@
 // The configuration server from the main window's menu and registration
 // panel, against a real FTP server on 127.0.0.1.
+#include "app/dlg/form_cfg_server.h"
 #include "app/dlg/msgbox.h"
 #include "app/main/cfg_server_actions.h"
 #include "tests/app/main/main_window_fixture.h"
@@ -7,8 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,17 +44,19 @@ protected:
         return test::makeMainWindow(s);
     }
 
-    // Answers the ID prompt of the restore entry with the texts in turn.
+    // Answers the restore dialog with the bank's own configuration and the
+    // IDs in turn (the dialog stays open on a wrong one).
     void answerIDPrompt(std::vector<QString> answers) {
         QTimer::singleShot(0, [this, answers]() mutable { answerNext(std::move(answers)); });
     }
     void answerNext(std::vector<QString> answers) {
-        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<dlg::TFormCfgLoad*>(QApplication::activeModalWidget());
         if (!d) {
             QTimer::singleShot(10, [this, answers]() mutable { answerNext(std::move(answers)); });
             return;
         }
-        d->setTextValue(answers.front());
+        d->rbEgenKonfig->setChecked(true);
+        d->edID->setText(answers.front());
         answers.erase(answers.begin());
         if (!answers.empty()) answerIDPrompt(answers);
         d->accept();
