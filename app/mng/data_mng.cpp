@@ -208,7 +208,7 @@ void TPortfolioData::load(const std::filesystem::path& name) {
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
                             kavelin::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
             // An old case names only the fields it had.
-            auto fill = [element](TProductData& loan) { loan.load(*element); };
+            auto fill = [el = element](TProductData& loan) { loan.load(*el); };
             std::unique_ptr<TProductData> loan;
             if (caseName != name) {
                 loan = newFilledLoan(productID, fill);
