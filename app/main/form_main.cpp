@@ -40,7 +40,9 @@
 #include "app/main/cfg_server_actions.h"
 #include "app/main/update_check.h"
 #include "app/ui/settings/deployment.h"
+#include "app/help/help_cfg.h"
 #include "app/help/help_editor.h"
+#include "app/help/help_mng.h"
 #include "app/main/support_mail.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
@@ -530,6 +532,9 @@ void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
     if (result.configChanged) {
         guarded(QStringLiteral("Mirvo"), [] {
             if (oppsett::hasProduktOppsett()) oppsett::produktOppsett().load();
+            // The help texts came with the configuration; reading them again
+            // also closes a help window that shows the old ones.
+            if (help::THelpCfgMng* h = help::helpCfgMng()) h->load();
         });
         refreshAfterCfgChange();
     } else {
