@@ -19,6 +19,8 @@ char toCp1252Char(char16_t c) {
     return '?';
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -36,8 +38,6 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += char(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 void appendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {

@@ -16,6 +16,8 @@ std::string toCp1252(std::u16string_view s);
 std::u16string fromUtf8(std::string_view s);
 // UTF-16 -> UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view s);
+// Appends one code point to UTF-8 text.
+void appendUtf8(std::string& out, char32_t cp);
 
 // Appends a code point as one or two UTF-16 units.
 void appendUtf16(std::u16string& out, char32_t cp);

@@ -85,23 +85,6 @@ private:
         }
         return true;
     }
-    static void appendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
     bool readString(std::string& out) {
         if (!take('"')) return fail("forventet en tekst i anførselstegn");
         while (FPos < FS.size()) {
@@ -134,7 +117,7 @@ private:
                     } else if (cp >= 0xDC00 && cp < 0xE000) {
                         return fail("ugyldig surrogatpar");
                     }
-                    appendUtf8(out, cp);
+                    kavelin::text::appendUtf8(out, char32_t(cp));
                     break;
                 }
                 default: return fail("ugyldig escape-tegn");
