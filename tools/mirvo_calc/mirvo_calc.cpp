@@ -11,6 +11,7 @@
 
 #include "common/text/encoding.h"
 #include "mirvo32.h"
+#include "tools/cli.h"
 #include "tools/mirvo_calc/batch.h"
 
 #include <unistd.h>
@@ -26,7 +27,7 @@ constexpr uint32_t kLongestLine = 256;
 // The most one loan's schedule takes inside a portfolio, in characters.
 constexpr uint32_t kPlanPrLaan = 65000;
 
-const char kHelp[] =
+constexpr char kHelp[] =
     "Bruk: mirvo-calc [valg] INNDATA RESULTAT [RESULTAT ...]\n"
     "      mirvo-calc [valg] --laan INNDATA [--laan INNDATA ...] RESULTAT [RESULTAT ...]\n"
     "      mirvo-calc [valg] --ramme INNDATA RESULTAT [RESULTAT ...]\n"
@@ -73,6 +74,8 @@ const char kHelp[] =
     "Med flere resultatkoder skrives hver kode på en egen linje foran resultatet.\n"
     "Ved feil skrives bibliotekets feiltekst på standard feil, og programmet\n"
     "avslutter med kode 1 (2 ved feil bruk).\n";
+
+constexpr mirvo::tools::TCli kCli{"mirvo-calc", kHelp};
 
 // ---- UTF-8 <-> UTF-16 ---------------------------------------------------------
 
@@ -231,11 +234,6 @@ int demo() {
     return 0;
 }
 
-int feilBruk(const std::string& melding) {
-    std::cerr << "mirvo-calc: " << melding << "\nSe mirvo-calc --help.\n";
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,9 +249,8 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (flereValg && a == "--") {
             flereValg = false;
-        } else if (flereValg && (a == "-h" || a == "--help")) {
-            std::cout << kHelp;
-            return 0;
+        } else if (flereValg && mirvo::tools::TCli::isHelpOption(a)) {
+            return kCli.help();
         } else if (flereValg && a == "--demo") {
             return demo();
         } else if (flereValg && (a == "-f" || a == "--formatert")) {
@@ -263,31 +260,31 @@ int main(int argc, char** argv) {
         } else if (flereValg && a == "--batch") {
             batch = true;
         } else if (flereValg && (a == "-j" || a == "--jobb")) {
-            if (++i >= argc) return feilBruk("mangler verdi til " + a);
+            if (++i >= argc) return kCli.wrongUse("mangler verdi til " + a);
             std::string v = argv[i];
             if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoul(v) == 0)
-                return feilBruk("ugyldig antall tråder: " + v);
+                return kCli.wrongUse("ugyldig antall tråder: " + v);
             jobb = std::stoul(v);
         } else if (flereValg && (a == "-l" || a == "--laan")) {
-            if (++i >= argc) return feilBruk("mangler inndata til " + a);
+            if (++i >= argc) return kCli.wrongUse("mangler inndata til " + a);
             laanInndata.push_back(argv[i]);
         } else if (flereValg && (a == "-p" || a == "--param")) {
-            if (++i >= argc) return feilBruk("mangler verdi til " + a);
+            if (++i >= argc) return kCli.wrongUse("mangler verdi til " + a);
             std::string v = argv[i];
             if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos)
-                return feilBruk("ugyldig funcParam: " + v);
+                return kCli.wrongUse("ugyldig funcParam: " + v);
             param = std::stoul(v);
-            if (param > 65535) return feilBruk("ugyldig funcParam: " + v);
+            if (param > 65535) return kCli.wrongUse("ugyldig funcParam: " + v);
         } else if (flereValg && a.size() > 1 && a[0] == '-' && a != "-") {
-            return feilBruk("ukjent valg " + a);
+            return kCli.wrongUse("ukjent valg " + a);
         } else {
             pos.push_back(a);
         }
     }
-    if (ramme && !laanInndata.empty()) return feilBruk("--ramme og --laan kan ikke brukes sammen");
+    if (ramme && !laanInndata.empty()) return kCli.wrongUse("--ramme og --laan kan ikke brukes sammen");
     if (batch) {
-        if (ramme || !laanInndata.empty()) return feilBruk("--batch kan ikke brukes med --ramme eller --laan");
+        if (ramme || !laanInndata.empty()) return kCli.wrongUse("--batch kan ikke brukes med --ramme eller --laan");
         mirvo::tools::TBatchOptions o;
         if (!pos.empty()) o.results = pos;
         o.funcParam = uint16_t(param);
@@ -301,7 +298,7 @@ int main(int argc, char** argv) {
     // The results asked for follow the inputs: all positional arguments in
     // a portfolio, all but the first otherwise.
     const bool portefolje = !laanInndata.empty();
-    if (portefolje ? pos.empty() : pos.size() < 2) return feilBruk("mangler inndata eller resultatkode");
+    if (portefolje ? pos.empty() : pos.size() < 2) return kCli.wrongUse("mangler inndata eller resultatkode");
     std::vector<std::string> koder(pos.begin() + (portefolje ? 0 : 1), pos.end());
 
     auto lesInndata = [](std::string inndata) {
@@ -317,7 +314,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Kalkulator> kalkulator;
     if (portefolje) {
         for (size_t n = 0; n < laanInndata.size(); ++n) {
-            if (laanInndata[n] == "-") return feilBruk("\"-\" kan ikke brukes med --laan");
+            if (laanInndata[n] == "-") return kCli.wrongUse("\"-\" kan ikke brukes med --laan");
             laan.push_back(std::make_unique<Laan>());
             if (uint32_t code = laan.back()->input(fraUtf8(laanInndata[n]))) {
                 std::cerr << "lån " << n + 1 << ": " << feiltekst(code) << '\n';

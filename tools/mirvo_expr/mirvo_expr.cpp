@@ -6,10 +6,11 @@
 #include "app/ui/calculator/expression.h"
 #include "app/ui/fmt/numtext.h"
 #include "common/text/encoding.h"
+#include "tools/cli.h"
 
 namespace {
 
-const char kHelp[] =
+constexpr char kHelp[] =
     "Bruk: mirvo-expr UTTRYKK\n"
     "\n"
     "Regner ut UTTRYKK og skriver verdien med desimalkomma, for eksempel\n"
@@ -24,27 +25,26 @@ const char kHelp[] =
     "Ved feil i uttrykket skrives en feilmelding på standard feil, og\n"
     "programmet avslutter med kode 1 (2 ved feil bruk).\n";
 
+constexpr mirvo::tools::TCli kCli{"mirvo-expr", kHelp};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (i == 1 && (a == "-h" || a == "--help")) {
-            std::cout << kHelp;
-            return 0;
+        if (i == 1 && mirvo::tools::TCli::isHelpOption(a)) {
+            return kCli.help();
         }
         if (!text.empty()) text += ' ';
         text += a;
     }
     if (text.empty()) {
-        std::cerr << "mirvo-expr: uttrykk mangler\nSe mirvo-expr --help.\n";
-        return 2;
+        return kCli.wrongUse("uttrykk mangler");
     }
     std::u16string expr = kavelin::text::fromUtf8(text);
     if (kavelin::text::toUtf8(expr) != text) {
-        std::cerr << "mirvo-expr: uttrykket er ikke gyldig UTF-8\n";
-        return 2;
+        return kCli.wrongUse("uttrykket er ikke gyldig UTF-8");
     }
     try {
         kavelin::expressionscript::TExpression e;
@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
         std::cout << kavelin::text::toUtf8(kavelin::fmt::writeNumberTrimmed(v, 10, false)) << '\n';
         return 0;
     } catch (const kavelin::expressionscript::EExpressionError& err) {
-        std::cerr << "mirvo-expr: " << kavelin::text::toUtf8(err.message()) << '\n';
-        return 1;
+        return kCli.failure(kavelin::text::toUtf8(err.message()));
     }
 }

@@ -11,6 +11,7 @@
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/fmt/textfmt.h"
 #include "common/text/encoding.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using kavelin::fmt::TTextFmtKind;
 using kavelin::text::fromUtf8;
 using kavelin::text::toUtf8;
 
-const char kHelp[] =
+constexpr char kHelp[] =
     "Bruk: mirvo-fmt [valg] MASKE VERDI\n"
     "\n"
     "Skriver visningsteksten til VERDI under MASKE (UTF-8), slik et\n"
@@ -38,15 +39,7 @@ const char kHelp[] =
     "Ved ugyldig maske eller verdi skrives en feilmelding på standard feil, og\n"
     "programmet avslutter med kode 1 (2 ved feil bruk).\n";
 
-int wrongUse(const std::string& message) {
-    std::cerr << "mirvo-fmt: " << message << "\nSe mirvo-fmt --help.\n";
-    return 2;
-}
-
-int failure(const std::string& message) {
-    std::cerr << "mirvo-fmt: " << message << '\n';
-    return 1;
-}
+constexpr mirvo::tools::TCli kCli{"mirvo-fmt", kHelp};
 
 // An argument as UTF-16; no value when it is not valid UTF-8.
 bool readArgument(const std::string& arg, std::u16string& out) {
@@ -74,42 +67,41 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (moreOptions && a == "--") {
             moreOptions = false;
-        } else if (moreOptions && (a == "-h" || a == "--help")) {
-            std::cout << kHelp;
-            return 0;
+        } else if (moreOptions && mirvo::tools::TCli::isHelpOption(a)) {
+            return kCli.help();
         } else if (moreOptions && (a == "-u" || a == "--uformater")) {
             unformat = true;
         } else if (moreOptions && a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]))) {
-            return wrongUse("ukjent valg " + a);
+            return kCli.wrongUse("ukjent valg " + a);
         } else {
             args.push_back(a);
         }
     }
-    if (args.size() != 2) return wrongUse("ventet to argumenter: MASKE og VERDI");
+    if (args.size() != 2) return kCli.wrongUse("ventet to argumenter: MASKE og VERDI");
 
     std::u16string mask, value;
-    if (!readArgument(args[0], mask)) return failure("masken er ikke gyldig UTF-8");
-    if (!readArgument(args[1], value)) return failure("verdien er ikke gyldig UTF-8");
+    if (!readArgument(args[0], mask)) return kCli.failure("masken er ikke gyldig UTF-8");
+    if (!readArgument(args[1], value)) return kCli.failure("verdien er ikke gyldig UTF-8");
 
     TTextFmt fmt;
     try {
         fmt.setMask(mask);
     } catch (const kavelin::fmt::EFmtError& e) {
-        return failure("ugyldig maske \"" + args[0] + "\": " + e.what());
+        return kCli.failure("ugyldig maske \"" + args[0] + "\": " + e.what());
     }
 
     std::u16string result;
     if (unformat) {
         result = fmt.getUnmaskedStr(value);
         if (fmt.isNumber() && !result.empty() && !kavelin::fmt::tryReadNumber(result))
-            return failure("\"" + args[1] + "\" er ikke et tall");
+            return kCli.failure("\"" + args[1] + "\" er ikke et tall");
     } else {
         // The formats read a bad number as 0; here that is an error.
         if (fmt.isNumber() && !value.empty() && !kavelin::fmt::tryReadNumber(value))
-            return failure("\"" + args[1] + "\" er ikke et tall");
+            return kCli.failure("\"" + args[1] + "\" er ikke et tall");
         if (fmt.kind() == TTextFmtKind::fkMasked || fmt.kind() == TTextFmtKind::fkDatetime) {
             if (char16_t c = strayCharacter(fmt, value))
-                return failure("tegnet \"" + toUtf8(std::u16string(1, c)) + "\" passer ikke i masken \"" +
+                return kCli.failure("tegnet \"" + toUtf8(std::u16string(1, c)) + "\" passer ikke i masken \"" +
                                args[0] + "\"");
         }
         result = fmt.getMaskedStr(value);

@@ -11,6 +11,7 @@
 #include "app/mng/cfg_ftp.h"
 #include "common/text/encoding.h"
 #include "common/utils/app_mng.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using kavelin::text::fromUtf8;
 using kavelin::text::toUtf8;
 
-const char kHelp[] =
+constexpr char kHelp[] =
     "Bruk: mirvo-oppsett [--programmappe MAPPE] [--oppsettmappe MAPPE] KOMMANDO\n"
     "\n"
     "Kommandoer:\n"
@@ -34,19 +35,13 @@ const char kHelp[] =
     "  --oppsettmappe MAPPE  konfigurasjonsmappen (standard: som for Mirvo)\n"
     "  -h, --help            denne teksten\n";
 
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr mirvo::tools::TCli kCli{"mirvo-oppsett", kHelp};
 
 struct TArgs {
     fs::path programDir;
     std::optional<fs::path> cfgDir;
     std::vector<std::string> command;
 };
-
-int usage(const std::string& why) {
-    std::cerr << "mirvo-oppsett: " << why << "\n\n" << kHelp;
-    return kExitUsage;
-}
 
 // Carriage returns are the messages' line breaks.
 std::string lines(const std::u16string& text) {
@@ -91,38 +86,33 @@ int main(int argc, char** argv) {
             return false;
         };
         std::string v;
-        if (s == "-h" || s == "--help") {
-            std::cout << kHelp;
-            return 0;
-        }
+        if (mirvo::tools::TCli::isHelpOption(s)) return kCli.help();
         if (value("--programmappe", v)) a.programDir = v;
         else if (value("--oppsettmappe", v)) a.cfgDir = fs::path(v);
-        else if (s.size() > 1 && s[0] == '-') return usage("ukjent valg " + s);
+        else if (s.size() > 1 && s[0] == '-') return kCli.wrongUse("ukjent valg " + s);
         else a.command.push_back(s);
     }
-    if (a.command.empty()) return usage("kommando mangler");
+    if (a.command.empty()) return kCli.wrongUse("kommando mangler");
     const std::string cmd = a.command[0];
     std::optional<int32_t> id;
     if (cmd == "gjenopprett") {
-        if (a.command.size() > 2) return usage("for mange argumenter");
+        if (a.command.size() > 2) return kCli.wrongUse("for mange argumenter");
         if (a.command.size() == 2) {
-            if (!isSixDigits(a.command[1])) return usage("ID skal være angitt med 6 siffer!");
+            if (!isSixDigits(a.command[1])) return kCli.wrongUse("ID skal være angitt med 6 siffer!");
             id = int32_t(std::stol(a.command[1]));
         }
     } else if (cmd == "sikkerhetskopi" || cmd == "tilbakestill") {
-        if (a.command.size() > 1) return usage("for mange argumenter");
+        if (a.command.size() > 1) return kCli.wrongUse("for mange argumenter");
     } else {
-        return usage("ukjent kommando " + cmd);
+        return kCli.wrongUse("ukjent kommando " + cmd);
     }
 
     std::error_code ec;
     if (!fs::is_directory(a.programDir, ec)) {
-        std::cerr << "mirvo-oppsett: programmappen " << a.programDir.string() << " finnes ikke\n";
-        return kExitFailed;
+        return kCli.failure("programmappen " + a.programDir.string() + " finnes ikke");
     }
     if (a.cfgDir && !fs::is_directory(*a.cfgDir, ec)) {
-        std::cerr << "mirvo-oppsett: konfigurasjonsmappen " << a.cfgDir->string() << " finnes ikke\n";
-        return kExitFailed;
+        return kCli.failure("konfigurasjonsmappen " + a.cfgDir->string() + " finnes ikke");
     }
     try {
         // The folder manager as the program in the program folder has it.
@@ -151,9 +141,9 @@ int main(int argc, char** argv) {
     } catch (const mirvo::mng::ECfgStore& e) {
         print(std::cerr, e.messageBox());
     } catch (const kavelin::utils::EKavelin& e) {
-        std::cerr << "mirvo-oppsett: " << lines(e.message()) << "\n";
+        return kCli.failure(lines(e.message()));
     } catch (const std::exception& e) {
-        std::cerr << "mirvo-oppsett: " << e.what() << "\n";
+        return kCli.failure(e.what());
     }
-    return kExitFailed;
+    return mirvo::tools::kExitFailed;
 }

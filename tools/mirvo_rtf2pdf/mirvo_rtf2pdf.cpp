@@ -15,6 +15,7 @@
 #include "app/rtf/fieldcomputer.h"
 #include "app/rtf/rtfparser.h"
 #include "common/text/encoding.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using kavelin::rtf::TMergeValueMap;
 using kavelin::text::fromUtf8;
 using kavelin::text::toUtf8;
 
-const char kHelp[] =
+constexpr char kHelp[] =
     "Bruk: mirvo-rtf2pdf [valg] INNDATA.rtf UTDATA.pdf\n"
     "      mirvo-rtf2pdf [valg] --skriver NAVN INNDATA.rtf\n"
     "\n"
@@ -44,15 +45,7 @@ const char kHelp[] =
     "Ved feil skrives en melding på standard feil, og programmet avslutter med\n"
     "kode 1 (2 ved feil bruk).\n";
 
-int wrongUse(const std::string& message) {
-    std::cerr << "mirvo-rtf2pdf: " << message << "\nSe mirvo-rtf2pdf --help.\n";
-    return 2;
-}
-
-int failure(const std::string& message) {
-    std::cerr << "mirvo-rtf2pdf: " << message << '\n';
-    return 1;
-}
+constexpr mirvo::tools::TCli kCli{"mirvo-rtf2pdf", kHelp};
 
 std::string quoted(const fs::path& p) { return "«" + p.string() + "»"; }
 
@@ -151,26 +144,25 @@ int main(int argc, char** argv) {
         };
         if (moreOptions && a == "--") {
             moreOptions = false;
-        } else if (moreOptions && (a == "-h" || a == "--help" || a == "--hjelp")) {
-            std::cout << kHelp;
-            return 0;
+        } else if (moreOptions && (mirvo::tools::TCli::isHelpOption(a) || a == "--hjelp")) {
+            return kCli.help();
         } else if (moreOptions && (a == "-f" || a == "--flett")) {
             auto v = value();
-            if (!v) return wrongUse(a + " mangler filnavn.");
+            if (!v) return kCli.wrongUse(a + " mangler filnavn.");
             mergeFile = fs::path(*v);
         } else if (moreOptions && (a == "-s" || a == "--skriver")) {
             auto v = value();
-            if (!v || v->empty()) return wrongUse(a + " mangler skrivernavn.");
+            if (!v || v->empty()) return kCli.wrongUse(a + " mangler skrivernavn.");
             printer = *v;
         } else if (moreOptions && a.size() > 1 && a[0] == '-') {
-            return wrongUse("Ukjent valg " + a + ".");
+            return kCli.wrongUse("Ukjent valg " + a + ".");
         } else {
             args.push_back(a);
         }
     }
     size_t wanted = printer ? 1 : 2;
     if (args.size() != wanted)
-        return wrongUse(printer ? "Oppgi én RTF-fil når dokumentet skal til en skriver."
+        return kCli.wrongUse(printer ? "Oppgi én RTF-fil når dokumentet skal til en skriver."
                                 : "Oppgi en RTF-fil og en PDF-fil.");
 
     useOffscreenWithoutDisplay();
@@ -202,13 +194,13 @@ int main(int argc, char** argv) {
             }
         }
     } catch (const EToolError& e) {
-        return failure(e.message);
+        return kCli.failure(e.message);
     } catch (const kavelin::rtf::EPrinterNotFound&) {
-        return failure("Finner ikke skriveren «" + printer.value_or("") + "».");
+        return kCli.failure("Finner ikke skriveren «" + printer.value_or("") + "».");
     } catch (const kavelin::rtf::ERtfError& e) {
-        return failure("Filen " + quoted(input) + " er ikke et gyldig RTF-dokument (" + e.what() + ").");
+        return kCli.failure("Filen " + quoted(input) + " er ikke et gyldig RTF-dokument (" + e.what() + ").");
     } catch (const std::exception& e) {
-        return failure(std::string("Utskriften feilet: ") + e.what());
+        return kCli.failure(std::string("Utskriften feilet: ") + e.what());
     }
     return 0;
 }

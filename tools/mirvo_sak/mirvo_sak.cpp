@@ -14,6 +14,7 @@
 #include "app/mng/data_mng.h"
 #include "app/mng/mirvo_dll.h"
 #include "common/text/encoding.h"
+#include "tools/cli.h"
 #include "tools/mirvo_sak/sak_rapport.h"
 
 namespace {
@@ -25,7 +26,7 @@ using kavelin::text::fromUtf8;
 using kavelin::text::toUtf8;
 using mirvo::mng::TProductData;
 
-const char kHelp[] =
+constexpr char kHelp[] =
     "Bruk: mirvo-sak [valg] KOMMANDO SAKSFIL [argumenter]\n"
     "      mirvo-sak [valg] svar INNFIL UTFIL\n"
     "\n"
@@ -56,6 +57,8 @@ const char kHelp[] =
     "                       leveres med)\n"
     "  --standardverdier FIL brukerens standardverdier (Defaults.xml)\n"
     "  -h, --help           denne teksten\n";
+
+constexpr mirvo::tools::TCli kCli{"mirvo-sak", kHelp};
 
 class EBruk : public std::runtime_error {
 public:
@@ -91,9 +94,8 @@ TValg lesValg(int argc, char** argv) {
             if (i + 1 >= argc) throw EBruk(a + " mangler verdi");
             return argv[++i];
         };
-        if (a == "-h" || a == "--help") {
-            std::cout << kHelp;
-            std::exit(0);
+        if (mirvo::tools::TCli::isHelpOption(a)) {
+            std::exit(kCli.help());
         } else if (a == "--oppsett") v.oppsett = neste();
         else if (a == "--standardverdier") v.standardverdier = neste();
         else if (a == "--samlet") v.samlet = true;
@@ -260,13 +262,10 @@ int main(int argc, char** argv) {
     try {
         return kjør(lesValg(argc, argv));
     } catch (const EBruk& e) {
-        std::cerr << "mirvo-sak: " << e.what() << "\n\n" << kHelp;
-        return 2;
+        return kCli.wrongUse(e.what());
     } catch (const kavelin::utils::EKavelin& e) {
-        std::cerr << "mirvo-sak: " << toUtf8(e.message()) << "\n";
-        return 1;
+        return kCli.failure(toUtf8(e.message()));
     } catch (const std::exception& e) {
-        std::cerr << "mirvo-sak: " << e.what() << "\n";
-        return 1;
+        return kCli.failure(e.what());
     }
 }
