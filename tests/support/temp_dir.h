@@ -1,12 +1,14 @@
 // A fresh temporary folder per test, removed afterwards.
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/resource.h>
 
 namespace mirvo::test {
@@ -15,7 +17,9 @@ class TempDir {
 public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "mirvo_test_XXXXXX").string();
-        FPath = mkdtemp(tmpl.data());
+        if (!mkdtemp(tmpl.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + tmpl);
+        FPath = tmpl;
     }
     ~TempDir() {
         std::error_code ec;

@@ -7,22 +7,14 @@
 
 #include <ostream>
 
+#include "tests/support/qt_app.h"
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace mirvo::test {
 
-inline void ensureWidgetsApp() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept to the end of the process: destroying it among the static objects
-    // at exit runs after Qt's input devices are gone.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+inline void ensureWidgetsApp() { ensureQtApp<QApplication>(); }
 
 // As the first member of a fixture, before its widgets.
 struct WidgetsApp {

@@ -25,7 +25,7 @@
 #include "app/help/help_editor.h"
 #include "common/text/encoding.h"
 #include "tests/app/help/help_fixture.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 
 namespace mirvo::help {
 namespace {

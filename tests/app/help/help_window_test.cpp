@@ -25,7 +25,7 @@
 #include "common/text/encoding.h"
 #include "tests/app/help/help_fixture.h"
 #include "tests/app/main/main_window_fixture.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 
 namespace mirvo::help {
 namespace {

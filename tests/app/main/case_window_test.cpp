@@ -3,6 +3,7 @@
 // question before a case is dropped, the loan list's messages and the
 // default values dialog.
 #include <gtest/gtest.h>
+#include "tests/support/annuity.h"
 
 #include <QAction>
 #include <QLabel>
@@ -130,12 +131,6 @@ int32_t productOf(TProduktGruppe g, int nth = 0) {
     return -1;
 }
 
-// A monthly annuity's term amount by its formula.
-double annuity(double amount, double ratePct, int months) {
-    const double r = ratePct / 100 / 12;
-    return amount * r / (1 - std::pow(1 + r, -months));
-}
-
 TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid) {
     TBoxes boxes;
     auto h = makeMainWindow();
@@ -182,12 +177,12 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     f.SetactivePageIndex(frame::rpNedbet);  // the framework loan left its own tab active
     const QString term20 = keyFigure(f, "Terminbeløp");
     ASSERT_FALSE(term20.isEmpty());
-    EXPECT_NEAR(number(term20), annuity(1000000, 5, 240), 1.0);
+    EXPECT_NEAR(number(term20), mirvo::test::monthlyAnnuity(1000000, 5, 240), 1.0);
     QTableWidget* grid = f.grid(frame::rpNedbet);
     const int rows20 = grid->rowCount();
     EXPECT_GE(rows20, 240);
     type(loan, u"Initial", u"LOPETIDY", u"10");
-    EXPECT_NEAR(number(keyFigure(f, "Terminbeløp")), annuity(1000000, 5, 120), 1.0);
+    EXPECT_NEAR(number(keyFigure(f, "Terminbeløp")), mirvo::test::monthlyAnnuity(1000000, 5, 120), 1.0);
     EXPECT_LT(grid->rowCount(), rows20);
     EXPECT_GE(grid->rowCount(), 120);
     EXPECT_TRUE(w.caseChanged());

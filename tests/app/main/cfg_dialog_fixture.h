@@ -18,7 +18,7 @@
 
 #include "app/dlg/msgbox.h"
 #include "app/ui/config/produkt_liste.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 

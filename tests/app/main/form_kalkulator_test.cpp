@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/frame/kavelin_edit.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 
 namespace kavelin::calculator {
 namespace {

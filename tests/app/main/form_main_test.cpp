@@ -22,7 +22,7 @@
 #include "app/main/main_mng.h"
 #include "app/ui/config/produkt_liste.h"
 #include "tests/app/main/main_window_fixture.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 #include "tests/support/temp_dir.h"
 
 namespace mirvo::main {

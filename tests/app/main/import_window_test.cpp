@@ -2,6 +2,7 @@
 // file becomes the case, Ctrl+S and closing answer into the output file, and
 // a file that cannot be taken over is never answered.
 #include <gtest/gtest.h>
+#include "tests/support/annuity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,11 +75,6 @@ void typeInto(mng::TProductData& loan, std::u16string_view id, const QString& te
     QTest::keyClick(field, Qt::Key_Tab);
 }
 
-double annuity(double amount, double ratePercent, int months) {
-    const double r = ratePercent / 100 / 12;
-    return amount * r / (1 - std::pow(1 + r, -months));
-}
-
 TEST(ImportWindow, CtrlSAndClosingAnswerWhatTheUserSawAndTheInputStaysAsItWas) {
     TBoxes boxes;
     TImportWindow t(kGoodInput);
@@ -96,13 +92,13 @@ TEST(ImportWindow, CtrlSAndClosingAnswerWhatTheUserSawAndTheInputStaysAsItWas) {
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(fs::exists(t.output()));
     EXPECT_EQ(t.answer(u"lopetid"), "15aar");
-    EXPECT_NEAR(std::stod(t.answer(u"termbelop")), annuity(1500000, 4.5, 180), 1.0);
+    EXPECT_NEAR(std::stod(t.answer(u"termbelop")), mirvo::test::monthlyAnnuity(1500000, 4.5, 180), 1.0);
 
     // The user changes the amount; closing answers the loan as it is now.
     typeInto(w.sak().getItem(0), u"LBELOP", "1200000");
     EXPECT_TRUE(w.close());
     EXPECT_EQ(t.answer(u"lbelop"), "1200000");
-    EXPECT_NEAR(std::stod(t.answer(u"termbelop")), annuity(1200000, 4.5, 180), 1.0);
+    EXPECT_NEAR(std::stod(t.answer(u"termbelop")), mirvo::test::monthlyAnnuity(1200000, 4.5, 180), 1.0);
     EXPECT_EQ(readBytes(t.input()), kGoodInput);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
 }

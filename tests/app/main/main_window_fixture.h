@@ -14,17 +14,17 @@
 #include "app/main/form_main.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/configuration_file.h"
 
 namespace mirvo::test {
 
 // The shipped product configuration, loaded once.
 inline void ensureConfiguration() {
     if (oppsett::hasProduktOppsett()) return;
-    std::u16string file = dataFile("Configurations.xml").u16string();
-    oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; }));
+    oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>(shippedConfiguration()));
 }
 
 // Answers every message box with the button given and records it.

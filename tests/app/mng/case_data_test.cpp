@@ -6,9 +6,10 @@
 #include "mirvo32.h"
 #include "common/text/encoding.h"
 #include "common/utils/dates.h"
-#include "tests/support/core_app.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/source_dir.h"
+#include "tests/support/configuration_file.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     static void SetUpTestSuite() { mirvo::test::ensureCoreApp(); }
 
     void useConfig(const fs::path& file) {
-        cfg = std::make_unique<op::TProduktOppsettListe>([file](bool) { return file.u16string(); });
+        cfg = std::make_unique<op::TProduktOppsettListe>(mirvo::test::readOnlyConfiguration(file));
         restart();
     }
     void restart() {

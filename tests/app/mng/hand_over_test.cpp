@@ -6,9 +6,11 @@
 #include "app/mng/hand_over.h"
 #include "app/ui/xml/xml_doc.h"
 #include "common/text/encoding.h"
-#include "tests/support/core_app.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/annuity.h"
+#include "tests/support/configuration_file.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +67,6 @@ std::string handOverFile(const std::string& parametere) {
            "  <parametere>" + parametere + "</parametere>\n</mirvo>\n";
 }
 
-// The term amount of an annuity by the closed formula: monthly terms, the
-// first a month after disbursement.
-double annuity(double amount, double ratePercent, int months) {
-    const double r = ratePercent / 100 / 12;
-    return amount * r / (1 - std::pow(1 + r, -months));
-}
-
 class HandOver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { mirvo::test::ensureCoreApp(); }
@@ -82,7 +77,7 @@ protected:
     }
     void useConfig(const fs::path& file) {
         mng.reset();
-        cfg = std::make_unique<op::TProduktOppsettListe>([file](bool) { return file.u16string(); });
+        cfg = std::make_unique<op::TProduktOppsettListe>(mirvo::test::readOnlyConfiguration(file));
         mng = std::make_unique<TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                          [this](const std::u16string& caption, const std::u16string& text) {
                                              errors.push_back(toUtf8(caption) + " | " + toUtf8(text));
@@ -232,7 +227,7 @@ TEST_F(HandOver, TheAnswerCarriesTheCalculatedTermAmountAndLeavesTheInputAsItWas
     // The loan's active fields, then the calculated term and term amount.
     EXPECT_EQ(answerValues(), "lntype=ANNUITET\nlbelop=2000000\nrntsats=5,25\nutbdto=15.01.2025\nforfdto=15.02.2025\n"
                               "lopetid=20aar\ntermbelop=" + answerValue(u"termbelop") + "\n");
-    EXPECT_NEAR(std::stod(answerValue(u"termbelop")), annuity(2000000, 5.25, 240), 1.0);
+    EXPECT_NEAR(std::stod(answerValue(u"termbelop")), mirvo::test::monthlyAnnuity(2000000, 5.25, 240), 1.0);
     kavelin::xml::TXMLDoc doc;
     doc.Load(files.output);
     EXPECT_EQ(toUtf8(doc.root()->findChild(u"context\\refid")->valueText()), "REF-7");

@@ -4,9 +4,10 @@
 #include "app/mng/data_mng.h"
 #include "app/mng/mirvo_dll.h"
 #include "common/text/encoding.h"
-#include "tests/support/core_app.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/configuration_file.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
     void SetUp() override { useConfig(mirvo::test::dataFile("Configurations.xml")); }
     void useConfig(const fs::path& file) {
         mng.reset();
-        cfg = std::make_unique<op::TProduktOppsettListe>([file](bool) { return file.u16string(); });
+        cfg = std::make_unique<op::TProduktOppsettListe>(mirvo::test::readOnlyConfiguration(file));
         mng = std::make_unique<TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                          [](const std::u16string&, const std::u16string&) {});
     }

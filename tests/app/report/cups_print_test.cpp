@@ -8,7 +8,9 @@
 #include "app/rtf/rtfreport.h"
 #include "common/text/encoding.h"
 #include "common/utils/private_temp.h"
-#include "tests/app/rtf/qtapp.h"
+#include <QGuiApplication>
+
+#include "tests/support/qt_app.h"
 #include "tests/app/report/cupsd_server.h"
 
 using namespace mirvo::report;
@@ -21,7 +23,7 @@ mirvo::test::TCupsServer* gServer = nullptr;
 class CupsPrint : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        kavelin::rtf::test::ensureGuiApp();
+        mirvo::test::ensureQtApp<QGuiApplication>();
         gServer = new TCupsServer;
     }
     static void TearDownTestSuite() { delete gServer; }

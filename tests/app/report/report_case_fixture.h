@@ -14,9 +14,12 @@
 #include "app/report/report_case.h"
 #include "app/ui/config/produkt_liste.h"
 #include "common/text/encoding.h"
-#include "tests/app/rtf/qtapp.h"
+#include <QGuiApplication>
+
+#include "tests/support/qt_app.h"
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/configuration_file.h"
 
 namespace mirvo::test {
 
@@ -24,11 +27,10 @@ inline constexpr int kAnnuitet = 1, kSerie = 2, kRamme = 4;
 
 class ReportCase : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kavelin::rtf::test::ensureGuiApp(); }
+    static void SetUpTestSuite() { mirvo::test::ensureQtApp<QGuiApplication>(); }
 
     void SetUp() override {
-        const std::u16string file = dataFile("Configurations.xml").u16string();
-        cfg = std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; });
+        cfg = std::make_unique<oppsett::TProduktOppsettListe>(shippedConfiguration());
         mng = std::make_unique<mng::TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                               [](const std::u16string&, const std::u16string&) {});
         mng->current().reset(false, false);

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "qtapp.h"
+#include <QGuiApplication>
+
+#include "tests/support/qt_app.h"
 
 namespace kavelin::rtf {
 namespace {
@@ -27,7 +29,7 @@ int countOf(const std::string& s, const std::string& what) {
 }
 
 TEST(RtfToPdf, WritesAPdfIntoANewFolder) {
-    test::ensureGuiApp();
+    mirvo::test::ensureQtApp<QGuiApplication>();
     auto root = std::filesystem::temp_directory_path() / "mirvo_rtf_pdf_test";
     std::filesystem::remove_all(root);
     auto dest = root / "sub" / "report.pdf";

@@ -13,7 +13,9 @@
 #include "app/rtf/qtsurface.h"
 #include "app/rtf/rtfdocparser.h"
 #include "app/rtf/rtfreport.h"
-#include "qtapp.h"
+#include <QGuiApplication>
+
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/source_dir.h"
 
@@ -103,7 +105,7 @@ void buildPlan(TRtfReport& r, int months) {
 
 class PdfOutput : public ::testing::Test {
 protected:
-    PdfOutput() { test::ensureGuiApp(); }
+    PdfOutput() { mirvo::test::ensureQtApp<QGuiApplication>(); }
     TempDir dir;
 };
 
@@ -226,7 +228,7 @@ TEST_F(PdfOutput, ReportPrintsThroughATemporaryRtfFile) {
 }
 
 TEST(FontSubstitutes, WindowsFontsUseLiberation) {
-    test::ensureGuiApp();
+    mirvo::test::ensureQtApp<QGuiApplication>();
     TQtSurface::installFontSubstitutes();
     const std::pair<std::u16string, QString> cases[] = {
         {u"Arial", "Liberation Sans"}, {u"Times New Roman", "Liberation Serif"}, {u"Courier New", "Liberation Mono"}};
@@ -271,7 +273,7 @@ std::vector<int> greyRows(const QImage& img, int x) {
 }
 
 TEST(ReportOnImages, HeaderRowAtTheTopOfEveryPageAndNothingBelowTheTextArea) {
-    test::ensureGuiApp();
+    mirvo::test::ensureQtApp<QGuiApplication>();
     TReportStyles saved = reportStyles();
     reportStyles().headerBrush.Color = rgb(128, 128, 128);
     TRtfReport r;

@@ -10,7 +10,9 @@
 #include "app/rtf/mediaformatter.h"
 #include "app/rtf/rtfdocparser.h"
 #include "fixedsurface.h"
-#include "qtapp.h"
+#include <QGuiApplication>
+
+#include "tests/support/qt_app.h"
 
 namespace kavelin::rtf {
 namespace {
@@ -146,7 +148,7 @@ int pdfPages(const std::filesystem::path& p) {
 }
 
 TEST(PagedOutput, SeveralLogicalPagesOnOneSheet) {
-    test::ensureGuiApp();
+    mirvo::test::ensureQtApp<QGuiApplication>();
     auto dir = std::filesystem::temp_directory_path() / ("mirvo_sheets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto doc = TRtfDocumentParser::LoadRTFDocument(

@@ -6,13 +6,15 @@
 
 #include "app/rtf/pageformatter.h"
 #include "app/rtf/paragraph.h"
-#include "qtapp.h"
+#include <QGuiApplication>
+
+#include "tests/support/qt_app.h"
 
 namespace kavelin::rtf {
 namespace {
 
 TEST(QtSurface, MetricsComeFromTheFontInTwips) {
-    test::ensureGuiApp();
+    mirvo::test::ensureQtApp<QGuiApplication>();
     TQtSurface s(nullptr, 1440, 1440);
     s.FCharStatus.FName = u"Liberation Sans";
     s.FCharStatus.FHeight = 240;
@@ -39,7 +41,7 @@ TEST(QtSurface, BlackTextOnDarkBackgroundTurnsWhite) {
 }
 
 TEST(QtSurface, DrawsALaidOutPageInTwips) {
-    test::ensureGuiApp();
+    mirvo::test::ensureQtApp<QGuiApplication>();
     // 96 dpi: an A6-ish page of 4000 x 2000 twips is 267 x 133 pixels.
     QImage img(267, 133, QImage::Format_RGB32);
     img.fill(Qt::white);

@@ -12,6 +12,7 @@
 #include "calc/kjerne/avrunding.h"
 #include "calc/loan/calc_loan.h"
 #include "common/finans/rente360.h"
+#include "tests/support/annuity.h"
 
 using namespace mirvo::beregning;
 using kavelin::finans::Datorec;
@@ -54,7 +55,7 @@ struct Laan {
     const beregnatype& res() const { return calc.NBLN.nlberegna; }
 };
 
-double annuitet(double K, double r, int n) { return K * r * std::pow(1 + r, n) / (std::pow(1 + r, n) - 1); }
+using mirvo::test::annuityTerm;
 
 TEST(Avrunding, RulesAndRepresentation) {
     EXPECT_EQ(avrund(100.7, 1, kAvrundNed), 100);
@@ -148,7 +149,7 @@ TEST(Renteberegning, RoundingAndCarriedRemainder) {
 TEST(Kjerne, AnnuityAgainstTextbookIn30360) {
     Laan l(u"LBELOP=1000000;RNTSATS=5;LOPETID=25;UTBDTO=15.01.2025;FORFDTO=15.02.2025;RNTBROEK=360/360");
     ASSERT_EQ(l.feil, 0);
-    const double bok = annuitet(1e6, 0.05 / 12, 300);  // 5845.90
+    const double bok = annuityTerm(1e6, 0.05 / 12, 300);  // 5845.90
     EXPECT_EQ(l.res().termbelop3, 5846);
     EXPECT_NEAR(l.res().termbelop3, bok, 1);
     EXPECT_EQ(l.res().innfridato, Datorec::ymd(2050, 1, 15));
@@ -173,7 +174,7 @@ TEST(Kjerne, SecantResultIsTheSmallestPayingAmount) {
     Laan l(basis + u";LOPETID=15");
     ASSERT_EQ(l.feil, 0);
     const double A = l.res().termbelop3;
-    EXPECT_NEAR(A, annuitet(750000, 0.039 / 12, 180), 1);
+    EXPECT_NEAR(A, annuityTerm(750000, 0.039 / 12, 180), 1);
     // With the solved amount the last payment is no more than an ordinary
     // one; one unit less needs a larger last payment to close the loan.
     EXPECT_LE(l.opptak.av(110).back().r.innb, A);
@@ -187,7 +188,7 @@ TEST(Kjerne, SecantResultIsTheSmallestPayingAmount) {
 TEST(Kjerne, ClosedFormulaAnnuity) {
     Laan l(u"LBELOP=600000;RNTSATS=6;LOPETID=10;UTBDTO=01.01.2025;TERMBRGN=1;RNTBROEK=360/360");
     ASSERT_EQ(l.feil, 0);
-    EXPECT_EQ(l.res().termbelop3, std::nearbyint(annuitet(600000, 0.005, 120)));  // 6661.23
+    EXPECT_EQ(l.res().termbelop3, std::nearbyint(annuityTerm(600000, 0.005, 120)));  // 6661.23
     Laan null(u"LBELOP=120000;RNTSATS=0;LOPETID=10;UTBDTO=01.01.2025;TERMBRGN=1");
     ASSERT_EQ(null.feil, 0);
     EXPECT_EQ(null.res().termbelop3, 1000);
@@ -509,7 +510,7 @@ TEST(Kjerne, TermFeeAboveTheAmountIsSolved) {
     const Soek s = sok(input);
     ASSERT_EQ(s.feil, 0);
     // 12000 at 2.5 % over 480 months is 39.57 a month, plus the fee.
-    EXPECT_NEAR(s.termbelop, 60 + annuitet(12000, 0.025 / 12, 480), 1.5);
+    EXPECT_NEAR(s.termbelop, 60 + annuityTerm(12000, 0.025 / 12, 480), 1.5);
     // Whole kroner of about 40 a month net of the fee: the last one falls
     // within the last year of the term.
     EXPECT_LE(s.innfri, Datorec::ymd(2065, 2, 1));

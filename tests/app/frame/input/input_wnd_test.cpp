@@ -7,9 +7,10 @@
 #include "app/mng/data_mng.h"
 #include "common/text/encoding.h"
 #include "common/text/numtext.h"
-#include "tests/app/main/widgets_app.h"
+#include "tests/support/widgets_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/source_dir.h"
+#include "tests/support/configuration_file.h"
 #include "app/ui/qt_text.h"
 
 #include <QLabel>
@@ -55,7 +56,7 @@ protected:
             boxes.push_back(box.caption + " | " + box.text);
             return QMessageBox::Ok;
         });
-        cfg = std::make_unique<op::TProduktOppsettListe>([](bool) { return dataFile("Configurations.xml").u16string(); });
+        cfg = std::make_unique<op::TProduktOppsettListe>(mirvo::test::shippedConfiguration());
     }
     void TearDown() override {
         frame.reset();  // before the loans it shows

@@ -2,7 +2,7 @@
 
 #include "app/ui/script/dispatch_object.h"
 #include "common/text/encoding.h"
-#include "tests/support/core_app.h"
+#include "tests/support/qt_app.h"
 
 #include <gtest/gtest.h>
 
