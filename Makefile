@@ -1,5 +1,8 @@
 # Mirvo: the two commands a newcomer needs are `make run` and `make test`.
 BUILD      ?= build
+# Benchmarks and packages: the calculation libraries optimised with a profile
+# of typical loans; built without the tests.
+RELEASE_BUILD ?= build-release
 SAN_BUILD  ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 TYPE       ?= RelWithDebInfo
@@ -8,15 +11,23 @@ CMAKE_GEN  := -G Ninja
 # Tests that need a display use Qt's offscreen platform.
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps build test run test-sanitize test-tsan fuzz bench clean package
+.PHONY: all deps build release test run test-sanitize test-tsan fuzz bench clean package
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
 
+# The everyday build (tests, the program) skips the profile round: the
+# figures are the same, only computed a little slower.
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE)
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=OFF
+
+$(RELEASE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=ON -DMIRVO_TESTS=OFF
+
+release: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j$(JOBS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j$(JOBS)
@@ -36,10 +47,11 @@ test-sanitize: deps
 	    ctest --output-on-failure -j$(JOBS)
 
 # Debian packages of the library, its development files, the program with
-# its tools, and the Python binding, in $(BUILD)/packages; lintian checks them.
-package: build
-	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error $(BUILD)/packages/*.deb
+# its tools, and the Python binding, in $(RELEASE_BUILD)/packages; lintian
+# checks them.
+package: release
+	cd $(RELEASE_BUILD) && cpack -G DEB
+	lintian --fail-on error $(RELEASE_BUILD)/packages/*.deb
 
 # The library under ThreadSanitizer: only the test that uses many handles
 # on many threads at once, in its own build folder.
@@ -49,8 +61,8 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target test_threads
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -R '^Threads\.' --output-on-failure
 
-bench: build
-	./scripts/bench.sh $(BUILD)
+bench: release
+	./scripts/bench.sh $(RELEASE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(SAN_BUILD) $(TSAN_BUILD)
