@@ -170,9 +170,7 @@ void TInputElementOppsett::assign(const TOppsettBaseClass& source) {
 }
 
 std::unique_ptr<TOppsettBaseClass> TInputElementOppsett::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TInputElementOppsett>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TInputElementOppsett>(*this, parent);
 }
 
 // ---- separator
@@ -184,9 +182,7 @@ TSkilleElementOppsett::TSkilleElementOppsett(TOppsettBaseClass* parent) : TSkjer
 }
 
 std::unique_ptr<TOppsettBaseClass> TSkilleElementOppsett::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TSkilleElementOppsett>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TSkilleElementOppsett>(*this, parent);
 }
 
 // ---- place
@@ -202,7 +198,7 @@ void TInputElementAltOppsettListe::checkIDs(TIDListe& ids) const {
 }
 
 void TInputElementAltOppsettListe::save(xml::TXMLElement& e) const {
-    for (const auto& item : FItems) item->save(e.getList(u"Alt").add());
+    saveItems(e, u"Alt");
 }
 
 void TInputElementAltOppsettListe::load(const xml::TXMLElement& e) {
@@ -211,14 +207,11 @@ void TInputElementAltOppsettListe::load(const xml::TXMLElement& e) {
 }
 
 void TInputElementAltOppsettListe::assign(const TOppsettBaseClass& source) {
-    TUpdateGuard guard(*this);
-    assignItems(sameClass<TInputElementAltOppsettListe>(source));
+    assignItemsOf<TInputElementAltOppsettListe>(source);
 }
 
 std::unique_ptr<TOppsettBaseClass> TInputElementAltOppsettListe::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TInputElementAltOppsettListe>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TInputElementAltOppsettListe>(*this, parent);
 }
 
 // ---- window
@@ -312,9 +305,7 @@ void TInputOppsett::assign(const TOppsettBaseClass& source) {
 }
 
 std::unique_ptr<TOppsettBaseClass> TInputOppsett::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TInputOppsett>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TInputOppsett>(*this, parent);
 }
 
 // ---- windows of a product
@@ -323,12 +314,6 @@ TInputOppsett& TInputOppsettListe::add() {
     auto& w = append(std::make_unique<TInputOppsett>());
     changed();
     return w;
-}
-
-int TInputOppsettListe::indexOf(std::u16string_view id) const {
-    for (size_t i = 0; i < count(); ++i)
-        if ((*this)[i].ID() == id) return static_cast<int>(i);
-    return -1;
 }
 
 TInputOppsett& TInputOppsettListe::itemByID(std::u16string_view id) {
@@ -344,7 +329,7 @@ void TInputOppsettListe::validate() const {
 }
 
 void TInputOppsettListe::save(xml::TXMLElement& e) const {
-    for (const auto& item : FItems) item->save(e.getList(u"Oppsett").add());
+    saveItems(e, u"Oppsett");
 }
 
 void TInputOppsettListe::load(const xml::TXMLElement& e) {
@@ -353,14 +338,11 @@ void TInputOppsettListe::load(const xml::TXMLElement& e) {
 }
 
 void TInputOppsettListe::assign(const TOppsettBaseClass& source) {
-    TUpdateGuard guard(*this);
-    assignItems(sameClass<TInputOppsettListe>(source));
+    assignItemsOf<TInputOppsettListe>(source);
 }
 
 std::unique_ptr<TOppsettBaseClass> TInputOppsettListe::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TInputOppsettListe>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TInputOppsettListe>(*this, parent);
 }
 
 }  // namespace mirvo::oppsett

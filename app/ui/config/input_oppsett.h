@@ -178,8 +178,6 @@ public:
     using TOppsettList::TOppsettList;
 
     TInputOppsett& add();
-    // Exact comparison; -1 when absent.
-    int indexOf(std::u16string_view id) const;
     // The window, or a new one with that ID appended.
     TInputOppsett& itemByID(std::u16string_view id);
     void validate() const;

@@ -58,4 +58,8 @@ void TOppsettListBaseClass::assignItems(const TOppsettListBaseClass& source) {
     for (const auto& item : source.FItems) FItems.push_back(item->copy(this));
 }
 
+void TOppsettListBaseClass::saveItems(xml::TXMLElement& e, std::u16string_view name) const {
+    for (const auto& item : FItems) item->save(e.getList(name).add());
+}
+
 }  // namespace mirvo::oppsett

@@ -86,6 +86,15 @@ const T& sameClass(const TOppsettBaseClass& source) {
     return *s;
 }
 
+// The body of every copy(): a new T made with `args` (the parent last),
+// assigned from `source`.
+template <class T, class... A>
+std::unique_ptr<TOppsettBaseClass> copyAssigned(const TOppsettBaseClass& source, A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    c->assign(source);
+    return c;
+}
+
 // Ordered list that owns its items.
 class TOppsettListBaseClass : public TOppsettBaseClass {
 public:
@@ -112,6 +121,8 @@ protected:
     }
     // Replaces the items by copies of the source's items.
     void assignItems(const TOppsettListBaseClass& source);
+    // Each item as a child element `name` of `e`, in order.
+    void saveItems(xml::TXMLElement& e, std::u16string_view name) const;
 
     std::vector<std::unique_ptr<TOppsettBaseClass>> FItems;
 };
@@ -122,6 +133,23 @@ class TOppsettList : public TOppsettListBaseClass {
 public:
     using TOppsettListBaseClass::TOppsettListBaseClass;
     T& operator[](size_t index) const { return static_cast<T&>(getItem(index)); }
+    // Position of the item whose ID() equals `id` (exact comparison); -1
+    // when there is none.
+    template <class K>
+    int indexOf(const K& id) const {
+        for (size_t i = 0; i < count(); ++i)
+            if ((*this)[i].ID() == id) return static_cast<int>(i);
+        return -1;
+    }
+
+protected:
+    // The body of assign() for a list without fields of its own: copies of
+    // the items of a list of the same class TList, in one update bracket.
+    template <class TList>
+    void assignItemsOf(const TOppsettBaseClass& source) {
+        TUpdateGuard guard(*this);
+        assignItems(sameClass<TList>(source));
+    }
 };
 
 }  // namespace mirvo::oppsett

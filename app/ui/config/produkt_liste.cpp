@@ -78,12 +78,6 @@ void TProduktOppsettListe::save() {
     clearChangeFlags();
 }
 
-int TProduktOppsettListe::indexOf(int32_t id) const {
-    for (size_t i = 0; i < count(); ++i)
-        if ((*this)[i].ID() == id) return static_cast<int>(i);
-    return -1;
-}
-
 TProduktOppsett* TProduktOppsettListe::itemById(int32_t id) const {
     int i = indexOf(id);
     return i >= 0 ? &(*this)[i] : nullptr;

@@ -56,7 +56,6 @@ public:
     bool loadFailed() const { return FLoadFailed; }
 
     TProduktOppsett& getProduktOppsett(size_t index) const { return (*this)[index]; }
-    int indexOf(int32_t id) const;
     TProduktOppsett* itemById(int32_t id) const;
     // A new product with the largest ID plus 1 (1 for an empty list).
     TProduktOppsett& add();

@@ -62,9 +62,7 @@ void TProduktOppsett::clearChangeFlags() {
 }
 
 std::unique_ptr<TOppsettBaseClass> TProduktOppsett::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TProduktOppsett>(FID, parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TProduktOppsett>(*this, FID, parent);
 }
 
 TFellesOppsett::TFellesOppsett(TOppsettBaseClass* parent) : TProduktOppsett(kID, parent) {

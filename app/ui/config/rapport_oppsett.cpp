@@ -37,9 +37,7 @@ void TBeregnetElementOppsett::assign(const TOppsettBaseClass& source) {
 }
 
 std::unique_ptr<TOppsettBaseClass> TBeregnetElementOppsett::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TBeregnetElementOppsett>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TBeregnetElementOppsett>(*this, parent);
 }
 
 // ---- report list
@@ -65,12 +63,6 @@ TBeregnetElementOppsett& TBeregnetOppsettListe::addElement(std::u16string_view i
     return e;
 }
 
-int TBeregnetOppsettListe::indexOf(std::u16string_view id) const {
-    for (size_t i = 0; i < count(); ++i)
-        if ((*this)[i].ID() == id) return static_cast<int>(i);
-    return -1;
-}
-
 TBeregnetElementOppsett& TBeregnetOppsettListe::itemByID(std::u16string_view id) {
     int i = indexOf(id);
     if (i >= 0) return (*this)[i];
@@ -83,7 +75,7 @@ void TBeregnetOppsettListe::save(xml::TXMLElement& e) const {
     e.setAttrib(u"ID", FID);
     writeChild(e, u"Beskrivelse", FBeskrivelse);
     writeChild(e, u"Command", FCommand);
-    for (const auto& item : FItems) item->save(e.getList(u"Item").add());
+    saveItems(e, u"Item");
 }
 
 void TBeregnetOppsettListe::load(const xml::TXMLElement& e) {
@@ -103,9 +95,7 @@ void TBeregnetOppsettListe::assign(const TOppsettBaseClass& source) {
 }
 
 std::unique_ptr<TOppsettBaseClass> TBeregnetOppsettListe::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TBeregnetOppsettListe>(FID, parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TBeregnetOppsettListe>(*this, FID, parent);
 }
 
 // ---- report lists of a product
@@ -116,19 +106,13 @@ TBeregnetOppsettListe& TProduktRapporterListe::add(std::u16string_view id) {
     return l;
 }
 
-int TProduktRapporterListe::indexOf(std::u16string_view id) const {
-    for (size_t i = 0; i < count(); ++i)
-        if ((*this)[i].ID() == id) return static_cast<int>(i);
-    return -1;
-}
-
 TBeregnetOppsettListe& TProduktRapporterListe::itemByID(std::u16string_view id) {
     int i = indexOf(id);
     return i >= 0 ? (*this)[i] : add(id);
 }
 
 void TProduktRapporterListe::save(xml::TXMLElement& e) const {
-    for (const auto& item : FItems) item->save(e.getList(u"Item").add());
+    saveItems(e, u"Item");
 }
 
 void TProduktRapporterListe::load(const xml::TXMLElement& e) {
@@ -137,14 +121,11 @@ void TProduktRapporterListe::load(const xml::TXMLElement& e) {
 }
 
 void TProduktRapporterListe::assign(const TOppsettBaseClass& source) {
-    TUpdateGuard guard(*this);
-    assignItems(sameClass<TProduktRapporterListe>(source));
+    assignItemsOf<TProduktRapporterListe>(source);
 }
 
 std::unique_ptr<TOppsettBaseClass> TProduktRapporterListe::copy(TOppsettBaseClass* parent) const {
-    auto c = std::make_unique<TProduktRapporterListe>(parent);
-    c->assign(*this);
-    return c;
+    return copyAssigned<TProduktRapporterListe>(*this, parent);
 }
 
 }  // namespace mirvo::oppsett

@@ -60,7 +60,6 @@ public:
     TBeregnetElementOppsett& addElement(std::u16string_view id, std::u16string_view caption, bool mini, bool std,
                                         bool print, std::u16string_view prefix = {},
                                         std::u16string_view postfix = {});
-    int indexOf(std::u16string_view id) const;
     TBeregnetElementOppsett& itemByID(std::u16string_view id);
 
     void save(xml::TXMLElement& e) const override;
@@ -82,7 +81,6 @@ public:
 
     // Always appends a new list.
     TBeregnetOppsettListe& add(std::u16string_view id);
-    int indexOf(std::u16string_view id) const;
     TBeregnetOppsettListe& itemByID(std::u16string_view id);
 
     void save(xml::TXMLElement& e) const override;
