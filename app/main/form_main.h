@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/main/app_globals.h"
+#include "app/main/show_mode.h"
 #include "app/ui/settings/app_state.h"
 
 class QAction;
@@ -29,8 +30,8 @@ class QToolBar;
 namespace mirvo::frame {
 class TFrameReports;
 class TFrameLoanInput;
-class TLånItemCtrlLink;
-class TLånListCtrlMng;
+class TLaanItemCtrlLink;
+class TLaanListCtrlMng;
 }
 namespace mirvo::dlg {
 struct TProdCfgSetup;
@@ -47,8 +48,6 @@ class TMainMng;
 class TPortfolioCaseSource;
 struct TCfgTransferResult;
 class TUpdateCheck;
-
-enum class TShowMode { smUndefined, smMini, smStd, smMaxi };
 
 // The window caption.
 QString mainCaption(const std::u16string& version, const TCommandLine& cl, const std::u16string& caseFile,
@@ -87,7 +86,7 @@ public:
     frame::TFrameReports& frameReports() { return *FFrameReports; }
     QWidget* pnReg() const;
     QWidget* pnInput() const;
-    frame::TLånListCtrlMng& lånList() { return *FLånList; }
+    frame::TLaanListCtrlMng& laanList() { return *FLaanList; }
     mng::TPortfolioData& sak();
     frame::TFrameLoanInput* inputFrame() const { return FFrameInput.get(); }
 
@@ -195,7 +194,7 @@ private:
     QFrame* FPnReg = nullptr;
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;
-    std::unique_ptr<frame::TLånListCtrlMng> FLånList;
+    std::unique_ptr<frame::TLaanListCtrlMng> FLaanList;
     std::unique_ptr<frame::TFrameLoanInput> FFrameInput;
     std::unique_ptr<TPortfolioCaseSource> FCaseSource;
     std::unique_ptr<TMainMng> FMainMng;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "app/main/loan_list_view.h"
+#include "app/main/show_mode.h"
 #include "app/ui/config/oppsett_types.h"
 
 class QTableWidget;
@@ -51,8 +52,6 @@ public:
     virtual bool hasChangeItems(int index) const = 0;
 };
 
-enum class TVisningsmodus { vmStd, vmMini };
-
 // The report lists of a product (by ID) or, for the whole case, of the
 // common configuration; none when there are none.
 using TReportLookup = std::function<oppsett::TProduktRapporterListe*(std::optional<int32_t> produktID)>;
@@ -61,7 +60,7 @@ TReportLookup configReportLookup();
 
 class TMainMng {
 public:
-    TMainMng(TLoanListView& lånListMng, frame::TFrameReports& frameReports, TReportLookup reports = configReportLookup());
+    TMainMng(TLoanListView& laanListMng, frame::TFrameReports& frameReports, TReportLookup reports = configReportLookup());
 
     void setCase(TCaseSource* source) { FCase = source; }
     TCaseSource* caseSource() const { return FCase; }
@@ -71,9 +70,10 @@ public:
     // option or tab change), which has no caller to raise it to.
     void setErrorHandler(std::function<void(const std::u16string&)> handler) { FOnError = std::move(handler); }
 
-    void oppdaterLåneListe();
-    TVisningsmodus visningsModus() const { return FVisningsmodus; }
-    void SetVisningsModus(TVisningsmodus value);
+    void oppdaterLaaneListe();
+    TShowMode visningsModus() const { return FVisningsmodus; }
+    // smMini or smStd.
+    void SetVisningsModus(TShowMode value);
     // The loan's input for the library; installment loans get "RNTMRG=" and
     // "INFLASJON=" from the result frame's options.
     std::u16string getBeregningsgrunnlag(int index) const;
@@ -88,16 +88,16 @@ public:
     bool visibleInView(bool mini, bool std) const;
 
 private:
-    void recomputeNedbetlån(std::optional<std::u16string_view> changedItem);
-    void recomputeRammelån(std::optional<std::u16string_view> changedItem);
+    void recomputeNedbetlaan(std::optional<std::u16string_view> changedItem);
+    void recomputeRammelaan(std::optional<std::u16string_view> changedItem);
     void clearDisplays();
     void showResults(dll::TOutput& output, oppsett::TProduktRapporterListe& lists);
 
-    TLoanListView& FLånListMng;
+    TLoanListView& FLaanListMng;
     frame::TFrameReports& FFrameReports;
     TReportLookup FReports;
     TCaseSource* FCase = nullptr;
-    TVisningsmodus FVisningsmodus = TVisningsmodus::vmStd;
+    TShowMode FVisningsmodus = TShowMode::smStd;
     bool FMultiColumn = true;
     std::function<void(const std::u16string&)> FOnError;
     void recomputeReported();

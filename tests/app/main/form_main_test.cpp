@@ -155,7 +155,7 @@ TEST(TformMain, ViewsSizeTheWindowAndZoomReturnsToTheEarlierSize) {
     EXPECT_TRUE(w->action("actionVisningStd")->isChecked());
     w->action("actionVisningMini")->trigger();
     EXPECT_EQ(w->frameGeometry().size(), mini);
-    EXPECT_EQ(w->mainMng().visningsModus(), TVisningsmodus::vmMini);
+    EXPECT_EQ(w->mainMng().visningsModus(), TShowMode::smMini);
     w->action("actionVisningStd")->trigger();
     EXPECT_EQ(w->frameGeometry().size(), std);
     w->resize(790, 720);
