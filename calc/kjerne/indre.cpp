@@ -52,8 +52,12 @@ TInnerKjerne::TInnerKjerne() = default;
 
 void TInnerKjerne::initsimulering() {
     // Records are written before they are read; only the zero record that
-    // the first one is measured against must be clean.
-    rntTilKap[0] = TRntKapPost{};
+    // the first one is measured against must be clean. Loans without steps
+    // keep no records.
+    if (stegvis()) {
+        if (rntTilKap.empty()) rntTilKap.resize(kRntKapKapasitet);
+        rntTilKap[0] = TRntKapPost{};
+    }
     SR = simrec{};
     SR.iRntTilKapAarStart = 1;
     SR.iRntTilKapStart = 1;
@@ -170,7 +174,7 @@ void TInnerKjerne::nyttRntKapRecord(double kapital, int dager) {
         return;
     }
     if (size_t(SR.antRntTilKap) + 1 >= rntTilKap.size())
-        rntTilKap.resize(std::min(2 * rntTilKap.size(), size_t(kRntKapMaks) + 1));
+        rntTilKap.resize(std::clamp(2 * rntTilKap.size(), size_t(kRntKapKapasitet), size_t(kRntKapMaks) + 1));
     TRntKapPost& p = rntTilKap[size_t(++SR.antRntTilKap)];
     p.nyTermin = SR.iRntTilKapStart == SR.antRntTilKap;
     p.saldo = kapital;

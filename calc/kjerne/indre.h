@@ -61,10 +61,11 @@ struct TRntKapPost {
 };
 
 // The accrual records of a loan with interest steps; record 0 is the zero
-// record the first one is measured against. The list grows as a run needs
-// it (a monthly loan over the 50 years allowed takes some 700 records; a
-// separate capitalisation date in every month adds one more a month) and
-// keeps its room for the next runs. Past one record a day over the longest
+// record the first one is measured against. The list is empty until the
+// first run of a loan with steps, grows as a run needs it (a monthly loan
+// over the 50 years allowed takes some 700 records; a separate
+// capitalisation date in every month adds one more a month) and keeps its
+// room for the next runs. Past one record a day over the longest
 // run without a stop date the run is runaway (error 2).
 inline constexpr int kRntKapKapasitet = 611;
 inline constexpr int kRntKapMaks = 30000;
@@ -182,7 +183,7 @@ public:
     double totsumINNB = 0, totsumRNT = 0, totsumGB = 0;
     bool separatkapit = false;
     LaaneStatus Laanet;
-    TRntKap rntTilKap = TRntKap(kRntKapKapasitet);
+    TRntKap rntTilKap;
 
 protected:
     uint16_t melde(TWordDate dato, int radtype) {
