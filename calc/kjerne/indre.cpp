@@ -46,7 +46,7 @@ struct TRntKapLagring {
     }
 };
 
-TInnerKjerne::TInnerKjerne() = default;
+TInnerKjerne::TInnerKjerne() { loksendtrp = &TInnerKjerne::nullsendtrp; }
 
 // ---- set-up -------------------------------------------------------------------
 
@@ -913,11 +913,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
                                        double& aarsendring, slMeldProc callback) {
     using kavelin::finans::kNever;
     // Everything a run changes in the stored state is restored at its end.
-    const slMeldProc lagretCallback = loksendtrp;
-    const simrec lagretSR = SR;
-    const LaaneStatus lagretLaanet = Laanet;
-    const uint16_t lagretNemnar = dgpraarx10;
-    const bool lagretNegAvdrag = TillatNegAvdrag;
+    const TKjoereTilstand lagret = kjoereTilstand();
     TRntKapLagring lagretListe(*this);
 
     loksendtrp = callback;
@@ -1055,11 +1051,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     const uint16_t feil = forlfeilkode;
 
     lagretListe.hent();
-    Laanet = lagretLaanet;
-    SR = lagretSR;
-    loksendtrp = lagretCallback;
-    dgpraarx10 = lagretNemnar;
-    TillatNegAvdrag = lagretNegAvdrag;
+    kjoereTilstand() = lagret;
     return feil;
 }
 

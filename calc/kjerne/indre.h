@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "calc/kjerne/avrunding.h"
@@ -118,9 +119,27 @@ class TInnerKjerne;
 // The row callback: (report date, row type) -> error code.
 using slMeldProc = uint16_t (TInnerKjerne::*)(TWordDate dato, int radtype);
 
-class TInnerKjerne : public TLaanDef {
+// What a run changes in the stored state and puts back at its end: the
+// simulation record, the running balance, the day-count denominator, whether
+// a term may repay less than its interest, and the row callback. A plain
+// value, so that a run is bracketed by one copy and one assignment.
+struct TKjoereTilstand {
+    slMeldProc loksendtrp = nullptr;  // the inner core's null callback once built
+    uint16_t dgpraarx10 = 3600;
+    bool TillatNegAvdrag = false;
+    simrec SR;
+    LaaneStatus Laanet;
+};
+
+static_assert(std::is_trivially_copyable_v<TKjoereTilstand>);
+
+class TInnerKjerne : public TLaanDef, public TKjoereTilstand {
 public:
     TInnerKjerne();
+
+    // The state a run changes and restores, as one value.
+    TKjoereTilstand& kjoereTilstand() { return *this; }
+    const TKjoereTilstand& kjoereTilstand() const { return *this; }
 
     void initsimulering();
     void initsimdato(int32_t teljar, int32_t nemnar);
@@ -174,15 +193,10 @@ public:
 
     int32_t periode = 0;
     uint16_t forlfeilkode = 0;
-    bool TillatNegAvdrag = false;
-    slMeldProc loksendtrp = &TInnerKjerne::nullsendtrp;
-    uint16_t dgpraarx10 = 3600;
     int32_t LocEndringnr = 0;
-    simrec SR;
     TObsData obsBefore, obsAfter;
     double totsumINNB = 0, totsumRNT = 0, totsumGB = 0;
     bool separatkapit = false;
-    LaaneStatus Laanet;
     TRntKap rntTilKap;
 
 protected:

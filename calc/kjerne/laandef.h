@@ -264,10 +264,33 @@ struct NBLNrectype {
 
 static_assert(std::is_trivially_copyable_v<NBLNrectype>);
 
+// The change line in force during a course, as the run works on it: the
+// line's terms loaded when the course reaches the line, then moved on by the
+// run (due dates, term amounts, interest to capitalise). A plain value, so
+// that a trial run is bracketed by one copy and one assignment.
+struct TMvfVilkaar {
+    int32_t MVF_kapitperiode = 0;
+    uint16_t MVF_fasteoverhopp = 0;
+    TMvfRentetrinn MVF_rente{};
+    TProvisjonstrinn MVF_provisjon{};
+    renteberegning MVF_renteb = renteberegning::etterskot;
+    uint32_t MVF_laanetype = 0;
+    int32_t MVF_termlengde = 0;
+    double MVF_enhetslnNyttTermBelop = 0;
+    double MVF_terminbelop = 0;
+    double MVF_terminbdecr = 0;
+    TWordDate MVF_forfallsdato = 0;
+    TWordDate MVF_refForfallsdato = 0;
+    TWordDate MVF_endringsdato = 0;
+    double MVF_rentertilkap = 0;
+};
+
+static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
+
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public kavelin::finans::TEffRente {
+class TLaanDef : public kavelin::finans::TEffRente, public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -321,21 +344,9 @@ public:
     int32_t plEnr = 0;
     bool inSimTermBelop = false;
 
-    // Working copy of the change line in force during a course.
-    int32_t MVF_kapitperiode = 0;
-    uint16_t MVF_fasteoverhopp = 0;
-    TMvfRentetrinn MVF_rente{};
-    TProvisjonstrinn MVF_provisjon{};
-    renteberegning MVF_renteb = renteberegning::etterskot;
-    uint32_t MVF_laanetype = 0;
-    int32_t MVF_termlengde = 0;
-    double MVF_enhetslnNyttTermBelop = 0;
-    double MVF_terminbelop = 0;
-    double MVF_terminbdecr = 0;
-    TWordDate MVF_forfallsdato = 0;
-    TWordDate MVF_refForfallsdato = 0;
-    TWordDate MVF_endringsdato = 0;
-    double MVF_rentertilkap = 0;
+    // The working terms of the change line in force, as one value.
+    TMvfVilkaar& mvfVilkaar() { return *this; }
+    const TMvfVilkaar& mvfVilkaar() const { return *this; }
 
     // Convenience views of the definition.
     initforutstype& IFO() { return NBLN.nlf.IFO; }
