@@ -273,9 +273,12 @@ struct TPrefiks {
     MedArgument hva;
 };
 constexpr TPrefiks kPrefikser[] = {
-    {u"RB_", MedArgument::Rentemargin},        {u"IRB_", MedArgument::Rentemargin},
-    {u"INSTVSTERM_LN", MedArgument::AlternativLinje}, {u"EFFRNT", MedArgument::RammeEffrente},
-    {u"APR", MedArgument::RammeEffrente},      {u"M", MedArgument::Rentemargin},
+    {u"RB_", MedArgument::Rentemargin},
+    {u"IRB_", MedArgument::Rentemargin},
+    {u"INSTVSTERM_LN", MedArgument::AlternativLinje},
+    {u"EFFRNT", MedArgument::RammeEffrente},
+    {u"APR", MedArgument::RammeEffrente},
+    {u"M", MedArgument::Rentemargin},
 };
 
 }  // namespace
@@ -326,7 +329,8 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const TRe
         case Svar::NaaverdiPlan: return naaverdiPlan(funcParam, dest);
         case Svar::RelativPlan: return rapport(RelAarsRapport, funcParam, dest);
         case Svar::ObsRenter: return medForlop([&] { return amount(obsAfter.renter); });
-        case Svar::ObsPlRenter: return medForlop([&] { return amount(obsAfter.plRenter.belop + obsAfter.plRenter.rest); });
+        case Svar::ObsPlRenter:
+            return medForlop([&] { return amount(obsAfter.plRenter.belop + obsAfter.plRenter.rest); });
         case Svar::ObsProvisjon: return medForlop([&] { return tallTekst(obsAfter.provisjon, od()); });
         case Svar::ObsPlProvisjon: return medForlop([&] { return tallTekst(obsAfter.plProvisjon, od()); });
         case Svar::ObsAvdrag: return medForlop([&] { return amount(obsAfter.avdrag); });
