@@ -46,14 +46,18 @@ struct TRntKapLagring {
     }
 };
 
-TInnerKjerne::TInnerKjerne() = default;
+TInnerKjerne::TInnerKjerne() { loksendtrp = &TInnerKjerne::nullsendtrp; }
 
 // ---- set-up -------------------------------------------------------------------
 
 void TInnerKjerne::initsimulering() {
     // Records are written before they are read; only the zero record that
-    // the first one is measured against must be clean.
-    rntTilKap[0] = TRntKapPost{};
+    // the first one is measured against must be clean. Loans without steps
+    // keep no records.
+    if (stegvis()) {
+        if (rntTilKap.empty()) rntTilKap.resize(kRntKapKapasitet);
+        rntTilKap[0] = TRntKapPost{};
+    }
     SR = simrec{};
     SR.iRntTilKapAarStart = 1;
     SR.iRntTilKapStart = 1;
@@ -170,7 +174,7 @@ void TInnerKjerne::nyttRntKapRecord(double kapital, int dager) {
         return;
     }
     if (size_t(SR.antRntTilKap) + 1 >= rntTilKap.size())
-        rntTilKap.resize(std::min(2 * rntTilKap.size(), size_t(kRntKapMaks) + 1));
+        rntTilKap.resize(std::clamp(2 * rntTilKap.size(), size_t(kRntKapKapasitet), size_t(kRntKapMaks) + 1));
     TRntKapPost& p = rntTilKap[size_t(++SR.antRntTilKap)];
     p.nyTermin = SR.iRntTilKapStart == SR.antRntTilKap;
     p.saldo = kapital;
@@ -909,11 +913,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
                                        double& aarsendring, slMeldProc callback) {
     using kavelin::finans::kNever;
     // Everything a run changes in the stored state is restored at its end.
-    const slMeldProc lagretCallback = loksendtrp;
-    const simrec lagretSR = SR;
-    const LaaneStatus lagretLaanet = Laanet;
-    const uint16_t lagretNemnar = dgpraarx10;
-    const bool lagretNegAvdrag = TillatNegAvdrag;
+    const TKjoereTilstand lagret = kjoereTilstand();
     TRntKapLagring lagretListe(*this);
 
     loksendtrp = callback;
@@ -1051,11 +1051,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     const uint16_t feil = forlfeilkode;
 
     lagretListe.hent();
-    Laanet = lagretLaanet;
-    SR = lagretSR;
-    loksendtrp = lagretCallback;
-    dgpraarx10 = lagretNemnar;
-    TillatNegAvdrag = lagretNegAvdrag;
+    kjoereTilstand() = lagret;
     return feil;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "calc/kjerne/avrunding.h"
@@ -61,10 +62,11 @@ struct TRntKapPost {
 };
 
 // The accrual records of a loan with interest steps; record 0 is the zero
-// record the first one is measured against. The list grows as a run needs
-// it (a monthly loan over the 50 years allowed takes some 700 records; a
-// separate capitalisation date in every month adds one more a month) and
-// keeps its room for the next runs. Past one record a day over the longest
+// record the first one is measured against. The list is empty until the
+// first run of a loan with steps, grows as a run needs it (a monthly loan
+// over the 50 years allowed takes some 700 records; a separate
+// capitalisation date in every month adds one more a month) and keeps its
+// room for the next runs. Past one record a day over the longest
 // run without a stop date the run is runaway (error 2).
 inline constexpr int kRntKapKapasitet = 611;
 inline constexpr int kRntKapMaks = 30000;
@@ -117,9 +119,27 @@ class TInnerKjerne;
 // The row callback: (report date, row type) -> error code.
 using slMeldProc = uint16_t (TInnerKjerne::*)(TWordDate dato, int radtype);
 
-class TInnerKjerne : public TLaanDef {
+// What a run changes in the stored state and puts back at its end: the
+// simulation record, the running balance, the day-count denominator, whether
+// a term may repay less than its interest, and the row callback. A plain
+// value, so that a run is bracketed by one copy and one assignment.
+struct TKjoereTilstand {
+    slMeldProc loksendtrp = nullptr;  // the inner core's null callback once built
+    uint16_t dgpraarx10 = 3600;
+    bool TillatNegAvdrag = false;
+    simrec SR;
+    LaaneStatus Laanet;
+};
+
+static_assert(std::is_trivially_copyable_v<TKjoereTilstand>);
+
+class TInnerKjerne : public TLaanDef, public TKjoereTilstand {
 public:
     TInnerKjerne();
+
+    // The state a run changes and restores, as one value.
+    TKjoereTilstand& kjoereTilstand() { return *this; }
+    const TKjoereTilstand& kjoereTilstand() const { return *this; }
 
     void initsimulering();
     void initsimdato(int32_t teljar, int32_t nemnar);
@@ -173,16 +193,11 @@ public:
 
     int32_t periode = 0;
     uint16_t forlfeilkode = 0;
-    bool TillatNegAvdrag = false;
-    slMeldProc loksendtrp = &TInnerKjerne::nullsendtrp;
-    uint16_t dgpraarx10 = 3600;
     int32_t LocEndringnr = 0;
-    simrec SR;
     TObsData obsBefore, obsAfter;
     double totsumINNB = 0, totsumRNT = 0, totsumGB = 0;
     bool separatkapit = false;
-    LaaneStatus Laanet;
-    TRntKap rntTilKap = TRntKap(kRntKapKapasitet);
+    TRntKap rntTilKap;
 
 protected:
     uint16_t melde(TWordDate dato, int radtype) {

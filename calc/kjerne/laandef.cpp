@@ -1,6 +1,7 @@
 #include "calc/kjerne/laandef.h"
 
 #include <cmath>
+#include <memory>
 
 #include "calc/errors/calc_errors.h"
 #include "common/finans/rente360.h"
@@ -33,6 +34,10 @@ endringtype endringtype::nyEndringslinje() const {
     return next;
 }
 
+void TEndringslinjer::bygg(int k) {
+    for (; FBygd <= k; ++FBygd) std::construct_at(&FRom[size_t(FBygd)].linje);
+}
+
 TLaanDef::TLaanDef() {
     using kavelin::finans::Dager360;
     FMaxLoepetid = 50 * Dager360(Datorec::ymd(1996, 2, 2), Datorec::ymd(1995, 2, 2));
@@ -41,7 +46,7 @@ TLaanDef::TLaanDef() {
 }
 
 void TLaanDef::reset() {
-    NBLN = NBLNrectype{};
+    NBLN.toem();
     plEnr = 0;
     DriftsSystem = kIkkeSatt;
     visForlopEndring = true;

@@ -2,8 +2,8 @@
 // amounts worked out per line, the result block, and the settings that hold a
 // "not set" value until the bank's system profile resolves them.
 //
-// Every record here is a plain value: the whole definition is cleared with one
-// assignment and copied with one assignment.
+// Every record here is a plain value: the whole definition is copied with one
+// assignment and cleared with one call.
 #pragma once
 
 #include <array>
@@ -214,23 +214,83 @@ struct beregnatype {
     std::array<double, 10> rammelnEffrnt{};  // drawn 10 %, 20 % ... 100 %
 };
 
+// Change lines 0..50. A line is built when it is first written to; until
+// then it reads as the empty line. Creating and clearing the list is cheap
+// (no line is touched), and a copy is still a plain copy of the bytes.
+class TEndringslinjer {
+public:
+    TEndringslinjer() {}  // leaves the room unbuilt (no zero-fill)
+
+    const endringtype& operator[](int k) const { return k < FBygd ? FRom[size_t(k)].linje : kTomLinje; }
+    endringtype& operator[](int k) {
+        if (k >= FBygd) bygg(k);
+        return FRom[size_t(k)].linje;
+    }
+    // Every line back to the empty line.
+    void toem() { FBygd = 0; }
+
+    static constexpr endringtype kTomLinje{};
+
+private:
+    // Builds the empty lines up to and including k.
+    void bygg(int k);
+
+    union TRom {
+        TRom() {}
+        endringtype linje;
+    };
+    std::array<TRom, kMaxEndringer + 1> FRom;
+    int32_t FBygd = 0;  // lines 0..FBygd-1 are built
+};
+
 struct nlforutstype {
     initforutstype IFO;
-    std::array<endringtype, kMaxEndringer + 1> EL{};
+    TEndringslinjer EL;
 };
 
 struct NBLNrectype {
     nlforutstype nlf;
     beregnatermbtype nlberegnatermb;
     beregnatype nlberegna;
+
+    // Back to the empty definition.
+    void toem() {
+        nlf.IFO = initforutstype{};
+        nlf.EL.toem();
+        nlberegnatermb = beregnatermbtype{};
+        nlberegna = beregnatype{};
+    }
 };
 
 static_assert(std::is_trivially_copyable_v<NBLNrectype>);
 
+// The change line in force during a course, as the run works on it: the
+// line's terms loaded when the course reaches the line, then moved on by the
+// run (due dates, term amounts, interest to capitalise). A plain value, so
+// that a trial run is bracketed by one copy and one assignment.
+struct TMvfVilkaar {
+    int32_t MVF_kapitperiode = 0;
+    uint16_t MVF_fasteoverhopp = 0;
+    TMvfRentetrinn MVF_rente{};
+    TProvisjonstrinn MVF_provisjon{};
+    renteberegning MVF_renteb = renteberegning::etterskot;
+    uint32_t MVF_laanetype = 0;
+    int32_t MVF_termlengde = 0;
+    double MVF_enhetslnNyttTermBelop = 0;
+    double MVF_terminbelop = 0;
+    double MVF_terminbdecr = 0;
+    TWordDate MVF_forfallsdato = 0;
+    TWordDate MVF_refForfallsdato = 0;
+    TWordDate MVF_endringsdato = 0;
+    double MVF_rentertilkap = 0;
+};
+
+static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
+
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public kavelin::finans::TEffRente {
+class TLaanDef : public kavelin::finans::TEffRente, public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -257,7 +317,7 @@ public:
 
     int32_t FMaxLoepetid = 0;
     uint8_t DriftsSystem = kIkkeSatt;
-    NBLNrectype NBLN{};
+    NBLNrectype NBLN;
     bool renterdiskontdag = true;
     uint8_t kapitetablgb = kIkkeSatt;
     uint8_t forfall_31 = kIkkeSatt;
@@ -284,27 +344,15 @@ public:
     int32_t plEnr = 0;
     bool inSimTermBelop = false;
 
-    // Working copy of the change line in force during a course.
-    int32_t MVF_kapitperiode = 0;
-    uint16_t MVF_fasteoverhopp = 0;
-    TMvfRentetrinn MVF_rente{};
-    TProvisjonstrinn MVF_provisjon{};
-    renteberegning MVF_renteb = renteberegning::etterskot;
-    uint32_t MVF_laanetype = 0;
-    int32_t MVF_termlengde = 0;
-    double MVF_enhetslnNyttTermBelop = 0;
-    double MVF_terminbelop = 0;
-    double MVF_terminbdecr = 0;
-    TWordDate MVF_forfallsdato = 0;
-    TWordDate MVF_refForfallsdato = 0;
-    TWordDate MVF_endringsdato = 0;
-    double MVF_rentertilkap = 0;
+    // The working terms of the change line in force, as one value.
+    TMvfVilkaar& mvfVilkaar() { return *this; }
+    const TMvfVilkaar& mvfVilkaar() const { return *this; }
 
     // Convenience views of the definition.
     initforutstype& IFO() { return NBLN.nlf.IFO; }
     const initforutstype& IFO() const { return NBLN.nlf.IFO; }
-    endringtype& EL(int k) { return NBLN.nlf.EL[size_t(k)]; }
-    const endringtype& EL(int k) const { return NBLN.nlf.EL[size_t(k)]; }
+    endringtype& EL(int k) { return NBLN.nlf.EL[k]; }
+    const endringtype& EL(int k) const { return NBLN.nlf.EL[k]; }
 };
 
 }  // namespace mirvo::beregning

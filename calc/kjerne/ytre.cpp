@@ -432,28 +432,10 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
 
 // ---- term amounts -------------------------------------------------------------------
 
-TYtterKjerne::TMvfKopi TYtterKjerne::mvfKopi() const {
-    return TMvfKopi{MVF_kapitperiode, MVF_fasteoverhopp, MVF_rente,        MVF_provisjon,
-                    MVF_renteb,       MVF_laanetype,     MVF_termlengde,   MVF_enhetslnNyttTermBelop,
-                    MVF_terminbelop,  MVF_terminbdecr,   MVF_forfallsdato, MVF_refForfallsdato,
-                    MVF_endringsdato, MVF_rentertilkap,  LocEndringnr,     forlfeilkode};
-}
+TYtterKjerne::TMvfKopi TYtterKjerne::mvfKopi() const { return TMvfKopi{mvfVilkaar(), LocEndringnr, forlfeilkode}; }
 
 void TYtterKjerne::mvfHent(const TMvfKopi& k) {
-    MVF_kapitperiode = k.kapitperiode;
-    MVF_fasteoverhopp = k.fasteoverhopp;
-    MVF_rente = k.rente;
-    MVF_provisjon = k.provisjon;
-    MVF_renteb = k.renteb;
-    MVF_laanetype = k.laanetype;
-    MVF_termlengde = k.termlengde;
-    MVF_enhetslnNyttTermBelop = k.enhetslnNyttTermBelop;
-    MVF_terminbelop = k.terminbelop;
-    MVF_terminbdecr = k.terminbdecr;
-    MVF_forfallsdato = k.forfallsdato;
-    MVF_refForfallsdato = k.refForfallsdato;
-    MVF_endringsdato = k.endringsdato;
-    MVF_rentertilkap = k.rentertilkap;
+    mvfVilkaar() = k.vilkaar;
     LocEndringnr = k.locEndringnr;
     forlfeilkode = k.forlfeilkode;
 }

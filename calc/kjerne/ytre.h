@@ -100,16 +100,7 @@ public:
 protected:
     // The working fields a trial run may change, saved and restored around it.
     struct TMvfKopi {
-        int32_t kapitperiode;
-        uint16_t fasteoverhopp;
-        TMvfRentetrinn rente;
-        TProvisjonstrinn provisjon;
-        renteberegning renteb;
-        uint32_t laanetype;
-        int32_t termlengde;
-        double enhetslnNyttTermBelop, terminbelop, terminbdecr;
-        TWordDate forfallsdato, refForfallsdato, endringsdato;
-        double rentertilkap;
+        TMvfVilkaar vilkaar;
         int32_t locEndringnr;
         uint16_t forlfeilkode;
     };

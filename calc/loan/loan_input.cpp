@@ -7,6 +7,7 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
 #include "calc/loan/value_syntax.h"
+#include "calc/shared/input_pairs.h"
 #include "common/finans/rente360.h"
 #include "common/text/casing.h"
 #include "common/utils/dates.h"
@@ -27,7 +28,6 @@ constexpr uint16_t kTooManyChanges = 416;
 constexpr uint16_t kChangeWithStructure = 340;
 constexpr uint16_t kBadChangeDate = 321;
 
-bool isPairEnd(char16_t c) { return c == u';' || c == u'\r' || c == u'\n'; }
 bool isBlankOrControl(char16_t c) { return c <= u' '; }
 
 V trimRight(V s) {
@@ -103,16 +103,7 @@ TCalcLoan::~TCalcLoan() = default;
 // ---- buffers and pairs ------------------------------------------------------
 
 uint16_t TCalcLoan::Input(std::u16string_view buffer) {
-    size_t pos = 0;
-    while (pos < buffer.size() && buffer[pos] != 0) {
-        size_t end = pos;
-        while (end < buffer.size() && buffer[end] != 0 && !isPairEnd(buffer[end])) ++end;
-        uint16_t code = handlePair(kavelin::text::upperCase(buffer.substr(pos, end - pos)));
-        if (code != kOk) return code;
-        pos = end;
-        while (pos < buffer.size() && isPairEnd(buffer[pos])) ++pos;
-    }
-    return kOk;
+    return forEachInputPair(buffer, [this](V pair) { return handlePair(kavelin::text::upperCase(pair)); });
 }
 
 bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
@@ -130,13 +121,8 @@ uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
     NBLN.nlberegna.gyldig = false;
     NBLN.nlberegna.forlopberegna = false;
 
-    V name = pair;
-    V value;
-    size_t eq = pair.find(u'=');
-    if (eq != V::npos) {
-        name = trimRight(pair.substr(0, eq));
-        value = trimLeft(pair.substr(eq + 1));
-    }
+    const TInputPair delt = splitInputPair(pair);
+    const V name = delt.name, value = delt.value;
     FInputs.add(std::u16string(name), std::u16string(value));
     if (FInputs.count() == 1) FInputs.putBookMarkOnLastItem();
 

@@ -1,6 +1,7 @@
 // The loan calculator's result identifiers: which preparation each needs and
 // how its value or report is written.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -129,7 +130,174 @@ uint16_t TCalcLoan::skalar(uint16_t kode, const std::u16string& tekst, const TRe
 
 // ---- the identifiers ----------------------------------------------------------
 
+namespace {
+
+// What a result identifier asks for.
+enum class Svar : uint8_t {
+    Effrente,
+    Terminbelop3,
+    Innbet1,
+    Innbet2,
+    Innfridato,
+    SumInnbetalt,
+    SumRenter,
+    Lopetid,
+    SumGebyr,
+    AntallTerminer,
+    Snittrente1,
+    Laanebelop,
+    Plan,
+    SnittrentePlan,
+    NaaverdiPlan,
+    RelativPlan,
+    ObsRenter,
+    ObsPlRenter,
+    ObsProvisjon,
+    ObsPlProvisjon,
+    ObsAvdrag,
+    ObsEtter,
+    ObsFoer,
+    AlternativeTerminer,
+    Versjon,
+    AprRapport,
+    NettoLaanebelop,
+    RealRente,
+    Garantiprovisjon,
+    Forlop,
+    ForlopEnhetslan,
+    Terminbelop1,
+    Terminbelop2,
+    Aarssummer,
+    Totalsum,
+    TolvMnd,
+};
+
+struct TIdent {
+    V id;
+    Svar svar;
+};
+
+// Every whole identifier, Norwegian and English, sorted for lookup.
+constexpr auto kIdenter = [] {
+    auto t = std::to_array<TIdent>({
+        {u"EFFRNT", Svar::Effrente},
+        {u"APR", Svar::Effrente},
+        {u"TERMINBELOP", Svar::Terminbelop3},
+        {u"INSTALMENT", Svar::Terminbelop3},
+        {u"AVDRAG", Svar::Terminbelop3},
+        {u"REPAYMENT", Svar::Terminbelop3},
+        {u"TERMBELOP3", Svar::Terminbelop3},
+        {u"INNBET1", Svar::Innbet1},
+        {u"PAYMENT1", Svar::Innbet1},
+        {u"INNBET2", Svar::Innbet2},
+        {u"PAYMENT2", Svar::Innbet2},
+        {u"INFRDTO", Svar::Innfridato},
+        {u"ENDDATE", Svar::Innfridato},
+        {u"TSUMINNB", Svar::SumInnbetalt},
+        {u"SUMPAYD", Svar::SumInnbetalt},
+        {u"TSUMRNT", Svar::SumRenter},
+        {u"SUMINT", Svar::SumRenter},
+        {u"LOPETID", Svar::Lopetid},
+        {u"LOANTERM", Svar::Lopetid},
+        {u"TSUMGB", Svar::SumGebyr},
+        {u"SUMFEE", Svar::SumGebyr},
+        {u"TOTANTTERM", Svar::AntallTerminer},
+        {u"INSTCOUNT", Svar::AntallTerminer},
+        {u"SNITTRNT1", Svar::Snittrente1},
+        {u"AVGINTRATE1", Svar::Snittrente1},
+        {u"LBELOP", Svar::Laanebelop},
+        {u"LOANAMOUNT", Svar::Laanebelop},
+        {u"NBPLAN", Svar::Plan},
+        {u"SCHEDULE", Svar::Plan},
+        {u"FORLOPV30", Svar::Plan},
+        {u"NBPLAN_SR", Svar::SnittrentePlan},
+        {u"SCHEDULE_AIR", Svar::SnittrentePlan},
+        {u"RPSNRNT", Svar::SnittrentePlan},
+        {u"NBPLAN_NV", Svar::NaaverdiPlan},
+        {u"SCHEDULE_PV", Svar::NaaverdiPlan},
+        {u"FORLOPNV", Svar::NaaverdiPlan},
+        {u"NBPLAN_REL", Svar::RelativPlan},
+        {u"SCHEDULE_REL", Svar::RelativPlan},
+        {u"FORLOPR", Svar::RelativPlan},
+        {u"OSUM_BRNT", Svar::ObsRenter},
+        {u"12MNDBRNT", Svar::ObsRenter},
+        {u"POSTOBS.SUMRNT", Svar::ObsRenter},
+        {u"OSUM_PRNT", Svar::ObsPlRenter},
+        {u"12MNDPRNT", Svar::ObsPlRenter},
+        {u"OSUM_BPROV", Svar::ObsProvisjon},
+        {u"12MNDBPROV", Svar::ObsProvisjon},
+        {u"OSUM_PPROV", Svar::ObsPlProvisjon},
+        {u"12MNDPPROV", Svar::ObsPlProvisjon},
+        {u"OSUM_AVDR", Svar::ObsAvdrag},
+        {u"12MNDAVDRAG", Svar::ObsAvdrag},
+        {u"OBS", Svar::ObsEtter},
+        {u"POSTOBS", Svar::ObsEtter},
+        {u"OBS_PRE", Svar::ObsFoer},
+        {u"PREOBS", Svar::ObsFoer},
+        {u"TERMBELOPVSLOPETID", Svar::AlternativeTerminer},
+        {u"INST_VS_TERM", Svar::AlternativeTerminer},
+        {u"VERSJON", Svar::Versjon},
+        {u"VERSION", Svar::Versjon},
+        {u"APR_REPORT", Svar::AprRapport},
+        {u"NETTOLBELOP", Svar::NettoLaanebelop},
+        {u"REALRNT", Svar::RealRente},
+        {u"APR_PV", Svar::RealRente},
+        {u"GARPROV", Svar::Garantiprovisjon},
+        {u"IRGFEE", Svar::Garantiprovisjon},
+        {u"FORLOP", Svar::Forlop},
+        {u"FORLOPENH", Svar::ForlopEnhetslan},
+        {u"TERMBELOP", Svar::Terminbelop1},
+        {u"TERMBELOP2", Svar::Terminbelop2},
+        {u"AARSSUMMER", Svar::Aarssummer},
+        {u"TOTSUM", Svar::Totalsum},
+        {u"12MND", Svar::TolvMnd},
+    });
+    std::sort(t.begin(), t.end(), [](const TIdent& a, const TIdent& b) { return a.id < b.id; });
+    return t;
+}();
+static_assert(std::adjacent_find(kIdenter.begin(), kIdenter.end(),
+                                 [](const TIdent& a, const TIdent& b) { return a.id == b.id; }) ==
+              kIdenter.end());
+
+const Svar* finnSvar(V id) {
+    auto it = std::lower_bound(kIdenter.begin(), kIdenter.end(), id,
+                               [](const TIdent& e, V x) { return e.id < x; });
+    return it != kIdenter.end() && it->id == id ? &it->svar : nullptr;
+}
+
+// Identifiers that carry an argument after a fixed start, tried in this
+// order when the whole identifier is not one of the table's.
+enum class MedArgument : uint8_t { Rentemargin, AlternativLinje, RammeEffrente };
+struct TPrefiks {
+    V start;
+    MedArgument hva;
+};
+constexpr TPrefiks kPrefikser[] = {
+    {u"RB_", MedArgument::Rentemargin},
+    {u"IRB_", MedArgument::Rentemargin},
+    {u"INSTVSTERM_LN", MedArgument::AlternativLinje},
+    {u"EFFRNT", MedArgument::RammeEffrente},
+    {u"APR", MedArgument::RammeEffrente},
+    {u"M", MedArgument::Rentemargin},
+};
+
+}  // namespace
+
 uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const TResultDest& dest) {
+    const Svar* svar = finnSvar(id);
+    if (!svar) {
+        for (const TPrefiks& p : kPrefikser) {
+            if (!starts(id, p.start)) continue;
+            const V rest = id.substr(p.start.size());
+            switch (p.hva) {
+                case MedArgument::Rentemargin: return rentemargin(rest, funcParam, dest);
+                case MedArgument::AlternativLinje: return alternativLinje(dest);
+                case MedArgument::RammeEffrente: return rammeEffRente(rest, dest);
+            }
+        }
+        return kUnknownFunction;
+    }
+
     const beregnatype& B = NBLN.nlberegna;
     // Output decimals depend on rounding units that preparation resolves.
     auto od = [&] { return getOutputDecimalCount(); };
@@ -143,77 +311,59 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const TRe
         return skalar(0, tekst(), dest);
     };
 
-    if (oneOf(id, {u"EFFRNT", u"APR"})) return medForlop([&] { return tallTekst(B.effektivrente, 3); });
-    if (oneOf(id, {u"TERMINBELOP", u"INSTALMENT", u"AVDRAG", u"REPAYMENT"}))
-        return medForlop([&] { return tallTekst(B.termbelop3, od()); });
-    if (oneOf(id, {u"INNBET1", u"PAYMENT1"})) return medForlop([&] { return tallTekst(B.innbet1, od()); });
-    if (oneOf(id, {u"INNBET2", u"PAYMENT2"})) return medForlop([&] { return tallTekst(B.innbet2, od()); });
-    if (oneOf(id, {u"INFRDTO", u"ENDDATE"})) return medForlop([&] { return datoTekst(B.innfridato); });
-    if (oneOf(id, {u"TSUMINNB", u"SUMPAYD"})) return medForlop([&] { return amount(totsumINNB); });
-    if (oneOf(id, {u"TSUMRNT", u"SUMINT"})) return medForlop([&] { return amount(totsumRNT); });
-    if (oneOf(id, {u"LOPETID", u"LOANTERM"})) return lopetid(dest);
-    if (oneOf(id, {u"TSUMGB", u"SUMFEE"})) return medForlop([&] { return tallTekst(totsumGB, od()); });
-    if (oneOf(id, {u"TOTANTTERM", u"INSTCOUNT"})) return medKalk([&] { return heltallTekst(totantterm); });
-    if (oneOf(id, {u"SNITTRNT1", u"AVGINTRATE1"})) return medForlop([&] { return tallTekst(B.snittrente1, 3); });
-    if (oneOf(id, {u"LBELOP", u"LOANAMOUNT"}))
-        return medForlop([&] { return tallTekst(B.lbelop, wholeOrCents(B.lbelop)); });
-    if (oneOf(id, {u"NBPLAN", u"SCHEDULE"})) return rapport(v30Forlop, funcParam, dest);
-    if (oneOf(id, {u"NBPLAN_SR", u"SCHEDULE_AIR"})) return snittrentePlan(funcParam, dest);
-    if (oneOf(id, {u"NBPLAN_NV", u"SCHEDULE_PV"})) return naaverdiPlan(funcParam, dest);
-    if (oneOf(id, {u"NBPLAN_REL", u"SCHEDULE_REL"})) return rapport(RelAarsRapport, funcParam, dest);
-    if (id == u"OSUM_BRNT") return medForlop([&] { return amount(obsAfter.renter); });
-    if (id == u"OSUM_PRNT")
-        return medForlop([&] { return amount(obsAfter.plRenter.belop + obsAfter.plRenter.rest); });
-    if (id == u"OSUM_BPROV") return medForlop([&] { return tallTekst(obsAfter.provisjon, od()); });
-    if (id == u"OSUM_PPROV") return medForlop([&] { return tallTekst(obsAfter.plProvisjon, od()); });
-    if (id == u"OSUM_AVDR") return medForlop([&] { return amount(obsAfter.avdrag); });
-    if (id == u"OBS") return obsLinje(obsAfter, dest);
-    if (id == u"OBS_PRE") return obsLinje(obsBefore, dest);
-    if (starts(id, u"RB_")) return rentemargin(id.substr(3), funcParam, dest);
-    if (starts(id, u"IRB_")) return rentemargin(id.substr(4), funcParam, dest);
-    if (oneOf(id, {u"TERMBELOPVSLOPETID", u"INST_VS_TERM"})) return alternativeTerminer(dest);
-    if (oneOf(id, {u"VERSJON", u"VERSION"})) return skalar(0, u"3.00", dest);
-    if (starts(id, u"INSTVSTERM_LN")) return alternativLinje(dest);
-    if (id == u"APR_REPORT") return aprRapport(dest);
-    if (id == u"NETTOLBELOP")
-        return medForlop([&] {
-            double netto = B.lbelop;
-            if (kapitetablgb == 2) {
-                const auto& f = IFO();
-                double rabatt = f.underkurs != 0 ? std::nearbyint((100 - f.underkurs) * B.lbelop / 100) : 0;
-                netto = B.lbelop - f.etablgebyr - f.offentligGb - rabatt;
-            }
-            return tallTekst(netto, wholeOrCents(netto));
-        });
-    if (oneOf(id, {u"REALRNT", u"APR_PV"})) return realRente(dest);
-    if (oneOf(id, {u"GARPROV", u"IRGFEE"}))
-        return medForlop([&] {
-            double g = std::nearbyint(IFO().rntGarantiProvPrsnt / 100 * IFO().laanebeloep);
-            return tallTekst(g, wholeOrCents(g));
-        });
-    if (starts(id, u"EFFRNT")) return rammeEffRente(id.substr(6), dest);
-    if (starts(id, u"APR")) return rammeEffRente(id.substr(3), dest);
-    if (id == u"FORLOP") return rapport(utrpndll, funcParam, dest);
-    if (id == u"FORLOPENH") return rapport(enhetslanrapp, funcParam, dest);
-    if (id == u"FORLOPV30") return rapport(v30Forlop, funcParam, dest);
-    if (id == u"RPSNRNT") return snittrentePlan(funcParam, dest);
-    if (id == u"FORLOPR") return rapport(RelAarsRapport, funcParam, dest);
-    if (id == u"TERMBELOP") return medForlop([&] { return tallTekst(B.terminbelop1, od()); });
-    if (id == u"TERMBELOP2") return medForlop([&] { return tallTekst(B.termbelop2, od()); });
-    if (id == u"TERMBELOP3") return medForlop([&] { return tallTekst(B.termbelop3, od()); });
-    if (id == u"FORLOPNV") return naaverdiPlan(funcParam, dest);
-    if (id == u"AARSSUMMER") return rapport(v30Aarsum, funcParam, dest);
-    if (id == u"TOTSUM")
-        return medForlop([&] { return writer.makelineOfColumns({amount(totsumINNB), amount(totsumRNT)}); });
-    if (id == u"PREOBS") return obsLinje(obsBefore, dest);
-    if (id == u"POSTOBS") return obsLinje(obsAfter, dest);
-    if (id == u"12MND") return tolvMnd(dest);
-    if (id == u"12MNDBRNT" || id == u"POSTOBS.SUMRNT") return answer(u"OSUM_BRNT", funcParam, dest);
-    if (id == u"12MNDBPROV") return answer(u"OSUM_BPROV", funcParam, dest);
-    if (id == u"12MNDPRNT") return answer(u"OSUM_PRNT", funcParam, dest);
-    if (id == u"12MNDPPROV") return answer(u"OSUM_PPROV", funcParam, dest);
-    if (id == u"12MNDAVDRAG") return answer(u"OSUM_AVDR", funcParam, dest);
-    if (starts(id, u"M")) return rentemargin(id.substr(1), funcParam, dest);
+    switch (*svar) {
+        case Svar::Effrente: return medForlop([&] { return tallTekst(B.effektivrente, 3); });
+        case Svar::Terminbelop3: return medForlop([&] { return tallTekst(B.termbelop3, od()); });
+        case Svar::Innbet1: return medForlop([&] { return tallTekst(B.innbet1, od()); });
+        case Svar::Innbet2: return medForlop([&] { return tallTekst(B.innbet2, od()); });
+        case Svar::Innfridato: return medForlop([&] { return datoTekst(B.innfridato); });
+        case Svar::SumInnbetalt: return medForlop([&] { return amount(totsumINNB); });
+        case Svar::SumRenter: return medForlop([&] { return amount(totsumRNT); });
+        case Svar::Lopetid: return lopetid(dest);
+        case Svar::SumGebyr: return medForlop([&] { return tallTekst(totsumGB, od()); });
+        case Svar::AntallTerminer: return medKalk([&] { return heltallTekst(totantterm); });
+        case Svar::Snittrente1: return medForlop([&] { return tallTekst(B.snittrente1, 3); });
+        case Svar::Laanebelop: return medForlop([&] { return tallTekst(B.lbelop, wholeOrCents(B.lbelop)); });
+        case Svar::Plan: return rapport(v30Forlop, funcParam, dest);
+        case Svar::SnittrentePlan: return snittrentePlan(funcParam, dest);
+        case Svar::NaaverdiPlan: return naaverdiPlan(funcParam, dest);
+        case Svar::RelativPlan: return rapport(RelAarsRapport, funcParam, dest);
+        case Svar::ObsRenter: return medForlop([&] { return amount(obsAfter.renter); });
+        case Svar::ObsPlRenter:
+            return medForlop([&] { return amount(obsAfter.plRenter.belop + obsAfter.plRenter.rest); });
+        case Svar::ObsProvisjon: return medForlop([&] { return tallTekst(obsAfter.provisjon, od()); });
+        case Svar::ObsPlProvisjon: return medForlop([&] { return tallTekst(obsAfter.plProvisjon, od()); });
+        case Svar::ObsAvdrag: return medForlop([&] { return amount(obsAfter.avdrag); });
+        case Svar::ObsEtter: return obsLinje(obsAfter, dest);
+        case Svar::ObsFoer: return obsLinje(obsBefore, dest);
+        case Svar::AlternativeTerminer: return alternativeTerminer(dest);
+        case Svar::Versjon: return skalar(0, u"3.00", dest);
+        case Svar::AprRapport: return aprRapport(dest);
+        case Svar::NettoLaanebelop:
+            return medForlop([&] {
+                double netto = B.lbelop;
+                if (kapitetablgb == 2) {
+                    const auto& f = IFO();
+                    double rabatt = f.underkurs != 0 ? std::nearbyint((100 - f.underkurs) * B.lbelop / 100) : 0;
+                    netto = B.lbelop - f.etablgebyr - f.offentligGb - rabatt;
+                }
+                return tallTekst(netto, wholeOrCents(netto));
+            });
+        case Svar::RealRente: return realRente(dest);
+        case Svar::Garantiprovisjon:
+            return medForlop([&] {
+                double g = std::nearbyint(IFO().rntGarantiProvPrsnt / 100 * IFO().laanebeloep);
+                return tallTekst(g, wholeOrCents(g));
+            });
+        case Svar::Forlop: return rapport(utrpndll, funcParam, dest);
+        case Svar::ForlopEnhetslan: return rapport(enhetslanrapp, funcParam, dest);
+        case Svar::Terminbelop1: return medForlop([&] { return tallTekst(B.terminbelop1, od()); });
+        case Svar::Terminbelop2: return medForlop([&] { return tallTekst(B.termbelop2, od()); });
+        case Svar::Aarssummer: return rapport(v30Aarsum, funcParam, dest);
+        case Svar::Totalsum:
+            return medForlop([&] { return writer.makelineOfColumns({amount(totsumINNB), amount(totsumRNT)}); });
+        case Svar::TolvMnd: return tolvMnd(dest);
+    }
     return kUnknownFunction;
 }
 

@@ -46,6 +46,40 @@ TEST_F(Definition, ResetClearsEverything) {
     EXPECT_EQ(def.renteAvrunding, kIkkeSatt);
 }
 
+// Lines are built when first written: a line never written, one past a
+// written one, and every line after a reset read as the empty line, and a
+// copy of the definition carries the written lines.
+TEST_F(Definition, ChangeLinesReadEmptyUntilWritten) {
+    auto leer = [](const endringtype& l) {
+        return l.termlengde == 0 && l.rente[0].sats == 0 && l.laanetype == 0u && l.forfallsdato.L == 0 &&
+               !l.erEndring && l.terminbelop == 0;
+    };
+    const TLaanDef& lesbar = def;
+    EXPECT_TRUE(leer(lesbar.EL(5)));
+    EXPECT_TRUE(leer(lesbar.EL(kMaxEndringer)));
+
+    def.EL(3).termlengde = 90;
+    def.EL(3).erEndring = true;
+    EXPECT_TRUE(leer(lesbar.EL(1)));
+    EXPECT_TRUE(leer(lesbar.EL(2)));
+    EXPECT_TRUE(leer(lesbar.EL(4)));
+    EXPECT_EQ(lesbar.EL(0).termlengde, 30);
+
+    TLaanDef kopi;
+    kopi.NBLN = def.NBLN;
+    EXPECT_EQ(kopi.EL(3).termlengde, 90);
+    EXPECT_TRUE(kopi.EL(3).erEndring);
+    EXPECT_EQ(kopi.EL(0).rente[0].sats, 5);
+    EXPECT_TRUE(leer(kopi.EL(4)));
+
+    def.reset();
+    for (int k = 0; k <= kMaxEndringer; ++k) {
+        EXPECT_TRUE(leer(lesbar.EL(k))) << k;
+        EXPECT_TRUE(leer(def.EL(k))) << k;
+    }
+    EXPECT_EQ(kopi.EL(3).termlengde, 90);  // the copy is its own
+}
+
 TEST_F(Definition, Feilkontroll) {
     EXPECT_EQ(def.Feilkontroll(0), 0);
     struct Case {

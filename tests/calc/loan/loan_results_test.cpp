@@ -151,6 +151,55 @@ TEST_F(Calculated, ScheduleAgreesWithTotalsAndEffectiveRate) {
     EXPECT_NEAR(tall(be(l, u"EFFRNT").text), lo * 100, 0.001);
 }
 
+// Every name of a result gives the same answer as its first name; names
+// that only resemble one are unknown.
+TEST_F(Calculated, EveryNameOfAResultGivesTheSameAnswer) {
+    const std::vector<std::vector<const char16_t*>> navn = {
+        {u"EFFRNT", u"APR"},
+        {u"TERMINBELOP", u"INSTALMENT", u"AVDRAG", u"REPAYMENT", u"TERMBELOP3"},
+        {u"INNBET1", u"PAYMENT1"},
+        {u"INNBET2", u"PAYMENT2"},
+        {u"INFRDTO", u"ENDDATE"},
+        {u"TSUMINNB", u"SUMPAYD"},
+        {u"TSUMRNT", u"SUMINT"},
+        {u"LOPETID", u"LOANTERM"},
+        {u"TSUMGB", u"SUMFEE"},
+        {u"TOTANTTERM", u"INSTCOUNT"},
+        {u"SNITTRNT1", u"AVGINTRATE1"},
+        {u"LBELOP", u"LOANAMOUNT"},
+        {u"NBPLAN", u"SCHEDULE", u"FORLOPV30"},
+        {u"NBPLAN_NV", u"SCHEDULE_PV", u"FORLOPNV"},
+        {u"NBPLAN_REL", u"SCHEDULE_REL", u"FORLOPR"},
+        {u"OSUM_BRNT", u"12MNDBRNT", u"POSTOBS.SUMRNT"},
+        {u"OSUM_PRNT", u"12MNDPRNT"},
+        {u"OSUM_BPROV", u"12MNDBPROV"},
+        {u"OSUM_PPROV", u"12MNDPPROV"},
+        {u"OSUM_AVDR", u"12MNDAVDRAG"},
+        {u"OBS", u"POSTOBS"},
+        {u"OBS_PRE", u"PREOBS"},
+        {u"TERMBELOPVSLOPETID", u"INST_VS_TERM"},
+        {u"VERSJON", u"VERSION"},
+        {u"REALRNT", u"APR_PV"},
+        {u"GARPROV", u"IRGFEE"},
+    };
+    for (const auto& gruppe : navn) {
+        const Svar foerste = be(l, gruppe.front(), 200000, 99);
+        ASSERT_EQ(foerste.code, 0) << std::string(gruppe.front(), gruppe.front() + 3);
+        EXPECT_NE(foerste.text, u"");
+        for (const char16_t* id : gruppe) {
+            const Svar s = be(l, id, 200000, 99);
+            EXPECT_EQ(s.code, 0);
+            EXPECT_EQ(s.text, foerste.text) << std::string(id, id + 3);
+        }
+    }
+    for (const char16_t* id : {u"TERMBELOP4", u"OBS_PREX", u"12MNDX", u"APR_REPORTX", u"VERSJONX", u"A", u""}) {
+        const Svar s = be(l, id);
+        EXPECT_EQ(s.code, 203);
+        EXPECT_EQ(s.text, u"");
+    }
+    EXPECT_EQ(l.error(), 0);
+}
+
 TEST_F(Calculated, FormattedAndEnglishForms) {
     l.formatertOutput = true;
     EXPECT_EQ(be(l, u"LBELOP").text, u"1 000 000");
