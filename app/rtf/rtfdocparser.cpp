@@ -247,7 +247,7 @@ bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
 
 bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
     TTextSection& sec = doc->CurrSection();
-    const std::string& w = t.word;
+    const std::string_view w = t.word;
     if (w == "sect") {
         if (!FWrkpar->IsEmpty()) endParagraph(true);
         finishTable();
@@ -305,7 +305,7 @@ bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
 
 bool TRtfParagraphParser::frameWord(TRtfTokenizer& t) {
     TPosFrame& f = S.PosFrame;
-    const std::string& w = t.word;
+    const std::string_view w = t.word;
     auto setX = [&](int x) { f.x = x, f.hasX = true; };
     auto setY = [&](int y) { f.y = y, f.hasY = true; };
     if (w == "absw") f.width = std::max(0, twips(t, 0));

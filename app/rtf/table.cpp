@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/rtf/pageformatter.h"
+#include "app/rtf/paragraph.h"
 
 namespace kavelin::rtf {
 
@@ -19,6 +20,18 @@ const TRowDef& emptyRowDef() {
 const TBorderSide& sideOf(const TCellDef& cell, const TRowDef& row, TBorderIndex i) {
     const TBorderSide& own = cell.FBorders.side(i);
     return own.LineWidth > 0 ? own : row.FBorders.side(i);
+}
+
+// Whether everything the cell's content draws, placed with room to spare
+// below it, lies inside the cell: a clip to the cell would cut nothing.
+// Text keeps within its font's ascent and descent.
+bool contentInside(const TTextSequence& content, int room, int gaphL, int cellWidth) {
+    if (room < 0 || gaphL < 0 || gaphL + content.FormalWidth > cellWidth) return false;
+    for (const auto& item : content.FTextItems) {
+        auto* p = dynamic_cast<const TAttributedText*>(item.get());
+        if (!p || p->FormalWidth > content.FormalWidth || !p->drawsInsideLines()) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -123,7 +136,7 @@ void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
         if (cd.VertAlign == TCellVertAlign::caCenter) dy = room / 2;
         if (cd.VertAlign == TCellVertAlign::caBottom) dy = room;
         dy = std::max(0, dy);
-        bool clip = rd.ExactHeight();
+        bool clip = rd.ExactHeight() && !contentInside(content, room, rd.GetCellGaphL(), cd.Width);
         if (clip) surface.SetClip(&cell);
         content.Draw(surface, {cell.left + rd.GetCellGaphL(), cell.top + MaxTopLW + dy}, scale);
         if (clip) surface.SetClip(nullptr);
