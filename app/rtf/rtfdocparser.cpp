@@ -239,10 +239,22 @@ bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
         S.SuppressLFonPar = true;
         return true;
     }
-    if (TRtfFileParser::CtrlWordHandler(t)) return true;
-    if (doc && documentWord(t)) return true;
-    if (frameWord(t)) return true;
-    return actionWord(t);
+    if (auto known = FRoutes.find(t.word); known != FRoutes.end()) {
+        switch (known->second) {
+        case Route::file: return TRtfFileParser::CtrlWordHandler(t);
+        case Route::document: return documentWord(t);
+        case Route::frame: return frameWord(t);
+        case Route::action: return actionWord(t);
+        case Route::none: return false;
+        }
+    }
+    Route route = Route::none;
+    if (TRtfFileParser::CtrlWordHandler(t)) route = Route::file;
+    else if (doc && documentWord(t)) route = Route::document;
+    else if (frameWord(t)) route = Route::frame;
+    else if (actionWord(t)) route = Route::action;
+    FRoutes.emplace(t.word, route);
+    return route != Route::none;
 }
 
 bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
