@@ -146,7 +146,7 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
         setUpdatesEnabled(true);
         throw;
     }
-    FMainMng = std::make_unique<TMainMng>(*FLånList, *FFrameReports);
+    FMainMng = std::make_unique<TMainMng>(*FLaanList, *FFrameReports);
     FMainMng->setMultiColumn(FSetup.multiColumnKeyFigures);
     FMainMng->setErrorHandler([this](const std::u16string& text) {
         dlg::showError(this, QStringLiteral("Mirvo"), qs(text));
@@ -154,7 +154,7 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
     wireCase();
     if (FSetup.commandLine.importMode) startImport();
     else if (!FSetup.commandLine.startFile.empty()) openCase(qs(FSetup.commandLine.startFile));
-    if (FLånList->count() == 0) newCase();
+    if (FLaanList->count() == 0) newCase();
     setUpdatesEnabled(true);
     // 8. The standard view.
     setView(TShowMode::smStd);
@@ -173,7 +173,7 @@ TformMain::~TformMain() {
         c.FOnCanLoadSection = nullptr;
     }
     FFrameInput.reset();
-    FLånList.reset();
+    FLaanList.reset();
     kavelin::fmt::installCalculator(nullptr);
 }
 
@@ -481,8 +481,8 @@ void TformMain::buildPanels() {
     h->addWidget(left);
     h->addWidget(right, 1);
     setCentralWidget(central);
-    FLånList = std::make_unique<frame::TLånListCtrlMng>(this, pnLaanList, pnLaanListError);
-    FLånList->setImportMode(FSetup.commandLine.importMode);
+    FLaanList = std::make_unique<frame::TLaanListCtrlMng>(this, pnLaanList, pnLaanListError);
+    FLaanList->setImportMode(FSetup.commandLine.importMode);
 }
 
 void TformMain::setActionEnabled(const char* name, bool rule) {
@@ -519,8 +519,8 @@ void TformMain::refreshAfterCfgChange() {
         releaseInput();
         sak().refreshConfigAndDefaults();
     });
-    selectLoan(FLånList->selectedIndex());
-    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
+    selectLoan(FLaanList->selectedIndex());
+    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     FPnReg->setVisible(!FSetup.cfgSaved && FSetup.appMode < TAppMode::Developer);
     setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
 }
@@ -692,20 +692,20 @@ void TformMain::wireCase() {
     FMainMng->setCase(FCaseSource.get());
 
     // The loan list.
-    FLånList->FOnGetProductList = [this](std::vector<std::u16string>& lines) {
+    FLaanList->FOnGetProductList = [this](std::vector<std::u16string>& lines) {
         if (!oppsett::hasProduktOppsett()) return;
         oppsett::produktOppsett().getProduktListe(
-            lines, FSetup.commandLine.importMode ? TProduktGruppe::pgNedbetlån : TProduktGruppe::pgNone);
+            lines, FSetup.commandLine.importMode ? TProduktGruppe::pgNedbetlaan : TProduktGruppe::pgNone);
     };
-    FLånList->FOnAddItem = [this](frame::TLånItemCtrlLink&) {
+    FLaanList->FOnAddItem = [this](frame::TLaanItemCtrlLink&) {
         FAutoFocusDirty = true;
         if (FLoading) return;
         guarded(QStringLiteral("Mirvo"), [&] {
             sak().add(0);
-            FMainMng->oppdaterLåneListe();
+            FMainMng->oppdaterLaaneListe();
         });
     };
-    FLånList->FOnItemChanged = [this](int32_t produktID, frame::TLånItemCtrlLink& entry) {
+    FLaanList->FOnItemChanged = [this](int32_t produktID, frame::TLaanItemCtrlLink& entry) {
         const int index = entry.Indeks();
         guarded(QStringLiteral("Mirvo"), [&] {
             releaseInput();
@@ -713,14 +713,14 @@ void TformMain::wireCase() {
             FStructureChanged = true;
         });
         selectLoan(index);
-        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
+        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     };
-    FLånList->FOnFocusItem = [this](frame::TLånItemCtrlLink& entry) {
+    FLaanList->FOnFocusItem = [this](frame::TLaanItemCtrlLink& entry) {
         if (!FLoading) selectLoan(entry.Indeks());
     };
-    FLånList->FOnDeleteItem = [this](frame::TLånItemCtrlLink& entry) {
+    FLaanList->FOnDeleteItem = [this](frame::TLaanItemCtrlLink& entry) {
         const int index = entry.Indeks();
-        if (index == FLånList->selectedIndex()) releaseInput();
+        if (index == FLaanList->selectedIndex()) releaseInput();
         guarded(QStringLiteral("Mirvo"), [&] {
             if (index >= 0 && size_t(index) < sak().count()) {
                 sak().deleteItem(size_t(index));
@@ -750,16 +750,16 @@ void TformMain::recalc(const mng::TDataItem* item) {
 }
 
 void TformMain::fillListFromCase() {
-    FLånList->beginUpdate();
+    FLaanList->beginUpdate();
     FLoading = true;
-    FLånList->clear();
-    for (size_t i = 0; i < sak().count(); ++i) FLånList->addItem();
+    FLaanList->clear();
+    for (size_t i = 0; i < sak().count(); ++i) FLaanList->addItem();
     FLoading = false;
-    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
-    FLånList->update();
-    FLånList->endUpdate();
+    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
+    FLaanList->update();
+    FLaanList->endUpdate();
     FStructureChanged = false;
-    if (FLånList->count() > 0) selectLoan(0);
+    if (FLaanList->count() > 0) selectLoan(0);
 }
 
 void TformMain::releaseInput() {
@@ -768,7 +768,7 @@ void TformMain::releaseInput() {
 }
 
 void TformMain::selectLoan(int index) {
-    if (index < 0 || index >= FLånList->count() || size_t(index) >= sak().count()) return;
+    if (index < 0 || index >= FLaanList->count() || size_t(index) >= sak().count()) return;
     QWidget* left = findChild<QWidget*>(QStringLiteral("pnMainLeft"));
     left->setUpdatesEnabled(false);
     struct Resume {
@@ -789,11 +789,11 @@ void TformMain::selectLoan(int index) {
     connect(FFrameInput.get(), &frame::TFrameLoanInput::edited, this, [this] {
         if (std::exchange(FEditRecomputed, false)) return;
         recalc(nullptr);
-        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
+        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     });
     guarded(QStringLiteral("Mirvo"), [&] { FFrameInput->setLoan(&loan); });
     // 3. Actions for the product group.
-    const bool nedbet = group == TProduktGruppe::pgNedbetlån;
+    const bool nedbet = group == TProduktGruppe::pgNedbetlaan;
     setActionEnabled("actionRapportEksporter", nedbet);
     setActionEnabled("actionSakLeggTil", nedbet && !FSetup.commandLine.importMode);
     setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
@@ -812,9 +812,9 @@ void TformMain::selectLoan(int index) {
 
 void TformMain::newCase() {
     releaseInput();
-    FLånList->clear();
+    FLaanList->clear();
     guarded(QStringLiteral("Mirvo"), [&] { sak().reset(true, false); });
-    FLånList->addItem();  // adds the loan to the case and selects it
+    FLaanList->addItem();  // adds the loan to the case and selects it
     FStructureChanged = false;
     updateCaption();
 }
@@ -846,7 +846,7 @@ void TformMain::cmdHent() {
 
 void TformMain::openCase(const QString& fileName) {
     releaseInput();
-    FLånList->clear();
+    FLaanList->clear();
     try {
         sak().load(std::filesystem::path(fileName.toStdU16String()));  // fills the list (OnFileLoaded)
     } catch (const kavelin::utils::EKavelin& e) {
@@ -885,15 +885,15 @@ bool TformMain::cmdLagreSom() {
 }
 
 void TformMain::cmdLeggTil() {
-    if (sak().count() > 0 && sak().getItem(0).productGroup() != TProduktGruppe::pgNedbetlån) {
+    if (sak().count() > 0 && sak().getItem(0).productGroup() != TProduktGruppe::pgNedbetlaan) {
         dlg::showError(this, QStringLiteral("Advarsel!"),
                        QStringLiteral("Kan bare legge til flere lån i en sak med nedbetalingslån!"));
         return;
     }
-    const int before = FLånList->count();
-    frame::TLånItemCtrlLink& entry = FLånList->addItem();
+    const int before = FLaanList->count();
+    frame::TLaanItemCtrlLink& entry = FLaanList->addItem();
     if (int(sak().count()) > before) FStructureChanged = true;
-    FLånList->setSelectedItem(&entry);
+    FLaanList->setSelectedItem(&entry);
 }
 
 void TformMain::editDefaults(int productIndex) {

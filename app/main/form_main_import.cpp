@@ -30,7 +30,7 @@ void TformMain::startImport() {
     fs::remove(files.output, ec);
     sak().setHandOver(files);
     releaseInput();
-    FLånList->clear();
+    FLaanList->clear();
     try {
         sak().load(files.input);  // fills the loan list
         for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(false);
@@ -50,7 +50,7 @@ void TformMain::leaveImportMode() {
     FSetup.commandLine = TCommandLine{};
     commandLine() = FSetup.commandLine;
     sak().setHandOver(std::nullopt);
-    FLånList->setImportMode(false);
+    FLaanList->setImportMode(false);
     for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(true);
     updateCaption();
 }

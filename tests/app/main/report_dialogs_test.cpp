@@ -171,7 +171,7 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
         EXPECT_TRUE(options->rbFra->isChecked());
         EXPECT_EQ(options->edAntAr->value(), 2);
         options->rbFullt->click();
-        EXPECT_EQ(d.printMng().antÅrList().get(u"StdForløp"), 99);
+        EXPECT_EQ(d.printMng().antAarList().get(u"StdForløp"), 99);
         // An entry that is not picked has no options: the window closes.
         ASSERT_EQ(u8(d.clbVelg->item(4)->text()), "Rapport: Forløp med rentebuffer");
         d.clbVelg->setCurrentRow(4);
@@ -220,7 +220,7 @@ TEST_F(ReportDialogs, OptionsWindowClosesWhenTheListLosesFocus) {
         ASSERT_TRUE(options->isVisible());
         QTest::mouseClick(options->rbArssummer, Qt::LeftButton);
         EXPECT_TRUE(options->rbArssummer->isChecked());
-        EXPECT_EQ(d.printMng().antÅrList().get(u"StdForløp"), 0);
+        EXPECT_EQ(d.printMng().antAarList().get(u"StdForløp"), 0);
         EXPECT_TRUE(options->isVisible());
         QTest::mouseClick(d.clbVelg->viewport(), Qt::LeftButton, {}, d.clbVelg->visualItemRect(d.clbVelg->item(1)).center());
         EXPECT_EQ(d.clbVelg->currentRow(), 1);
@@ -230,7 +230,7 @@ TEST_F(ReportDialogs, OptionsWindowClosesWhenTheListLosesFocus) {
         d.chkApnePdf->setFocusPolicy(Qt::NoFocus);
         QTest::mouseClick(d.chkApnePdf, Qt::LeftButton);
         EXPECT_FALSE(options->isVisible());
-        EXPECT_EQ(d.printMng().antÅrList().get(u"StdForløp"), 0);
+        EXPECT_EQ(d.printMng().antAarList().get(u"StdForløp"), 0);
     });
 }
 
