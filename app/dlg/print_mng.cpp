@@ -90,10 +90,39 @@ TPrintMng::TPrintMng(QWidget* owner) : QObject(owner), FOwner(owner) {
     FCheckPosTimer = new QTimer(this);
     FCheckPosTimer->setInterval(50);
     connect(FCheckPosTimer, &QTimer::timeout, this, &TPrintMng::placeOptions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
 
 TPrintMng::~TPrintMng() {
+    qApp->removeEventFilter(this);
     if (FFormForlopsvalg) FFormForlopsvalg->close();
+}
+
+void TPrintMng::closeOptions() {
+    qApp->removeEventFilter(this);
+    FCheckPosTimer->stop();
+    if (FFormForlopsvalg) FFormForlopsvalg->close();
+}
+
+bool TPrintMng::keepsOptions(const QWidget* w) const {
+    if (!w) return true;
+    if (w == FCheckListBox || FCheckListBox->isAncestorOf(w)) return true;
+    return FFormForlopsvalg && (w == FFormForlopsvalg || FFormForlopsvalg->isAncestorOf(w));
+}
+
+void TPrintMng::focusMoved(QWidget* now) {
+    // No focus widget: the program lost the active window for a moment
+    // (also while the options window itself is being activated).
+    if (FUpdating || !now || !FFormForlopsvalg || !FFormForlopsvalg->isVisible()) return;
+    if (!keepsOptions(now)) closeOptions();
+}
+
+bool TPrintMng::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && !FUpdating && FFormForlopsvalg && FFormForlopsvalg->isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && !keepsOptions(w)) closeOptions();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TPrintMng::init(const report::TReportCase& sak, int start) {
@@ -150,8 +179,7 @@ void TPrintMng::selectionChanged(int row) {
                           FList.item(row).rapportID != report::kTerminbelopAnalyse &&
                           FList.item(row).rapportID != report::kStdRapport;
     if (!schedule) {
-        if (FFormForlopsvalg) FFormForlopsvalg->close();
-        FCheckPosTimer->stop();
+        closeOptions();
         return;
     }
     if (!FFormForlopsvalg) {
@@ -165,6 +193,8 @@ void TPrintMng::selectionChanged(int row) {
     FFormForlopsvalg->showFor(qs(e.rapportTitle), FAntAar.get(e.rapportID));
     placeOptions();
     FCheckPosTimer->start();
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 void TPrintMng::placeOptions() {

@@ -69,6 +69,12 @@ private:
     void itemChanged(QListWidgetItem* item);
     void selectionChanged(int row);
     void placeOptions();
+    void closeOptions();
+    // The options window is a pop-up of the list: focus or a click
+    // anywhere but in the list or the window closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusMoved(QWidget* now);
+    bool keepsOptions(const QWidget* w) const;
 
     QWidget* FOwner;
     QListWidget* FCheckListBox = nullptr;

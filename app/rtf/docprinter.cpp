@@ -40,6 +40,11 @@ void TPagedSurface::BeginPage(const TSize& paper) {
     FDevice.setPageLayout(layout);
     if (FPages == 0) {
         if (!FPainter.begin(&FDevice)) throw std::runtime_error("Kan ikke starte utskrift");
+        // Qt draws text under a scaled transform anti-aliased anyway and
+        // switches the hint on and off around every text; on a PDF page
+        // each switch writes the fill colour again. Vector pages are the
+        // same with the hint kept on.
+        FPainter.setRenderHint(QPainter::Antialiasing);
         setPainter(&FPainter);
     } else {
         FDevice.newPage();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/rtf/paragraph.h"
+#include "app/rtf/table.h"
+
 namespace kavelin::rtf {
 
 namespace {
@@ -11,6 +14,42 @@ std::u16string decimal(int n) {
     char buf[16];
     auto res = std::to_chars(buf, buf + sizeof buf, n);
     return std::u16string(buf, res.ptr);
+}
+
+bool showsPageCount(const TTextSequence& seq);
+
+// Whether the element shows the page count; elements of kinds not looked
+// into are taken to show it.
+bool showsPageCount(const TPageElement& e) {
+    if (auto* p = dynamic_cast<const TAttributedText*>(&e)) {
+        for (const auto& g : p->FGraphicList)
+            if (dynamic_cast<const TNumPages*>(g.get())) return true;
+        return false;
+    }
+    if (auto* t = dynamic_cast<const TTableParagraph*>(&e)) {
+        for (const auto& row : t->FRows)
+            for (const auto& cell : row->FCellsContent)
+                if (showsPageCount(*cell)) return true;
+        return false;
+    }
+    if (auto* s = dynamic_cast<const TTextSequence*>(&e)) return showsPageCount(*s);
+    if (auto* f = dynamic_cast<const TTextFrame*>(&e)) return showsPageCount(f->Innhald);
+    return true;
+}
+
+bool showsPageCount(const TTextSequence& seq) {
+    for (const auto& item : seq.FTextItems)
+        if (showsPageCount(*item)) return true;
+    return false;
+}
+
+bool showsPageCount(TDocument& doc) {
+    for (const auto& section : doc.sectionList()) {
+        if (showsPageCount(section->IList)) return true;
+        for (const auto& text : section->hdrftr)
+            if (text && showsPageCount(*text)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -59,7 +98,7 @@ int TPageFormatter::PrintDocument(TDocument& doc) {
     FSavedOwner = Media.FOwner;
     Media.FOwner = this;
     int countFromDryRun = 0;
-    if (CountPagesFirst) {
+    if (CountPagesFirst && showsPageCount(doc)) {
         FDrawing = false;
         run(doc);
         countFromDryRun = FNumPages;

@@ -43,7 +43,8 @@ public:
     bool ShowHeaderFooter = true;
     bool NoAutoScale = false;
     // Lay the document out once without drawing first, so that page-count
-    // graphics show the real total.
+    // graphics show the real total (only a document that shows its page
+    // count needs it).
     bool CountPagesFirst = true;
     int ColumnSpace = 720;
 

@@ -402,6 +402,29 @@ size_t TAttributedText::applyCommand(size_t i, TCharStatus& st) const {
     return 4;
 }
 
+bool TAttributedText::drawsInsideLines() const {
+    if (Borders.hasBorder() || !FGraphicList.empty() || leftIndent() < 0 || rightIndent() < 0) return false;
+    for (const auto& item : FComLst) {
+        if (item->IsVerticalSpace()) continue;
+        const auto& line = static_cast<const TTextLine&>(*item);
+        if (line.Indent < 0 || line.Indent + line.TotLineLength > FormalWidth) return false;
+    }
+    auto plain = [](const TCharStatus& s) {
+        return s.FVerticalDisp == 0 && s.FOrientation == 0 && !s.has(attr::subscript) && !s.has(attr::superscript);
+    };
+    TCharStatus state = FStartStatus;
+    if (!plain(state)) return false;
+    for (size_t i = 0; i < Buff.size();) {
+        if (!isFormat(static_cast<unsigned char>(Buff[i]))) {
+            i += unitLength(static_cast<unsigned char>(Buff[i]));
+            continue;
+        }
+        i += applyCommand(i, state);
+        if (!plain(state)) return false;
+    }
+    return true;
+}
+
 std::vector<TTextLine*> TAttributedText::lines() const {
     std::vector<TTextLine*> out;
     for (const auto& item : FComLst)

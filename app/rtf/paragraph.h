@@ -124,6 +124,11 @@ public:
     // Lines only (no bands), in order.
     std::vector<TTextLine*> lines() const;
 
+    // Whether all the formatted paragraph draws stays within its lines'
+    // boxes, from 0 to its width: no borders, pictures, or text that is
+    // raised, lowered, set as sub- or superscript or turned.
+    bool drawsInsideLines() const;
+
     // Applies the command at index to the character state; returns its length.
     size_t applyCommand(size_t index, TCharStatus& state) const;
     void drawLine(TDrawingSurface& surface, const TTextLine& line, TPoint topLeft);

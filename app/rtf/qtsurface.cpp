@@ -93,28 +93,34 @@ TQtSurface::Selected& TQtSurface::select() {
         }
         QFont d = f;
         if (isSubOrSuper(FCharStatus)) d.setPixelSize(std::max(1, FCharStatus.FHeight * 13 / 20));
-        if (FFonts.size() >= kMaxFonts) FFonts.clear();
-        FFonts.push_back(std::make_unique<Selected>(Selected{FCharStatus, f, d, QFontMetricsF(f), QFontMetricsF(d), {}}));
+        if (FFonts.size() >= kMaxFonts) {
+            FFonts.clear();
+            FPainterFont = nullptr;
+        }
+        FFonts.push_back(std::make_unique<Selected>(Selected{FCharStatus, f, d, QFontMetricsF(f), QFontMetricsF(d), {}, {}, {}}));
         FSelected = FFonts.back().get();
+        FSelected->charWidths.fill(-1);
+        TTextMetrics& m = FSelected->textMetrics;
+        m.Ascent = static_cast<int>(std::lround(FSelected->metrics.ascent()));
+        m.Descent = static_cast<int>(std::lround(FSelected->metrics.descent()));
+        m.Leading = static_cast<int>(std::lround(std::max(0.0, FSelected->metrics.leading())));
+        m.SubscriptSize = FCharStatus.FHeight * 13 / 20;
+        m.SubscriptOffset = m.Descent * 2 / 3;
+        m.SuperscriptOffset = m.Ascent - m.Ascent * 13 / 20;
     }
     return *FSelected;
 }
 
-TTextMetrics TQtSurface::GetTextMetrics() {
-    Selected& s = select();
-    TTextMetrics m;
-    m.Ascent = static_cast<int>(std::lround(s.metrics.ascent()));
-    m.Descent = static_cast<int>(std::lround(s.metrics.descent()));
-    m.Leading = static_cast<int>(std::lround(std::max(0.0, s.metrics.leading())));
-    m.SubscriptSize = FCharStatus.FHeight * 13 / 20;
-    m.SubscriptOffset = m.Descent * 2 / 3;
-    m.SuperscriptOffset = m.Ascent - m.Ascent * 13 / 20;
-    return m;
-}
+TTextMetrics TQtSurface::GetTextMetrics() { return select().textMetrics; }
 
 int TQtSurface::measure(std::u16string_view text) {
     if (FCharStatus.has(attr::hidden) || text.empty()) return 0;
     Selected& s = select();
+    if (text.size() == 1 && text[0] < s.charWidths.size()) {
+        int& w = s.charWidths[text[0]];
+        if (w < 0) w = static_cast<int>(std::lround(s.drawMetrics.horizontalAdvance(QString(QChar(text[0])))));
+        return w;
+    }
     std::u16string key(text);
     if (auto it = s.widths.find(key); it != s.widths.end()) return it->second;
     const int width = static_cast<int>(std::lround(s.drawMetrics.horizontalAdvance(qs(text))));
@@ -127,25 +133,35 @@ int TQtSurface::TextLength(std::u16string_view text) { return measure(text); }
 void TQtSurface::TextOut(int x, int y, std::u16string_view text) {
     if (!FPainter || FCharStatus.has(attr::hidden) || text.empty()) return;
     Selected& s = select();
-    TTextMetrics m = GetTextMetrics();
+    const TTextMetrics& m = s.textMetrics;
     int baseline = y + FCharStatus.FVerticalDisp;
     if (FCharStatus.has(attr::subscript)) baseline += m.SubscriptOffset;
     if (FCharStatus.has(attr::superscript)) baseline -= m.SuperscriptOffset;
-    FPainter->save();
-    FPainter->setFont(s.drawFont);
-    FPainter->setPen(toQColor(textColorOn(FCharStatus.FColor, FColor)));
+    // Font and pen stay set for the next text; every other drawing sets its own pen.
+    if (FPainterFont != &s) {
+        FPainter->setFont(s.drawFont);
+        FPainterFont = &s;
+    }
+    FPainter->setPen(toQColor(textColorOn(FCharStatus.FColor, FColor)));  // no change when equal
     if (FCharStatus.FOrientation != 0) {
+        FPainter->save();
         FPainter->translate(x, baseline);
         FPainter->rotate(-FCharStatus.FOrientation / 10.0);
         FPainter->drawText(QPointF(0, 0), qs(text));
+        FPainter->restore();
     } else {
         FPainter->drawText(QPointF(x, baseline), qs(text));
     }
-    FPainter->restore();
 }
 
 void TQtSurface::FillRect(const TRect& r, TColor color) {
-    if (FPainter) FPainter->fillRect(toQRect(r), toQColor(color));
+    if (!FPainter) return;
+    // As QPainter::fillRect, but the pen and brush stay: a run of fills
+    // in one colour is one state on a PDF page.
+    FPainter->setPen(Qt::NoPen);
+    const QColor c = toQColor(color);
+    if (FPainter->brush().style() != Qt::SolidPattern || FPainter->brush().color() != c) FPainter->setBrush(c);
+    FPainter->drawRect(toQRect(r));
 }
 
 void TQtSurface::Pen(int width, TColor color, TLineStyle style) {

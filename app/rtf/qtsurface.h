@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -23,7 +24,10 @@ public:
 
     // Enters twips mode on the painter (scale and origin offset).
     void setMapMode();
-    void setPainter(QPainter* painter) { FPainter = painter; }
+    void setPainter(QPainter* painter) {
+        FPainter = painter;
+        FPainterFont = nullptr;
+    }
     QPainter* painter() const { return FPainter; }
 
     TTextMetrics GetTextMetrics() override;
@@ -60,9 +64,12 @@ private:
         QFont drawFont;  // with the sub- or superscript size
         QFontMetricsF metrics;
         QFontMetricsF drawMetrics;
+        TTextMetrics textMetrics;
         // Widths measured in this font: a table measures the same texts
-        // again on every page and pass.
+        // again on every page and pass. Single Latin-1 characters (what
+        // line breaking asks for) are kept apart, -1 until measured.
         std::unordered_map<std::u16string, int> widths;
+        std::array<int, 256> charWidths;
     };
     Selected& select();
     int measure(std::u16string_view text);
@@ -72,6 +79,10 @@ private:
     // The fonts selected so far (a document uses a handful), the current one.
     std::vector<std::unique_ptr<Selected>> FFonts;
     Selected* FSelected = nullptr;
+    // The font last set on the painter: text in the same font as the text
+    // before it leaves the painter's state alone (every state change costs
+    // a PDF writer a new graphics state).
+    const Selected* FPainterFont = nullptr;
     QPen FPen;
 };
 

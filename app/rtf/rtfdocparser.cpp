@@ -239,15 +239,27 @@ bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
         S.SuppressLFonPar = true;
         return true;
     }
-    if (TRtfFileParser::CtrlWordHandler(t)) return true;
-    if (doc && documentWord(t)) return true;
-    if (frameWord(t)) return true;
-    return actionWord(t);
+    if (auto known = FRoutes.find(t.word); known != FRoutes.end()) {
+        switch (known->second) {
+        case Route::file: return TRtfFileParser::CtrlWordHandler(t);
+        case Route::document: return documentWord(t);
+        case Route::frame: return frameWord(t);
+        case Route::action: return actionWord(t);
+        case Route::none: return false;
+        }
+    }
+    Route route = Route::none;
+    if (TRtfFileParser::CtrlWordHandler(t)) route = Route::file;
+    else if (doc && documentWord(t)) route = Route::document;
+    else if (frameWord(t)) route = Route::frame;
+    else if (actionWord(t)) route = Route::action;
+    FRoutes.emplace(t.word, route);
+    return route != Route::none;
 }
 
 bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
     TTextSection& sec = doc->CurrSection();
-    const std::string& w = t.word;
+    const std::string_view w = t.word;
     if (w == "sect") {
         if (!FWrkpar->IsEmpty()) endParagraph(true);
         finishTable();
@@ -305,7 +317,7 @@ bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
 
 bool TRtfParagraphParser::frameWord(TRtfTokenizer& t) {
     TPosFrame& f = S.PosFrame;
-    const std::string& w = t.word;
+    const std::string_view w = t.word;
     auto setX = [&](int x) { f.x = x, f.hasX = true; };
     auto setY = [&](int y) { f.y = y, f.hasY = true; };
     if (w == "absw") f.width = std::max(0, twips(t, 0));

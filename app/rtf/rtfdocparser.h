@@ -4,9 +4,11 @@
 // parser that reads a whole file into a TDocument.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/rtf/paragraph.h"
@@ -94,6 +96,10 @@ private:
     bool documentWord(TRtfTokenizer& t);
     bool frameWord(TRtfTokenizer& t);
     bool actionWord(TRtfTokenizer& t);
+    // Which handler takes a control word depends on the word alone: each
+    // word is offered to them in turn once, then goes straight to its own.
+    enum class Route : std::uint8_t { file, document, frame, action, none };
+    std::unordered_map<std::string, Route> FRoutes;
     void unicodeChar(int value);
 
     // Character format changes, applied to the state and the open paragraph.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/rtf/pageformatter.h"
+#include "app/rtf/paragraph.h"
 
 namespace kavelin::rtf {
 
@@ -19,6 +20,18 @@ const TRowDef& emptyRowDef() {
 const TBorderSide& sideOf(const TCellDef& cell, const TRowDef& row, TBorderIndex i) {
     const TBorderSide& own = cell.FBorders.side(i);
     return own.LineWidth > 0 ? own : row.FBorders.side(i);
+}
+
+// Whether everything the cell's content draws, placed with room to spare
+// below it, lies inside the cell: a clip to the cell would cut nothing.
+// Text keeps within its font's ascent and descent.
+bool contentInside(const TTextSequence& content, int room, int gaphL, int cellWidth) {
+    if (room < 0 || gaphL < 0 || gaphL + content.FormalWidth > cellWidth) return false;
+    for (const auto& item : content.FTextItems) {
+        auto* p = dynamic_cast<const TAttributedText*>(item.get());
+        if (!p || p->FormalWidth > content.FormalWidth || !p->drawsInsideLines()) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -107,26 +120,55 @@ void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     if (rd.Align == TTextAlign::taRight) x = topLeft.x + FTableWidth - total;
     TColor savedBack = surface.FColor;
     TCharStatus savedChar = surface.FCharStatus;
+
+    struct Cell {
+        int index;
+        TRect rect;
+        int room;
+        bool clip;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<size_t>(cellCount()));
+    // Each cell is filled, then its content and borders are drawn. When
+    // nothing a cell draws reaches into the cells after it, the fills of
+    // the row go down first: the same picture, and on a PDF page the fills
+    // and the texts each keep one graphics state instead of one per cell.
+    bool fillsFirst = true;
     for (int i = 0; i < cellCount(); ++i) {
         const TCellDef& cd = rd.GetCellDef(i);
         TRect cell{x, topLeft.y, x + cd.Width, topLeft.y + FHeight};
         x += cd.Width;
         if (cd.Mode == TCellMode::cmHidden) continue;
         if (cd.Mode == TCellMode::cmMerged) cell.bottom = topLeft.y + mergedHeight(i);
-        TColor fill = cd.fill();
-        if (fill != clWhite) surface.FillRect(cell, fill);
-        surface.FColor = fill;
+        const TTextSequence& content = *FCellsContent[static_cast<size_t>(i)];
+        const int room = cell.height() - MaxTopLW - content.GetHeight();
+        const bool inside = contentInside(content, room, rd.GetCellGaphL(), cd.Width);
+        const bool clip = rd.ExactHeight() && !inside;
+        if (!clip && !inside) fillsFirst = false;
+        if (!cells.empty() && sideOf(rd.GetCellDef(cells.back().index), rd, biRight).LineWidth > 0) fillsFirst = false;
+        cells.push_back({i, cell, room, clip});
+    }
 
-        TTextSequence& content = *FCellsContent[static_cast<size_t>(i)];
-        int room = cell.height() - MaxTopLW - content.GetHeight();
+    auto fill = [&](const Cell& c) {
+        TColor color = rd.GetCellDef(c.index).fill();
+        if (color != clWhite) surface.FillRect(c.rect, color);
+    };
+    if (fillsFirst)
+        for (const Cell& c : cells) fill(c);
+    for (const Cell& c : cells) {
+        const TCellDef& cd = rd.GetCellDef(c.index);
+        const TRect& cell = c.rect;
+        if (!fillsFirst) fill(c);
+        surface.FColor = cd.fill();
+
+        TTextSequence& content = *FCellsContent[static_cast<size_t>(c.index)];
         int dy = 0;
-        if (cd.VertAlign == TCellVertAlign::caCenter) dy = room / 2;
-        if (cd.VertAlign == TCellVertAlign::caBottom) dy = room;
+        if (cd.VertAlign == TCellVertAlign::caCenter) dy = c.room / 2;
+        if (cd.VertAlign == TCellVertAlign::caBottom) dy = c.room;
         dy = std::max(0, dy);
-        bool clip = rd.ExactHeight();
-        if (clip) surface.SetClip(&cell);
+        if (c.clip) surface.SetClip(&cell);
         content.Draw(surface, {cell.left + rd.GetCellGaphL(), cell.top + MaxTopLW + dy}, scale);
-        if (clip) surface.SetClip(nullptr);
+        if (c.clip) surface.SetClip(nullptr);
         surface.FColor = savedBack;
 
         auto line = [&](TBorderIndex side, TPoint a, TPoint b) {

@@ -198,6 +198,42 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
     });
 }
 
+// The options window is a pop-up of the pick list: working in it keeps it
+// open; focus or a click anywhere else in the dialog closes it.
+TEST_F(ReportDialogs, OptionsWindowClosesWhenTheListLosesFocus) {
+    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+        QApplication::setActiveWindow(&d);
+        d.clbVelg->setFocus();
+        ASSERT_TRUE(d.clbVelg->hasFocus());
+        d.clbVelg->setCurrentRow(1);
+        dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
+        ASSERT_NE(options, nullptr);
+        ASSERT_TRUE(options->isVisible());
+
+        // Focus to another field of the dialog.
+        d.edPdfFil->setFocus();
+        EXPECT_FALSE(options->isVisible());
+
+        // Back in the list: the window opens again; a choice in it keeps it open.
+        d.clbVelg->setFocus();
+        d.clbVelg->setCurrentRow(2);
+        ASSERT_TRUE(options->isVisible());
+        QTest::mouseClick(options->rbArssummer, Qt::LeftButton);
+        EXPECT_TRUE(options->rbArssummer->isChecked());
+        EXPECT_EQ(d.printMng().antAarList().get(u"StdForløp"), 0);
+        EXPECT_TRUE(options->isVisible());
+        QTest::mouseClick(d.clbVelg->viewport(), Qt::LeftButton, {}, d.clbVelg->visualItemRect(d.clbVelg->item(1)).center());
+        EXPECT_EQ(d.clbVelg->currentRow(), 1);
+        EXPECT_TRUE(options->isVisible());
+
+        // A click elsewhere in the dialog, on a control that takes no focus.
+        d.chkApnePdf->setFocusPolicy(Qt::NoFocus);
+        QTest::mouseClick(d.chkApnePdf, Qt::LeftButton);
+        EXPECT_FALSE(options->isVisible());
+        EXPECT_EQ(d.printMng().antAarList().get(u"StdForløp"), 0);
+    });
+}
+
 TEST_F(ReportDialogs, ViewerThatFailsIsReportedAndTheFileStays) {
     TBoxes boxes;
     script(tmp / "bin" / "xdg-open", "exit 4\n");

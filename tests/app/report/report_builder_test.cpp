@@ -3,10 +3,15 @@
 #include "app/report/report_builder.h"
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 
 #include "app/mng/calc_error.h"
 #include "app/mng/mirvo_dll.h"
 #include "app/report/key_figures.h"
+#include "app/rtf/documentbuilder.h"
+#include "app/rtf/pageformatter.h"
+#include "app/rtf/qtsurface.h"
 #include "app/rtf/rtfreport.h"
 #include "app/ui/config/rapport_oppsett.h"
 #include "app/ui/fmt/numtext.h"
@@ -219,3 +224,57 @@ TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The full report of three 30-year monthly loans as PDF: as many pages as
+// the page formatter lays out without a device, and every word of every
+// cell drawn, in the order of the rows and their cells.
+TEST_F(ReportBuilder, FullCourseOfThreeLoansAsPdfShowsEveryCell) {
+    for (const char16_t* amount : {u"3000000", u"1500000", u"750000"})
+        addLoan(kAnnuitet, {{u"LBELOP", amount}, {u"RNTSATS", u"5,1"}, {u"LOPETIDY", u"30"}, {u"TERMPRAAR", u"12"}});
+    auto report = build(all(), kDetaljFullt);
+    ASSERT_GT(report->RowCount(), 4000);
+    const auto pdf = dir / "report.pdf";
+    report->SaveToPDF(pdf);
+
+    rtf::TRtfDocumentBuilder builder;
+    builder.LoadFromStream(report->RtfText());
+    rtf::TQtSurface measuring(nullptr, 1200, 1200);
+    rtf::TPageFormatter formatter(measuring);
+    formatter.PrintDocument(*builder.document());
+    ASSERT_GT(formatter.numPages(), 50);
+
+    const std::string info = run("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+    if (info.empty()) GTEST_SKIP() << "pdfinfo mangler";
+    EXPECT_NE(info.find("Pages:           " + std::to_string(formatter.numPages()) + "\n"), std::string::npos) << info;
+
+    const std::string shown = run("pdftotext -raw '" + pdf.string() + "' - 2>/dev/null");
+    size_t at = 0, words = 0;
+    for (int r = 0; r < report->RowCount(); ++r) {
+        rtf::TReportRow& row = report->getReportRows(r);
+        for (int c = 0; c < row.CellCount(); ++c) {
+            std::istringstream cell(text(row, c));
+            for (std::string word; cell >> word;) {
+                const size_t found = shown.find(word, at);
+                ASSERT_NE(found, std::string::npos) << "row " << r << " cell " << c << ": " << word;
+                at = found + word.size();
+                ++words;
+            }
+        }
+    }
+    EXPECT_GT(words, 20000u);
+}

@@ -28,6 +28,9 @@ public:
     std::vector<TRect> rects, ellipses;
     std::vector<std::vector<TPoint>> polylines;
     std::vector<TRect> arcs;
+    std::vector<TRect> clips;
+    // Every drawing call in order: "fill", "text", "line", "clip", "unclip".
+    std::vector<std::string> ops;
     int pages = 0;
     int pageOpen = 0;
 
@@ -46,15 +49,25 @@ public:
     }
     void TextOut(int x, int y, std::u16string_view text) override {
         texts.push_back({pages, x, y, kavelin::text::toUtf8(text), FCharStatus, FColor});
+        ops.push_back("text");
     }
-    void FillRect(const TRect& r, TColor) override { fills.push_back(r); }
+    void FillRect(const TRect& r, TColor) override {
+        fills.push_back(r);
+        ops.push_back("fill");
+    }
     void Pen(int, TColor, TLineStyle) override {}
-    void Line(TPoint a, TPoint b) override { lines.push_back({a, b}); }
+    void Line(TPoint a, TPoint b) override {
+        lines.push_back({a, b});
+        ops.push_back("line");
+    }
     void Rectangle(const TRect& r) override { rects.push_back(r); }
     void Ellipse(const TRect& r) override { ellipses.push_back(r); }
     void Polyline(const std::vector<TPoint>& p) override { polylines.push_back(p); }
     void Arc(const TRect& box, double, double) override { arcs.push_back(box); }
-    void SetClip(const TRect*) override {}
+    void SetClip(const TRect* r) override {
+        if (r) clips.push_back(*r);
+        ops.push_back(r ? "clip" : "unclip");
+    }
     void DrawPicture(const TPrintablePicture&, const TRect& r) override { rects.push_back(r); }
 
     // Texts drawn on one page, in drawing order.

@@ -247,3 +247,38 @@ TEST(PageFormatter, ColumnsAndPageRelativeObjects) {
 
 }  // namespace
 }  // namespace kavelin::rtf
+
+namespace kavelin::rtf {
+namespace {
+
+// A paragraph that counts its layouts.
+struct CountedPara : TAttributedText {
+    int* formats;
+    explicit CountedPara(int* counter) : formats(counter) { TextOut("a"); }
+    void Format(TDrawingSurface& papir, int minheight) override {
+        ++*formats;
+        TAttributedText::Format(papir, minheight);
+    }
+};
+
+// The document is laid out a first time without drawing only when it
+// shows its page count (here in the footer); that pass gives the total.
+TEST(PageFormatter, ADocumentIsLaidOutTwiceOnlyToShowItsPageCount) {
+    for (bool count : {false, true}) {
+        Doc d;
+        d.sec->FooterY = 0;
+        if (count) d.sec->hdrftr[hf_footer] = pageNumberText("F");
+        int formats = 0;
+        d.sec->IList.Add(std::make_unique<CountedPara>(&formats));
+        FixedSurface s;
+        TPageFormatter f(s);
+        f.PrintDocument(d.doc);
+        EXPECT_EQ(formats, count ? 2 : 1) << count;
+        EXPECT_EQ(s.pages, 1);
+        EXPECT_EQ(f.numPages(), 1);
+        if (count) EXPECT_EQ(joinedPerPage(s, 1).back(), "aF1/1");
+    }
+}
+
+}  // namespace
+}  // namespace kavelin::rtf

@@ -57,6 +57,62 @@ TEST(TableLayout, WantedRowHeightExactOrAtLeast) {
     }
 }
 
+// A row of exact height clips a cell to its bounds only where the content
+// would leave them: a clip that cuts nothing is left out.
+TEST(TableDrawing, ExactHeightClipsOnlyContentThatLeavesTheCell) {
+    struct Case {
+        const char* what;
+        int leftIndent;
+        const char* text;
+        bool clipped;
+    };
+    // One line of 240 fits the 500 of the row; three lines do not; text
+    // moved left of the cell leaves it.
+    for (const Case& c : {Case{"one line", 0, "aaaa", false}, Case{"three lines", 0, "aaaa aaaa aaaa", true},
+                          Case{"word wider than the cell", 0, "aaaaaaaaaaaaaaaaaaaaaaaa", true},
+                          Case{"outdented", -200, "aaaa", true}}) {
+        FixedSurface s;
+        Table tb;
+        tb.row(tb.def(-500, 2), {"b", c.text});
+        auto& content = *tb.t.FRows[0]->FCellsContent[1];
+        static_cast<TAttributedText&>(*content.FTextItems[0]).Borders.FIndent.left = c.leftIndent;
+        tb.t.SetWidth(5000);
+        tb.t.Format(s, 0);
+        tb.t.FRows[0]->Draw(s, {0, 0});
+        ASSERT_FALSE(s.texts.empty()) << c.what;
+        if (c.clipped) {
+            ASSERT_EQ(s.clips.size(), 1u) << c.what;
+            EXPECT_EQ(s.clips[0], (TRect{1000, 0, 2000, 500})) << c.what;
+        } else {
+            EXPECT_TRUE(s.clips.empty()) << c.what;
+        }
+    }
+}
+
+// The fills of a row go first when nothing a cell draws reaches into the
+// next cell; a right border between cells keeps each cell's fill, text and
+// borders together, so that the next fill covers the border's far half as
+// it always did.
+TEST(TableDrawing, FillsOfARowGoFirstUnlessABorderReachesTheNextCell) {
+    for (bool border : {false, true}) {
+        FixedSurface s;
+        Table tb;
+        TRowDef& d = tb.def(0, 3);
+        for (TCellDef& c : d.FCellDefs) c.backgrColor = rgb(200, 200, 200);
+        if (border) d.FCellDefs[0].FBorders.modify(biRight, [](TBorderSide& b) { b.LineWidth = 20; });
+        tb.row(d, {"a", "b", "c"});
+        tb.t.SetWidth(5000);
+        tb.t.Format(s, 0);
+        tb.t.FRows[0]->Draw(s, {0, 0});
+        const std::vector<std::string> expected =
+            border ? std::vector<std::string>{"fill", "text", "line", "fill", "text", "fill", "text"}
+                   : std::vector<std::string>{"fill", "fill", "fill", "text", "text", "text"};
+        EXPECT_EQ(s.ops, expected) << border;
+        ASSERT_EQ(s.texts.size(), 3u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.texts[size_t(i)].x, 1000 * i) << border;
+    }
+}
+
 TEST(TableLayout, CellsUseTheirWidthLessTheGaps) {
     FixedSurface s;
     Table tb;
