@@ -17,7 +17,7 @@ inline std::function<std::u16string(bool)> readOnlyConfiguration(std::filesystem
 }
 
 // data/Configurations.xml, read only.
-inline std::function<std::u16string(bool)> shippedConfiguration() {
+inline std::function<std::u16string(bool)> shippedConfigurationReadOnly() {
     return readOnlyConfiguration(dataFile("Configurations.xml"));
 }
 

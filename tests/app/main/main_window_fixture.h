@@ -24,7 +24,7 @@ namespace mirvo::test {
 // The shipped product configuration, loaded once.
 inline void ensureConfiguration() {
     if (oppsett::hasProduktOppsett()) return;
-    oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>(shippedConfiguration()));
+    oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>(shippedConfigurationReadOnly()));
 }
 
 // Answers every message box with the button given and records it.

@@ -30,7 +30,7 @@ protected:
     static void SetUpTestSuite() { mirvo::test::ensureQtApp<QGuiApplication>(); }
 
     void SetUp() override {
-        cfg = std::make_unique<oppsett::TProduktOppsettListe>(shippedConfiguration());
+        cfg = std::make_unique<oppsett::TProduktOppsettListe>(shippedConfigurationReadOnly());
         mng = std::make_unique<mng::TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                               [](const std::u16string&, const std::u16string&) {});
         mng->current().reset(false, false);

@@ -9,7 +9,7 @@
 #include "calc/com/com_registration.h"
 #include "calc/com/com_server.h"
 #include "calc/com/registration_store.h"
-#include "../exports/temp_com_stores.h"
+#include "tests/exports/temp_com_stores.h"
 
 using namespace mirvo::com;
 namespace fs = std::filesystem;

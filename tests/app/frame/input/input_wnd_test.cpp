@@ -56,7 +56,7 @@ protected:
             boxes.push_back(box.caption + " | " + box.text);
             return QMessageBox::Ok;
         });
-        cfg = std::make_unique<op::TProduktOppsettListe>(mirvo::test::shippedConfiguration());
+        cfg = std::make_unique<op::TProduktOppsettListe>(mirvo::test::shippedConfigurationReadOnly());
     }
     void TearDown() override {
         frame.reset();  // before the loans it shows
