@@ -462,7 +462,7 @@ void TFrameListInputOppsett::attrChanged() {
 void TFrameListInputOppsett::btnAddClick() {
     if (FSetup.readOnly) return;
     flushPending();
-    const std::u16string type = FProduktgruppe == int(oppsett::TProduktGruppe::pgRammelån) ? u"RMLN" : u"NBLN";
+    const std::u16string type = FProduktgruppe == int(oppsett::TProduktGruppe::pgRammelaan) ? u"RMLN" : u"NBLN";
     try {
         TFormInsertElement dlg(type, FList->ID(), FSetup.availableFields, this);
         if (dlg.exec() != QDialog::Accepted) return;
@@ -554,7 +554,7 @@ constexpr TPage kRmlnPages[] = {
 
 TFormInputOppsett::TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup setup, QWidget* parent)
     : QDialog(parent), FProduct(product), FSetup(std::move(setup)) {
-    const bool rmln = product.Produktgruppe() == oppsett::TProduktGruppe::pgRammelån;
+    const bool rmln = product.Produktgruppe() == oppsett::TProduktGruppe::pgRammelaan;
     setName(this, rmln ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
     setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.Beskrivelse()));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdScr"));
@@ -562,7 +562,7 @@ TFormInputOppsett::TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup s
     pcPages = new QTabWidget(this);
     setName(pcPages, "pcPages");
     layout->addWidget(pcPages);
-    const oppsett::TProduktGruppe group = rmln ? product.Produktgruppe() : oppsett::TProduktGruppe::pgNedbetlån;
+    const oppsett::TProduktGruppe group = rmln ? product.Produktgruppe() : oppsett::TProduktGruppe::pgNedbetlaan;
     std::vector<TPage> pages(rmln ? std::begin(kRmlnPages) : std::begin(kNblnPages),
                              rmln ? std::end(kRmlnPages) : std::end(kNblnPages));
     for (const TPage& p : pages) {

@@ -29,8 +29,8 @@ TFormNyttProdukt::TFormNyttProdukt(const oppsett::TProduktOppsettListe& draft, Q
     setName(this, "TFormNyttProdukt");
     setWindowTitle(QStringLiteral("Mirvo  -  Opprett nytt produkt"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdList"));
-    draft.getProduktListe(NblnList, TProduktGruppe::pgNedbetlån);
-    draft.getProduktListe(RmlnList, TProduktGruppe::pgRammelån);
+    draft.getProduktListe(NblnList, TProduktGruppe::pgNedbetlaan);
+    draft.getProduktListe(RmlnList, TProduktGruppe::pgRammelaan);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -86,14 +86,14 @@ TProdCfgSetup programProdCfgSetup() {
 
 std::vector<std::pair<char16_t, QString>> konfigurerMenu(TProduktGruppe group) {
     std::vector<std::pair<char16_t, QString>> m{{u'#', QStringLiteral("Produktnavn")}};
-    if (group == TProduktGruppe::pgNedbetlån) {
+    if (group == TProduktGruppe::pgNedbetlaan) {
         m.insert(m.end(), {{u'I', QStringLiteral("Inputskjermbilde")},
                            {u'N', QStringLiteral("Nøkkeltallsberegninger")},
                            {u'F', QStringLiteral("Nedbetalingsplan")},
                            {u'M', QStringLiteral("Rentebufferforløp")},
                            {u'V', QStringLiteral("Nåverdiforløp")},
                            {u'T', QStringLiteral("Terminbeløp vs løpetid")}});
-    } else if (group == TProduktGruppe::pgRammelån) {
+    } else if (group == TProduktGruppe::pgRammelaan) {
         m.insert(m.end(), {{u'I', QStringLiteral("Inputskjermbilde")}, {u'B', QStringLiteral("Beregning")}});
     }
     return m;
@@ -233,18 +233,18 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
                 if (editProduktNavn(parent, *product, ro)) entry.txProduktBeskr->setText(qs(product->Beskrivelse()));
                 break;
             case u'I':
-                if (group == TProduktGruppe::pgNedbetlån) editNblnInputOppsett(parent, *product, ro);
-                else if (group == TProduktGruppe::pgRammelån) editRmlnInputOppsett(parent, *product, ro);
+                if (group == TProduktGruppe::pgNedbetlaan) editNblnInputOppsett(parent, *product, ro);
+                else if (group == TProduktGruppe::pgRammelaan) editRmlnInputOppsett(parent, *product, ro);
                 break;
             case u'B':
-                if (group == TProduktGruppe::pgRammelån) {
+                if (group == TProduktGruppe::pgRammelaan) {
                     if (ro && product->RapportOppsettListe().indexOf(u"StdRapport") < 0) break;
                     editCalcFieldsCfg(parent, u"Beregning", product->RapportOppsettListe().itemByID(u"StdRapport"),
                                       cvAll, ro);
                 }
                 break;
             default:
-                if (group == TProduktGruppe::pgNedbetlån) editRapportOppsett(parent, key, product->RapportOppsettListe(), ro);
+                if (group == TProduktGruppe::pgNedbetlaan) editRapportOppsett(parent, key, product->RapportOppsettListe(), ro);
                 break;
         }
     });

@@ -254,7 +254,7 @@ void TFormExport::accept() {
         const fs::path file = pathOf(edDestinasjon->text().trimmed());
         if (file.empty()) throw report::EUtdata(file, "ingen filnavn er angitt");
         const int page = cbForlop->currentData().toInt();
-        if (cbForlop->currentIndex() < 0) throw kavelin::utils::EKavelin(report::kIkkeStøttetForEksport);
+        if (cbForlop->currentIndex() < 0) throw kavelin::utils::EKavelin(report::kIkkeStottetForEksport);
         // A destination that cannot be written leaves the screen as it was.
         std::error_code ec;
         if (!fs::is_directory(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec))
@@ -262,7 +262,7 @@ void TFormExport::accept() {
         FFrame.SetactivePageIndex(page);
         FFrame.chooseFulltForlop();
         const QTableWidget& grid = *FFrame.grid(page);
-        if (grid.columnCount() == 0) throw kavelin::utils::EKavelin(report::kIkkeStøttetForEksport);
+        if (grid.columnCount() == 0) throw kavelin::utils::EKavelin(report::kIkkeStottetForEksport);
         std::vector<report::TCsvRow> rows;
         report::TCsvRow header;
         for (int c = 0; c < grid.columnCount(); ++c)

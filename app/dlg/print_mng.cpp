@@ -68,14 +68,14 @@ void TFormForlopsvalg::showFor(const QString& title, int level) {
     setWindowTitle(QStringLiteral("Rapport: ") + title);
     lbTittel->setText(title);
     if (level == report::kDetaljFullt) rbFullt->setChecked(true);
-    else if (level == report::kDetaljÅrssummer) rbArssummer->setChecked(true);
+    else if (level == report::kDetaljAarssummer) rbArssummer->setChecked(true);
     else rbFra->setChecked(true), edAntAr->setValue(level);
     show();
 }
 
 int TFormForlopsvalg::level() const {
     if (rbFullt->isChecked()) return report::kDetaljFullt;
-    if (rbArssummer->isChecked()) return report::kDetaljÅrssummer;
+    if (rbArssummer->isChecked()) return report::kDetaljAarssummer;
     return edAntAr->value();
 }
 
@@ -100,7 +100,7 @@ void TPrintMng::init(const report::TReportCase& sak, int start) {
     if (FInitialized) return;
     FInitialized = true;
     FCase = &sak;
-    FAntÅr = report::TAntÅrList(start);
+    FAntAar = report::TAntAarList(start);
     FList.init(sak);
     fillList();
     if (FCheckListBox->count() > 0) FCheckListBox->setCurrentRow(0);
@@ -115,11 +115,11 @@ void TPrintMng::fillList() {
         QFont font = FCheckListBox->font();
         if (e.kind == TListItemKind::ikParent) {
             text = QStringLiteral("Rapport: ") + text;
-            font.setBold(FList.flereLån());
+            font.setBold(FList.flereLaan());
         } else if (e.kind == TListItemKind::ikChildSamlet) {
             text = QStringLiteral("  • ") + text;
             font.setItalic(true);
-        } else if (FList.flereLån()) {
+        } else if (FList.flereLaan()) {
             text = QStringLiteral("  • ") + text;
         }
         auto* item = new QListWidgetItem(text, FCheckListBox);
@@ -147,7 +147,7 @@ void TPrintMng::itemChanged(QListWidgetItem* item) {
 void TPrintMng::selectionChanged(int row) {
     if (FUpdating) return;
     const bool schedule = row >= 0 && row < FList.count() && FList.item(row).checked &&
-                          FList.item(row).rapportID != report::kTerminbeløpAnalyse &&
+                          FList.item(row).rapportID != report::kTerminbelopAnalyse &&
                           FList.item(row).rapportID != report::kStdRapport;
     if (!schedule) {
         if (FFormForlopsvalg) FFormForlopsvalg->close();
@@ -158,11 +158,11 @@ void TPrintMng::selectionChanged(int row) {
         FFormForlopsvalg = new TFormForlopsvalg(FOwner);
         connect(FFormForlopsvalg, &TFormForlopsvalg::levelChanged, this, [this](int level) {
             const int r = FCheckListBox->currentRow();
-            if (r >= 0 && r < FList.count()) FAntÅr.set(FList.item(r).rapportID, level);
+            if (r >= 0 && r < FList.count()) FAntAar.set(FList.item(r).rapportID, level);
         });
     }
     const TListItemObject& e = FList.item(row);
-    FFormForlopsvalg->showFor(qs(e.rapportTitle), FAntÅr.get(e.rapportID));
+    FFormForlopsvalg->showFor(qs(e.rapportTitle), FAntAar.get(e.rapportID));
     placeOptions();
     FCheckPosTimer->start();
 }
@@ -180,7 +180,7 @@ std::unique_ptr<kavelin::rtf::TRtfReport> TPrintMng::makeReport() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     report::TReportSettings settings;
-    settings.antÅr = FAntÅr;
+    settings.antAar = FAntAar;
     settings.pdfFix = FPDFFix;
     settings.progress = [&](int done, int total) {
         progress.setMaximum(total);

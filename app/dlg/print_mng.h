@@ -55,7 +55,7 @@ public:
     // Fills the list; runs once. start: the detail level every schedule starts with.
     void init(const report::TReportCase& sak, int start);
     report::TPickList& pickList() { return FList; }
-    report::TAntÅrList& antÅrList() { return FAntÅr; }
+    report::TAntAarList& antAarList() { return FAntAar; }
     // An empty title row before every schedule table (PDF output).
     bool FPDFFix = false;
     QListWidget* checkList() const { return FCheckListBox; }
@@ -76,7 +76,7 @@ private:
     QPointer<TFormForlopsvalg> FFormForlopsvalg;
     const report::TReportCase* FCase = nullptr;
     report::TPickList FList;
-    report::TAntÅrList FAntÅr;
+    report::TAntAarList FAntAar;
     bool FInitialized = false;
     bool FUpdating = false;
 };

@@ -46,7 +46,7 @@ void discard(QWidget* w) {
 }
 
 TProduktGruppe configGroupOf(int32_t id) {
-    if (!oppsett::hasProduktOppsett()) return TProduktGruppe::pgNedbetlån;
+    if (!oppsett::hasProduktOppsett()) return TProduktGruppe::pgNedbetlaan;
     const oppsett::TProduktOppsett* p = oppsett::produktOppsett().itemById(id);
     return p ? p->Produktgruppe() : TProduktGruppe::pgNone;
 }
@@ -154,7 +154,7 @@ void TFrameListItem::setColour(const QColor& colour) {
 }
 
 void TFrameListItem::arrange(bool several, TProduktGruppe group) {
-    const bool ramme = group == TProduktGruppe::pgRammelån;
+    const bool ramme = group == TProduktGruppe::pgRammelaan;
     lnItemPoint->setVisible(several);
     txNr->setVisible(several);
     btnDelete->setVisible(several);
@@ -266,34 +266,34 @@ void TFrameItemMsg::setMessage(const QString& message) {
 
 // ---- one entry -------------------------------------------------------------------
 
-TLånItemCtrlLink::TLånItemCtrlLink(TLånListCtrlMng& mng, TFrameListItem* frame) : FMng(mng), FFrame(frame) {
+TLaanItemCtrlLink::TLaanItemCtrlLink(TLaanListCtrlMng& mng, TFrameListItem* frame) : FMng(mng), FFrame(frame) {
     updateRates();
-    setLånebeløp(0);
+    setLaanebelop(0);
 }
 
-int TLånItemCtrlLink::Indeks() const { return FMng.indexOf(*this); }
+int TLaanItemCtrlLink::Indeks() const { return FMng.indexOf(*this); }
 
-void TLånItemCtrlLink::setProduktGruppe(TProduktGruppe g) {
+void TLaanItemCtrlLink::setProduktGruppe(TProduktGruppe g) {
     FProduktGruppe = g;
     arrange();
 }
 
-void TLånItemCtrlLink::setBeskrivelse(const std::u16string& text) {
+void TLaanItemCtrlLink::setBeskrivelse(const std::u16string& text) {
     FBeskrivelse = text;
     FFrame->txProdukt->setText(qs(text));
 }
 
-void TLånItemCtrlLink::setLånebeløp(double amount) {
-    FLånebeløp = amount;
+void TLaanItemCtrlLink::setLaanebelop(double amount) {
+    FLaanebelop = amount;
     FFrame->txBelop->setText(amountText(amount));
 }
 
-void TLånItemCtrlLink::setRentesats(int step, double rate) {
+void TLaanItemCtrlLink::setRentesats(int step, double rate) {
     FRentesatser.at(size_t(step - 1)) = rate;
     updateRates();
 }
 
-void TLånItemCtrlLink::updateRates() {
+void TLaanItemCtrlLink::updateRates() {
     const QString text = rateText(FRentesatser[0], FRentesatser[1], FRentesatser[2]);
     FFrame->txRente->setText(text);
     // Several rates in a smaller font.
@@ -302,17 +302,17 @@ void TLånItemCtrlLink::updateRates() {
     FFrame->txRente->setFont(f);
 }
 
-void TLånItemCtrlLink::setErrorMsg(const std::u16string& message) {
+void TLaanItemCtrlLink::setErrorMsg(const std::u16string& message) {
     if (message == FErrorMsg) return;
     FErrorMsg = message;
     FMng.renewMessages();
 }
 
-void TLånItemCtrlLink::arrange() { FFrame->arrange(FMng.severalLoansMode(), FProduktGruppe); }
+void TLaanItemCtrlLink::arrange() { FFrame->arrange(FMng.severalLoansMode(), FProduktGruppe); }
 
 // ---- the list ----------------------------------------------------------------------
 
-TLånListCtrlMng::TLånListCtrlMng(QWidget* owner, QFrame* listPanel, QFrame* msgPanel, TGroupOf groupOf)
+TLaanListCtrlMng::TLaanListCtrlMng(QWidget* owner, QFrame* listPanel, QFrame* msgPanel, TGroupOf groupOf)
     : FOwner(owner), FPanelList(listPanel), FPanelMsg(msgPanel), FGroupOf(groupOf ? std::move(groupOf) : configGroupOf) {
     FListLayout = new QVBoxLayout(listPanel);
     FListLayout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
@@ -336,27 +336,27 @@ TLånListCtrlMng::TLånListCtrlMng(QWidget* owner, QFrame* listPanel, QFrame* ms
     resizePanel();
 }
 
-TLånListCtrlMng::~TLånListCtrlMng() {
+TLaanListCtrlMng::~TLaanListCtrlMng() {
     if (FHiddenFocusHelper) FHiddenFocusHelper->removeEventFilter(this);
 }
 
-void TLånListCtrlMng::setImportMode(bool on) {
+void TLaanListCtrlMng::setImportMode(bool on) {
     FImportMode = on;
     update();
 }
 
-bool TLånListCtrlMng::severalLoansMode() const {
-    return !FImportMode && (FItems.empty() || FItems.front()->produktGruppe() == TProduktGruppe::pgNedbetlån);
+bool TLaanListCtrlMng::severalLoansMode() const {
+    return !FImportMode && (FItems.empty() || FItems.front()->produktGruppe() == TProduktGruppe::pgNedbetlaan);
 }
 
-void TLånListCtrlMng::beginUpdate() {
+void TLaanListCtrlMng::beginUpdate() {
     if (FUpdating++ == 0) {
         FPanelList->setUpdatesEnabled(false);
         FPanelMsg->setUpdatesEnabled(false);
     }
 }
 
-void TLånListCtrlMng::endUpdate() {
+void TLaanListCtrlMng::endUpdate() {
     if (FUpdating > 0 && --FUpdating == 0) {
         FPanelList->setUpdatesEnabled(true);
         FPanelMsg->setUpdatesEnabled(true);
@@ -365,13 +365,13 @@ void TLånListCtrlMng::endUpdate() {
 
 namespace {
 struct TUpdate {
-    TLånListCtrlMng& m;
-    explicit TUpdate(TLånListCtrlMng& mng) : m(mng) { m.beginUpdate(); }
+    TLaanListCtrlMng& m;
+    explicit TUpdate(TLaanListCtrlMng& mng) : m(mng) { m.beginUpdate(); }
     ~TUpdate() { m.endUpdate(); }
 };
 }  // namespace
 
-void TLånListCtrlMng::clear() {
+void TLaanListCtrlMng::clear() {
     TUpdate u(*this);
     FHovered = nullptr;
     for (auto& item : FItems) discard(item->frame());
@@ -382,14 +382,14 @@ void TLånListCtrlMng::clear() {
     resizePanel();
 }
 
-TLånItemCtrlLink& TLånListCtrlMng::addItem() {
-    TLånItemCtrlLink* entry;
+TLaanItemCtrlLink& TLaanListCtrlMng::addItem() {
+    TLaanItemCtrlLink* entry;
     {
         TUpdate u(*this);
         showAddEntry(false);
         auto* frame = new TFrameListItem(FPanelList);
         setName(frame, ("listItem" + std::to_string(++FCurrentRandomNameIndex)).c_str());
-        FItems.push_back(std::make_unique<TLånItemCtrlLink>(*this, frame));
+        FItems.push_back(std::make_unique<TLaanItemCtrlLink>(*this, frame));
         entry = FItems.back().get();
         FListLayout->insertWidget(int(FItems.size()) - 1, frame);
         frame->txNr->setText(QStringLiteral("%1 :").arg(FItems.size()));
@@ -410,19 +410,19 @@ TLånItemCtrlLink& TLånListCtrlMng::addItem() {
     return *entry;
 }
 
-int TLånListCtrlMng::indexOf(const TLånItemCtrlLink& entry) const {
+int TLaanListCtrlMng::indexOf(const TLaanItemCtrlLink& entry) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i].get() == &entry) return int(i);
     return -1;
 }
 
-TLånItemCtrlLink* TLånListCtrlMng::selectedItem() const {
+TLaanItemCtrlLink* TLaanListCtrlMng::selectedItem() const {
     return FSelectedIndex >= 0 && FSelectedIndex < count() ? FItems[size_t(FSelectedIndex)].get() : nullptr;
 }
 
-void TLånListCtrlMng::setSelectedItem(TLånItemCtrlLink* entry) { selectIndex(entry ? indexOf(*entry) : -1); }
+void TLaanListCtrlMng::setSelectedItem(TLaanItemCtrlLink* entry) { selectIndex(entry ? indexOf(*entry) : -1); }
 
-void TLånListCtrlMng::selectIndex(int index) {
+void TLaanListCtrlMng::selectIndex(int index) {
     if (index < 0 || index >= count()) return;
     if (FPanelList->isVisible()) FHiddenFocusHelper->setFocus(Qt::OtherFocusReason);
     FSelectedIndex = index;
@@ -432,18 +432,18 @@ void TLånListCtrlMng::selectIndex(int index) {
     renewMessages();
 }
 
-void TLånListCtrlMng::clicked(TLånItemCtrlLink& entry) {
+void TLaanListCtrlMng::clicked(TLaanItemCtrlLink& entry) {
     const int i = indexOf(entry);
     if (i == FSelectedIndex && listHasFocus()) openProductChoice(entry);
     else selectIndex(i);
 }
 
-bool TLånListCtrlMng::listHasFocus() const { return FHiddenFocusHelper->hasFocus(); }
+bool TLaanListCtrlMng::listHasFocus() const { return FHiddenFocusHelper->hasFocus(); }
 
-void TLånListCtrlMng::recolour() {
+void TLaanListCtrlMng::recolour() {
     const bool focus = listHasFocus();
     for (size_t i = 0; i < FItems.size(); ++i) {
-        TLånItemCtrlLink* e = FItems[i].get();
+        TLaanItemCtrlLink* e = FItems[i].get();
         QColor c = kEntryNormal;
         if (e == FHovered) c = kEntryFocused;
         else if (int(i) == FSelectedIndex) c = focus && !FHovered ? kEntryFocused : kEntrySelected;
@@ -451,12 +451,12 @@ void TLånListCtrlMng::recolour() {
     }
 }
 
-void TLånListCtrlMng::hovered(TLånItemCtrlLink* entry) {
+void TLaanListCtrlMng::hovered(TLaanItemCtrlLink* entry) {
     FHovered = entry;
     recolour();
 }
 
-void TLånListCtrlMng::deleteItem(TLånItemCtrlLink& entry) {
+void TLaanListCtrlMng::deleteItem(TLaanItemCtrlLink& entry) {
     const int index = indexOf(entry);
     if (index < 0) return;
     const int oldSelected = FSelectedIndex;
@@ -481,11 +481,11 @@ void TLånListCtrlMng::deleteItem(TLånItemCtrlLink& entry) {
     resizePanel();
 }
 
-void TLånListCtrlMng::renumber() {
+void TLaanListCtrlMng::renumber() {
     for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->frame()->txNr->setText(QStringLiteral("%1 :").arg(i + 1));
 }
 
-void TLånListCtrlMng::showAddEntry(bool on) {
+void TLaanListCtrlMng::showAddEntry(bool on) {
     if (on && !FAddFrame) {
         FAddFrame = new TFrameListAdd(FPanelList);
         FAddFrame->onClick = [this] { setSelectedItem(&addItem()); };
@@ -497,7 +497,7 @@ void TLånListCtrlMng::showAddEntry(bool on) {
     }
 }
 
-void TLånListCtrlMng::update() {
+void TLaanListCtrlMng::update() {
     TUpdate u(*this);
     const bool several = severalLoansMode();
     showAddEntry(several);
@@ -507,7 +507,7 @@ void TLånListCtrlMng::update() {
     resizePanel();
 }
 
-void TLånListCtrlMng::renewLines() {
+void TLaanListCtrlMng::renewLines() {
     const bool several = severalLoansMode();
     for (int i = 0; i < count(); ++i) {
         TLineCtrl::TKind k = TLineCtrl::lkNone;
@@ -519,22 +519,22 @@ void TLånListCtrlMng::renewLines() {
     }
 }
 
-void TLånListCtrlMng::resizePanel() {
+void TLaanListCtrlMng::resizePanel() {
     const int rows = std::min(kMaxPanelEntries, std::max(1, count() + (FAddFrame ? 1 : 0)));
     FPanelList->setFixedHeight(2 * kPanelMargin + rows * kEntryHeight + (rows - 1) * kEntrySpacing + 2);
 }
 
-void TLånListCtrlMng::setMultiCalculationEnabled(bool on) {
+void TLaanListCtrlMng::setMultiCalculationEnabled(bool on) {
     if (on == FMultiCalculationEnabled) return;
     FMultiCalculationEnabled = on;
     renewMessages();
 }
 
-TFrameItemMsg* TLånListCtrlMng::messageFrame(int index) const {
+TFrameItemMsg* TLaanListCtrlMng::messageFrame(int index) const {
     return index >= 0 && index < int(FMsgFrames.size()) ? FMsgFrames[size_t(index)] : nullptr;
 }
 
-void TLånListCtrlMng::renewMessages() {
+void TLaanListCtrlMng::renewMessages() {
     TUpdate u(*this);
     const bool several = severalLoansMode();
     auto shown = [this](int i) { return FMultiCalculationEnabled || i == FSelectedIndex; };
@@ -571,7 +571,7 @@ void TLånListCtrlMng::renewMessages() {
     }
 }
 
-void TLånListCtrlMng::openProductChoice(TLånItemCtrlLink& entry) {
+void TLaanListCtrlMng::openProductChoice(TLaanItemCtrlLink& entry) {
     if (indexOf(entry) != FSelectedIndex) setSelectedItem(&entry);
     std::vector<std::u16string> lines;
     if (FOnGetProductList) FOnGetProductList(lines);
@@ -593,7 +593,7 @@ void TLånListCtrlMng::openProductChoice(TLånItemCtrlLink& entry) {
     if (chosen && indexOf(entry) >= 0) chooseProduct(entry, chosen->data().toInt());
 }
 
-void TLånListCtrlMng::chooseProduct(TLånItemCtrlLink& entry, int32_t produktID) {
+void TLaanListCtrlMng::chooseProduct(TLaanItemCtrlLink& entry, int32_t produktID) {
     if (FOnCanChooseProduct && !FOnCanChooseProduct(produktID)) return;
     const TProduktGruppe group = FGroupOf(produktID);
     entry.setProduktID(produktID);
@@ -602,32 +602,32 @@ void TLånListCtrlMng::chooseProduct(TLånItemCtrlLink& entry, int32_t produktID
     if (FOnItemChanged) FOnItemChanged(produktID, entry);
 }
 
-void TLånListCtrlMng::setShortInfo(int index, const TShortInfo& info) {
+void TLaanListCtrlMng::setShortInfo(int index, const TShortInfo& info) {
     if (index < 0 || index >= count()) return;
-    TLånItemCtrlLink& e = getItem(index);
+    TLaanItemCtrlLink& e = getItem(index);
     const bool groupChanged = e.produktGruppe() != info.produktgruppe;
     e.setProduktID(info.produktID);
     e.setProduktGruppe(info.produktgruppe);
     e.setBeskrivelse(info.beskrivelse);
-    e.setLånebeløp(info.beløp);
+    e.setLaanebelop(info.belop);
     e.setRentesats(1, info.rente1);
     e.setRentesats(2, info.rente2);
     e.setRentesats(3, info.rente3);
     if (groupChanged && index == 0) update();
 }
 
-void TLånListCtrlMng::setErrorMsg(int index, const std::u16string& message) {
+void TLaanListCtrlMng::setErrorMsg(int index, const std::u16string& message) {
     if (index >= 0 && index < count()) getItem(index).setErrorMsg(message);
 }
 
-bool TLånListCtrlMng::eventFilter(QObject* watched, QEvent* event) {
+bool TLaanListCtrlMng::eventFilter(QObject* watched, QEvent* event) {
     if (watched != FHiddenFocusHelper) return false;
     switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: recolour(); return false;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
-            TLånItemCtrlLink* sel = selectedItem();
+            TLaanItemCtrlLink* sel = selectedItem();
             if (k->key() == Qt::Key_Up) {
                 if (FSelectedIndex > 0) selectIndex(FSelectedIndex - 1);
             } else if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {

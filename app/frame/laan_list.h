@@ -26,7 +26,7 @@ namespace mirvo::frame {
 using main::TShortInfo;
 using oppsett::TProduktGruppe;
 
-class TLånListCtrlMng;
+class TLaanListCtrlMng;
 
 // Entry colours.
 inline const QColor kEntryNormal{0xFF, 0xFB, 0xF0};       // $F0FBFF
@@ -126,9 +126,9 @@ public:
 };
 
 // One entry's data and its frame.
-class TLånItemCtrlLink {
+class TLaanItemCtrlLink {
 public:
-    TLånItemCtrlLink(TLånListCtrlMng& mng, TFrameListItem* frame);
+    TLaanItemCtrlLink(TLaanListCtrlMng& mng, TFrameListItem* frame);
 
     TFrameListItem* frame() const { return FFrame; }
     int32_t ProduktID() const { return FProduktID; }
@@ -137,8 +137,8 @@ public:
     void setProduktGruppe(TProduktGruppe g);
     const std::u16string& Beskrivelse() const { return FBeskrivelse; }
     void setBeskrivelse(const std::u16string& text);
-    double Lånebeløp() const { return FLånebeløp; }
-    void setLånebeløp(double amount);
+    double Laanebelop() const { return FLaanebelop; }
+    void setLaanebelop(double amount);
     double getRentesats(int step) const { return FRentesatser.at(size_t(step - 1)); }
     void setRentesats(int step, double rate);
     const std::u16string& ErrorMsg() const { return FErrorMsg; }
@@ -151,24 +151,24 @@ public:
 private:
     void updateRates();
 
-    TLånListCtrlMng& FMng;
+    TLaanListCtrlMng& FMng;
     TFrameListItem* FFrame;
     int32_t FProduktID = 0;
     std::array<double, 3> FRentesatser{};
-    double FLånebeløp = 0;
+    double FLaanebelop = 0;
     std::u16string FBeskrivelse;
     std::u16string FErrorMsg;
-    TProduktGruppe FProduktGruppe = TProduktGruppe::pgNedbetlån;
+    TProduktGruppe FProduktGruppe = TProduktGruppe::pgNedbetlaan;
 };
 
-class TLånListCtrlMng : public QObject, public main::TLoanListView {
+class TLaanListCtrlMng : public QObject, public main::TLoanListView {
 public:
-    using TEntryEvent = std::function<void(TLånItemCtrlLink& entry)>;
+    using TEntryEvent = std::function<void(TLaanItemCtrlLink& entry)>;
     // The product of an ID's group (from the product configuration).
     using TGroupOf = std::function<TProduktGruppe(int32_t produktID)>;
 
-    TLånListCtrlMng(QWidget* owner, QFrame* listPanel, QFrame* msgPanel, TGroupOf groupOf = {});
-    ~TLånListCtrlMng() override;
+    TLaanListCtrlMng(QWidget* owner, QFrame* listPanel, QFrame* msgPanel, TGroupOf groupOf = {});
+    ~TLaanListCtrlMng() override;
 
     void setImportMode(bool on);
     bool severalLoansMode() const;
@@ -176,23 +176,23 @@ public:
     void beginUpdate();
     void endUpdate();
     void clear();
-    TLånItemCtrlLink& addItem();
+    TLaanItemCtrlLink& addItem();
     int count() const override { return int(FItems.size()); }
-    TLånItemCtrlLink& getItem(int index) const { return *FItems.at(size_t(index)); }
-    int indexOf(const TLånItemCtrlLink& entry) const;
-    TLånItemCtrlLink* selectedItem() const;
-    void setSelectedItem(TLånItemCtrlLink* entry);
+    TLaanItemCtrlLink& getItem(int index) const { return *FItems.at(size_t(index)); }
+    int indexOf(const TLaanItemCtrlLink& entry) const;
+    TLaanItemCtrlLink* selectedItem() const;
+    void setSelectedItem(TLaanItemCtrlLink* entry);
     int selectedIndex() const override { return FSelectedIndex; }
     void selectIndex(int index);
-    void deleteItem(TLånItemCtrlLink& entry);
+    void deleteItem(TLaanItemCtrlLink& entry);
     void update();
     bool multiCalculationEnabled() const { return FMultiCalculationEnabled; }
     void setMultiCalculationEnabled(bool on) override;
 
     // The product choice of an entry: a pop-up of the products at its
     // button; choose() takes a product as the pop-up does.
-    void openProductChoice(TLånItemCtrlLink& entry);
-    void chooseProduct(TLånItemCtrlLink& entry, int32_t produktID);
+    void openProductChoice(TLaanItemCtrlLink& entry);
+    void chooseProduct(TLaanItemCtrlLink& entry, int32_t produktID);
 
     // The main manager's view of the list.
     void setShortInfo(int index, const TShortInfo& info) override;
@@ -206,7 +206,7 @@ public:
 
     std::function<void(std::vector<std::u16string>& lines)> FOnGetProductList;
     TEntryEvent FOnDeleteItem, FOnFocusItem, FOnAddItem;
-    std::function<void(int32_t produktID, TLånItemCtrlLink& entry)> FOnItemChanged;
+    std::function<void(int32_t produktID, TLaanItemCtrlLink& entry)> FOnItemChanged;
     // Asked before an entry takes another product; the owner tells the user
     // why it refuses, and then nothing changes.
     std::function<bool(int32_t produktID)> FOnCanChooseProduct;
@@ -224,8 +224,8 @@ private:
     void renewLines();
     void renumber();
     void resizePanel();
-    void clicked(TLånItemCtrlLink& entry);
-    void hovered(TLånItemCtrlLink* entry);
+    void clicked(TLaanItemCtrlLink& entry);
+    void hovered(TLaanItemCtrlLink* entry);
 
     QWidget* FOwner;
     QFrame* FPanelList;
@@ -233,10 +233,10 @@ private:
     QVBoxLayout* FListLayout;
     QVBoxLayout* FMsgLayout;
     QLineEdit* FHiddenFocusHelper;
-    std::vector<std::unique_ptr<TLånItemCtrlLink>> FItems;
+    std::vector<std::unique_ptr<TLaanItemCtrlLink>> FItems;
     std::vector<TFrameItemMsg*> FMsgFrames;
     TFrameListAdd* FAddFrame = nullptr;
-    TLånItemCtrlLink* FHovered = nullptr;
+    TLaanItemCtrlLink* FHovered = nullptr;
     int FSelectedIndex = -1;
     int FCurrentRandomNameIndex = 0;
     int FUpdating = 0;

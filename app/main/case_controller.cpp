@@ -136,7 +136,7 @@ bool TCaseController::saveAs() {
 }
 
 bool TCaseController::addLoan() {
-    if (FSak.count() > 0 && FSak.getItem(0).productGroup() != TProduktGruppe::pgNedbetlån) {
+    if (FSak.count() > 0 && FSak.getItem(0).productGroup() != TProduktGruppe::pgNedbetlaan) {
         FView.showError(std::u16string(kWarning), u"Kan bare legge til flere lån i en sak med nedbetalingslån!");
         return false;
     }
@@ -149,7 +149,7 @@ bool TCaseController::addLoan() {
 bool TCaseController::mayChooseProduct(int32_t productID) {
     if (FSak.count() <= 1) return true;
     const oppsett::TProduktOppsett* product = FSak.produkter().itemById(productID);
-    if (!product || product->Produktgruppe() != TProduktGruppe::pgRammelån) return true;
+    if (!product || product->Produktgruppe() != TProduktGruppe::pgRammelaan) return true;
     FView.showError(std::u16string(kWarning), u"Kan ikke velge et rammekredittprodukt ved beregning av flere lån! "
                                               u"Opprett ny sak, og beregn produktet alene.");
     return false;

@@ -126,10 +126,10 @@ public:
     }
     void releaseLoans() override {
         FWindow.releaseInput();
-        FWindow.FLånList->clear();
+        FWindow.FLaanList->clear();
     }
     void showLoans() override { FWindow.fillListFromCase(); }
-    void addLoanEntry() override { FWindow.FLånList->addItem(); }
+    void addLoanEntry() override { FWindow.FLaanList->addItem(); }
     void updateCaption() override { FWindow.updateCaption(); }
 
 private:
@@ -185,7 +185,7 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
         setUpdatesEnabled(true);
         throw;
     }
-    FMainMng = std::make_unique<TMainMng>(*FLånList, *FFrameReports);
+    FMainMng = std::make_unique<TMainMng>(*FLaanList, *FFrameReports);
     FMainMng->setMultiColumn(FSetup.multiColumnKeyFigures);
     FMainMng->setErrorHandler([this](const std::u16string& text) {
         dlg::showError(this, QStringLiteral("Mirvo"), qs(text));
@@ -193,7 +193,7 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
     wireCase();
     if (FSetup.commandLine.importMode) startImport();
     else if (!FSetup.commandLine.startFile.empty()) openCase(qs(FSetup.commandLine.startFile));
-    if (FLånList->count() == 0) newCase();
+    if (FLaanList->count() == 0) newCase();
     setUpdatesEnabled(true);
     // 8. The standard view.
     setView(TShowMode::smStd);
@@ -211,7 +211,7 @@ TformMain::~TformMain() {
     }
     FCase.reset();
     FFrameInput.reset();
-    FLånList.reset();
+    FLaanList.reset();
     kavelin::fmt::installCalculator(nullptr);
 }
 
@@ -519,8 +519,8 @@ void TformMain::buildPanels() {
     h->addWidget(left);
     h->addWidget(right, 1);
     setCentralWidget(central);
-    FLånList = std::make_unique<frame::TLånListCtrlMng>(this, pnLaanList, pnLaanListError);
-    FLånList->setImportMode(FSetup.commandLine.importMode);
+    FLaanList = std::make_unique<frame::TLaanListCtrlMng>(this, pnLaanList, pnLaanListError);
+    FLaanList->setImportMode(FSetup.commandLine.importMode);
 }
 
 void TformMain::setActionEnabled(const char* name, bool rule) {
@@ -557,8 +557,8 @@ void TformMain::refreshAfterCfgChange() {
         releaseInput();
         sak().refreshConfigAndDefaults();
     });
-    selectLoan(FLånList->selectedIndex());
-    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
+    selectLoan(FLaanList->selectedIndex());
+    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     FPnReg->setVisible(!FSetup.cfgSaved && FSetup.appMode < TAppMode::Developer);
     setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
 }
@@ -726,35 +726,35 @@ void TformMain::wireCase() {
     FMainMng->setCase(FCaseSource.get());
 
     // The loan list.
-    FLånList->FOnGetProductList = [this](std::vector<std::u16string>& lines) {
+    FLaanList->FOnGetProductList = [this](std::vector<std::u16string>& lines) {
         if (!oppsett::hasProduktOppsett()) return;
         oppsett::produktOppsett().getProduktListe(
-            lines, FSetup.commandLine.importMode ? TProduktGruppe::pgNedbetlån : TProduktGruppe::pgNone);
+            lines, FSetup.commandLine.importMode ? TProduktGruppe::pgNedbetlaan : TProduktGruppe::pgNone);
     };
-    FLånList->FOnAddItem = [this](frame::TLånItemCtrlLink&) {
+    FLaanList->FOnAddItem = [this](frame::TLaanItemCtrlLink&) {
         FAutoFocusDirty = true;
         if (FLoading) return;
         guarded(QStringLiteral("Mirvo"), [&] {
             FCase->loanEntryAdded();
-            FMainMng->oppdaterLåneListe();
+            FMainMng->oppdaterLaaneListe();
         });
     };
-    FLånList->FOnItemChanged = [this](int32_t produktID, frame::TLånItemCtrlLink& entry) {
+    FLaanList->FOnItemChanged = [this](int32_t produktID, frame::TLaanItemCtrlLink& entry) {
         const int index = entry.Indeks();
         guarded(QStringLiteral("Mirvo"), [&] {
             releaseInput();
             FCase->changeProduct(size_t(index), produktID);
         });
         selectLoan(index);
-        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
+        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     };
-    FLånList->FOnCanChooseProduct = [this](int32_t produktID) { return FCase->mayChooseProduct(produktID); };
-    FLånList->FOnFocusItem = [this](frame::TLånItemCtrlLink& entry) {
+    FLaanList->FOnCanChooseProduct = [this](int32_t produktID) { return FCase->mayChooseProduct(produktID); };
+    FLaanList->FOnFocusItem = [this](frame::TLaanItemCtrlLink& entry) {
         if (!FLoading) selectLoan(entry.Indeks());
     };
-    FLånList->FOnDeleteItem = [this](frame::TLånItemCtrlLink& entry) {
+    FLaanList->FOnDeleteItem = [this](frame::TLaanItemCtrlLink& entry) {
         const int index = entry.Indeks();
-        if (index == FLånList->selectedIndex()) releaseInput();
+        if (index == FLaanList->selectedIndex()) releaseInput();
         guarded(QStringLiteral("Mirvo"), [&] {
             if (index >= 0) FCase->deleteLoan(size_t(index));
         });
@@ -779,15 +779,15 @@ void TformMain::recalc(const mng::TDataItem* item) {
 }
 
 void TformMain::fillListFromCase() {
-    FLånList->beginUpdate();
+    FLaanList->beginUpdate();
     FLoading = true;
-    FLånList->clear();
-    for (size_t i = 0; i < sak().count(); ++i) FLånList->addItem();
+    FLaanList->clear();
+    for (size_t i = 0; i < sak().count(); ++i) FLaanList->addItem();
     FLoading = false;
-    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
-    FLånList->update();
-    FLånList->endUpdate();
-    if (FLånList->count() > 0) selectLoan(0);
+    guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
+    FLaanList->update();
+    FLaanList->endUpdate();
+    if (FLaanList->count() > 0) selectLoan(0);
 }
 
 void TformMain::releaseInput() {
@@ -796,7 +796,7 @@ void TformMain::releaseInput() {
 }
 
 void TformMain::selectLoan(int index) {
-    if (index < 0 || index >= FLånList->count() || size_t(index) >= sak().count()) return;
+    if (index < 0 || index >= FLaanList->count() || size_t(index) >= sak().count()) return;
     QWidget* left = findChild<QWidget*>(QStringLiteral("pnMainLeft"));
     left->setUpdatesEnabled(false);
     struct Resume {
@@ -817,11 +817,11 @@ void TformMain::selectLoan(int index) {
     connect(FFrameInput.get(), &frame::TFrameLoanInput::edited, this, [this] {
         if (std::exchange(FEditRecomputed, false)) return;
         recalc(nullptr);
-        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLåneListe(); });
+        guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     });
     guarded(QStringLiteral("Mirvo"), [&] { FFrameInput->setLoan(&loan); });
     // 3. Actions for the product group.
-    const bool nedbet = group == TProduktGruppe::pgNedbetlån;
+    const bool nedbet = group == TProduktGruppe::pgNedbetlaan;
     setActionEnabled("actionRapportEksporter", nedbet);
     setActionEnabled("actionSakLeggTil", nedbet && !FSetup.commandLine.importMode);
     setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
@@ -859,7 +859,7 @@ bool TformMain::cmdLagre() { return FCase->save(); }
 bool TformMain::cmdLagreSom() { return FCase->saveAs(); }
 
 void TformMain::cmdLeggTil() {
-    if (FCase->addLoan()) FLånList->setSelectedItem(&FLånList->getItem(FLånList->count() - 1));
+    if (FCase->addLoan()) FLaanList->setSelectedItem(&FLaanList->getItem(FLaanList->count() - 1));
 }
 
 void TformMain::editDefaults(int productIndex) {

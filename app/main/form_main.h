@@ -30,8 +30,8 @@ class QToolBar;
 namespace mirvo::frame {
 class TFrameReports;
 class TFrameLoanInput;
-class TLånItemCtrlLink;
-class TLånListCtrlMng;
+class TLaanItemCtrlLink;
+class TLaanListCtrlMng;
 }
 namespace mirvo::dlg {
 struct TProdCfgSetup;
@@ -89,7 +89,7 @@ public:
     frame::TFrameReports& frameReports() { return *FFrameReports; }
     QWidget* pnReg() const;
     QWidget* pnInput() const;
-    frame::TLånListCtrlMng& lånList() { return *FLånList; }
+    frame::TLaanListCtrlMng& laanList() { return *FLaanList; }
     mng::TPortfolioData& sak();
     frame::TFrameLoanInput* inputFrame() const { return FFrameInput.get(); }
     TCaseController& caseController() { return *FCase; }
@@ -196,7 +196,7 @@ private:
     QFrame* FPnReg = nullptr;
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;
-    std::unique_ptr<frame::TLånListCtrlMng> FLånList;
+    std::unique_ptr<frame::TLaanListCtrlMng> FLaanList;
     std::unique_ptr<frame::TFrameLoanInput> FFrameInput;
     std::unique_ptr<TPortfolioCaseSource> FCaseSource;
     std::unique_ptr<TMainMng> FMainMng;

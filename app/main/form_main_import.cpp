@@ -28,7 +28,7 @@ void TformMain::startImport() {
     fs::remove(files.output, ec);
     sak().setHandOver(files);
     releaseInput();
-    FLånList->clear();
+    FLaanList->clear();
     try {
         sak().load(files.input);  // fills the loan list
         for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(false);
@@ -48,7 +48,7 @@ void TformMain::leaveImportMode() {
     FSetup.commandLine = TCommandLine{};
     commandLine() = FSetup.commandLine;
     sak().setHandOver(std::nullopt);
-    FLånList->setImportMode(false);
+    FLaanList->setImportMode(false);
     for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(true);
     updateCaption();
 }

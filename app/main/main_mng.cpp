@@ -66,11 +66,11 @@ TReportLookup configReportLookup() {
     };
 }
 
-TMainMng::TMainMng(TLoanListView& lånListMng, TFrameReports& frameReports, TReportLookup reports)
-    : FLånListMng(lånListMng), FFrameReports(frameReports), FReports(std::move(reports)) {
+TMainMng::TMainMng(TLoanListView& laanListMng, TFrameReports& frameReports, TReportLookup reports)
+    : FLaanListMng(laanListMng), FFrameReports(frameReports), FReports(std::move(reports)) {
     FFrameReports.SetactivePageIndex(0);
     QObject::connect(&FFrameReports, &TFrameReports::optionsChanged, &FContext, [this] {
-        FLånListMng.setMultiCalculationEnabled(FFrameReports.samletBeregning());
+        FLaanListMng.setMultiCalculationEnabled(FFrameReports.samletBeregning());
         recomputeReported();
     });
     QObject::connect(&FFrameReports, &TFrameReports::tabChanged, &FContext, [this] { recomputeReported(); });
@@ -86,10 +86,10 @@ void TMainMng::recomputeReported() {
     }
 }
 
-void TMainMng::oppdaterLåneListe() {
+void TMainMng::oppdaterLaaneListe() {
     if (!FCase) return;
-    int n = std::min(FLånListMng.count(), FCase->loanCount());
-    for (int i = 0; i < n; ++i) FLånListMng.setShortInfo(i, FCase->shortInfo(i));
+    int n = std::min(FLaanListMng.count(), FCase->loanCount());
+    for (int i = 0; i < n; ++i) FLaanListMng.setShortInfo(i, FCase->shortInfo(i));
 }
 
 void TMainMng::SetVisningsModus(TVisningsmodus value) {
@@ -100,7 +100,7 @@ void TMainMng::SetVisningsModus(TVisningsmodus value) {
 
 std::u16string TMainMng::getBeregningsgrunnlag(int index) const {
     std::u16string text = FCase ? FCase->calculationInput(index) : std::u16string();
-    if (!FCase || FCase->shortInfo(index).produktgruppe != TProduktGruppe::pgNedbetlån) return text;
+    if (!FCase || FCase->shortInfo(index).produktgruppe != TProduktGruppe::pgNedbetlaan) return text;
     if (!text.empty() && text.back() != u';') text += u';';
     return text + u"RNTMRG=" + FFrameReports.rentemarginValue() + u";" + u"INFLASJON=" +
            FFrameReports.inflasjonText();
@@ -112,11 +112,11 @@ bool TMainMng::visibleInView(bool mini, bool std) const {
 
 void TMainMng::recompute(std::optional<std::u16string_view> changedItem, std::optional<int> changedLoan) {
     TUpdateGuard guard(FFrameReports);
-    int selected = FLånListMng.selectedIndex();
+    int selected = FLaanListMng.selectedIndex();
     if (!FCase || selected < 0 || selected >= FCase->loanCount()) return;
     int owner = changedLoan && *changedLoan >= 0 && *changedLoan < FCase->loanCount() ? *changedLoan : selected;
-    if (FCase->shortInfo(owner).produktgruppe == TProduktGruppe::pgNedbetlån) recomputeNedbetlån(changedItem);
-    else recomputeRammelån(changedItem);
+    if (FCase->shortInfo(owner).produktgruppe == TProduktGruppe::pgNedbetlaan) recomputeNedbetlaan(changedItem);
+    else recomputeRammelaan(changedItem);
 }
 
 void TMainMng::clearDisplays() {
@@ -130,9 +130,9 @@ void TMainMng::clearDisplays() {
     }
 }
 
-void TMainMng::recomputeNedbetlån(std::optional<std::u16string_view> changedItem) {
-    const int selected = FLånListMng.selectedIndex();
-    const int count = FLånListMng.count();
+void TMainMng::recomputeNedbetlaan(std::optional<std::u16string_view> changedItem) {
+    const int selected = FLaanListMng.selectedIndex();
+    const int count = FLaanListMng.count();
     const bool std = FVisningsmodus == TVisningsmodus::vmStd;
 
     FFrameReports.setOptionsVisible(true);
@@ -143,7 +143,7 @@ void TMainMng::recomputeNedbetlån(std::optional<std::u16string_view> changedIte
 
     if (changedItem) {
         std::u16string name = kavelin::text::upperCase(*changedItem);
-        if (name.rfind(u"LBELOP", 0) == 0 || name.find(u"RNT") != std::u16string::npos) oppdaterLåneListe();
+        if (name.rfind(u"LBELOP", 0) == 0 || name.find(u"RNT") != std::u16string::npos) oppdaterLaaneListe();
     }
 
     FFrameReports.clearKeyFigures();
@@ -153,12 +153,12 @@ void TMainMng::recomputeNedbetlån(std::optional<std::u16string_view> changedIte
     if (!samlet) {
         dll::TNedbetLaan laan;
         laan.setInput(getBeregningsgrunnlag(selected));
-        FLånListMng.setErrorMsg(selected, laan.errorMsg());
+        FLaanListMng.setErrorMsg(selected, laan.errorMsg());
         if (laan.error() != 0) return clearDisplays();
         try {
             showResults(laan, *lists);
         } catch (const dll::EBeregning& e) {
-            FLånListMng.setErrorMsg(selected, e.message());
+            FLaanListMng.setErrorMsg(selected, e.message());
             clearDisplays();
         }
         return;
@@ -171,19 +171,19 @@ void TMainMng::recomputeNedbetlån(std::optional<std::u16string_view> changedIte
     for (int i = 0; i < count && i < FCase->loanCount(); ++i) {
         dll::TNedbetLaan& laan = portefolje.add();
         laan.setInput(getBeregningsgrunnlag(i));
-        FLånListMng.setErrorMsg(i, laan.errorMsg());
+        FLaanListMng.setErrorMsg(i, laan.errorMsg());
         anyError |= laan.error() != 0;
     }
     if (anyError) return clearDisplays();
     try {
         showResults(portefolje, *common);
     } catch (const dll::EBeregning& e) {
-        FLånListMng.setErrorMsg(selected, e.message());
+        FLaanListMng.setErrorMsg(selected, e.message());
         clearDisplays();
     }
 }
 
-void TMainMng::recomputeRammelån(std::optional<std::u16string_view> changedItem) {
+void TMainMng::recomputeRammelaan(std::optional<std::u16string_view> changedItem) {
     FFrameReports.setSamletChoiceVisible(false);
     FFrameReports.setOptionsVisible(false);
     FFrameReports.setKeyFiguresVisible(false);
@@ -193,7 +193,7 @@ void TMainMng::recomputeRammelån(std::optional<std::u16string_view> changedItem
     if (changedItem) {
         std::u16string name = kavelin::text::upperCase(*changedItem);
         if (name.find(u"BEVILGNING") != std::u16string::npos || name.find(u"RENTESATS") != std::u16string::npos)
-            oppdaterLåneListe();
+            oppdaterLaaneListe();
     }
 
     QTableWidget& grid = *FFrameReports.grid(frame::rpEffrnt);
@@ -215,7 +215,7 @@ void TMainMng::recomputeRammelån(std::optional<std::u16string_view> changedItem
             }
         }
     }
-    if (FLånListMng.count() > 0) FLånListMng.setErrorMsg(0, message);
+    if (FLaanListMng.count() > 0) FLaanListMng.setErrorMsg(0, message);
 }
 
 void TMainMng::showResults(dll::TOutput& output, TProduktRapporterListe& lists) {

@@ -61,7 +61,7 @@ TReportLookup configReportLookup();
 
 class TMainMng {
 public:
-    TMainMng(TLoanListView& lånListMng, frame::TFrameReports& frameReports, TReportLookup reports = configReportLookup());
+    TMainMng(TLoanListView& laanListMng, frame::TFrameReports& frameReports, TReportLookup reports = configReportLookup());
 
     void setCase(TCaseSource* source) { FCase = source; }
     TCaseSource* caseSource() const { return FCase; }
@@ -71,7 +71,7 @@ public:
     // option or tab change), which has no caller to raise it to.
     void setErrorHandler(std::function<void(const std::u16string&)> handler) { FOnError = std::move(handler); }
 
-    void oppdaterLåneListe();
+    void oppdaterLaaneListe();
     TVisningsmodus visningsModus() const { return FVisningsmodus; }
     void SetVisningsModus(TVisningsmodus value);
     // The loan's input for the library; installment loans get "RNTMRG=" and
@@ -88,12 +88,12 @@ public:
     bool visibleInView(bool mini, bool std) const;
 
 private:
-    void recomputeNedbetlån(std::optional<std::u16string_view> changedItem);
-    void recomputeRammelån(std::optional<std::u16string_view> changedItem);
+    void recomputeNedbetlaan(std::optional<std::u16string_view> changedItem);
+    void recomputeRammelaan(std::optional<std::u16string_view> changedItem);
     void clearDisplays();
     void showResults(dll::TOutput& output, oppsett::TProduktRapporterListe& lists);
 
-    TLoanListView& FLånListMng;
+    TLoanListView& FLaanListMng;
     frame::TFrameReports& FFrameReports;
     TReportLookup FReports;
     TCaseSource* FCase = nullptr;

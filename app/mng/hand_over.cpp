@@ -64,7 +64,7 @@ std::unique_ptr<kavelin::xml::TXMLDoc> readDocument(const fs::path& file) {
 
 // ---- periods ----------------------------------------------------------------------
 
-enum class TEnhet { år, mnd, dag };
+enum class TEnhet { aar, mnd, dag };
 
 struct TPeriodeDel {
     std::u16string tall;
@@ -73,7 +73,7 @@ struct TPeriodeDel {
 
 std::optional<TEnhet> enhetAv(char16_t c) {
     switch (kavelin::text::upperChar(c)) {
-        case u'Å': case u'A': case u'Y': return TEnhet::år;
+        case u'Å': case u'A': case u'Y': return TEnhet::aar;
         case u'M': return TEnhet::mnd;
         case u'D': return TEnhet::dag;
         default: return std::nullopt;
@@ -102,9 +102,9 @@ std::vector<TPeriodeDel> periodeDeler(std::u16string_view text) {
         else if (!utenEnhet)
             utenEnhet = tall;
     }
-    bool harÅr = false;
-    for (const auto& d : deler) harÅr = harÅr || d.enhet == TEnhet::år;
-    if (!harÅr && utenEnhet) deler.insert(deler.begin(), {*utenEnhet, TEnhet::år});
+    bool harAar = false;
+    for (const auto& d : deler) harAar = harAar || d.enhet == TEnhet::aar;
+    if (!harAar && utenEnhet) deler.insert(deler.begin(), {*utenEnhet, TEnhet::aar});
     return deler;
 }
 
@@ -137,15 +137,15 @@ std::u16string periodeIMaske(std::u16string_view text, std::u16string_view mask)
 }
 
 std::u16string svarTall(double value) {
-    const long long øre = std::llround(value * 100);
-    const long long abs = øre < 0 ? -øre : øre;
+    const long long ore = std::llround(value * 100);
+    const long long abs = ore < 0 ? -ore : ore;
     std::u16string text = kavelin::text::fromUtf8(std::to_string(abs / 100));
     if (const long long rest = abs % 100; rest != 0) {
         text += u',';
         text += char16_t(u'0' + rest / 10);
         if (rest % 10) text += char16_t(u'0' + rest % 10);
     }
-    return øre < 0 ? u"-" + text : text;
+    return ore < 0 ? u"-" + text : text;
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -185,13 +185,13 @@ std::vector<std::pair<std::u16string, std::u16string>> importValues(const kaveli
 // emptied. Nothing when the window has no such parts.
 void setPeriodParts(TDataSection& initial, std::u16string_view name, std::u16string_view text) {
     const std::u16string id = kavelin::text::upperCase(name);
-    TDataItem* år = initial.getData(id + u"Y");
+    TDataItem* aar = initial.getData(id + u"Y");
     TDataItem* mnd = initial.getData(id + u"M");
     TDataItem* dag = initial.getData(id + u"D");
-    if (!år && !mnd && !dag) return;
+    if (!aar && !mnd && !dag) return;
     const std::vector<TPeriodeDel> deler = periodeDeler(text);
     if (deler.empty()) throw EData(lowerID(name) + u": \"" + std::u16string(text) + u"\" er ikke en periode");
-    for (auto [item, enhet] : {std::pair{år, TEnhet::år}, std::pair{mnd, TEnhet::mnd}, std::pair{dag, TEnhet::dag}}) {
+    for (auto [item, enhet] : {std::pair{aar, TEnhet::aar}, std::pair{mnd, TEnhet::mnd}, std::pair{dag, TEnhet::dag}}) {
         std::u16string tall;
         for (const auto& d : deler)
             if (d.enhet == enhet) tall = d.tall;
@@ -269,8 +269,8 @@ std::unique_ptr<TProductData> readHandOver(TPortfolioData& sak, const fs::path& 
                 throw EData(u"Ingen produkt passer til lånetypen (\"lntype\" mangler)");
             throw EData(u"Ingen produkt passer til lånetypen \"" + lntype->valueText() + u"\"");
         }
-        if (sak.produkter().itemById(productID)->Produktgruppe() != oppsett::TProduktGruppe::pgNedbetlån)
-            throw EData(kKunNedbetlån);
+        if (sak.produkter().itemById(productID)->Produktgruppe() != oppsett::TProduktGruppe::pgNedbetlaan)
+            throw EData(kKunNedbetlaan);
         TWithoutChanges withoutChanges(sak);
         return sak.newFilledLoan(productID, [&](TProductData& loan) {
             if (TDataSection* initial = loan.getSection(u"Initial")) importInto(*initial, importValues(parametere));
@@ -312,7 +312,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
     const std::u16string prefix = u"Kan ikke skrive svaret til \"" + files.output.u16string() + u"\": ";
     if (sameFile(files.input, files.output))
         throw EData(prefix + u"svarfilen kan ikke være overleveringsfilen selv");
-    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlån) throw EData(kKunNedbetlån);
+    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlaan) throw EData(kKunNedbetlaan);
     std::unique_ptr<kavelin::xml::TXMLDoc> doc;
     try {
         doc = readDocument(files.input);

@@ -26,7 +26,7 @@ struct THandOverFiles {
     std::filesystem::path output;
 };
 
-inline constexpr char16_t kKunNedbetlån[] = u"VEV import/eksport kan kun utføres for nedbetalingslån!";
+inline constexpr char16_t kKunNedbetlaan[] = u"VEV import/eksport kan kun utføres for nedbetalingslån!";
 inline constexpr char16_t kIngenLagringsnavn[] = u"Kan ikke angi lagringsfilnavn når VeV import/eksport er aktivert";
 
 // Reads the hand-over file into a new loan of the case's product list (the

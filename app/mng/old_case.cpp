@@ -24,15 +24,15 @@ struct TOldKey {
     const char16_t* oldKey;
 };
 constexpr TOldKey kOldKeys[] = {
-    {TProduktGruppe::pgNedbetlån, u"DSKDTO", u"UTBDTO"},
-    {TProduktGruppe::pgRammelån, u"UTNYTTPROVISJONSTART", u"STARTBEREGN"},
-    {TProduktGruppe::pgRammelån, u"UTNYTTPROVISJONEFF", u"EFFBEREGN"},
-    {TProduktGruppe::pgRammelån, u"TRAPPERENTESATS", u"TRAPPERENTE"},
-    {TProduktGruppe::pgRammelån, u"ORDPROVISJONKAP", u"PROVKAPITALISERING"},
-    {TProduktGruppe::pgRammelån, u"TILLPROVISJONKAP", u"PROVKAPITALISERING"},
-    {TProduktGruppe::pgRammelån, u"TILLPROVISJONKAP2", u"PROVKAPITALISERING"},
-    {TProduktGruppe::pgRammelån, u"OVERTRPROVISJONKAP", u"PROVKAPITALISERING"},
-    {TProduktGruppe::pgRammelån, u"UTNYTTPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgNedbetlaan, u"DSKDTO", u"UTBDTO"},
+    {TProduktGruppe::pgRammelaan, u"UTNYTTPROVISJONSTART", u"STARTBEREGN"},
+    {TProduktGruppe::pgRammelaan, u"UTNYTTPROVISJONEFF", u"EFFBEREGN"},
+    {TProduktGruppe::pgRammelaan, u"TRAPPERENTESATS", u"TRAPPERENTE"},
+    {TProduktGruppe::pgRammelaan, u"ORDPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelaan, u"TILLPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelaan, u"TILLPROVISJONKAP2", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelaan, u"OVERTRPROVISJONKAP", u"PROVKAPITALISERING"},
+    {TProduktGruppe::pgRammelaan, u"UTNYTTPROVISJONKAP", u"PROVKAPITALISERING"},
 };
 
 // The section a window's values come from.
@@ -111,7 +111,7 @@ std::unique_ptr<kavelin::xml::TXMLDoc> convertOldCase(const fs::path& file,
         loan.getChild(u"header\\produktID").setValue(id);
         kavelin::xml::TXMLElement& content = loan.getChild(u"content");
         const oppsett::TInputOppsettListe& windows = product->InputOppsettListe();
-        const bool nedbet = product->Produktgruppe() == TProduktGruppe::pgNedbetlån;
+        const bool nedbet = product->Produktgruppe() == TProduktGruppe::pgNedbetlaan;
         for (const TWindowSource& s : nedbet ? std::span<const TWindowSource>(kNedbetSources)
                                              : std::span<const TWindowSource>(kRammeSources)) {
             const int w = windows.indexOf(s.window);

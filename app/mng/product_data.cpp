@@ -155,14 +155,14 @@ TShortInfo TProductData::GetshortInfo() const {
             return 0.0;
         }
     };
-    if (info.produktgruppe == oppsett::TProduktGruppe::pgRammelån) {
-        info.beløp = number(u"Part1", u"ORDBEVILGNING") + number(u"Part2", u"TILLBEVILGNING") +
+    if (info.produktgruppe == oppsett::TProduktGruppe::pgRammelaan) {
+        info.belop = number(u"Part1", u"ORDBEVILGNING") + number(u"Part2", u"TILLBEVILGNING") +
                      number(u"Part3", u"TILLBEVILGNING2");
         info.rente1 = number(u"Part1", u"ORDRENTESATS");
         info.rente2 = number(u"Part1", u"TILLRENTESATS");
         info.rente3 = number(u"Part1", u"TILLRENTESATS3");
     } else {
-        info.beløp = number(u"Initial", u"LBELOP") + number(u"Initial", u"LBELOP2") + number(u"Initial", u"LBELOP3");
+        info.belop = number(u"Initial", u"LBELOP") + number(u"Initial", u"LBELOP2") + number(u"Initial", u"LBELOP3");
         info.rente1 = number(u"Initial", u"RNTSATS");
         info.rente2 = number(u"Initial", u"RNTSATS2");
         info.rente3 = number(u"Initial", u"RNTSATS3");

@@ -24,7 +24,7 @@ struct TShortInfo {
     oppsett::TProduktGruppe produktgruppe = oppsett::TProduktGruppe::pgNone;
     int32_t produktID = 0;
     std::u16string beskrivelse;
-    double beløp = 0;
+    double belop = 0;
     double rente1 = 0, rente2 = 0, rente3 = 0;
 };
 

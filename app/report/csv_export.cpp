@@ -8,7 +8,7 @@
 
 namespace mirvo::report {
 
-const char16_t* const kIkkeStøttetForEksport = u"Rapport ikke støttet for eksport!";
+const char16_t* const kIkkeStottetForEksport = u"Rapport ikke støttet for eksport!";
 
 namespace {
 

@@ -28,6 +28,6 @@ std::vector<TCsvRow> scheduleRows(const oppsett::TBeregnetOppsettListe& list,
                                   const std::vector<std::vector<std::u16string>>& lines);
 
 // "Rapport ikke støttet for eksport!"
-extern const char16_t* const kIkkeStøttetForEksport;
+extern const char16_t* const kIkkeStottetForEksport;
 
 }  // namespace mirvo::report

@@ -11,30 +11,30 @@ namespace mirvo::report {
 
 namespace rtf = kavelin::rtf;
 
-TRowNøkkeltall::TPart& TRowsNøkkeltall::next() {
+TRowNokkeltall::TPart& TRowsNokkeltall::next() {
     int row = ++FPartRowCount[FActivePart];
     if (row >= int(FItems.size())) FItems.resize(size_t(row) + 1);
     return FItems[size_t(row)].parts[FActivePart];
 }
 
-void TRowsNøkkeltall::addTitle(const std::u16string& title) {
+void TRowsNokkeltall::addTitle(const std::u16string& title) {
     if (FPartRowCount[FActivePart] >= 0) next() = {};
     next() = {TPartKind::pkTitle, title, {}};
 }
 
-void TRowsNøkkeltall::addData(const std::u16string& caption, const std::u16string& value) {
+void TRowsNokkeltall::addData(const std::u16string& caption, const std::u16string& value) {
     next() = {TPartKind::pkNormal, caption, value};
     FMaxCapLen = std::max(FMaxCapLen, int(caption.size()));
     FMaxValLen = std::max(FMaxValLen, int(value.size()));
 }
 
-void TRowsNøkkeltall::output(rtf::TRtfReport& report) const {
+void TRowsNokkeltall::output(rtf::TRtfReport& report) const {
     const double gap = FMaxCapLen > 24 ? 1.0 : 1.5;
     const double part = (report.PaperWidth - report.LeftMargin - report.RightMargin - gap) / 2;
     const int sum = FMaxCapLen + FMaxValLen;
     const double capWidth = part * std::max(0.5, sum == 0 ? 0.0 : double(FMaxCapLen) / sum);
     const rtf::TReportStyles& styles = rtf::reportStyles();
-    for (const TRowNøkkeltall& r : FItems) {
+    for (const TRowNokkeltall& r : FItems) {
         rtf::TReportRow& row = report.addAndGetRow();
         row.Height = 0.6;
         row.Borders = 0;
@@ -54,7 +54,7 @@ void TRowsNøkkeltall::output(rtf::TRtfReport& report) const {
             }
         };
         for (int p = 0; p < 2; ++p) {
-            const TRowNøkkeltall::TPart& pt = r.parts[p];
+            const TRowNokkeltall::TPart& pt = r.parts[p];
             cell(pt.caption, capWidth, pt.kind);
             cell(pt.value, part - capWidth, pt.kind);
             if (p == 0) cell({}, gap, TPartKind::pkBlank);
@@ -62,7 +62,7 @@ void TRowsNøkkeltall::output(rtf::TRtfReport& report) const {
     }
 }
 
-const TDependences& rammelånDependences() {
+const TDependences& rammelaanDependences() {
     static const TDependences rules{
         {{u"Part2", u"TILLBEVILGNING"},
          {u"Part3", u"TILLBEVILGNING2"},
@@ -133,7 +133,7 @@ bool fieldShown(const mng::TDataSection& s, const mng::TDataItem& item, const TD
 
 }  // namespace
 
-void addSection(TRowsNøkkeltall& rows, const mng::TDataSection* section, const std::u16string& title,
+void addSection(TRowsNokkeltall& rows, const mng::TDataSection* section, const std::u16string& title,
                 const TDependences* rules) {
     if (!section) return;
     if (!ruleHolds(*section, rules ? &rules->FSectionsMainFields : nullptr, section->ID(), rules, 0)) return;

@@ -18,30 +18,30 @@ namespace mirvo::report {
 
 enum class TPartKind { pkBlank, pkNormal, pkTitle, pkSum, pkTotal };
 
-struct TRowNøkkeltall {
+struct TRowNokkeltall {
     struct TPart {
         TPartKind kind = TPartKind::pkBlank;
         std::u16string caption, value;
     } parts[2];
 };
 
-class TRowsNøkkeltall {
+class TRowsNokkeltall {
 public:
     void setActivePart(int part) { FActivePart = part; }
     // A blank line first when the part has lines already.
     void addTitle(const std::u16string& title);
     void addData(const std::u16string& caption, const std::u16string& value);
 
-    const std::vector<TRowNøkkeltall>& rows() const { return FItems; }
+    const std::vector<TRowNokkeltall>& rows() const { return FItems; }
     int maxCapLen() const { return FMaxCapLen; }
     int maxValLen() const { return FMaxValLen; }
     // The table as report rows (usable width: the report's paper less its margins).
     void output(kavelin::rtf::TRtfReport& report) const;
 
 private:
-    TRowNøkkeltall::TPart& next();
+    TRowNokkeltall::TPart& next();
 
-    std::vector<TRowNøkkeltall> FItems;
+    std::vector<TRowNokkeltall> FItems;
     int FActivePart = 0;
     int FPartRowCount[2] = {-1, -1};
     int FMaxCapLen = 0, FMaxValLen = 0;
@@ -56,7 +56,7 @@ struct TDependences {
     std::map<std::u16string, std::u16string, std::less<>> FFieldsDependences;
 };
 // Those of framework loans.
-const TDependences& rammelånDependences();
+const TDependences& rammelaanDependences();
 
 // A percentage as a number with up to five decimals, trailing zeros
 // removed down to one decimal ("5,0", "5,125"); other texts unchanged.
@@ -65,7 +65,7 @@ std::u16string prosentTekst(std::u16string_view value);
 // Adds the section's shown fields under the title in the active part; a
 // section that is missing, whose main-field rule fails or that shows
 // nothing adds nothing.
-void addSection(TRowsNøkkeltall& rows, const mng::TDataSection* section, const std::u16string& title,
+void addSection(TRowsNokkeltall& rows, const mng::TDataSection* section, const std::u16string& title,
                 const TDependences* rules = nullptr);
 
 }  // namespace mirvo::report

@@ -12,30 +12,30 @@ namespace {
 
 using oppsett::TProduktGruppe;
 
-bool isNedbetlån(const TReportCase& sak, int loan) {
-    return sak.loan(loan).productGroup() == TProduktGruppe::pgNedbetlån;
+bool isNedbetlaan(const TReportCase& sak, int loan) {
+    return sak.loan(loan).productGroup() == TProduktGruppe::pgNedbetlaan;
 }
 
 // Whether the loan offers the report: its list exists, and the analysis of
 // term amounts is not offered for a loan with changes during the course.
 const oppsett::TBeregnetOppsettListe* loanReport(const TReportCase& sak, int loan, std::u16string_view id) {
-    if (id == kTerminbeløpAnalyse && sak.loan(loan).hasAnyChangeDataItems()) return nullptr;
+    if (id == kTerminbelopAnalyse && sak.loan(loan).hasAnyChangeDataItems()) return nullptr;
     return findReportList(sak, loan, id);
 }
 
 std::u16string loanTitle(const TReportCase& sak, int loan) {
     mng::TShortInfo info = sak.loan(loan).GetshortInfo();
-    return info.beskrivelse + u": " + kavelin::fmt::writeNumber(info.beløp, 0, true);
+    return info.beskrivelse + u": " + kavelin::fmt::writeNumber(info.belop, 0, true);
 }
 
 }  // namespace
 
 bool isReportID(std::u16string_view id) {
-    return id == kStdRapport || std::find(std::begin(kNedbetlånRapporter), std::end(kNedbetlånRapporter), id) !=
-                                    std::end(kNedbetlånRapporter);
+    return id == kStdRapport || std::find(std::begin(kNedbetlaanRapporter), std::end(kNedbetlaanRapporter), id) !=
+                                    std::end(kNedbetlaanRapporter);
 }
 
-int TAntÅrList::get(std::u16string_view rapportID) const {
+int TAntAarList::get(std::u16string_view rapportID) const {
     auto it = FLevels.find(rapportID);
     return it == FLevels.end() ? FStart : it->second;
 }
@@ -44,20 +44,20 @@ void TPickList::init(const TReportCase& sak) {
     FCase = &sak;
     FItems.clear();
     const int n = sak.loanCount();
-    FFlerelån = n > 1;
+    FFlerelaan = n > 1;
     if (n == 0) return;
 
-    if (sak.loan(0).productGroup() == TProduktGruppe::pgRammelån) {
+    if (sak.loan(0).productGroup() == TProduktGruppe::pgRammelaan) {
         for (int i = 0; i < n; ++i) {
-            if (sak.loan(i).productGroup() != TProduktGruppe::pgRammelån) continue;
+            if (sak.loan(i).productGroup() != TProduktGruppe::pgRammelaan) continue;
             const oppsett::TBeregnetOppsettListe* list = findReportList(sak, i, kStdRapport);
             if (!list) continue;
             FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(kStdRapport),
-                              FFlerelån ? loanTitle(sak, i) : list->Beskrivelse(), list->Beskrivelse(), list, i});
+                              FFlerelaan ? loanTitle(sak, i) : list->Beskrivelse(), list->Beskrivelse(), list, i});
         }
     } else {
-        for (std::u16string_view id : kNedbetlånRapporter) {
-            if (!FFlerelån) {
+        for (std::u16string_view id : kNedbetlaanRapporter) {
+            if (!FFlerelaan) {
                 if (const oppsett::TBeregnetOppsettListe* list = loanReport(sak, 0, id))
                     FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(id), list->Beskrivelse(),
                                       list->Beskrivelse(), list, 0});
@@ -66,7 +66,7 @@ void TPickList::init(const TReportCase& sak) {
             // A heading stands for the reports its loans and the combined entry offer.
             const oppsett::TBeregnetOppsettListe* list = nullptr;
             for (int i = 0; i < n && !list; ++i)
-                if (isNedbetlån(sak, i)) list = loanReport(sak, i, id);
+                if (isNedbetlaan(sak, i)) list = loanReport(sak, i, id);
             if (!list) list = findReportList(sak, std::nullopt, id);
             if (!list) continue;
             FItems.push_back({TListItemKind::ikParent, std::u16string(id), list->Beskrivelse(), list->Beskrivelse(),
@@ -92,14 +92,14 @@ void TPickList::expand(int heading) {
     std::vector<TListItemObject> children;
     bool everyLoanHasChanges = true;
     for (int i = 0; i < FCase->loanCount(); ++i) {
-        if (!isNedbetlån(*FCase, i)) continue;
+        if (!isNedbetlaan(*FCase, i)) continue;
         everyLoanHasChanges &= FCase->loan(i).hasAnyChangeDataItems();
         if (const oppsett::TBeregnetOppsettListe* list = loanReport(*FCase, i, h.rapportID))
             children.push_back({TListItemKind::ikChildSpesifik, h.rapportID, loanTitle(*FCase, i),
                                 list->Beskrivelse(), list, i, true});
     }
     const oppsett::TBeregnetOppsettListe* samlet = findReportList(*FCase, std::nullopt, h.rapportID);
-    if (samlet && !(h.rapportID == kTerminbeløpAnalyse && everyLoanHasChanges))
+    if (samlet && !(h.rapportID == kTerminbelopAnalyse && everyLoanHasChanges))
         children.push_back({TListItemKind::ikChildSamlet, h.rapportID, u"SAMLET RAPPORT", samlet->Beskrivelse(),
                             samlet, -1, true});
     FItems.insert(FItems.begin() + heading + 1, children.begin(), children.end());

@@ -14,20 +14,20 @@ namespace mirvo::report {
 
 // The schedule reports of installment loans, in list order, and the one
 // report of framework loans.
-inline constexpr std::u16string_view kStdForløp = u"StdForløp";
-inline constexpr std::u16string_view kRentemrgForløp = u"RentemrgForløp";
-inline constexpr std::u16string_view kNåverdiForløp = u"NåverdiForløp";
-inline constexpr std::u16string_view kTerminbeløpAnalyse = u"TerminbeløpAnalyse";
+inline constexpr std::u16string_view kStdForlop = u"StdForløp";
+inline constexpr std::u16string_view kRentemrgForlop = u"RentemrgForløp";
+inline constexpr std::u16string_view kNaaverdiForlop = u"NåverdiForløp";
+inline constexpr std::u16string_view kTerminbelopAnalyse = u"TerminbeløpAnalyse";
 inline constexpr std::u16string_view kStdRapport = u"StdRapport";
-inline constexpr std::u16string_view kNedbetlånRapporter[] = {kStdForløp, kRentemrgForløp, kNåverdiForløp,
-                                                               kTerminbeløpAnalyse};
+inline constexpr std::u16string_view kNedbetlaanRapporter[] = {kStdForlop, kRentemrgForlop, kNaaverdiForlop,
+                                                               kTerminbelopAnalyse};
 // Whether the identifier names a report of the pick list.
 bool isReportID(std::u16string_view id);
 
 // Detail levels: the full course, annual sums only; N = annual sums from
 // the N-th year end.
 inline constexpr int kDetaljFullt = 99;
-inline constexpr int kDetaljÅrssummer = 0;
+inline constexpr int kDetaljAarssummer = 0;
 inline constexpr int kDetaljStandard = 2;
 
 enum class TListItemKind { ikParent, ikChildSamlet, ikChildSpesifik };
@@ -43,9 +43,9 @@ struct TListItemObject {
 };
 
 // The detail level of each schedule report.
-class TAntÅrList {
+class TAntAarList {
 public:
-    explicit TAntÅrList(int start = kDetaljStandard) : FStart(start) {}
+    explicit TAntAarList(int start = kDetaljStandard) : FStart(start) {}
     int get(std::u16string_view rapportID) const;
     void set(std::u16string_view rapportID, int level) { FLevels[std::u16string(rapportID)] = level; }
 
@@ -67,7 +67,7 @@ public:
     const std::vector<TListItemObject>& items() const { return FItems; }
     int count() const { return int(FItems.size()); }
     const TListItemObject& item(int index) const { return FItems.at(size_t(index)); }
-    bool flereLån() const { return FFlerelån; }
+    bool flereLaan() const { return FFlerelaan; }
 
     // Checking a heading inserts its loan and combined entries after it,
     // unchecking removes them; a combined entry checks the loan entries
@@ -88,7 +88,7 @@ private:
 
     const TReportCase* FCase = nullptr;
     std::vector<TListItemObject> FItems;
-    bool FFlerelån = false;
+    bool FFlerelaan = false;
 };
 
 }  // namespace mirvo::report

@@ -48,7 +48,7 @@ void titleBlock(rtf::TRtfReport& report, const std::u16string& title) {
 }
 
 // The list's printed items with the library's formatted result under their captions.
-void addResults(TRowsNøkkeltall& rows, dll::TOutput& output, const TBeregnetOppsettListe& list) {
+void addResults(TRowsNokkeltall& rows, dll::TOutput& output, const TBeregnetOppsettListe& list) {
     for (size_t i = 0; i < list.count(); ++i) {
         const oppsett::TBeregnetElementOppsett& e = list[i];
         if (!e.VisibleInPrint()) continue;
@@ -59,9 +59,9 @@ void addResults(TRowsNøkkeltall& rows, dll::TOutput& output, const TBeregnetOpp
     }
 }
 
-void nedbetlånKeyFigures(rtf::TRtfReport& report, const TReportCase& sak, int loan, dll::TOutput& output) {
+void nedbetlaanKeyFigures(rtf::TRtfReport& report, const TReportCase& sak, int loan, dll::TOutput& output) {
     const mng::TProductData& data = sak.loan(loan);
-    TRowsNøkkeltall rows;
+    TRowsNokkeltall rows;
     rows.setActivePart(0);
     addSection(rows, data.getSection(u"Initial"), u"Forutsetninger");
     addSection(rows, data.getSection(u"Changes"), u"Endringer");
@@ -71,7 +71,7 @@ void nedbetlånKeyFigures(rtf::TRtfReport& report, const TReportCase& sak, int l
     rows.output(report);
 }
 
-void rammelånKeyFigures(rtf::TRtfReport& report, const mng::TProductData& data) {
+void rammelaanKeyFigures(rtf::TRtfReport& report, const mng::TProductData& data) {
     static const struct {
         const char16_t* id;
         const char16_t* title;
@@ -80,10 +80,10 @@ void rammelånKeyFigures(rtf::TRtfReport& report, const mng::TProductData& data)
                     {u"Part3", u"Tilleggsbevilgning 2", 0}, {u"Part4", u"Unyttelsesprovisjon", 1},
                     {u"Part5", u"Trapperente", 1},         {u"Part6", u"Overtrekk", 1},
                     {u"Part7", u"Kontohold", 1}};
-    TRowsNøkkeltall rows;
+    TRowsNokkeltall rows;
     for (const auto& s : sections) {
         rows.setActivePart(s.part);
-        addSection(rows, data.getSection(s.id), s.title, &rammelånDependences());
+        addSection(rows, data.getSection(s.id), s.title, &rammelaanDependences());
     }
     rows.output(report);
 }
@@ -211,28 +211,28 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
         if (e.kind == TListItemKind::ikParent || !e.forlopCfg) continue;
         const bool otherLoan = !previous || previous->enkeltProdukt != e.enkeltProdukt;
         if (report->RowCount() > 0 && otherLoan) report->addPageBreak();
-        const int d = settings.antÅr.get(e.rapportID);
+        const int d = settings.antAar.get(e.rapportID);
         if (e.kind == TListItemKind::ikChildSamlet) {
             dll::TPortefolje portefolje;
             for (int i = 0; i < sak.loanCount(); ++i)
-                if (sak.loan(i).productGroup() == oppsett::TProduktGruppe::pgNedbetlån)
+                if (sak.loan(i).productGroup() == oppsett::TProduktGruppe::pgNedbetlaan)
                     portefolje.add().setInput(sak.beregningsgrunnlag(i));
             if (!previous || previous->kind == TListItemKind::ikChildSpesifik) {
                 titleBlock(*report, u"SAMLET RAPPORT");
-                TRowsNøkkeltall rows;
+                TRowsNokkeltall rows;
                 rows.addTitle(u"Beregning");
                 if (const TBeregnetOppsettListe* list = findReportList(sak, std::nullopt, u"Nøkkeltall"))
                     addResults(rows, portefolje, *list);
                 rows.output(*report);
             }
             addScheduleTable(*report, portefolje, *e.forlopCfg, d, settings.pdfFix);
-        } else if (sak.loan(e.enkeltProdukt).productGroup() == oppsett::TProduktGruppe::pgRammelån) {
+        } else if (sak.loan(e.enkeltProdukt).productGroup() == oppsett::TProduktGruppe::pgRammelaan) {
             dll::TRammelaan laan;
             laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
             if (laan.error() != 0) throw dll::EBeregning(laan.error(), laan.errorMsg());
             if (otherLoan) ++counter;
             titleBlock(*report, sak.loan(e.enkeltProdukt).description());
-            rammelånKeyFigures(*report, sak.loan(e.enkeltProdukt));
+            rammelaanKeyFigures(*report, sak.loan(e.enkeltProdukt));
             addScheduleTable(*report, laan, *e.forlopCfg, -1, settings.pdfFix);
         } else {
             dll::TNedbetLaan laan;
@@ -244,7 +244,7 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
                 titleBlock(*report, numbered ? u"LÅN " + kavelin::text::fromUtf8(std::to_string(counter)) + u": " +
                                                    description
                                              : description);
-                nedbetlånKeyFigures(*report, sak, e.enkeltProdukt, laan);
+                nedbetlaanKeyFigures(*report, sak, e.enkeltProdukt, laan);
             }
             addScheduleTable(*report, laan, *e.forlopCfg, d, settings.pdfFix);
         }

@@ -30,7 +30,7 @@ public:
 using TProgress = std::function<bool(int done, int total)>;
 
 struct TReportSettings {
-    TAntÅrList antÅr;
+    TAntAarList antAar;
     // An empty title row before every schedule table.
     bool pdfFix = false;
     TProgress progress;

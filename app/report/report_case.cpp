@@ -11,7 +11,7 @@ const mng::TProductData& TReportCase::loan(int index) const { return sak->getIte
 
 std::u16string standardBeregningsgrunnlag(const mng::TProductData& loan) {
     std::u16string text = loan.GetcalcDataStr();
-    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlån) return text;
+    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlaan) return text;
     if (!text.empty() && text.back() != u';') text += u';';
     return text + u"RNTMRG=3;INFLASJON=2,0";
 }

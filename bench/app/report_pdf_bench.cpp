@@ -64,7 +64,7 @@ std::vector<TListItemObject> allEntries(TReportSettings& settings) {
     TPickList list;
     list.init(setup().sak);
     list.checkAll();
-    settings.antÅr = TAntÅrList(kDetaljFullt);
+    settings.antAar = TAntAarList(kDetaljFullt);
     return list.picked();
 }
 

@@ -45,17 +45,17 @@ std::u16string TCalcLoan::getErrorMsg() {
     return t;
 }
 
-uint16_t TCalcLoan::GetResult(std::u16string_view funcID, uint16_t funcParam, std::u16string& text) {
+uint16_t TCalcLoan::resultText(std::u16string_view funcID, uint16_t funcParam, std::u16string& text) {
     std::u16string buf(kPrivateBuffer, u'\0');
     uint16_t code = getResult(funcID, funcParam, TResultDest{buf.data(), uint32_t(buf.size())});
     text = code == 0 ? std::u16string(buf.c_str()) : std::u16string();
     return code;
 }
 
-uint16_t TCalcLoan::GetResultFmt(std::u16string_view funcID, uint16_t funcParam, std::u16string& text) {
+uint16_t TCalcLoan::resultTextFormatted(std::u16string_view funcID, uint16_t funcParam, std::u16string& text) {
     const bool vorige = formatertOutput;
     formatertOutput = true;
-    uint16_t code = GetResult(funcID, funcParam, text);
+    uint16_t code = resultText(funcID, funcParam, text);
     formatertOutput = vorige;
     return code;
 }

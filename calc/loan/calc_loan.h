@@ -49,8 +49,8 @@ public:
     std::u16string getErrorMsg();
     // The same request into a private buffer of 100,000 characters; the text
     // is empty unless the code is 0. The Fmt form is formatted for the call.
-    uint16_t GetResult(std::u16string_view funcID, uint16_t funcParam, std::u16string& text);
-    uint16_t GetResultFmt(std::u16string_view funcID, uint16_t funcParam, std::u16string& text);
+    uint16_t resultText(std::u16string_view funcID, uint16_t funcParam, std::u16string& text);
+    uint16_t resultTextFormatted(std::u16string_view funcID, uint16_t funcParam, std::u16string& text);
 
     // Prepares, checks and calculates stale results; 0 or the error code.
     uint16_t kalkuler();

@@ -357,7 +357,7 @@ uint16_t TCalcLoan::alternativLinje(const TResultDest& dest) {
     bool feilet = false;
     for (V id : {V(u"TERMBELOP3"), V(u"TSUMRNT"), V(u"TSUMINNB")}) {
         std::u16string t;
-        feilet = feilet || GetResult(id, 0, t) != 0;
+        feilet = feilet || resultText(id, 0, t) != 0;
         cols.push_back(feilet ? writer.nullStr() : t);
     }
     uint16_t feil = feilet ? 1 : kalk();
@@ -405,7 +405,7 @@ uint16_t TCalcLoan::alternativeTerminer(const TResultDest& dest) {
         c->InputPairAlt(u"LOPETID", txt);
         c->InputPairAlt(u"LBELOP", belopTxt);
         std::u16string rad;
-        if (c->GetResult(u"INSTVSTERM_LN", 0, rad) != 0 || rad == forrige) continue;
+        if (c->resultText(u"INSTVSTERM_LN", 0, rad) != 0 || rad == forrige) continue;
         writer.addRow(rad);
         forrige = rad;
     }
@@ -435,8 +435,8 @@ uint16_t TCalcLoan::byggMarginKlone() {
             kilde = del.get();
         }
         std::u16string lop, infr;
-        if (uint16_t code = kilde->GetResult(u"LOPETID", 0, lop)) return code;
-        if (uint16_t code = kilde->GetResult(u"INFRDTO", 0, infr)) return code;
+        if (uint16_t code = kilde->resultText(u"LOPETID", 0, lop)) return code;
+        if (uint16_t code = kilde->resultText(u"INFRDTO", 0, infr)) return code;
         slutt[size_t(b)] = {unquote(lop), unquote(infr)};
         FInputs.putBookmarkTags(b, slutt[size_t(b)].first, slutt[size_t(b)].second);
     }
@@ -498,7 +498,7 @@ uint16_t TCalcLoan::rentemargin(std::u16string_view plan, uint16_t funcParam, co
     }
     std::u16string klone;
     FRntMrgKlone->formatertOutput = formatertOutput;
-    uint16_t code = FRntMrgKlone->GetResult(plan, funcParam, klone);
+    uint16_t code = FRntMrgKlone->resultText(plan, funcParam, klone);
     FRntMrgKlone->formatertOutput = false;
     if (code != 0) {
         FKodeFraKlone = true;

@@ -123,9 +123,9 @@ void krevAntall(const TValg& v, size_t min, size_t max) {
 }
 
 // The item of the field in the loan's sections, in order.
-mirvo::mng::TDataItem* finnFelt(TProductData& lån, std::u16string_view id) {
-    for (size_t i = 0; i < lån.count(); ++i)
-        if (auto* item = lån.getItem(i).getData(id)) return item;
+mirvo::mng::TDataItem* finnFelt(TProductData& laan, std::u16string_view id) {
+    for (size_t i = 0; i < laan.count(); ++i)
+        if (auto* item = laan.getItem(i).getData(id)) return item;
     return nullptr;
 }
 
@@ -140,7 +140,7 @@ void skrivListe(const op::TBeregnetOppsettListe& liste, mirvo::dll::TOutput& kil
 }
 
 // The product's "Nøkkeltall" list, or none (framework loans have none).
-const op::TBeregnetOppsettListe* nøkkeltall(const op::TProduktOppsett& produkt) {
+const op::TBeregnetOppsettListe* nokkeltall(const op::TProduktOppsett& produkt) {
     int i = produkt.RapportOppsettListe().indexOf(u"Nøkkeltall");
     return i < 0 ? nullptr : &produkt.RapportOppsettListe()[size_t(i)];
 }
@@ -172,7 +172,7 @@ int svar(const TValg& v) {
     return 0;
 }
 
-int kjør(const TValg& v) {
+int kjor(const TValg& v) {
     if (v.args.empty()) throw EBruk("mangler kommando");
     const std::string& kommando = v.args[0];
     if (kommando == "svar") return svar(v);
@@ -202,11 +202,11 @@ int kjør(const TValg& v) {
         const int nr = heltall(v.args[2], "lånenummer");
         if (nr < 1 || size_t(nr) > sak.count())
             throw EBruk("saken har ikke lån nr. " + v.args[2] + " (1 til " + std::to_string(sak.count()) + ")");
-        TProductData& lån = sak.getItem(size_t(nr - 1));
+        TProductData& laan = sak.getItem(size_t(nr - 1));
         const std::u16string id = fromUtf8(v.args[3]);
-        mirvo::mng::TDataItem* item = finnFelt(lån, id);
+        mirvo::mng::TDataItem* item = finnFelt(laan, id);
         if (!item) throw EBruk("lån nr. " + v.args[2] + " har ikke feltet " + v.args[3]);
-        if (item->setValue(TOleVariant::fromText(fromUtf8(v.args[4])))) lån.notifyEditChange(item);
+        if (item->setValue(TOleVariant::fromText(fromUtf8(v.args[4])))) laan.notifyEditChange(item);
         sak.save();
     } else if (kommando == "grunnlag") {
         krevAntall(v, 2, 2);
@@ -214,26 +214,26 @@ int kjør(const TValg& v) {
     } else if (kommando == "nokkeltall") {
         krevAntall(v, 2, 2);
         if (v.samlet) {
-            mirvo::dll::TPortefolje portefølje;
+            mirvo::dll::TPortefolje portefolje;
             for (size_t i = 0; i < sak.count(); ++i)
-                if (sak.getItem(i).productGroup() == op::TProduktGruppe::pgNedbetlån)
-                    portefølje.add().setInput(sak.getItem(i).GetcalcDataStr());
-            if (portefølje.count() == 0) throw mirvo::mng::EData(u"Saken har ingen nedbetalingslån");
-            const op::TBeregnetOppsettListe* liste = nøkkeltall(oppsett.common());
+                if (sak.getItem(i).productGroup() == op::TProduktGruppe::pgNedbetlaan)
+                    portefolje.add().setInput(sak.getItem(i).GetcalcDataStr());
+            if (portefolje.count() == 0) throw mirvo::mng::EData(u"Saken har ingen nedbetalingslån");
+            const op::TBeregnetOppsettListe* liste = nokkeltall(oppsett.common());
             if (!liste) throw mirvo::mng::EData(u"Produktoppsettet har ingen samlede nøkkeltall");
-            skrivListe(*liste, portefølje);
+            skrivListe(*liste, portefolje);
         } else {
             for (size_t i = 0; i < sak.count(); ++i) {
-                TProductData& lån = sak.getItem(i);
-                std::cout << (i ? "\n" : "") << "Lån " << i + 1 << ": " << toUtf8(lån.description()) << "\n";
+                TProductData& laan = sak.getItem(i);
+                std::cout << (i ? "\n" : "") << "Lån " << i + 1 << ": " << toUtf8(laan.description()) << "\n";
                 std::unique_ptr<mirvo::dll::TLaan> beregning;
-                if (lån.productGroup() == op::TProduktGruppe::pgRammelån)
+                if (laan.productGroup() == op::TProduktGruppe::pgRammelaan)
                     beregning = std::make_unique<mirvo::dll::TRammelaan>();
                 else
                     beregning = std::make_unique<mirvo::dll::TNedbetLaan>();
-                beregning->setInput(lån.GetcalcDataStr());
+                beregning->setInput(laan.GetcalcDataStr());
                 if (beregning->error() != 0) throw mirvo::mng::EData(beregning->errorMsg());
-                if (const op::TBeregnetOppsettListe* liste = nøkkeltall(lån.cfg())) skrivListe(*liste, *beregning);
+                if (const op::TBeregnetOppsettListe* liste = nokkeltall(laan.cfg())) skrivListe(*liste, *beregning);
                 else std::cout << "(produktet har ingen nøkkeltall-liste)\n";
             }
         }
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     // The script engine needs an application object, the reports fonts.
     std::unique_ptr<QCoreApplication> app = mirvo::sak::lagApplikasjon(argc, argv);
     try {
-        return kjør(lesValg(argc, argv));
+        return kjor(lesValg(argc, argv));
     } catch (const EBruk& e) {
         return kCli.wrongUse(e.what());
     } catch (const kavelin::utils::EKavelin& e) {

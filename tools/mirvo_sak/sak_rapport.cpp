@@ -29,19 +29,19 @@ TReportCase rapportSak(const mng::TPortfolioData& sak) {
     return c;
 }
 
-void krevLån(const mng::TPortfolioData& sak) {
+void krevLaan(const mng::TPortfolioData& sak) {
     if (sak.count() == 0) throw mng::EData(u"Saken har ingen lån.");
 }
 
 // The schedule report of each tab of the result frame; the fourth tab shows
 // framework loans only.
-const char16_t* faneRapport(int fane, bool rammelån) {
+const char16_t* faneRapport(int fane, bool rammelaan) {
     switch (fane) {
-        case 0: return rammelån ? nullptr : u"StdForløp";
-        case 1: return rammelån ? nullptr : u"RentemrgForløp";
-        case 2: return rammelån ? nullptr : u"NåverdiForløp";
-        case 3: return rammelån ? u"StdRapport" : nullptr;
-        case 4: return rammelån ? nullptr : u"TerminbeløpAnalyse";
+        case 0: return rammelaan ? nullptr : u"StdForløp";
+        case 1: return rammelaan ? nullptr : u"RentemrgForløp";
+        case 2: return rammelaan ? nullptr : u"NåverdiForløp";
+        case 3: return rammelaan ? u"StdRapport" : nullptr;
+        case 4: return rammelaan ? nullptr : u"TerminbeløpAnalyse";
         default: return nullptr;
     }
 }
@@ -84,7 +84,7 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
         ids.push_back(id);
     }
     if (valg.detalj && *valg.detalj < 0) throw std::invalid_argument("--detalj må være 0 eller større");
-    krevLån(sak);
+    krevLaan(sak);
     const TReportCase c = rapportSak(sak);
     TPickList liste;
     liste.init(c);
@@ -93,7 +93,7 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
     const std::vector<TListItemObject> valgte = liste.picked();
     if (valgte.empty()) throw mng::EData(u"Saken har ingen av de valgte rapportene.");
     TReportSettings settings;
-    settings.antÅr = TAntÅrList(valg.detalj.value_or(kDetaljStandard));
+    settings.antAar = TAntAarList(valg.detalj.value_or(kDetaljStandard));
     auto rapport = buildReport(c, valgte, settings);
     writePdf(*rapport, std::filesystem::u8path(pdfFil));
 }
@@ -101,19 +101,19 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
 void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg) {
     const int fane = valg.fane.value_or(0);
     if (fane < 0 || fane > 4) throw std::invalid_argument("--fane må være fra 0 til 4");
-    krevLån(sak);
+    krevLaan(sak);
     const TReportCase c = rapportSak(sak);
-    const mng::TProductData& lån = sak.getItem(0);
-    const bool rammelån = lån.productGroup() == oppsett::TProduktGruppe::pgRammelån;
-    const char16_t* id = faneRapport(fane, rammelån);
+    const mng::TProductData& laan = sak.getItem(0);
+    const bool rammelaan = laan.productGroup() == oppsett::TProduktGruppe::pgRammelaan;
+    const char16_t* id = faneRapport(fane, rammelaan);
     const oppsett::TBeregnetOppsettListe* liste = id ? findReportList(c, 0, id) : nullptr;
-    if (!liste) throw mng::EData(kIkkeStøttetForEksport);
+    if (!liste) throw mng::EData(kIkkeStottetForEksport);
     std::unique_ptr<dll::TLaan> laan;
-    if (rammelån) laan = std::make_unique<dll::TRammelaan>();
+    if (rammelaan) laan = std::make_unique<dll::TRammelaan>();
     else laan = std::make_unique<dll::TNedbetLaan>();
     laan->setInput(c.beregningsgrunnlag(0));
     if (laan->error() != 0) throw dll::EBeregning(laan->error(), laan->errorMsg());
-    const auto linjer = readSchedule(*laan, *liste, rammelån ? 0 : kDetaljFullt);
+    const auto linjer = readSchedule(*laan, *liste, rammelaan ? 0 : kDetaljFullt);
     writeCsv(std::filesystem::u8path(csvFil), scheduleRows(*liste, linjer));
 }
 

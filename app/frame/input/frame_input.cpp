@@ -258,7 +258,7 @@ void TFrameRmlnInput::arrange() {
 }
 
 std::unique_ptr<TFrameLoanInput> createInputFrame(const mng::TProductData& loan, QWidget* parent) {
-    if (loan.productGroup() == oppsett::TProduktGruppe::pgRammelån) return std::make_unique<TFrameRmlnInput>(parent);
+    if (loan.productGroup() == oppsett::TProduktGruppe::pgRammelaan) return std::make_unique<TFrameRmlnInput>(parent);
     return std::make_unique<TFrameNblnInput>(parent);
 }
 

@@ -43,15 +43,15 @@ TWndKind wndKindOf(std::u16string_view text) { return fromTable<TWndKind>(kWndTe
 TAlignment alignmentOf(std::u16string_view text) { return fromTable<TAlignment>(kAlignTexts, text); }
 
 TProduktGruppe produktGruppeOf(int32_t number) {
-    if (number == 1) return TProduktGruppe::pgNedbetlån;
-    if (number == 2) return TProduktGruppe::pgRammelån;
+    if (number == 1) return TProduktGruppe::pgNedbetlaan;
+    if (number == 2) return TProduktGruppe::pgRammelaan;
     return TProduktGruppe::pgNone;
 }
 
 std::u16string_view produktGruppeStr(TProduktGruppe g) {
     switch (g) {
-        case TProduktGruppe::pgNedbetlån: return u"Nedbetalingslån";
-        case TProduktGruppe::pgRammelån: return u"Rammekreditt";
+        case TProduktGruppe::pgNedbetlaan: return u"Nedbetalingslån";
+        case TProduktGruppe::pgRammelaan: return u"Rammekreditt";
         default: return u"";
     }
 }

@@ -32,7 +32,7 @@ enum class TCtrlState { csNone, csDisabled, csHide, csReadonly, csInput };
 enum class TFlowKind { flAuto, flNewLine };
 enum class TWndKind { wkStd, wkChangesArray };
 enum class TAlignment { taLeftJustify, taRightJustify };
-enum class TProduktGruppe { pgNone = 0, pgNedbetlån = 1, pgRammelån = 2 };
+enum class TProduktGruppe { pgNone = 0, pgNedbetlaan = 1, pgRammelaan = 2 };
 
 // Text forms in the file. Reading compares exactly; an unknown or empty text
 // gives the first value.

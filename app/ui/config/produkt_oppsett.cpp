@@ -16,8 +16,8 @@ void TProduktOppsett::SetProduktgruppe(TProduktGruppe g) {
 }
 
 void TProduktOppsett::buildDefaultReports() {
-    if (FProduktgruppe == TProduktGruppe::pgNedbetlån) addNedbetlånReports(*FRapportOppsettListe);
-    else if (FProduktgruppe == TProduktGruppe::pgRammelån) addRammelånReports(*FRapportOppsettListe);
+    if (FProduktgruppe == TProduktGruppe::pgNedbetlaan) addNedbetlaanReports(*FRapportOppsettListe);
+    else if (FProduktgruppe == TProduktGruppe::pgRammelaan) addRammelaanReports(*FRapportOppsettListe);
 }
 
 std::unique_ptr<TProduktOppsett> TProduktOppsett::clone() const {
@@ -68,7 +68,7 @@ std::unique_ptr<TOppsettBaseClass> TProduktOppsett::copy(TOppsettBaseClass* pare
 }
 
 TFellesOppsett::TFellesOppsett(TOppsettBaseClass* parent) : TProduktOppsett(kID, parent) {
-    FProduktgruppe = TProduktGruppe::pgNedbetlån;
+    FProduktgruppe = TProduktGruppe::pgNedbetlaan;
     buildDefaultReports();
     clearChangeFlags();
 }

@@ -93,8 +93,8 @@ public:
 };
 
 // The built-in report lists, appended (never merged) to a product's lists.
-void addNedbetlånReports(TProduktRapporterListe& lists);
-void addRammelånReports(TProduktRapporterListe& lists);
+void addNedbetlaanReports(TProduktRapporterListe& lists);
+void addRammelaanReports(TProduktRapporterListe& lists);
 void addFellesReports(TProduktRapporterListe& lists);
 
 }  // namespace mirvo::oppsett

@@ -16,11 +16,11 @@ struct TElementDef {
     std::u16string_view postfix = {};
 };
 
-constexpr TListDef kNøkkeltall{u"Nøkkeltall", u"Nøkkeltall", u""};
-constexpr TListDef kStdForløp{u"StdForløp", u"Nedbetalingsplan", u"FORLOPv30"};
-constexpr TListDef kRentemrgForløp{u"RentemrgForløp", u"Forløp med rentebuffer", u"MFORLOPv30"};
-constexpr TListDef kNåverdiForløp{u"NåverdiForløp", u"Forløp med skatteeffekt/nåverdi", u"FORLOPNV"};
-constexpr TListDef kTerminbeløpAnalyse{u"TerminbeløpAnalyse", u"Terminbeløp vs nedbet.tid", u"TERMBELOPvsLOPETID"};
+constexpr TListDef kNokkeltall{u"Nøkkeltall", u"Nøkkeltall", u""};
+constexpr TListDef kStdForlop{u"StdForløp", u"Nedbetalingsplan", u"FORLOPv30"};
+constexpr TListDef kRentemrgForlop{u"RentemrgForløp", u"Forløp med rentebuffer", u"MFORLOPv30"};
+constexpr TListDef kNaaverdiForlop{u"NåverdiForløp", u"Forløp med skatteeffekt/nåverdi", u"FORLOPNV"};
+constexpr TListDef kTerminbelopAnalyse{u"TerminbeløpAnalyse", u"Terminbeløp vs nedbet.tid", u"TERMBELOPvsLOPETID"};
 
 // Appends a list; with `quiet` inside a load bracket, so nothing is reported.
 void addList(TProduktRapporterListe& lists, const TListDef& def, std::initializer_list<TElementDef> elements,
@@ -42,7 +42,7 @@ const std::initializer_list<TElementDef> kRentemrgElements = {
     {u"AVDRAGD", u"Avdrag diff.", 0, 1, 1},
 };
 
-const std::initializer_list<TElementDef> kNåverdiElements = {
+const std::initializer_list<TElementDef> kNaaverdiElements = {
     {u"KODE", u"Beskr.", 0, 1, 1},        {u"DATO", u"Dato", 0, 1, 1},
     {u"INNBET", u"Innbetalt", 0, 1, 1},   {u"SKATT", u"Skattefradrag", 0, 1, 1},
     {u"NETTO", u"Nettokostnad", 0, 1, 1}, {u"NV", u"Realkostnad (NV)", 0, 1, 1},
@@ -50,8 +50,8 @@ const std::initializer_list<TElementDef> kNåverdiElements = {
 
 }  // namespace
 
-void addNedbetlånReports(TProduktRapporterListe& lists) {
-    addList(lists, kNøkkeltall,
+void addNedbetlaanReports(TProduktRapporterListe& lists) {
+    addList(lists, kNokkeltall,
             {{u"EFFRNT", u"Effektiv rente", 1, 1, 1, u"%"},
              {u"TERMBELOP3", u"Terminbeløp", 1, 1, 1},
              {u"INNBET2", u"Innbetalt 2. termin", 1, 1, 1},
@@ -65,7 +65,7 @@ void addNedbetlånReports(TProduktRapporterListe& lists) {
              {u"12MNDAVDRAG", u"12 mnd. sum avdrag", 0, 1, 0},
              {u"12MNDBRNT", u"12 mnd. sum betalte renter", 0, 1, 0},
              {u"12MNDBPROV", u"12 mnd. sum gebyr", 0, 1, 0}});
-    addList(lists, kStdForløp,
+    addList(lists, kStdForlop,
             {{u"KODE", u"Beskr.", 1, 1, 1},
              {u"DATO", u"Dato", 1, 1, 1},
              {u"INNBET", u"Innbetalt", 1, 1, 1},
@@ -73,15 +73,15 @@ void addNedbetlånReports(TProduktRapporterListe& lists) {
              {u"AVDRAG", u"Avdrag", 1, 1, 1},
              {u"GEBYR", u"Gebyr", 1, 1, 1},
              {u"SALDO", u"Restgjeld", 1, 1, 1}});
-    addList(lists, kRentemrgForløp, {});
+    addList(lists, kRentemrgForlop, {});
     TBeregnetOppsettListe& mrg = lists[lists.count() - 1];
     for (const TElementDef& e : kRentemrgElements) mrg.addElement(e.id, e.caption, e.mini, e.std, e.print);
     mrg.addElement(u"GEBYR", u"Gebyr", 0, 1, 0);
     mrg.addElement(u"SALDO", u"Saldo", 0, 1, 1);
     mrg.addElement(u"SALDOM", u"Saldo alt.", 0, 1, 1);
     mrg.addElement(u"SALDOD", u"Saldo diff", 0, 1, 1);
-    addList(lists, kNåverdiForløp, kNåverdiElements);
-    addList(lists, kTerminbeløpAnalyse,
+    addList(lists, kNaaverdiForlop, kNaaverdiElements);
+    addList(lists, kTerminbelopAnalyse,
             {{u"LOPETID", u"Nedbetalingstid", 0, 1, 1},
              {u"TERMBELOP", u"Terminbeløp", 0, 1, 1},
              {u"TOTRNT", u"Totalt renter", 0, 1, 1},
@@ -89,7 +89,7 @@ void addNedbetlånReports(TProduktRapporterListe& lists) {
              {u"TOTINNBNV", u"Realkostnad (NV)", 0, 1, 1}});
 }
 
-void addRammelånReports(TProduktRapporterListe& lists) {
+void addRammelaanReports(TProduktRapporterListe& lists) {
     addList(lists, {u"StdRapport", u"Effektivrenterapport", u"FORLOPA"},
             {{u"UTNGRAD", u"Utn.grad", 1, 1, 1},
              {u"UTTAK", u"Uttak", 1, 1, 1},
@@ -102,7 +102,7 @@ void addRammelånReports(TProduktRapporterListe& lists) {
 }
 
 void addFellesReports(TProduktRapporterListe& lists) {
-    addList(lists, kNøkkeltall,
+    addList(lists, kNokkeltall,
             {{u"LBELOP", u"Samlet lånebeløp", 1, 1, 1},
              {u"SNITTRNT1", u"Snittrente 1. termin", 1, 1, 1, u"%"},
              {u"EFFRNT", u"Effektiv rente", 1, 1, 1, u"%"},
@@ -116,7 +116,7 @@ void addFellesReports(TProduktRapporterListe& lists) {
              {u"12MNDBRNT", u"12 mnd. sum betalte renter", 0, 1, 0},
              {u"12MNDBPROV", u"12 mnd. sum gebyr", 0, 1, 0}},
             true);
-    addList(lists, kStdForløp,
+    addList(lists, kStdForlop,
             {{u"KODE", u"Beskr.", 1, 1, 1},
              {u"DATO", u"Dato", 1, 1, 1},
              {u"INNBET", u"Innbetalt", 1, 1, 1},
@@ -125,7 +125,7 @@ void addFellesReports(TProduktRapporterListe& lists) {
              {u"GEBYR", u"Gebyr", 0, 1, 1},
              {u"SALDO", u"Restgjeld", 1, 1, 1}},
             true);
-    addList(lists, kRentemrgForløp, kRentemrgElements, true);
+    addList(lists, kRentemrgForlop, kRentemrgElements, true);
     TBeregnetOppsettListe& mrg = lists[lists.count() - 1];
     mrg.beginLoad();
     mrg.addElement(u"GEBYR", u"Gebyr", 0, 1, 0);
@@ -133,8 +133,8 @@ void addFellesReports(TProduktRapporterListe& lists) {
     mrg.addElement(u"SALDOM", u"Saldo alt.", 0, 1, 0);
     mrg.addElement(u"SALDOD", u"Saldo diff", 0, 1, 0);
     mrg.endLoad();
-    addList(lists, kNåverdiForløp, kNåverdiElements, true);
-    addList(lists, kTerminbeløpAnalyse, {}, true);
+    addList(lists, kNaaverdiForlop, kNaaverdiElements, true);
+    addList(lists, kTerminbelopAnalyse, {}, true);
 }
 
 }  // namespace mirvo::oppsett

@@ -52,7 +52,7 @@ TEST(ShippedHelp, EveryFieldKeyFigureAndWindowHasATopic) {
         matches(test::readBytes(test::dataFile("Configurations.xml")), std::regex("<HelpID>([^<]+)</HelpID>"));
     ASSERT_GT(wanted.size(), 50u);
     oppsett::TProduktRapporterListe reports(nullptr);
-    oppsett::addNedbetlånReports(reports);
+    oppsett::addNedbetlaanReports(reports);
     oppsett::addFellesReports(reports);
     for (size_t l = 0; l < reports.count(); ++l) {
         if (reports[l].ID() != u"Nøkkeltall") continue;

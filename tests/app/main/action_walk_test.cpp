@@ -237,8 +237,8 @@ TEST_P(ActionWalk, EveryActionAndKeyInEveryViewForEveryProduct) {
             for (QWidget* t : QApplication::topLevelWidgets())
                 if (t != w && !before.count(t) && t->isVisible()) t->close();
             if (w->sak().count() != 1) w->newCase();
-            if (w->lånList().count() > 0 && w->sak().count() > 0 && w->sak().getItem(0).productID() != product)
-                w->lånList().chooseProduct(w->lånList().getItem(0), product);
+            if (w->laanList().count() > 0 && w->sak().count() > 0 && w->sak().getItem(0).productID() != product)
+                w->laanList().chooseProduct(w->laanList().getItem(0), product);
             if (w->view() != view) w->setView(view);
             if (!w->isVisible()) w->show();
             QApplication::setActiveWindow(w);

@@ -271,14 +271,14 @@ TEST_F(CaseController, LoansAreAddedOnlyToACaseOfInstallmentLoans) {
     EXPECT_TRUE(controller->changed());
 
     // With two loans, neither may become a framework loan.
-    const int32_t ramme = productOf(TProduktGruppe::pgRammelån);
+    const int32_t ramme = productOf(TProduktGruppe::pgRammelaan);
     ASSERT_GE(ramme, 0);
     EXPECT_FALSE(controller->mayChooseProduct(ramme));
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_EQ(view.errors[0].caption, u"Advarsel!");
     EXPECT_EQ(view.errors[0].text, u"Kan ikke velge et rammekredittprodukt ved beregning av flere lån! "
                                    u"Opprett ny sak, og beregn produktet alene.");
-    EXPECT_TRUE(controller->mayChooseProduct(productOf(TProduktGruppe::pgNedbetlån)));
+    EXPECT_TRUE(controller->mayChooseProduct(productOf(TProduktGruppe::pgNedbetlaan)));
 
     // One framework loan: the product may be chosen, and no loan is added.
     controller->deleteLoan(1);
@@ -294,7 +294,7 @@ TEST_F(CaseController, LoansAreAddedOnlyToACaseOfInstallmentLoans) {
 }
 
 TEST_F(CaseController, StructureChangesCountUntilTheCaseIsSavedOrReplaced) {
-    controller->changeProduct(0, productOf(TProduktGruppe::pgNedbetlån));
+    controller->changeProduct(0, productOf(TProduktGruppe::pgNedbetlaan));
     EXPECT_TRUE(controller->structureChanged());
     controller->deleteLoan(5);  // no such loan: ignored
     view.saveAnswer = dir / "Sak.mvs";

@@ -135,7 +135,7 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TLånListCtrlMng& list = w.lånList();
+    frame::TLaanListCtrlMng& list = w.laanList();
     ASSERT_EQ(list.count(), 1);
     ASSERT_EQ(w.sak().count(), 1u);
     EXPECT_FALSE(w.caseChanged());
@@ -153,7 +153,7 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
         EXPECT_EQ(w.sak().getItem(0).productID(), product.ID());
         EXPECT_EQ(list.getItem(0).Beskrivelse(), product.Beskrivelse());
         EXPECT_EQ(list.getItem(0).ErrorMsg(), u"OK");
-        if (product.Produktgruppe() == TProduktGruppe::pgNedbetlån) {
+        if (product.Produktgruppe() == TProduktGruppe::pgNedbetlaan) {
             EXPECT_GT(w.frameReports().keyFigureCount(), 0);
             EXPECT_GT(w.frameReports().grid(frame::rpNedbet)->rowCount(), 1);
         } else {
@@ -164,13 +164,13 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     EXPECT_TRUE(boxes.shown.empty());
 
     // An annuity loan: 1 000 000 over 20 years at 5 %, then 10 years.
-    list.chooseProduct(list.getItem(0), productOf(TProduktGruppe::pgNedbetlån));
+    list.chooseProduct(list.getItem(0), productOf(TProduktGruppe::pgNedbetlaan));
     mng::TProductData& loan = w.sak().getItem(0);
     type(loan, u"Initial", u"ETBLGBYR", u"0");
     type(loan, u"Initial", u"LBELOP", u"1000000");
     type(loan, u"Initial", u"RNTSATS", u"5");
     type(loan, u"Initial", u"LOPETIDY", u"20");
-    EXPECT_EQ(list.getItem(0).Lånebeløp(), 1000000);  // "LBELOP" refreshes the list entry
+    EXPECT_EQ(list.getItem(0).Laanebelop(), 1000000);  // "LBELOP" refreshes the list entry
     EXPECT_EQ(list.getItem(0).frame()->txBelop->text(), "1 000 000,-");
     EXPECT_EQ(list.getItem(0).frame()->txRente->text(), "5%");
     frame::TFrameReports& f = w.frameReports();
@@ -196,54 +196,54 @@ TEST(CaseWindow, SecondLoanAndTheWholeCaseCalculation) {
     EXPECT_TRUE(f.findChild<QWidget*>("pnSamlet")->isHidden());
     w.action("actionSakLeggTil")->trigger();
     ASSERT_EQ(w.sak().count(), 2u);
-    ASSERT_EQ(w.lånList().count(), 2);
-    EXPECT_EQ(w.lånList().selectedIndex(), 1);
+    ASSERT_EQ(w.laanList().count(), 2);
+    EXPECT_EQ(w.laanList().selectedIndex(), 1);
     EXPECT_TRUE(w.caseChanged());  // a loan added is a change
     EXPECT_FALSE(f.findChild<QWidget*>("pnSamlet")->isHidden());
     // The "+" entry adds a third loan and selects it; its delete button
     // removes it again and the new last entry is selected.
-    QTest::mouseClick(w.lånList().addEntry(), Qt::LeftButton);
+    QTest::mouseClick(w.laanList().addEntry(), Qt::LeftButton);
     ASSERT_EQ(w.sak().count(), 3u);
-    EXPECT_EQ(w.lånList().selectedIndex(), 2);
-    w.lånList().getItem(2).frame()->btnDelete->click();
+    EXPECT_EQ(w.laanList().selectedIndex(), 2);
+    w.laanList().getItem(2).frame()->btnDelete->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.sak().count(), 2u);
-    EXPECT_EQ(w.lånList().selectedIndex(), 1);
-    EXPECT_EQ(w.lånList().getItem(1).frame()->txNr->text(), "2 :");
+    EXPECT_EQ(w.laanList().selectedIndex(), 1);
+    EXPECT_EQ(w.laanList().getItem(1).frame()->txNr->text(), "2 :");
     type(w.sak().getItem(1), u"Initial", u"LBELOP", u"300000");
     f.setSamletBeregning(true);
-    EXPECT_TRUE(w.lånList().multiCalculationEnabled());
-    EXPECT_EQ(w.lånList().getItem(0).ErrorMsg(), u"OK");
-    EXPECT_EQ(w.lånList().getItem(1).ErrorMsg(), u"OK");
+    EXPECT_TRUE(w.laanList().multiCalculationEnabled());
+    EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
+    EXPECT_EQ(w.laanList().getItem(1).ErrorMsg(), u"OK");
     EXPECT_GT(f.keyFigureCount(), 0);
     EXPECT_FALSE(f.getTabPageVisible(frame::rpTermbelop));
 
     // The framework-loan product is refused while the case has two loans.
-    w.lånList().chooseProduct(w.lånList().getItem(0), productOf(TProduktGruppe::pgRammelån));
+    w.laanList().chooseProduct(w.laanList().getItem(0), productOf(TProduktGruppe::pgRammelaan));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Advarsel!");
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Kan ikke velge et rammekredittprodukt"));
-    EXPECT_EQ(w.sak().getItem(0).productGroup(), TProduktGruppe::pgNedbetlån);
+    EXPECT_EQ(w.sak().getItem(0).productGroup(), TProduktGruppe::pgNedbetlaan);
 
     // Deleting the selected last entry selects the new last one; deleting
     // the only one adds a new loan at once.
-    w.lånList().getItem(1).frame()->btnDelete->click();
+    w.laanList().getItem(1).frame()->btnDelete->click();
     EXPECT_EQ(w.sak().count(), 1u);
-    EXPECT_EQ(w.lånList().selectedIndex(), 0);
+    EXPECT_EQ(w.laanList().selectedIndex(), 0);
     EXPECT_TRUE(f.findChild<QWidget*>("pnSamlet")->isHidden());
-    w.lånList().deleteItem(w.lånList().getItem(0));
+    w.laanList().deleteItem(w.laanList().getItem(0));
     EXPECT_EQ(w.sak().count(), 1u);
-    EXPECT_EQ(w.lånList().count(), 1);
-    EXPECT_EQ(w.lånList().selectedIndex(), 0);
+    EXPECT_EQ(w.laanList().count(), 1);
+    EXPECT_EQ(w.laanList().selectedIndex(), 0);
 }
 
 TEST(CaseWindow, FrameworkLoanCaseIsOneLoanWithItsMessageShown) {
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TLånListCtrlMng& list = w.lånList();
+    frame::TLaanListCtrlMng& list = w.laanList();
     EXPECT_NE(list.addEntry(), nullptr);
-    list.chooseProduct(list.getItem(0), productOf(TProduktGruppe::pgRammelån));
+    list.chooseProduct(list.getItem(0), productOf(TProduktGruppe::pgRammelaan));
     EXPECT_FALSE(list.severalLoansMode());
     EXPECT_EQ(list.addEntry(), nullptr);  // no "+" entry
     EXPECT_TRUE(list.getItem(0).frame()->btnDelete->isHidden());
@@ -260,7 +260,7 @@ TEST(CaseWindow, ABadLoanShowsTheLibraryErrorInTheMessageColumn) {
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TLånListCtrlMng& list = w.lånList();
+    frame::TLaanListCtrlMng& list = w.laanList();
     EXPECT_TRUE(list.msgPanel()->isHidden());  // all well: no column
     mng::TProductData& loan = w.sak().getItem(0);
     type(loan, u"Initial", u"LBELOP", u"0");
@@ -315,11 +315,11 @@ TEST(CaseWindow, CtrlSSavesAndReopeningGivesTheSameValues) {
     EXPECT_EQ(w.sak().count(), 1u);
     w.openCase(QString::fromStdU16String(file.u16string()));
     ASSERT_EQ(w.sak().count(), 2u);
-    ASSERT_EQ(w.lånList().count(), 2);
-    EXPECT_EQ(w.lånList().getItem(0).Lånebeløp(), 800000);
-    EXPECT_EQ(w.lånList().getItem(1).getRentesats(1), 4.25);
-    EXPECT_EQ(w.lånList().getItem(1).frame()->txRente->text(), "4,25%");
-    EXPECT_EQ(w.lånList().selectedIndex(), 0);
+    ASSERT_EQ(w.laanList().count(), 2);
+    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 800000);
+    EXPECT_EQ(w.laanList().getItem(1).getRentesats(1), 4.25);
+    EXPECT_EQ(w.laanList().getItem(1).frame()->txRente->text(), "4,25%");
+    EXPECT_EQ(w.laanList().selectedIndex(), 0);
     EXPECT_FALSE(w.caseChanged());
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -338,9 +338,9 @@ TEST(CaseWindow, ADamagedCaseFileIsReportedAndTheCaseStays) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, dlg::TMsgKind::Error);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Kan ikke lese filen")) << boxes.shown[0].text.toStdString();
-    ASSERT_EQ(w.lånList().count(), 1);  // the list shows the case that stayed
-    EXPECT_EQ(w.lånList().getItem(0).Lånebeløp(), 123000);
-    EXPECT_EQ(w.lånList().selectedIndex(), 0);
+    ASSERT_EQ(w.laanList().count(), 1);  // the list shows the case that stayed
+    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 123000);
+    EXPECT_EQ(w.laanList().selectedIndex(), 0);
 }
 
 TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
@@ -360,7 +360,7 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     EXPECT_EQ(boxes.shown[0].caption, "Advarsel!");
     EXPECT_EQ(boxes.shown[0].text, "Lagre endringer?");
     EXPECT_EQ(boxes.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_EQ(w.lånList().getItem(0).Lånebeløp(), 450000);
+    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 450000);
 
     // Ja with a cancelled save dialog keeps the case as well.
     boxes.answer = QMessageBox::Yes;
@@ -373,7 +373,7 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     files.answer = QString::fromStdU16String(file.u16string());
     w.cmdNy();
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_NE(w.lånList().getItem(0).Lånebeløp(), 450000);
+    EXPECT_NE(w.laanList().getItem(0).Laanebelop(), 450000);
     EXPECT_FALSE(w.caseChanged());
 
     // Nei drops the changes.
@@ -428,8 +428,8 @@ TEST(CaseWindow, DefaultValuesDialogSavesDefaultsXmlAndNewLoansUseThem) {
     EXPECT_NE(xml.find("7,75"), std::string::npos) << xml;
     // The case takes the new defaults after the refresh; a new loan starts with them.
     w.refreshAfterCfgChange();
-    w.lånList().chooseProduct(w.lånList().getItem(0), product.ID());
-    EXPECT_EQ(w.lånList().getItem(0).getRentesats(1), 7.75);
+    w.laanList().chooseProduct(w.laanList().getItem(0), product.ID());
+    EXPECT_EQ(w.laanList().getItem(0).getRentesats(1), 7.75);
     // A read-only configuration shows the values with one button, "Lukk".
     dlg::TStdVerdiSetup ro;
     ro.readOnly = true;
@@ -473,7 +473,7 @@ TEST(CaseWindowPictures, ThreeViews) {
     type(w.sak().getItem(0), u"Initial", u"RNTSATS", u"4,9");
     w.cmdLeggTil();
     type(w.sak().getItem(1), u"Initial", u"LBELOP", u"0");
-    w.lånList().selectIndex(0);
+    w.laanList().selectIndex(0);
     const QString dir = QString::fromUtf8(out);
     for (auto [mode, name] : {std::pair{TShowMode::smStd, "std"}, std::pair{TShowMode::smMini, "mini"},
                               std::pair{TShowMode::smMaxi, "maxi"}}) {

@@ -186,9 +186,9 @@ TEST(OldCaseWindow, AnOldCaseFromTheCommandLineOpensAndIsSavedUnderANewName) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    ASSERT_EQ(w.lånList().count(), 1);
-    EXPECT_EQ(w.lånList().getItem(0).Lånebeløp(), 1500000);
-    EXPECT_EQ(w.lånList().getItem(0).ErrorMsg(), u"OK");
+    ASSERT_EQ(w.laanList().count(), 1);
+    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 1500000);
+    EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
     std::vector<dlg::TFileDlgRequest> asked;
     dlg::setFileDlgResponder([&](const dlg::TFileDlgRequest& r) {
         asked.push_back(r);

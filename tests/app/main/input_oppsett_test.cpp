@@ -47,7 +47,7 @@ struct InputOppsett : ::testing::Test {
     oppsett::TProduktOppsett& makeProduct() {
         oppsett::TProduktOppsett& p = draft.add();
         p.SetBeskrivelse(u"Testlån");
-        p.SetProduktgruppe(TProduktGruppe::pgNedbetlån);
+        p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
         TInputOppsett& w = p.InputOppsettListe().itemByID(u"Initial");
         field(w.addInputAltListe().add(), u"A", u"Alfa");
         w.addSeparator().SetID(u"S1");
@@ -340,7 +340,7 @@ TEST_F(InputOppsett, AnIdThatIsNoNameIsRefusedWhereItIsTyped) {
 TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
     product.InputOppsettListe().deleteItem(product.InputOppsettListe().itemByID(u"Initial"));
     oppsett::TProduktOppsett& rmln = draft.add();
-    rmln.SetProduktgruppe(TProduktGruppe::pgRammelån);
+    rmln.SetProduktgruppe(TProduktGruppe::pgRammelaan);
     draft.clearChangeFlags();
     TFormInputOppsett::TSetup s;
     s.readOnly = true;

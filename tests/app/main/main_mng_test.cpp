@@ -61,21 +61,21 @@ struct MainMngTest : ::testing::Test {
         info.produktgruppe = g;
         info.produktID = firstProduct(g);
         info.beskrivelse = u"Lån";
-        info.beløp = amount;
+        info.belop = amount;
         sak.loans.push_back({info, std::move(input)});
         list.n = int(sak.loans.size());
     }
 };
 
 TEST_F(MainMngTest, InputForTheLibraryCarriesTheFrameOptions) {
-    addLoan(TProduktGruppe::pgNedbetlån, u"LBELOP=1000;LOPETID=2");
+    addLoan(TProduktGruppe::pgNedbetlaan, u"LBELOP=1000;LOPETID=2");
     EXPECT_EQ(mng->getBeregningsgrunnlag(0), u"LBELOP=1000;LOPETID=2;RNTMRG=3;INFLASJON=2,0");
-    addLoan(TProduktGruppe::pgRammelån, u"ORDBEVILGNING=1000;");
+    addLoan(TProduktGruppe::pgRammelaan, u"ORDBEVILGNING=1000;");
     EXPECT_EQ(mng->getBeregningsgrunnlag(1), u"ORDBEVILGNING=1000;");
 }
 
 TEST_F(MainMngTest, InstallmentLoanShowsKeyFiguresAndItsSchedule) {
-    addLoan(TProduktGruppe::pgNedbetlån, kLaan);
+    addLoan(TProduktGruppe::pgNedbetlaan, kLaan);
     mng->oppdaterBeregning();
     EXPECT_EQ(list.messages[0], u"OK");
     EXPECT_TRUE(frame.keyFiguresVisible());
@@ -97,7 +97,7 @@ TEST_F(MainMngTest, InstallmentLoanShowsKeyFiguresAndItsSchedule) {
 }
 
 TEST_F(MainMngTest, AFailedCalculationClearsTheDisplaysAndShowsTheMessage) {
-    addLoan(TProduktGruppe::pgNedbetlån, u"RNTSATS=5;");
+    addLoan(TProduktGruppe::pgNedbetlaan, u"RNTSATS=5;");
     mng->oppdaterBeregning();
     EXPECT_NE(list.messages[0], u"OK");
     EXPECT_FALSE(list.messages[0].empty());
@@ -106,16 +106,16 @@ TEST_F(MainMngTest, AFailedCalculationClearsTheDisplaysAndShowsTheMessage) {
 }
 
 TEST_F(MainMngTest, ChangingTheAmountRefreshesTheListOtherFieldsDoNot) {
-    addLoan(TProduktGruppe::pgNedbetlån, kLaan, 123);
+    addLoan(TProduktGruppe::pgNedbetlaan, kLaan, 123);
     mng->recompute(u"KUNDENAVN");
-    EXPECT_EQ(list.infos[0].beløp, 0);
+    EXPECT_EQ(list.infos[0].belop, 0);
     mng->recompute(u"lbelop");
-    EXPECT_EQ(list.infos[0].beløp, 123);
+    EXPECT_EQ(list.infos[0].belop, 123);
 }
 
 TEST_F(MainMngTest, TwoLoansCalculatedTogether) {
-    addLoan(TProduktGruppe::pgNedbetlån, kLaan);
-    addLoan(TProduktGruppe::pgNedbetlån, u"LBELOP=300000;LOPETID=10;RNTSATS=3;UTBDTO=15.01.2025;");
+    addLoan(TProduktGruppe::pgNedbetlaan, kLaan);
+    addLoan(TProduktGruppe::pgNedbetlaan, u"LBELOP=300000;LOPETID=10;RNTSATS=3;UTBDTO=15.01.2025;");
     frame.show();
     mng->oppdaterBeregning();  // two loans: the whole-case choice appears
     frame.setSamletBeregning(true);  // the option change recomputes
@@ -127,7 +127,7 @@ TEST_F(MainMngTest, TwoLoansCalculatedTogether) {
 }
 
 TEST_F(MainMngTest, FrameworkLoanShowsOnlyTheEffectiveRateTab) {
-    addLoan(TProduktGruppe::pgRammelån, u"ORDBEVILGNING=1000000;ORDRENTESATS=6;");
+    addLoan(TProduktGruppe::pgRammelaan, u"ORDBEVILGNING=1000000;ORDRENTESATS=6;");
     mng->oppdaterBeregning();
     EXPECT_EQ(list.messages[0], u"OK");
     for (int p = 0; p < frame::kReportPageCount; ++p) EXPECT_EQ(frame.getTabPageVisible(p), p == frame::rpEffrnt);

@@ -210,7 +210,7 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     ASSERT_EQ(dlg.list().count(), 5u);
     const oppsett::TProduktOppsett& blank = dlg.list().draft()[4];
     EXPECT_EQ(blank.Beskrivelse(), u"Byggekreditt");
-    EXPECT_EQ(blank.Produktgruppe(), TProduktGruppe::pgRammelån);
+    EXPECT_EQ(blank.Produktgruppe(), TProduktGruppe::pgRammelaan);
     EXPECT_EQ(blank.InputOppsettListe().count(), 0u);
     EXPECT_GE(blank.RapportOppsettListe().indexOf(u"StdRapport"), 0);
     EXPECT_EQ(dlg.list().getItem(4).txProduktBeskr->text(), "Byggekreditt");
@@ -225,7 +225,7 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     ASSERT_EQ(dlg.list().count(), 6u);
     const oppsett::TProduktOppsett& copy = dlg.list().draft()[5];
     EXPECT_EQ(copy.Beskrivelse(), u"Grønt lån");
-    EXPECT_EQ(copy.Produktgruppe(), TProduktGruppe::pgNedbetlån);
+    EXPECT_EQ(copy.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
     ASSERT_EQ(copy.InputOppsettListe().count(), annuitet.InputOppsettListe().count());
     EXPECT_EQ(copy.InputOppsettListe()[0].count(), annuitet.InputOppsettListe()[0].count());
     EXPECT_EQ(copy.RapportOppsettListe().count(), annuitet.RapportOppsettListe().count());
@@ -236,7 +236,7 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     // Saved and read again, both are there.
     ASSERT_TRUE(dlg.saveAndActivate());
     EXPECT_EQ(names(*live).back(), u"Grønt lån");
-    EXPECT_EQ(live->itemById(5)->Produktgruppe(), TProduktGruppe::pgRammelån);
+    EXPECT_EQ(live->itemById(5)->Produktgruppe(), TProduktGruppe::pgRammelaan);
     EXPECT_TRUE(files.standardUntouched());
 }
 
@@ -261,8 +261,8 @@ TEST_F(ProduktKonfig, KonfigurerMenusFollowTheGroup) {
         for (auto& [key, caption] : konfigurerMenu(g)) k += key;
         return k;
     };
-    EXPECT_EQ(keys(TProduktGruppe::pgNedbetlån), u"#INFMVT");
-    EXPECT_EQ(keys(TProduktGruppe::pgRammelån), u"#IB");
+    EXPECT_EQ(keys(TProduktGruppe::pgNedbetlaan), u"#INFMVT");
+    EXPECT_EQ(keys(TProduktGruppe::pgRammelaan), u"#IB");
     EXPECT_EQ(keys(TProduktGruppe::pgNone), u"#");
     TFormProduktKonfig dlg(setup());
     dlg.show();
@@ -652,7 +652,7 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     boxes.otherwise = QMessageBox::Ok;
     EXPECT_TRUE(w.tilpassProdukter(s));
     EXPECT_EQ(oppsett::produktOppsett().itemById(used), nullptr);
-    EXPECT_EQ(w.lånList().count(), int(w.sak().count()));
+    EXPECT_EQ(w.laanList().count(), int(w.sak().count()));
     // Its saved case names the deleted product: the case file error, and
     // the window goes on.
     const size_t shownBefore = boxes.shown.size();
@@ -660,7 +660,7 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     ASSERT_GT(boxes.shown.size(), shownBefore);
     EXPECT_EQ(boxes.shown[shownBefore].caption, "Mirvo - Åpne fil");
     EXPECT_TRUE(boxes.shown[shownBefore].text.contains("finnes ikke")) << boxes.shown[shownBefore].text.toStdString();
-    EXPECT_EQ(w.lånList().count(), int(w.sak().count()));
+    EXPECT_EQ(w.laanList().count(), int(w.sak().count()));
     EXPECT_TRUE(files.standardUntouched());
 }
 

@@ -171,7 +171,7 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
         EXPECT_TRUE(options->rbFra->isChecked());
         EXPECT_EQ(options->edAntAr->value(), 2);
         options->rbFullt->click();
-        EXPECT_EQ(d.printMng().antÅrList().get(u"StdForløp"), 99);
+        EXPECT_EQ(d.printMng().antAarList().get(u"StdForløp"), 99);
         // An entry that is not picked has no options: the window closes.
         ASSERT_EQ(u8(d.clbVelg->item(4)->text()), "Rapport: Forløp med rentebuffer");
         d.clbVelg->setCurrentRow(4);

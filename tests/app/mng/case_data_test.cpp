@@ -100,7 +100,7 @@ TEST_F(CaseData, EveryProductGivesANewLoanItsDefaultsAndInitScriptsAndTheLibrary
                 EXPECT_EQ(variantText(it.storedValue().v), it.cfg().defaultValue()) << toUtf8(it.id());
             }
         std::u16string input = loan.GetcalcDataStr();
-        if (loan.productGroup() == op::TProduktGruppe::pgNedbetlån) {
+        if (loan.productGroup() == op::TProduktGruppe::pgNedbetlaan) {
             // The init scripts: payout today, first due date a month later.
             const std::u16string utbetalt = item(loan, u"Initial", u"UTBDTO").valueText();
             EXPECT_EQ(utbetalt, today());

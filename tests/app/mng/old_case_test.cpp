@@ -152,7 +152,7 @@ TEST_F(OldCase, AFrameworkCaseTakesItsOldKeysForEveryCapitalisation) {
     TProductData& loan = open(
         "[SaveID]\nProduct=Rammekreditt\n[Credit]\nORDBEVILGNING=800000\nORDRENTESATS=7,5\nPROVKAPITALISERING=6\n"
         "STARTBEREGN=5\n[CreditUtn]\nUTNGRAD0=10\n");
-    EXPECT_EQ(loan.productGroup(), op::TProduktGruppe::pgRammelån);
+    EXPECT_EQ(loan.productGroup(), op::TProduktGruppe::pgRammelaan);
     EXPECT_EQ(value(loan, u"Part1", u"ORDBEVILGNING"), u"800000");
     EXPECT_EQ(value(loan, u"Part1", u"ORDPROVISJONKAP"), u"6");
     EXPECT_EQ(value(loan, u"Part2", u"TILLPROVISJONKAP"), u"6");

@@ -15,7 +15,7 @@ namespace {
 std::string u8(std::u16string_view s) { return kavelin::text::toUtf8(s); }
 
 TEST(KeyFigures, PartsGrowOnTheirOwnAndTitlesAreSetApart) {
-    TRowsNøkkeltall rows;
+    TRowsNokkeltall rows;
     rows.addTitle(u"Forutsetninger");
     rows.addData(u"Lånebeløp", u"1 000");
     rows.addTitle(u"Endringer");
@@ -42,7 +42,7 @@ class KeyFigureWidths : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(KeyFigureWidths, FollowTheLongestCaptionAndValue) {
     const WidthCase& c = GetParam();
-    TRowsNøkkeltall rows;
+    TRowsNokkeltall rows;
     rows.addData(std::u16string(size_t(c.captionLength), u'x'), std::u16string(size_t(c.valueLength), u'9'));
     rtf::TRtfReport report;
     report.PaperWidth = 21.0;

@@ -38,7 +38,7 @@ TEST_F(PickList, OneLoanOffersItsFourReportsUnderTheirTitles) {
     list.init(rc);
     EXPECT_THAT(lines(), ElementsAre("Lx Nedbetalingsplan", "L  Forløp med rentebuffer",
                                      "L  Forløp med skatteeffekt/nåverdi", "L  Terminbeløp vs nedbet.tid"));
-    EXPECT_FALSE(list.flereLån());
+    EXPECT_FALSE(list.flereLaan());
 }
 
 TEST_F(PickList, SeveralLoansGetHeadingsThatExpandIntoLoanAndCombinedEntries) {
@@ -81,7 +81,7 @@ TEST_F(PickList, TermAmountAnalysisIsLeftOutForLoansWithChanges) {
     list.checkAll();
     std::vector<std::string> analysis;
     for (const TListItemObject& e : list.items())
-        if (e.rapportID == kTerminbeløpAnalyse) analysis.push_back(u8(e.itemTitle));
+        if (e.rapportID == kTerminbelopAnalyse) analysis.push_back(u8(e.itemTitle));
     // The common configuration has no list for the analysis: no combined entry either.
     EXPECT_THAT(analysis, ElementsAre("Terminbeløp vs nedbet.tid", "Annuitetslån: 2 000 000"));
 

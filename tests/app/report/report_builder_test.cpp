@@ -28,7 +28,7 @@ class ReportBuilder : public mirvo::test::ReportCase {
 protected:
     std::unique_ptr<rtf::TRtfReport> build(std::vector<TListItemObject> picked, int detail = kDetaljStandard) {
         TReportSettings s;
-        s.antÅr = TAntÅrList(detail);
+        s.antAar = TAntAarList(detail);
         return buildReport(rc, picked, s);
     }
     // The picked entries after checking every entry of the list.
@@ -98,7 +98,7 @@ TEST_F(ReportBuilder, DetailLevelsGiveTheFullCourseOrAnnualSumsOnly) {
         EXPECT_EQ(saldo[size_t(m)], u8(kavelin::fmt::writeNumber(110000 - 10000 * m, 0, true))) << m;
     }
 
-    auto sums = build(all({u"StdForløp"}), kDetaljÅrssummer);
+    auto sums = build(all({u"StdForløp"}), kDetaljAarssummer);
     for (rtf::TReportRow* row : tableRows(*sums, "Nedbetalingsplan")) {
         EXPECT_NE(text(*row, 0), "Innbetaling");
         // Annual sums are not set in bold at level 0.

@@ -84,14 +84,14 @@ TEST(LoanResults, StoredErrorAnswersEveryRequest) {
     EXPECT_EQ(l.getErrorCode(), 200);
     EXPECT_EQ(l.getErrorMsg(), u"Ukjent felt!");
     std::u16string t = u"x";
-    EXPECT_EQ(l.GetResult(u"VERSJON", 0, t), 200);
+    EXPECT_EQ(l.resultText(u"VERSJON", 0, t), 200);
     EXPECT_EQ(t, u"");
 }
 
 TEST(LoanResults, PrivateBufferForms) {
     TCalcLoan l;
     std::u16string t;
-    EXPECT_EQ(l.GetResultFmt(u"VERSION", 0, t), 0);
+    EXPECT_EQ(l.resultTextFormatted(u"VERSION", 0, t), 0);
     EXPECT_EQ(t, u"3.00");
     EXPECT_FALSE(l.formatertOutput);
 }

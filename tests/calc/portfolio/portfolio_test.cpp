@@ -48,7 +48,7 @@ Svar be(TPortfolio& p, std::u16string_view id, uint16_t param = 0, bool fmt = fa
 
 std::u16string eget(TCalcLoan& l, std::u16string_view id, uint16_t param = 0) {
     std::u16string t;
-    EXPECT_EQ(l.GetResult(id, param, t), 0) << std::string(id.begin(), id.end());
+    EXPECT_EQ(l.resultText(id, param, t), 0) << std::string(id.begin(), id.end());
     return t;
 }
 

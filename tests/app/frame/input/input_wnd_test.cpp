@@ -128,7 +128,7 @@ TEST_F(InputWnd, EveryProductShowsEachFieldWithItsControlLabelUnitHintAndValue) 
         TProductData& loan = mng->current().add(cfg->getProduktOppsett(p).ID());
         SCOPED_TRACE(toUtf8(loan.description()));
         TFrameLoanInput& f = show(loan);
-        const bool nbln = loan.productGroup() == op::TProduktGruppe::pgNedbetlån;
+        const bool nbln = loan.productGroup() == op::TProduktGruppe::pgNedbetlaan;
         EXPECT_EQ(f.objectName(), nbln ? "frameNblnInput" : "frameRmlnInput");
         EXPECT_EQ(f.accessibleName(), f.objectName());
         int checked = 0;

@@ -111,7 +111,7 @@ TEST(ChangeTracking, ALoadBracketStopsTheWalkButMarksTheObject) {
 TEST(ChangeTracking, ACloneHasNoParentAndACopyOfEverything) {
     TProduktOppsett p(4);
     p.SetBeskrivelse(u"Boliglån");
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlån);
+    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
     TInputOppsett& w = p.InputOppsettListe().add();
     w.SetID(u"Initial");
     w.addInputAltListe().add().SetID(u"LBELOP");

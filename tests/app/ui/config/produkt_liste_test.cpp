@@ -44,7 +44,7 @@ bool contains(const std::u16string& s, std::u16string_view part) { return s.find
 // A product with every kind of element and value, for write/read cycles.
 void fillProduct(TProduktOppsett& p) {
     p.SetBeskrivelse(u"Boliglån «flex» & <mer>");
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlån);
+    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
     TInputOppsett& w = p.InputOppsettListe().add();
     w.SetID(u"Initial");
     auto& place = w.addInputAltListe();
@@ -180,7 +180,7 @@ TEST_F(CfgFileTest, AnUnknownItemTypeFailsTheLoad) {
 TEST_F(CfgFileTest, WriteAndReadBackGiveTheSameTree) {
     auto l = open("<Oppsett/>");
     fillProduct(l->add());
-    l->add().SetProduktgruppe(TProduktGruppe::pgRammelån);
+    l->add().SetProduktgruppe(TProduktGruppe::pgRammelaan);
     l->common().RapportOppsettListe()[0][0].SetBeskrivelse(u"Samlet beløp");
     ASSERT_TRUE(l->isChanged());
     l->save();
@@ -283,17 +283,17 @@ TEST_F(CfgFileTest, ProductIdsLookupsAndLists) {
     EXPECT_EQ(l->add().ID(), 8);
     EXPECT_EQ(l->indexOf(2), 1);
     EXPECT_EQ(l->itemById(5), nullptr);
-    EXPECT_EQ(l->firstIdOf(TProduktGruppe::pgNedbetlån), 2);
+    EXPECT_EQ(l->firstIdOf(TProduktGruppe::pgNedbetlaan), 2);
     EXPECT_EQ(l->firstIdOf(TProduktGruppe::pgNone), 7);
     std::vector<std::u16string> lines;
-    l->getProduktListe(lines, TProduktGruppe::pgNedbetlån);
+    l->getProduktListe(lines, TProduktGruppe::pgNedbetlaan);
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"2=Serielån"}));
     l->getProduktListe(lines, TProduktGruppe::pgNone);
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"7=Ramme", u"2=Serielån"}));
     l->clearChangeFlags();
     l->deleteProdukt(7);
     EXPECT_TRUE(l->isChanged());
-    EXPECT_EQ(l->firstIdOf(TProduktGruppe::pgRammelån), -1);
+    EXPECT_EQ(l->firstIdOf(TProduktGruppe::pgRammelaan), -1);
     EXPECT_THROW(l->deleteProdukt(7), EOppsett);
 }
 

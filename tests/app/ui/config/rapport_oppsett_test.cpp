@@ -34,7 +34,7 @@ std::vector<std::u16string> ids(const TBeregnetOppsettListe& l) {
 
 TEST(BuiltInReports, InstallmentProduct) {
     TProduktOppsett p(1);
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlån);
+    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
     TProduktRapporterListe& r = p.RapportOppsettListe();
     ASSERT_EQ(r.count(), 5u);
     const std::u16string listIds[] = {u"Nøkkeltall", u"StdForløp", u"RentemrgForløp", u"NåverdiForløp",
@@ -73,7 +73,7 @@ TEST(BuiltInReports, InstallmentProduct) {
 
 TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
     TProduktOppsett p(1);
-    p.SetProduktgruppe(TProduktGruppe::pgRammelån);
+    p.SetProduktgruppe(TProduktGruppe::pgRammelaan);
     ASSERT_EQ(p.RapportOppsettListe().count(), 1u);
     const TBeregnetOppsettListe& l = p.RapportOppsettListe()[0];
     EXPECT_EQ(l.ID(), u"StdRapport");
@@ -86,7 +86,7 @@ TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
     expectElement(l, {u"EFFRNTUGB", u" u/etabl.gbr", 1, 1, 1, u""});
     EXPECT_EQ(p.GetProduktgruppeStr(), u"Rammekreditt");
 
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlån);
+    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
     EXPECT_EQ(p.RapportOppsettListe().count(), 6u);
     p.SetProduktgruppe(TProduktGruppe::pgNone);
     EXPECT_EQ(p.RapportOppsettListe().count(), 6u);
@@ -96,7 +96,7 @@ TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
 TEST(BuiltInReports, CommonConfiguration) {
     TFellesOppsett c;
     EXPECT_EQ(c.ID(), 999999);
-    EXPECT_EQ(c.Produktgruppe(), TProduktGruppe::pgNedbetlån);
+    EXPECT_EQ(c.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
     EXPECT_FALSE(c.isChanged());
     TProduktRapporterListe& r = c.RapportOppsettListe();
     ASSERT_EQ(r.count(), 5u);
@@ -117,7 +117,7 @@ TEST(BuiltInReports, CommonConfiguration) {
     EXPECT_EQ(r[4].ID(), u"TerminbeløpAnalyse");
     EXPECT_EQ(r[4].count(), 0u);
     // Whatever the new group, the common lists are appended again.
-    c.SetProduktgruppe(TProduktGruppe::pgRammelån);
+    c.SetProduktgruppe(TProduktGruppe::pgRammelaan);
     EXPECT_EQ(r.count(), 10u);
 }
 

@@ -76,7 +76,7 @@ void checkWindow(const TInputOppsett& w, TProduktGruppe group, const std::string
                 EXPECT_FALSE(f.inputChoices().empty()) << at;
             }
             if (!f.isDLLCalcField()) continue;
-            if (group == TProduktGruppe::pgRammelån) {
+            if (group == TProduktGruppe::pgRammelaan) {
                 EXPECT_TRUE(isFrameworkKeyword(f.ID())) << at;
             } else {
                 mirvo::beregning::TCalcLoan loan;
@@ -101,7 +101,7 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
         EXPECT_NO_THROW(p.validate());
         groups.insert(p.Produktgruppe());
         const TInputOppsettListe& ws = p.InputOppsettListe();
-        if (p.Produktgruppe() == TProduktGruppe::pgRammelån) {
+        if (p.Produktgruppe() == TProduktGruppe::pgRammelaan) {
             for (int n = 1; n <= 8; ++n) EXPECT_GE(ws.indexOf(u"Part" + formatInt(n)), 0) << n;
         } else {
             EXPECT_GE(ws.indexOf(u"Initial"), 0);
@@ -114,8 +114,8 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
         for (size_t w = 0; w < ws.count(); ++w)
             checkWindow(ws[w], p.Produktgruppe(), narrow(p.Beskrivelse()) + "/" + narrow(ws[w].ID()));
     }
-    EXPECT_TRUE(groups.count(TProduktGruppe::pgNedbetlån));
-    EXPECT_TRUE(groups.count(TProduktGruppe::pgRammelån));
+    EXPECT_TRUE(groups.count(TProduktGruppe::pgNedbetlaan));
+    EXPECT_TRUE(groups.count(TProduktGruppe::pgRammelaan));
     EXPECT_TRUE(changes);
     EXPECT_GT(l.findClosestProductID(u"Serielån"), 0);
 
@@ -144,7 +144,7 @@ TEST(StandardData, AvailableFieldsOfferValidWindows) {
             TInputOppsett w;
             w.load(doc.getElement(path));
             EXPECT_GT(w.count(), 0u) << narrow(path);
-            checkWindow(w, type == std::u16string(u"RMLN") ? TProduktGruppe::pgRammelån : TProduktGruppe::pgNedbetlån,
+            checkWindow(w, type == std::u16string(u"RMLN") ? TProduktGruppe::pgRammelaan : TProduktGruppe::pgNedbetlaan,
                         narrow(path));
         }
     }
