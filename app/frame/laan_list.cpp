@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/dlg/msgbox.h"
 #include "app/dlg/widget_names.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/fmt/numtext.h"
@@ -595,13 +594,8 @@ void TLaanListCtrlMng::openProductChoice(TLaanItemCtrlLink& entry) {
 }
 
 void TLaanListCtrlMng::chooseProduct(TLaanItemCtrlLink& entry, int32_t produktID) {
+    if (FOnCanChooseProduct && !FOnCanChooseProduct(produktID)) return;
     const TProduktGruppe group = FGroupOf(produktID);
-    if (count() > 1 && group == TProduktGruppe::pgRammelaan) {
-        dlg::showError(FOwner, QStringLiteral("Advarsel!"),
-                       QStringLiteral("Kan ikke velge et rammekredittprodukt ved beregning av flere lån! "
-                                      "Opprett ny sak, og beregn produktet alene."));
-        return;
-    }
     entry.setProduktID(produktID);
     entry.setProduktGruppe(group);
     update();

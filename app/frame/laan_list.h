@@ -207,6 +207,9 @@ public:
     std::function<void(std::vector<std::u16string>& lines)> FOnGetProductList;
     TEntryEvent FOnDeleteItem, FOnFocusItem, FOnAddItem;
     std::function<void(int32_t produktID, TLaanItemCtrlLink& entry)> FOnItemChanged;
+    // Asked before an entry takes another product; the owner tells the user
+    // why it refuses, and then nothing changes.
+    std::function<bool(int32_t produktID)> FOnCanChooseProduct;
 
     // Called by the entries.
     void renewMessages();

@@ -2,6 +2,7 @@
 
 #include "app/main/main_mng.h"
 
+#include "app/main/case_controller.h"
 #include "app/main/case_source.h"
 #include "app/main/report_commands.h"
 
@@ -101,6 +102,44 @@ TformMain::THelpHandler& helpHandlerRef() {
 
 }  // namespace
 
+// The window's side of the case: its message boxes, the case dialogs and
+// the loan list.
+class TformMain::TCaseWindow : public TCaseView {
+public:
+    explicit TCaseWindow(TformMain& w) : FWindow(w) {}
+
+    TCaseAnswer ask(const std::u16string& caption, const std::u16string& text, bool withCancel) override {
+        switch (dlg::askQuestion(&FWindow, qs(caption), qs(text), withCancel)) {
+            case QMessageBox::Yes: return TCaseAnswer::Yes;
+            case QMessageBox::No: return TCaseAnswer::No;
+            default: return TCaseAnswer::Cancel;
+        }
+    }
+    void showError(const std::u16string& caption, const std::u16string& text) override {
+        dlg::showError(&FWindow, qs(caption), qs(text));
+    }
+    std::filesystem::path chooseSaveFile(const std::filesystem::path& folder, const std::u16string& offered) override {
+        return fileOf(dlg::saveCaseDialog(&FWindow, qs(folder.u16string()), qs(offered)));
+    }
+    std::filesystem::path chooseOpenFile(const std::filesystem::path& folder) override {
+        return fileOf(dlg::openCaseDialog(&FWindow, qs(folder.u16string())));
+    }
+    void releaseLoans() override {
+        FWindow.releaseInput();
+        FWindow.FLaanList->clear();
+    }
+    void showLoans() override { FWindow.fillListFromCase(); }
+    void addLoanEntry() override { FWindow.FLaanList->addItem(); }
+    void updateCaption() override { FWindow.updateCaption(); }
+
+private:
+    static std::filesystem::path fileOf(const QString& name) {
+        return name.isEmpty() ? std::filesystem::path() : std::filesystem::path(name.toStdU16String());
+    }
+
+    TformMain& FWindow;
+};
+
 QString mainCaption(const std::u16string& version, const TCommandLine& cl, const std::u16string& caseFile,
                     bool caseFileExists) {
     QString caption = QStringLiteral(" M i r v o   ") + qs(version);
@@ -168,10 +207,9 @@ TformMain::~TformMain() {
         releaseInput();
         auto& c = sak();
         c.FOnEditChange = nullptr;
-        c.FOnFileLoaded = nullptr;
-        c.FOnFilenameChange = nullptr;
         c.FOnCanLoadSection = nullptr;
     }
+    FCase.reset();
     FFrameInput.reset();
     FLaanList.reset();
     kavelin::fmt::installCalculator(nullptr);
@@ -624,13 +662,7 @@ void TformMain::changeEvent(QEvent* event) {
 
 void TformMain::closeEvent(QCloseEvent* event) {
     if (!FSetup.data) return event->accept();
-    if (sak().handOver()) {
-        // The answer goes back to the calling program without a question.
-        if (closeImport()) event->accept();
-        else event->ignore();
-        return;
-    }
-    if (askSaveChanges()) event->accept();
+    if (FCase->mayClose()) event->accept();
     else event->ignore();
 }
 
@@ -688,6 +720,8 @@ mng::TPortfolioData& TformMain::sak() { return FSetup.data->current(); }
 void TformMain::wireCase() {
     if (!FSetup.data) throw kavelin::utils::EKavelin(u"Mirvo: ingen saksdata");
     mng::TPortfolioData& c = sak();
+    FCaseWindow = std::make_unique<TCaseWindow>(*this);
+    FCase = std::make_unique<TCaseController>(c, *FCaseWindow);
     FCaseSource = std::make_unique<TPortfolioCaseSource>(c);
     FMainMng->setCase(FCaseSource.get());
 
@@ -701,7 +735,7 @@ void TformMain::wireCase() {
         FAutoFocusDirty = true;
         if (FLoading) return;
         guarded(QStringLiteral("Mirvo"), [&] {
-            sak().add(0);
+            FCase->loanEntryAdded();
             FMainMng->oppdaterLaaneListe();
         });
     };
@@ -709,12 +743,12 @@ void TformMain::wireCase() {
         const int index = entry.Indeks();
         guarded(QStringLiteral("Mirvo"), [&] {
             releaseInput();
-            sak().getItem(size_t(index)).setProductID(produktID);
-            FStructureChanged = true;
+            FCase->changeProduct(size_t(index), produktID);
         });
         selectLoan(index);
         guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     };
+    FLaanList->FOnCanChooseProduct = [this](int32_t produktID) { return FCase->mayChooseProduct(produktID); };
     FLaanList->FOnFocusItem = [this](frame::TLaanItemCtrlLink& entry) {
         if (!FLoading) selectLoan(entry.Indeks());
     };
@@ -722,16 +756,11 @@ void TformMain::wireCase() {
         const int index = entry.Indeks();
         if (index == FLaanList->selectedIndex()) releaseInput();
         guarded(QStringLiteral("Mirvo"), [&] {
-            if (index >= 0 && size_t(index) < sak().count()) {
-                sak().deleteItem(size_t(index));
-                FStructureChanged = true;
-            }
+            if (index >= 0) FCase->deleteLoan(size_t(index));
         });
     };
 
-    // The case.
-    c.FOnFileLoaded = [this] { fillListFromCase(); };
-    c.FOnFilenameChange = [this] { updateCaption(); };
+    // The case (its file events go to the controller).
     c.FOnCanLoadSection = [this](std::u16string_view section, bool& allowed) {
         if (FSetup.commandLine.importMode && section == u"Changes") allowed = false;
     };
@@ -758,7 +787,6 @@ void TformMain::fillListFromCase() {
     guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
     FLaanList->update();
     FLaanList->endUpdate();
-    FStructureChanged = false;
     if (FLaanList->count() > 0) selectLoan(0);
 }
 
@@ -810,90 +838,28 @@ void TformMain::selectLoan(int index) {
     }
 }
 
-void TformMain::newCase() {
-    releaseInput();
-    FLaanList->clear();
-    guarded(QStringLiteral("Mirvo"), [&] { sak().reset(true, false); });
-    FLaanList->addItem();  // adds the loan to the case and selects it
-    FStructureChanged = false;
-    updateCaption();
-}
+void TformMain::newCase() { FCase->newCase(); }
 
-bool TformMain::caseChanged() const { return FStructureChanged || FSetup.data->current().changed(); }
+bool TformMain::caseChanged() const { return FCase->changed(); }
 
-bool TformMain::askSaveChanges() {
-    // A case with changes is offered for saving also when it was never
-    // saved: the loans typed in would otherwise be lost without a word.
-    if (!caseChanged()) return true;
-    switch (dlg::askQuestion(this, QStringLiteral("Advarsel!"), QStringLiteral("Lagre endringer?"), true)) {
-        case QMessageBox::Yes: return cmdLagre();  // a cancelled save keeps the case open
-        case QMessageBox::No: return true;
-        default: return false;
-    }
-}
+bool TformMain::askSaveChanges() { return FCase->askSaveChanges(); }
 
-void TformMain::cmdNy() {
-    if (!askSaveChanges()) return;
-    newCase();
-    updateCaption();
-}
+void TformMain::cmdNy() { FCase->cmdNew(); }
 
-void TformMain::cmdHent() {
-    if (!askSaveChanges()) return;
-    const QString name = dlg::openCaseDialog(this, qs(sak().docDir().u16string()));
-    if (!name.isEmpty()) openCase(name);
-}
+void TformMain::cmdHent() { FCase->cmdOpen(); }
 
 void TformMain::openCase(const QString& fileName) {
-    releaseInput();
-    FLaanList->clear();
-    try {
-        sak().load(std::filesystem::path(fileName.toStdU16String()));  // fills the list (OnFileLoaded)
-    } catch (const kavelin::utils::EKavelin& e) {
-        dlg::showError(this, QStringLiteral("Mirvo - Åpne fil"), qs(e.message()));
-        // The case is unchanged: the list shows it again.
-        fillListFromCase();
-    }
-    updateCaption();
+    FCase->open(std::filesystem::path(fileName.toStdU16String()));
 }
 
-bool TformMain::lagreTil(const std::filesystem::path& file) {
-    bool ok = false;
-    guarded(QStringLiteral("Mirvo - Lagre sak"), [&] {
-        sak().save(file);
-        FStructureChanged = false;
-        ok = true;
-    });
-    updateCaption();
-    return ok;
-}
+bool TformMain::lagreTil(const std::filesystem::path& file) { return FCase->saveTo(file); }
 
-bool TformMain::cmdLagre() {
-    if (sak().handOver()) return lagreTil({});  // the answer, never a case file
-    std::error_code ec;
-    const std::filesystem::path file = sak().filename();
-    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return lagreTil(file);
-    const QString name = dlg::saveCaseDialog(this, qs(sak().docDir().u16string()), qs(file.filename().u16string()));
-    if (name.isEmpty()) return false;
-    return lagreTil(std::filesystem::path(name.toStdU16String()));
-}
+bool TformMain::cmdLagre() { return FCase->save(); }
 
-bool TformMain::cmdLagreSom() {
-    const QString name = dlg::saveCaseDialog(this, qs(sak().docDir().u16string()), QString());
-    if (name.isEmpty()) return false;
-    return lagreTil(std::filesystem::path(name.toStdU16String()));
-}
+bool TformMain::cmdLagreSom() { return FCase->saveAs(); }
 
 void TformMain::cmdLeggTil() {
-    if (sak().count() > 0 && sak().getItem(0).productGroup() != TProduktGruppe::pgNedbetlaan) {
-        dlg::showError(this, QStringLiteral("Advarsel!"),
-                       QStringLiteral("Kan bare legge til flere lån i en sak med nedbetalingslån!"));
-        return;
-    }
-    const int before = FLaanList->count();
-    frame::TLaanItemCtrlLink& entry = FLaanList->addItem();
-    if (int(sak().count()) > before) FStructureChanged = true;
-    FLaanList->setSelectedItem(&entry);
+    if (FCase->addLoan()) FLaanList->setSelectedItem(&FLaanList->getItem(FLaanList->count() - 1));
 }
 
 void TformMain::editDefaults(int productIndex) {

@@ -5,8 +5,9 @@
 //
 // The window owns no case data: the loan list mirrors the loans of the open
 // case of the data manager, the input frame shows the selected loan, and
-// the case commands (new, open, save, save as, add a loan, closing) work on
-// that case. Commands whose units are not part of the program (yet) stay
+// the case commands (new, open, save, save as, add a loan, closing) are
+// wired to the case controller, which decides what they do; the window
+// answers it with its message boxes, dialogs and loan list. Commands whose units are not part of the program (yet) stay
 // disabled; the window never offers a command that would do nothing.
 #pragma once
 
@@ -44,6 +45,7 @@ class TPortfolioData;
 
 namespace mirvo::main {
 
+class TCaseController;
 class TMainMng;
 class TPortfolioCaseSource;
 struct TCfgTransferResult;
@@ -89,19 +91,19 @@ public:
     frame::TLaanListCtrlMng& laanList() { return *FLaanList; }
     mng::TPortfolioData& sak();
     frame::TFrameLoanInput* inputFrame() const { return FFrameInput.get(); }
+    TCaseController& caseController() { return *FCase; }
 
-    // Case commands.
+    // Case commands (the controller's, for the menus and the tests).
     void newCase();
     void cmdNy();
     void cmdHent();
     // True when the case was written.
     bool cmdLagre();
     bool cmdLagreSom();
-    // Saves the case under the name; false (after a logged message) on failure.
+    // Saves the case under the name; false (after an error box) on failure.
     bool lagreTil(const std::filesystem::path& file);
     void cmdLeggTil();
-    // Whether the case may be closed: asks "Lagre endringer?" when it has
-    // changes, also when it was never saved.
+    // Whether the case may be dropped (see TCaseController::askSaveChanges).
     bool askSaveChanges();
     // Whether the case has changes not written to its file.
     bool caseChanged() const;
@@ -153,6 +155,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class TCaseWindow;
+
     QAction* addAction(const char* name, const QString& caption, const QString& hint = {},
                        const QKeySequence& shortcut = {});
     void buildActions();
@@ -177,9 +181,6 @@ private:
     bool FInResize = false;
     bool FLoading = false;
     bool FAutoFocusDirty = false;
-    // Loans added, deleted or given another product since the case was
-    // loaded or saved (the loans' own flags tell of edited values).
-    bool FStructureChanged = false;
     // The last edit of the case was recomputed already; the input frame's
     // report of the same edit then needs no second recompute.
     bool FEditRecomputed = false;
@@ -198,6 +199,10 @@ private:
     std::unique_ptr<frame::TFrameLoanInput> FFrameInput;
     std::unique_ptr<TPortfolioCaseSource> FCaseSource;
     std::unique_ptr<TMainMng> FMainMng;
+    // The controller answers through the window's view of the case; it
+    // goes first.
+    std::unique_ptr<TCaseWindow> FCaseWindow;
+    std::unique_ptr<TCaseController> FCase;
 };
 
 }  // namespace mirvo::main

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/dlg/msgbox.h"
+#include "app/main/case_controller.h"
 #include "app/frame/laan_list.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/qt_text.h"
@@ -18,9 +19,6 @@ namespace mirvo::main {
 namespace fs = std::filesystem;
 using kavelin::text::qs;
 
-namespace {
-const QString kImportCaption = QStringLiteral("Mirvo - Import/eksport");
-}
 
 void TformMain::startImport() {
     const TCommandLine& cl = FSetup.commandLine;
@@ -37,11 +35,11 @@ void TformMain::startImport() {
         return;
     } catch (const kavelin::utils::EKavelin& e) {
         leaveImportMode();
-        fillListFromCase();
+        FCase->loansReplaced();  // the case as it stayed
         const QString text = qs(e.message()) +
                              QStringLiteral("\n\nMirvo gir ikke noe svar på denne overleveringen.\n"
                                             "Vil du avslutte Mirvo? (Nei: fortsett uten import/eksport)");
-        if (dlg::askQuestion(this, kImportCaption, text) == QMessageBox::Yes)
+        if (dlg::askQuestion(this, qs(std::u16string(kImportCaption)), text) == QMessageBox::Yes)
             QTimer::singleShot(0, this, &QWidget::close);
     }
 }
@@ -55,18 +53,6 @@ void TformMain::leaveImportMode() {
     updateCaption();
 }
 
-bool TformMain::closeImport() {
-    try {
-        sak().save();
-        return true;
-    } catch (const kavelin::utils::EKavelin& e) {
-        const QString text = qs(e.message()) + QStringLiteral("\n\nVil du avslutte uten å gi svar? (Nei: bli i Mirvo)");
-        if (dlg::askQuestion(this, kImportCaption, text) != QMessageBox::Yes) return false;
-        // No answer means none at all, not one saved earlier.
-        std::error_code ec;
-        fs::remove(sak().handOver()->output, ec);
-        return true;
-    }
-}
+bool TformMain::closeImport() { return FCase->closeHandOver(); }
 
 }  // namespace mirvo::main
