@@ -467,25 +467,3 @@ TEST_F(InputWnd, UnknownElementsAndFlowsFail) {
         EXPECT_EQ(ex.message(), u"Ukjent type element! (11");
     }
 }
-
-// Pictures of the frames for a look at them (MIRVO_GRAB_DIR set).
-TEST_F(InputWnd, GrabFrames) {
-    const char* out = std::getenv("MIRVO_GRAB_DIR");
-    if (!out) GTEST_SKIP();
-    start();
-    TProductData& loan = mng->current().add(1);
-    auto& f = static_cast<TFrameNblnInput&>(show(loan));
-    f.btnNyEndring()->click();
-    f.btnNyEndring()->click();
-    f.btnVisDetaljer()->click();
-    typeInto(static_cast<TChangeWndElements&>(*f.sectionWnd(u"Changes")).row(1)->dateCtrl(), "01.06.2026");
-    f.show();
-    QApplication::processEvents();
-    f.adjustSize();
-    f.grab().save(QString::fromUtf8(out) + "/nbln.png");
-    TProductData& rml = mng->current().add(4);
-    frame.reset();
-    show(rml).resize(480, frame->sizeHint().height());
-    frame->show();
-    frame->grab().save(QString::fromUtf8(out) + "/rmln.png");
-}
