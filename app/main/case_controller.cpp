@@ -104,8 +104,9 @@ void TCaseController::open(const fs::path& file) {
         FSak.load(file);  // the view shows the loans (FOnFileLoaded)
     } catch (const kavelin::utils::EKavelin& e) {
         FView.showError(u"Mirvo - Åpne fil", e.message());
-        // The case is unchanged: the view shows it again.
-        loansReplaced();
+        // The case stays as it was, with its unsaved changes: the view
+        // shows it again.
+        FView.showLoans();
     }
     FView.updateCaption();
 }

@@ -119,8 +119,8 @@ public:
     // chose to stay.
     bool closeHandOver();
 
-    // The case's loans were replaced (a file was loaded) or stay after a
-    // failed load: the view shows them, and they count as the case's own.
+    // The case's loans were replaced (a file was loaded): the view shows
+    // them, and they count as the case's own.
     void loansReplaced();
 
 private:

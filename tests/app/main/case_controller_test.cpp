@@ -338,10 +338,19 @@ TEST_F(CaseController, OpeningReplacesTheCaseAndADamagedFileLeavesItAsItWas) {
     EXPECT_EQ(amount(0), u"640000");
     EXPECT_EQ(sak().filename(), file);
 
+    // A loan added before a failed open stays a change of the case.
+    ASSERT_TRUE(controller->addLoan());
+    controller->open(bad);
+    EXPECT_EQ(sak().count(), 2u);
+    EXPECT_TRUE(controller->structureChanged());
+    EXPECT_TRUE(controller->changed());
+    const int shownAfterBad = view.shown;
+
     // A cancelled open dialog changes nothing.
     view.openAnswer.clear();
+    view.answer = TCaseAnswer::No;
     controller->cmdOpen();
-    EXPECT_EQ(view.shown, shown + 2);
+    EXPECT_EQ(view.shown, shownAfterBad);
 }
 
 }  // namespace
