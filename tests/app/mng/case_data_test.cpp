@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 using namespace mirvo::mng;
@@ -23,21 +22,13 @@ using kavelin::activex::TOleVariant;
 using kavelin::activex::variantText;
 using kavelin::text::toUtf8;
 using mirvo::test::dataFile;
+using mirvo::test::readBytes;
 using mirvo::test::TempDir;
+using mirvo::test::writeBytes;
 namespace fs = std::filesystem;
 namespace op = mirvo::oppsett;
 
 namespace {
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
 
 std::u16string today() { return kavelin::utils::datostr(kavelin::utils::dagensDato(), u"DD.MM.YYYY"); }
 
@@ -261,7 +252,7 @@ TEST_F(CaseData, CaseFilesRoundTrip) {
     sak().save(file);
     EXPECT_FALSE(sak().changed());
     EXPECT_EQ(sak().filename(), file);
-    const std::string bytes = bytesOf(file);
+    const std::string bytes = readBytes(file);
     EXPECT_NE(bytes.find("&#937;mega"), std::string::npos) << "characters outside the encoding as references";
     EXPECT_NE(bytes.find("<LBELOP Active=\"1\">1234567,5</LBELOP>"), std::string::npos) << bytes;
 
@@ -275,7 +266,7 @@ TEST_F(CaseData, CaseFilesRoundTrip) {
     EXPECT_FALSE(sak().changed());
     // Saving again gives the same bytes.
     sak().save();
-    EXPECT_EQ(bytesOf(file), bytes);
+    EXPECT_EQ(readBytes(file), bytes);
 }
 
 TEST_F(CaseData, ItemsWithoutActiveAttributeAreInactive) {
@@ -295,7 +286,7 @@ TEST_F(CaseData, DamagedFilesFailAndLeaveCaseAndFileAsTheyWere) {
     item(loan, u"Initial", u"LBELOP").setValue(TOleVariant::fromText(u"321"));
     const fs::path good = dir / "god.mvs";
     sak().save(good);
-    const std::string full = bytesOf(good);
+    const std::string full = readBytes(good);
 
     const std::pair<const char*, std::string> cases[] = {
         {"half written", full.substr(0, full.size() / 2)},
@@ -316,7 +307,7 @@ TEST_F(CaseData, DamagedFilesFailAndLeaveCaseAndFileAsTheyWere) {
     for (const auto& [what, bytes] : cases) {
         const fs::path bad = dir / "skadet.mvs";
         EXPECT_NE(refusal(bad, bytes).find("skadet.mvs"), std::string::npos) << what;
-        EXPECT_EQ(bytesOf(bad), bytes) << what;
+        EXPECT_EQ(readBytes(bad), bytes) << what;
         ASSERT_EQ(sak().count(), 1u) << what;
         EXPECT_EQ(item(sak().getItem(0), u"Initial", u"LBELOP").valueText(), u"321") << what;
         EXPECT_EQ(sak().filename(), good) << what;
@@ -343,7 +334,7 @@ TEST_F(CaseData, SavingOverAReadOnlyCaseFailsAndThroughALinkWritesItsTarget) {
     } catch (const EData& e) {
         EXPECT_NE(toUtf8(e.message()).find("skrivebeskyttet"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(bytesOf(locked), "<file/>");
+    EXPECT_EQ(readBytes(locked), "<file/>");
     EXPECT_TRUE(sak().changed());
 
     fs::create_directories(dir / "arkiv");

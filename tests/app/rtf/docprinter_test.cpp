@@ -5,22 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <QGuiApplication>
 
 #include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
 
 namespace kavelin::rtf {
 namespace {
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int countOf(const std::string& s, const std::string& what) {
     int n = 0;
@@ -37,7 +29,7 @@ TEST(RtfToPdf, WritesAPdfIntoANewFolder) {
     TRtfToPDF::makeFile(rtf, dest);
     ASSERT_TRUE(std::filesystem::exists(dest));
     EXPECT_FALSE(std::filesystem::exists(dest.string() + ".tmp"));
-    std::string pdf = readAll(dest);
+    std::string pdf = mirvo::test::readBytes(dest);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_EQ(countOf(pdf, "/Type /Page\n") + countOf(pdf, "/Type /Page\r") + countOf(pdf, "/Type /Page "), 2);
     // A4 in points: 595.3 x 841.9.
