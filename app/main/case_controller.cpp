@@ -141,9 +141,7 @@ bool TCaseController::addLoan() {
         FView.showError(std::u16string(kWarning), u"Kan bare legge til flere lån i en sak med nedbetalingslån!");
         return false;
     }
-    const size_t before = FSak.count();
     FView.addLoanEntry();
-    if (FSak.count() > before) FStructureChanged = true;
     return true;
 }
 
@@ -156,7 +154,10 @@ bool TCaseController::mayChooseProduct(int32_t productID) {
     return false;
 }
 
-void TCaseController::loanEntryAdded() { FSak.add(0); }
+void TCaseController::loanEntryAdded() {
+    FSak.add(0);
+    FStructureChanged = true;
+}
 
 void TCaseController::changeProduct(size_t index, int32_t productID) {
     FSak.getItem(index).setProductID(productID);

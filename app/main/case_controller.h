@@ -108,7 +108,8 @@ public:
     bool mayChooseProduct(int32_t productID);
 
     // Reports of the loan list (errors are thrown).
-    // An entry was added: the case gets its loan.
+    // An entry was added (by the menu or the list's "+" entry): the case gets
+    // its loan, a change to save.
     void loanEntryAdded();
     // Another product for the loan at the index.
     void changeProduct(size_t index, int32_t productID);

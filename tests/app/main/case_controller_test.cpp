@@ -307,6 +307,11 @@ TEST_F(CaseController, StructureChangesCountUntilTheCaseIsSavedOrReplaced) {
     controller->newCase();
     EXPECT_FALSE(controller->structureChanged());
     EXPECT_EQ(sak().count(), 1u);
+
+    // The list's "+" entry adds through the same report as the menu.
+    controller->loanEntryAdded();
+    EXPECT_EQ(sak().count(), 2u);
+    EXPECT_TRUE(controller->structureChanged());
 }
 
 TEST_F(CaseController, OpeningReplacesTheCaseAndADamagedFileLeavesItAsItWas) {

@@ -384,6 +384,23 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     EXPECT_EQ(boxes.shown.size(), before + 1);
 }
 
+// A loan added with the list's "+" entry is a change like one added from the
+// menu: "Ny sak" asks before it drops the case.
+TEST(CaseWindow, ALoanAddedWithThePlusEntryIsAskedAboutBeforeANewCase) {
+    TBoxes boxes;
+    auto h = makeMainWindow();
+    TformMain& w = *h->window;
+    w.show();
+    QTest::mouseClick(w.laanList().addEntry(), Qt::LeftButton);
+    ASSERT_EQ(w.sak().count(), 2u);
+    EXPECT_TRUE(w.caseChanged());
+    boxes.answer = QMessageBox::Cancel;
+    w.cmdNy();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Lagre endringer?");
+    EXPECT_EQ(w.sak().count(), 2u);
+}
+
 TEST(CaseWindow, ClosingAChangedCaseCanBeCancelled) {
     TBoxes boxes;
     auto h = makeMainWindow();
