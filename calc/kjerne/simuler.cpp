@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/shared/beholde.h"
 #include "common/finans/rente360.h"
 
 namespace mirvo::beregning {
@@ -45,7 +46,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
         }
     }
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
-    if (!bokfoeringsrad(radtype)) return;
+    if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
     if (netto != 0) inserec(dato, netto);
     if (radtype == trt::kApningsSaldo && IFO().underkurs != 0)
@@ -66,7 +67,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
     feil = Feilkontroll(0);
     innbnr = 0;
     innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = 0;
-    BgnEffRntCalc(1200);
+    if (!FSoekerunde) BgnEffRntCalc(1200);
     // The collector acts on bookings only; so does a companion keeping only
     // the run's figures.
     settUtvalg(!FMedMottaker || FMedMottaker->utvalg() == TUtvalg::SluttTall ? TUtvalg::Bokfoeringer
@@ -95,6 +96,11 @@ void TSimuler::beregnlaan(uint16_t& feil) {
             res.terminbelop1 = termbelop2;
     } else {
         res.terminbelop1 = res.termbelop3;
+    }
+    // A search round's figures are thrown away: only the course counts.
+    if (FSoekerunde) {
+        res.gyldig = true;
+        return;
     }
 
     // The first year's average rate is taken on line 0's rates.
@@ -128,44 +134,162 @@ void TSimuler::Utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
 // The loan amount is the largest whole amount that the given term amount
 // pays off within the wanted term with no payment above an ordinary one:
 // the course closes by the wanted date and its last payment is no larger
-// than the one before it (a one-term loan: than the term amount). Larger
-// amounts close later or end with a larger payment. The bisection keeps
-// the largest amount found that fits and the smallest that does not, and
-// ends when they are one krone apart.
+// than the one before it (a one-term loan: than the term amount).
+//
+// Amounts that do not fit lie on both sides of it. Above it a course closes
+// after the wanted date, or closes at the last term date before it with a
+// larger last payment (the rest too small for a term of its own is paid
+// with it). Below it lie amounts whose small rest makes the last payment
+// larger at an earlier term date: a larger amount takes one more term and
+// fits again. The search keeps the largest amount below the answer (one that
+// fits or such a gap) and the smallest above it, and ends when they are one
+// krone apart; the first lower bound is 0 unless the first amount tried is
+// below the answer, and the upper one doubles until an amount is above it.
+// Should the lower bound then be a gap (no amount of the last term fits),
+// the answer is the largest fitting amount below it, found by halving.
+//
+// Amounts to try come from each run's overshoot: the terms the course runs
+// past the wanted date, counted in ordinary payments, plus what the last
+// payment exceeds an ordinary one by. It grows nearly in step with the
+// amount, so a secant through two runs lands within a krone or so of the
+// answer. Where no such line helps (a run without an overshoot, a line
+// outside the bounds, or lines that no longer halve the bounds) the search
+// takes the middle, as it does throughout when FLaanebelopMedLinjer is off.
 void TSimuler::BeregnLBelop(uint16_t& feil) {
     auto& ifo = IFO();
     const uint16_t W = ifo.loepetid;
     ifo.loepetid = 0;
-    int64_t a = 200000, b = 1000000;
-    bool oevreFunnet = false, nedreFunnet = false;
+    Beholde<bool> soek(FSoekerunde, true);
+    const bool medLinje = FLaanebelopMedLinjer;
+    const TLaanebelopStart start = medLinje ? laanebelopStart(W) : TLaanebelopStart{};
+    const int terminMaaneder = EL(0).termlengde / 30;
+
+    int64_t lav = 200000, hoy = 1000000;  // below and above the answer
+    int64_t passerFunnet = -1;            // the largest amount found that fits
+    bool oevreFunnet = false, nedreFunnet = false, innenfor = false;
+    // Overshoots of the bounds, and of the last two runs that had one.
+    double dLav = 0, dHoy = 0, xp = 0, dp = 0, xc = 0, dc = 0;
+    bool harDLav = false, harDHoy = false, harForrige = false, harSiste = false;
+    int smaleSteg = 0;  // runs in a row that did not halve the bounds
+
+    auto midten = [&] { return lav + (hoy - lav) / 2; };
+    auto linje = [](double xa, double da, double xb, double db) {
+        return da != db ? xb - db * (xb - xa) / (db - da) : std::nan("");
+    };
+    int64_t belop = start.belop >= 1 && start.belop < double(kMaksGrense) ? int64_t(start.belop) : midten();
     for (int runde = 0; runde < kMaksSoekeSteg; ++runde) {
         nullstillResultater();
-        const int64_t belop = a + (b - a) / 2;
         ifo.laanebeloep = double(belop);
+        ++FSoekerunder;
         beregnlaan(feil);
         if (feil != 0 && !forLang(feil)) break;
-        const int32_t f = kavelin::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato);
+        const auto innfri = NBLN.nlberegna.innfridato;
+        const int32_t f = kavelin::finans::Dager360(innfri, ifo.diskontdato);
         const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
         const bool passer = feil == 0 && f <= W && sisteInnbet <= ordinaer;
-        if (passer) {
-            a = belop;
-            nedreFunnet = true;
-            if (!oevreFunnet) b = doble(b);
-        } else {
-            if (runde == 0) a = 0;
-            b = belop;
-            oevreFunnet = true;
+        bool over = !passer;
+        if (over && !innenfor && feil == 0 && f <= W && terminMaaneder > 0) {
+            // Above the answer when the next payment would fall after the
+            // wanted date (skipped months have none).
+            TWordDate neste = Dato2RDato(innfri);
+            const uint16_t overhopp = EL(0).fasteoverhopp;
+            for (int i = 0; i < 12; ++i) {
+                neste = AddrMndr(terminMaaneder, neste);
+                if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
+            }
+            over = kavelin::finans::Dager360(RDato2Dato(neste), ifo.diskontdato) > W;
         }
-        if (oevreFunnet && b - a <= 1) break;
+        const int64_t foerBredde = oevreFunnet ? hoy - lav : 0;
+        const bool harD = feil == 0 && terminMaaneder > 0;
+        double d = 0;
+        if (harD) {
+            // Whole terms past the wanted date (negative: terms to spare).
+            const int32_t tl = EL(0).termlengde, rest = f - int32_t(W);
+            const int32_t terminer = rest > 0 ? (rest + tl - 1) / tl : -(-rest / tl);
+            d = terminer * ordinaer + (sisteInnbet - ordinaer);
+        }
+        if (passer) passerFunnet = std::max(passerFunnet, belop);
+        if (!over) {
+            lav = belop;
+            nedreFunnet = true;
+            dLav = d, harDLav = harD;
+            if (!oevreFunnet) hoy = doble(std::max(hoy, belop));
+        } else {
+            if (!nedreFunnet) lav = 0;
+            hoy = belop;
+            oevreFunnet = true;
+            dHoy = d, harDHoy = harD;
+        }
+        if (oevreFunnet && hoy - lav <= 1) {
+            if (innenfor || lav == passerFunnet || !nedreFunnet) break;
+            // The lower bound is a gap: halve between the largest amount
+            // that fits (or nothing) and it.
+            innenfor = true;
+            hoy = lav;
+            lav = std::max<int64_t>(passerFunnet, 0);
+            if (hoy - lav <= 1) break;
+        }
+        if (!medLinje || innenfor) {
+            belop = midten();
+            continue;
+        }
+
+        if (harD) {
+            xp = xc, dp = dc, harForrige = harSiste;
+            xc = double(belop), dc = d, harSiste = true;
+        } else {
+            harForrige = harSiste = false;
+        }
+        // Lines from one side only, or lines that no longer halve the
+        // bounds, give way to the middle now and then.
+        smaleSteg = !oevreFunnet || !nedreFunnet || 2 * (hoy - lav) > foerBredde ? smaleSteg + 1 : 0;
+        double x = std::nan("");
+        if (smaleSteg >= 3) {
+            smaleSteg = 0;
+        } else if (nedreFunnet && oevreFunnet && harDLav && harDHoy) {
+            x = linje(double(lav), dLav, double(hoy), dHoy);
+        } else if (harForrige && harSiste) {
+            x = linje(xp, dp, xc, dc);
+        } else if (harSiste && start.vekst > 0) {
+            // One run so far: its overshoot taken back at the growth of a
+            // krone over the term.
+            x = xc - dc / start.vekst;
+        }
+        int64_t neste = -1;
+        if (x > -1 && x < double(kMaksGrense)) {
+            neste = int64_t(std::nearbyint(x));
+            if (oevreFunnet && neste >= hoy) neste = hoy - 1;
+            if (neste <= lav) neste = lav + 1;
+            if (oevreFunnet && neste >= hoy) neste = -1;
+        }
+        belop = neste >= 0 ? neste : midten();
     }
     ifo.loepetid = W;
     if (forLang(feil)) feil = 0;
-    if (feil == 0 && !nedreFunnet) feil = kForLangLoepetid;
+    if (feil == 0 && passerFunnet < 0) feil = kForLangLoepetid;
+    const int64_t a = std::max<int64_t>(passerFunnet, 0);
     ifo.laanebeloep = feil ? ifo.laanebeloep : double(a);
     NBLN.nlberegna.lbelop = feil ? 0 : double(a);
 }
 
+// Where the loan-amount search starts: the present value of the term amount
+// over the wanted term at line 0's first rate, compounded per term; and the
+// growth of a krone over those terms, which is how fast a run's overshoot
+// grows with the amount. Both only steer the search.
+TSimuler::TLaanebelopStart TSimuler::laanebelopStart(uint16_t W) const {
+    const endringtype& l = EL(0);
+    if (l.termlengde <= 0 || !(l.terminbelop > 0)) return {};
+    const double n = double(W) / l.termlengde;
+    const double r = l.rente[0].sats / 100 * l.termlengde / 360;
+    if (!(n >= 1) || !(r > -0.5) || !(r < 1)) return {};
+    const double vekst = std::pow(1 + r, n);
+    const double belop = r != 0 ? l.terminbelop * (1 - 1 / vekst) / r : l.terminbelop * n;
+    if (!std::isfinite(belop) || !std::isfinite(vekst)) return {};
+    return {belop, vekst};
+}
+
 void TSimuler::BeregnVhaTermbelop2(uint16_t& feil) {
+    Beholde<bool> soek(FSoekerunde, true);
     endringtype& linje = EL(0);
     const double P = linje.terminbelop2;
     if (!(std::fabs(P) < double(kMaksGrense))) {
@@ -201,6 +325,7 @@ void TSimuler::BeregnVhaTermbelop2(uint16_t& feil) {
 }
 
 void TSimuler::BeregnEnhetslnVhaTermbelop(uint16_t& feil) {
+    Beholde<bool> soek(FSoekerunde, true);
     auto& ifo = IFO();
     const double A = EL(0).enhetslnNyttTermBelop;
     int64_t a = 7200, b = 1800;

@@ -37,8 +37,24 @@ public:
     // The last payment of the run and the one before it.
     double sisteInnbet = 0;
     double forrigeInnbet = 0;
+    // Set during the rounds of a search, whose figures are thrown away: a
+    // run then skips the effective rate and the first year's average rate.
+    bool FSoekerunde = false;
+    // Runs made by the loan-amount search so far.
+    int FSoekerunder = 0;
+    // Off: the loan-amount search halves its bounds without secant guesses
+    // (for comparing the two).
+    bool FLaanebelopMedLinjer = true;
 
 private:
+    // Where the loan-amount search starts, and how a run's overshoot grows
+    // with the amount; zero when the loan gives no such guess.
+    struct TLaanebelopStart {
+        double belop = 0;
+        double vekst = 0;
+    };
+    TLaanebelopStart laanebelopStart(uint16_t W) const;
+
     // The result collector.
     void rad(int radtype, TWordDate dato, const utrectype& r, const saldoar& s) override;
     void nullstillResultater();

@@ -230,6 +230,42 @@ TEST(Rulings, LoanAmountIsTheLargestThatTheTermAmountPaysOff) {
     }
 }
 
+// The same over a table of plain monthly annuities in 30/360, where the
+// closed formula gives the answer to within a krone or two: the whole
+// range must be searched, not only the edges near a first guess (a search
+// that halves blindly can stop at the edge of a shorter course, where the
+// rest of a krone more is paid with the last term, far below the answer).
+TEST(Rulings, LoanAmountMatchesTheClosedFormulaOverATable) {
+    struct Tilfelle {
+        int termbelop;
+        const char* rente;
+        double aarsrente;
+        int aar;
+    };
+    const Tilfelle tabell[] = {{7458, "3,72", 3.72, 25}, {5558, "4,5", 4.5, 25}, {3300, "5", 5, 20},
+                               {12000, "7,9", 7.9, 10}, {900, "12,5", 12.5, 30}, {25000, "2,1", 2.1, 40},
+                               {4100, "0", 0, 15},      {18000, "9,25", 9.25, 5}};
+    for (const Tilfelle& t : tabell) {
+        const std::u16string grunnlag = u"RNTSATS=" + u16(t.rente) + u";UTBDTO=15.01.2025;RNTBROEK=360/360";
+        const std::u16string termbelop = u";TERMBELOP=" + u16(std::to_string(t.termbelop)) + u";";
+        SCOPED_TRACE(std::string(grunnlag.begin(), grunnlag.end()) + " " + std::to_string(t.termbelop));
+        Laan l(u"LOPETID=" + u16(std::to_string(t.aar)) + termbelop + grunnlag);
+        ASSERT_EQ(l.feil, 0u);
+        const double L = l.tall(u"LBELOP");
+        const int n = 12 * t.aar;
+        const double r = t.aarsrente / 1200;
+        const double naaverdi = r == 0 ? double(t.termbelop) * n : t.termbelop * (1 - std::pow(1 + r, -n)) / r;
+        EXPECT_NEAR(L, naaverdi, 2);
+        auto passer = [&](double belop) {
+            Laan x(u"LBELOP=" + u16(std::to_string(int64_t(belop))) + termbelop + grunnlag);
+            const auto plan = x.terminer();
+            return x.feil == 0 && plan.size() <= size_t(n) && !plan.empty() && tall(plan.back()[2]) <= t.termbelop;
+        };
+        EXPECT_TRUE(passer(L));
+        EXPECT_FALSE(passer(L + 1));
+    }
+}
+
 // True advance interest on an annuity: equal payments, each holding the
 // interest of the coming term on the capital left after it; the interest
 // of the first term is paid at disbursement. With j = 0.5 % a month the

@@ -698,4 +698,80 @@ TEST(Kjerne, PlainStretchesGiveTheGeneralLoopsRows) {
         }
 }
 
+// The loan-amount search steers by secant guesses; halving its bounds from
+// the same start must find the same largest amount that fits over generated
+// loans: term amounts from far too small to far too large for the term,
+// rates from 0 up to 25 %, one to forty years, every term length, fees in
+// and beside the term amount, rounding rules, skip months, steps, an end
+// balance, a rate change and the other profile. Where interest rounding
+// makes the fit flicker from one krone to the next, the two may stop at
+// neighbouring edges: each answer must then still fit with the next krone
+// not fitting (checked by calculating the loan with that amount given), a
+// few kroner apart. The guesses must also save most of the runs.
+TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
+    std::mt19937 rng(20261213);
+    auto velg = [&](std::initializer_list<const char*> v) { return std::string(v.begin()[rng() % v.size()]); };
+    const char* varianter[] = {"",
+                               ";PROVISJON=45;ETBLGBYR=1500",
+                               ";PROVISJON=60;PROVITERMB=1",
+                               ";RNTRNDFAKT=0,01;RNTRNDREGEL=1",
+                               ";TERMRNDFAKT=100",
+                               ";OVERHOPP=7",
+                               ";RNTSATS2=12,5;RNTTRINN2=200000",
+                               ";SLUTTSALDO=20000",
+                               ";FORFDTO=15.04.2025",
+                               ";RNTFRI=60;ANNTERMKOR=0",
+                               ";ENDRDTO=01.02.2028;RNTSATS=7,25",
+                               ";RNTBROEK=366/366",
+                               ";DRIFTSSYS=DN"};
+    // Whether `belop` fits: the loan with that amount closes within `dager`
+    // (360-day basis) and its last payment is no larger than the one before.
+    auto passer = [](const std::string& laan, int64_t belop, int32_t dager) {
+        TCalcLoan l;
+        uint16_t feil = l.Input(u16(laan + ";LBELOP=" + std::to_string(belop)));
+        if (!feil) feil = l.kalkuler();
+        const double ordinaer = l.innbnr >= 2 ? l.forrigeInnbet : l.EL(0).terminbelop;
+        return feil == 0 && kavelin::finans::Dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
+               l.sisteInnbet <= ordinaer;
+    };
+    int runder[2] = {};
+    int funnet = 0, like = 0;
+    for (int i = 0; i < 260; ++i) {
+        const std::string rente = std::to_string(rng() % 26) + "," + std::to_string(rng() % 100);
+        const std::string termlen = velg({"1", "1", "1", "3", "6", "12"});
+        const int aar = std::stoi(velg({"1", "5", "10", "20", "25", "30", "40"}));
+        const std::string termbelop = std::to_string(50 + rng() % 30000);
+        const std::string laan = "TERMBELOP=" + termbelop + ";RNTSATS=" + rente + ";TERMLEN=" + termlen +
+                                 ";UTBDTO=" + std::to_string(1 + rng() % 28) + ".02.2025" +
+                                 varianter[i % std::size(varianter)];
+        const std::string input = laan + ";LOPETID=" + std::to_string(aar);
+        SCOPED_TRACE(input);
+        uint16_t feil[2] = {};
+        double lbelop[2] = {};
+        for (int medLinjer = 0; medLinjer < 2; ++medLinjer) {
+            TCalcLoan l;
+            l.FLaanebelopMedLinjer = medLinjer == 1;
+            feil[medLinjer] = l.Input(u16(input));
+            if (!feil[medLinjer]) feil[medLinjer] = l.kalkuler();
+            lbelop[medLinjer] = l.NBLN.nlberegna.lbelop;
+            runder[medLinjer] += l.FSoekerunder;
+        }
+        ASSERT_EQ(feil[0], feil[1]);
+        if (feil[0] != 0) continue;
+        ++funnet;
+        if (lbelop[0] == lbelop[1]) {
+            ++like;
+            continue;
+        }
+        EXPECT_NEAR(lbelop[0], lbelop[1], 5);
+        for (double a : lbelop) {
+            EXPECT_TRUE(passer(laan, int64_t(a), aar * 360)) << a;
+            EXPECT_FALSE(passer(laan, int64_t(a) + 1, aar * 360)) << a;
+        }
+    }
+    EXPECT_GT(funnet, 150);
+    EXPECT_GT(like, funnet * 9 / 10);
+    EXPECT_LT(runder[1] * 2, runder[0]);
+}
+
 }  // namespace
