@@ -493,7 +493,7 @@ uint16_t TCalcLoan::realRente(const TResultDest& dest) {
 // ---- terms against term amounts -----------------------------------------------
 
 std::unique_ptr<TCalcLoan> TCalcLoan::nyKalkulator() const {
-    auto c = kavelin::finans::TRntDato::create<TCalcLoan>();
+    auto c = std::make_unique<TCalcLoan>();
     c->writer.Setmode(writer.mode());
     c->mode = mode;
     c->formatertOutput = formatertOutput;
@@ -591,7 +591,7 @@ uint16_t TCalcLoan::byggMarginKlone() {
         FInputs.putBookmarkTags(b, slutt[size_t(b)].first, slutt[size_t(b)].second);
     }
 
-    auto klone = kavelin::finans::TRntDato::create<TCalcLoan>();
+    auto klone = std::make_unique<TCalcLoan>();
     klone->writer.Setmode(writer.mode());
     klone->mode = mode;
     klone->writer.SetdateFmt(writer.dateFmt());

@@ -3,12 +3,9 @@
 // Base class of every calculator, so each calculator is its own converter.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/finans/datorec.h"
 
@@ -16,18 +13,9 @@ namespace kavelin::finans {
 
 class TRntDato {
 public:
-    // Calendar convention. The initialisation hook cannot run from here (a
-    // C++ constructor does not dispatch to derived classes): make objects
-    // whose hook matters with create<T>(), which runs it once built.
+    // Calendar convention.
     TRntDato();
     virtual ~TRntDato() = default;
-
-    template <std::derived_from<TRntDato> T, class... Args>
-    static std::unique_ptr<T> create(Args&&... args) {
-        auto p = std::make_unique<T>(std::forward<Args>(args)...);
-        static_cast<TRntDato*>(p.get())->initHook();  // named via the base: T may keep it protected
-        return p;
-    }
 
     // Convention: 30/360 when days per year <= 360, else 365 with or
     // without 29 February.
@@ -117,10 +105,6 @@ public:
     std::u16string rdatostr(TWordDate rd, std::u16string_view fmt) const;
 
     virtual std::u16string periodToStr(Datorec fra, Datorec til, TPeriodFmtOption opt) const;
-
-protected:
-    // Runs once after construction through create<T>(); does nothing here.
-    virtual void initHook() {}
 
 private:
     // A date counted from 1 March: c = years since 1952 (March-based), month

@@ -27,7 +27,7 @@ constexpr char16_t kSerieKvartal[] =
 constexpr char16_t kAnnuitetKort[] = u"LBELOP=300000;LOPETID=1;RNTSATS=3;UTBDTO=15.01.2025";
 
 std::unique_ptr<TCalcLoan> laan(std::u16string_view input) {
-    auto l = kavelin::finans::TRntDato::create<TCalcLoan>();
+    auto l = std::make_unique<TCalcLoan>();
     EXPECT_EQ(l->Input(input), 0);
     return l;
 }
@@ -363,7 +363,7 @@ protected:
 };
 
 TEST(Portfolio, UnreadableDateInALoansSchedule) {
-    auto a = kavelin::finans::TRntDato::create<UleseligDato>();
+    auto a = std::make_unique<UleseligDato>();
     ASSERT_EQ(a->Input(kAnnuitet), 0);
     TPortfolio p;
     p.add(a.get());

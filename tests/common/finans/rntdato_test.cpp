@@ -41,15 +41,6 @@ TEST(RntDato, ConventionFromInit) {
     EXPECT_EQ(r.rdatomode(), RDatoMode::Kalender);
 }
 
-struct HookProbe : TRntDato {
-    bool ran = false;
-
-protected:
-    void initHook() override { ran = true; }
-};
-
-TEST(RntDato, CreateRunsTheInitHook) { EXPECT_TRUE(TRntDato::create<HookProbe>()->ran); }
-
 TEST(RntDato, DayNumbers) {
     struct Case {
         const TRntDato* c;
