@@ -13,6 +13,7 @@
 #include "app/ui/fmt/fillout.h"
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/xml/xml_doc.h"
+#include "app/ui/xml/xml_text.h"
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/file_utils.h"
@@ -51,12 +52,17 @@ std::unique_ptr<kavelin::xml::TXMLDoc> readDocument(const fs::path& file) {
         throw EData(u"filen kan ikke åpnes (" + errorText(e) + u")");
     }
     auto doc = std::make_unique<kavelin::xml::TXMLDoc>();
+    std::u16string text;
     try {
         std::istringstream in(bytes);
         doc->Load(in);
+        text = kavelin::xml::decodeXmlFile(bytes);
     } catch (const std::exception& e) {
         throw EData(u"filen er ikke lesbar XML (" + errorText(e) + u")");
     }
+    // The forgiving reader takes a file cut short as it stands: a file the
+    // other program is still writing would be answered for the part written.
+    if (!kavelin::xml::endsComplete(text, *doc)) throw EData(u"filen er tom eller ufullstendig (avbrutt skriving?)");
     if (!doc->root() || !doc->root()->findChild(u"parametere"))
         throw EData(u"elementet \"parametere\" mangler");
     return doc;

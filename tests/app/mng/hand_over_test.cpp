@@ -67,6 +67,11 @@ std::string handOverFile(const std::string& parametere) {
            "  <parametere>" + parametere + "</parametere>\n</mirvo>\n";
 }
 
+// The text up to and with the first `end`, as a file cut short there.
+std::string cutAfter(const std::string& text, const std::string& end) {
+    return text.substr(0, text.find(end) + end.size());
+}
+
 class HandOver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { mirvo::test::ensureCoreApp(); }
@@ -196,6 +201,10 @@ TEST_F(HandOver, FilesThatCannotBeTakenOverAreRefusedNamingFileAndReason) {
          "lbelop: \"1 500 000\" er ikke et tall"},
         {"period without a number", handOverFile("<lntype>ANNUITET</lntype><lopetid>lenge</lopetid>"),
          "lopetid: \"lenge\" er ikke en periode"},
+        // Written only up to the amount: the rest of the loan would be defaults.
+        {"cut short", cutAfter(handOverFile("<lntype>ANNUITET</lntype><lbelop>1500000</lbelop><rntsats>4,5</rntsats>"),
+                               "</lbelop>"),
+         "filen er tom eller ufullstendig"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
