@@ -4,6 +4,7 @@
 
 #include "app/main/case_controller.h"
 #include "app/main/case_source.h"
+#include "app/main/import_session.h"
 #include "app/main/report_commands.h"
 
 #include <QAction>
@@ -207,8 +208,8 @@ TformMain::~TformMain() {
         releaseInput();
         auto& c = sak();
         c.FOnEditChange = nullptr;
-        c.FOnCanLoadSection = nullptr;
     }
+    FImport.reset();
     FCase.reset();
     FFrameInput.reset();
     FLaanList.reset();
@@ -722,14 +723,14 @@ void TformMain::wireCase() {
     mng::TPortfolioData& c = sak();
     FCaseWindow = std::make_unique<TCaseWindow>(*this);
     FCase = std::make_unique<TCaseController>(c, *FCaseWindow);
+    FImport = std::make_unique<TImportSession>(*FCase, *FCaseWindow, [this] { importModeLeft(); });
     FCaseSource = std::make_unique<TPortfolioCaseSource>(c);
     FMainMng->setCase(FCaseSource.get());
 
     // The loan list.
     FLaanList->FOnGetProductList = [this](std::vector<std::u16string>& lines) {
         if (!oppsett::hasProduktOppsett()) return;
-        oppsett::produktOppsett().getProduktListe(
-            lines, FSetup.commandLine.importMode ? TProduktGruppe::pgNedbetlaan : TProduktGruppe::pgNone);
+        oppsett::produktOppsett().getProduktListe(lines, FImport->productGroup());
     };
     FLaanList->FOnAddItem = [this](frame::TLaanItemCtrlLink&) {
         FAutoFocusDirty = true;
@@ -760,10 +761,8 @@ void TformMain::wireCase() {
         });
     };
 
-    // The case (its file events go to the controller).
-    c.FOnCanLoadSection = [this](std::u16string_view section, bool& allowed) {
-        if (FSetup.commandLine.importMode && section == u"Changes") allowed = false;
-    };
+    // The case (its file events go to the controller, the windows its loans
+    // are built with to the import session).
     c.FOnEditChange = [this](mng::TDataItem* item) {
         recalc(item);
         FEditRecomputed = true;
@@ -823,7 +822,7 @@ void TformMain::selectLoan(int index) {
     // 3. Actions for the product group.
     const bool nedbet = group == TProduktGruppe::pgNedbetlaan;
     setActionEnabled("actionRapportEksporter", nedbet);
-    setActionEnabled("actionSakLeggTil", nedbet && !FSetup.commandLine.importMode);
+    setActionEnabled("actionSakLeggTil", nedbet && !FImport->active());
     setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
     // 4. The results.
     recalc(nullptr);

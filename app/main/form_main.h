@@ -46,6 +46,7 @@ class TPortfolioData;
 namespace mirvo::main {
 
 class TCaseController;
+class TImportSession;
 class TMainMng;
 class TPortfolioCaseSource;
 struct TCfgTransferResult;
@@ -163,6 +164,8 @@ private:
     void buildMenus();
     void buildToolbars();
     void buildPanels();
+    // The window's part of leaving import mode: the commands and the caption.
+    void importModeLeft();
     void applyAppState();
     void setActionEnabled(const char* name, bool rule);
     void updateKalkulatorButton();
@@ -203,6 +206,7 @@ private:
     // goes first.
     std::unique_ptr<TCaseWindow> FCaseWindow;
     std::unique_ptr<TCaseController> FCase;
+    std::unique_ptr<TImportSession> FImport;
 };
 
 }  // namespace mirvo::main

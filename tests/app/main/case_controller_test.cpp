@@ -15,6 +15,7 @@
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
 #include "common/text/encoding.h"
+#include "tests/app/main/recording_case_view.h"
 #include "tests/support/configuration_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets_app.h"
@@ -26,51 +27,6 @@ namespace fs = std::filesystem;
 using kavelin::activex::TOleVariant;
 using kavelin::text::toUtf8;
 using oppsett::TProduktGruppe;
-
-struct TQuestion {
-    std::u16string caption, text;
-    bool withCancel = false;
-};
-
-struct TError {
-    std::u16string caption, text;
-};
-
-// Records what the controller asks of the window and answers as told. Its
-// loan list adds the case's loan for every new entry, as the real one does.
-class TRecordingView : public TCaseView {
-public:
-    TCaseController* controller = nullptr;
-    TCaseAnswer answer = TCaseAnswer::Cancel;
-    fs::path saveAnswer, openAnswer;
-    std::vector<TQuestion> questions;
-    std::vector<TError> errors;
-    std::vector<std::u16string> offeredNames;  // one per save dialog
-    int openDialogs = 0, released = 0, shown = 0, entries = 0, captions = 0;
-
-    TCaseAnswer ask(const std::u16string& caption, const std::u16string& text, bool withCancel) override {
-        questions.push_back({caption, text, withCancel});
-        return answer;
-    }
-    void showError(const std::u16string& caption, const std::u16string& text) override {
-        errors.push_back({caption, text});
-    }
-    fs::path chooseSaveFile(const fs::path&, const std::u16string& offered) override {
-        offeredNames.push_back(offered);
-        return saveAnswer;
-    }
-    fs::path chooseOpenFile(const fs::path&) override {
-        ++openDialogs;
-        return openAnswer;
-    }
-    void releaseLoans() override { ++released; }
-    void showLoans() override { ++shown; }
-    void addLoanEntry() override {
-        ++entries;
-        controller->loanEntryAdded();
-    }
-    void updateCaption() override { ++captions; }
-};
 
 class CaseController : public ::testing::Test {
 protected:
