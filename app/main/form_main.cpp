@@ -5,6 +5,7 @@
 #include "app/main/case_controller.h"
 #include "app/main/case_source.h"
 #include "app/main/import_session.h"
+#include "app/main/main_actions.h"
 #include "app/main/report_commands.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -68,33 +67,6 @@ using mirvo::dlg::setName;
 using oppsett::TProduktGruppe;
 
 using kavelin::text::qs;
-
-// The product actions as the product configuration fills them.
-class TMenuAction : public oppsett::TCfgMenuAction {
-public:
-    explicit TMenuAction(QAction* a) : FAction(a) {}
-    void setCaption(std::u16string_view caption) override { FAction->setText(qs(std::u16string(caption))); }
-    void setTag(int tag) override { FAction->setData(tag); }
-    void setVisible(bool visible) override { FAction->setVisible(visible); }
-
-private:
-    QAction* FAction;
-};
-
-class TMenuWindow : public oppsett::TCfgMenuWindow {
-public:
-    explicit TMenuWindow(const TformMain& w) : FWindow(w) {}
-    oppsett::TCfgMenuAction* findAction(std::u16string_view name) override {
-        QAction* a = FWindow.action(qs(std::u16string(name)));
-        if (!a) return nullptr;
-        FActions.push_back(std::make_unique<TMenuAction>(a));
-        return FActions.back().get();
-    }
-
-private:
-    const TformMain& FWindow;
-    std::vector<std::unique_ptr<TMenuAction>> FActions;
-};
 
 TformMain::THelpHandler& helpHandlerRef() {
     static TformMain::THelpHandler h;
@@ -165,9 +137,10 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
         mng.registerAppPath();
         mng.registerFileAssociation(u"mvs", u"Mirvo saksdata");
     }
-    buildActions();
-    buildMenus();
-    buildToolbars();
+    createMainActions(*this);
+    wireActions();
+    createMainMenus(*this);
+    createMainToolbar(*this);
     buildPanels();
     // 3. The calculator button follows the focused control.
     connect(qApp, &QApplication::focusChanged, this, [this] { updateKalkulatorButton(); });
@@ -224,87 +197,7 @@ QWidget* TformMain::pnReg() const { return FPnReg; }
 QWidget* TformMain::pnUpdate() const { return FPnUpdate; }
 QWidget* TformMain::pnInput() const { return FPnInput; }
 
-QAction* TformMain::addAction(const char* name, const QString& caption, const QString& hint,
-                              const QKeySequence& shortcut) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QString::fromUtf8(name));
-    QString plain = caption;
-    plain.remove('&');
-    a->setIconText(plain);
-    if (!hint.isEmpty()) {
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-    }
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    return a;
-}
-
-void TformMain::buildActions() {
-    QStyle* st = style();
-    auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
-    addAction("actionSakLeggTil", QStringLiteral("L&egg til lån i saken"), {}, QKeySequence(Qt::CTRL | Qt::Key_L));
-    addAction("actionSakNy", QStringLiteral("&Ny sak"), QStringLiteral("Ny sak  (Ctrl+N)"), QKeySequence(Qt::CTRL | Qt::Key_N))
-        ->setIcon(icon(QStyle::SP_FileIcon));
-    addAction("actionSakHent", QStringLiteral("&Hent sak"), QStringLiteral("Åpne sak fra fil  (Ctrl+O)"),
-              QKeySequence(Qt::CTRL | Qt::Key_O))
-        ->setIcon(icon(QStyle::SP_DialogOpenButton));
-    addAction("actionSakLagre", QStringLiteral("&Lagre sak"), QStringLiteral("Lagre sak til fil  (Ctrl+S)"),
-              QKeySequence(Qt::CTRL | Qt::Key_S))
-        ->setIcon(icon(QStyle::SP_DialogSaveButton));
-    addAction("actionSakLagreSom", QStringLiteral("Lagre sak som"));
-    addAction("actionRapportPrint", QStringLiteral("&Utskrift"), {}, QKeySequence(Qt::CTRL | Qt::Key_P))
-        ->setIcon(icon(QStyle::SP_FileDialogDetailedView));
-    addAction("actionRapportPDF", QStringLiteral("Generer &PDF"), QStringLiteral("Generer PDF  (Ctrl+D)"),
-              QKeySequence(Qt::CTRL | Qt::Key_D))
-        ->setIcon(icon(QStyle::SP_FileDialogContentsView));
-    addAction("actionRapportEpost", QStringLiteral("Generer PDF-vedlegg til &epost"),
-              QStringLiteral("Generer PDF-vedlegg til epost  (Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E))
-        ->setIcon(icon(QStyle::SP_DriveNetIcon));
-    QAction* eksp = addAction("actionRapportEksporter", QStringLiteral("E&ksporter forløp"),
-                              QStringLiteral("Eksporter forløp til fil"));
-    eksp->setIcon(icon(QStyle::SP_ArrowRight));
-    for (auto [name, caption, hint, pix] :
-         {std::tuple{"actionVisningMini", "&Mini (760 x 550)", "Aktiver minste skjermoppsett", QStyle::SP_TitleBarMinButton},
-          std::tuple{"actionVisningStd", "Standard (980 x 700)", "Aktiver standard skjermoppsett", QStyle::SP_TitleBarNormalButton},
-          std::tuple{"actionVisningMaxi", "&Zoom - Hele skjermen", "Aktiver maksimert skjermbilde med stor tekst",
-                     QStyle::SP_TitleBarMaxButton}}) {
-        QAction* a = addAction(name, QString::fromUtf8(caption), QString::fromUtf8(hint));
-        a->setCheckable(true);
-        a->setIcon(icon(pix));
-    }
-    action("actionVisningMini")->setIconText(QStringLiteral("Mini"));
-    action("actionVisningStd")->setIconText(QStringLiteral("Standard"));
-    action("actionVisningMaxi")->setIconText(QStringLiteral("Zoom"));
-    for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n)
-        addAction(("actionOppsettProdukt" + std::to_string(n)).c_str(), QString())->setVisible(false);
-    addAction("actionOppsettAppCfg", QStringLiteral("Egen konfigurasjon"));
-    addAction("actionOppsettTilpassProdukter", QStringLiteral("Tilpass &produkter"));
-    addAction("actionOppsettTilpassHjelp", QStringLiteral("Tilpass &hjelpetekster"));
-    addAction("actionOppsettBackup", QStringLiteral("Registrer på Kavelin server (Backup)"));
-    addAction("actionOppsettRestore", QStringLiteral("Hent fra Kavelin-server"));
-    addAction("actionOppsettReset", QStringLiteral("Gjenopprett standard konfigurasjon"));
-    addAction("actionOppsettOppdater", QStringLiteral("&Oppdatering til siste versjon"));
-    addAction("actionHjelpF1", QStringLiteral("Mirvo &Hjelp"), QStringLiteral("Hjelp (F1)"))
-        ->setIcon(icon(QStyle::SP_DialogHelpButton));
-    addAction("actionHjelpAppDok", QStringLiteral("&Innhold og stikkordsregister"),
-              QStringLiteral("Innhold og stikkordsregister  (Ctrl+F1)"), QKeySequence(Qt::CTRL | Qt::Key_F1))
-        ->setIcon(icon(QStyle::SP_FileDialogInfoView));
-    action("actionHjelpAppDok")->setIconText(QStringLiteral("Innhold"));
-    addAction("actionHjelpSupport", QStringLiteral("&Brukerstøtte - Epost til Kavelin"),
-              QStringLiteral("Brukerstøtte - Epost til Kavelin"))
-        ->setIcon(icon(QStyle::SP_MessageBoxQuestion));
-    action("actionHjelpSupport")->setIconText(QStringLiteral("Brukerstøtte"));
-    action("actionRapportPDF")->setIconText(QStringLiteral("PDF"));
-    action("actionRapportEpost")->setIconText(QStringLiteral("Epost"));
-    action("actionRapportEksporter")->setIconText(QStringLiteral("Eksporter"));
-    action("actionHjelpF1")->setIconText(QStringLiteral("Hjelp"));
-    addAction("actionHjelpAppInfo", QStringLiteral("&Om Mirvo"));
-    addAction("actionHjelpKavelinProdukt", QStringLiteral("&Andre Kavelin-produkt"));
-    addAction("actionHjelpKavelinURL", qs(kavelin::utils::deployment().WebAddress));
-    QAction* kalk = addAction("actionKalkulator", QStringLiteral("Kalkulator"), QStringLiteral("Kalkulator"));
-    kalk->setIcon(icon(QStyle::SP_ComputerIcon));
-
-
+void TformMain::wireActions() {
     connect(action("actionVisningMini"), &QAction::triggered, this, [this] { setView(TShowMode::smMini); });
     connect(action("actionVisningStd"), &QAction::triggered, this, [this] { setView(TShowMode::smStd); });
     connect(action("actionVisningMaxi"), &QAction::triggered, this, [this] { setView(TShowMode::smMaxi); });
@@ -329,7 +222,7 @@ void TformMain::buildActions() {
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(qs(kavelin::utils::deployment().WebAddress))); });
-    connect(kalk, &QAction::triggered, this, &TformMain::kalkulator);
+    connect(action("actionKalkulator"), &QAction::triggered, this, &TformMain::kalkulator);
     connect(action("actionOppsettBackup"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgBackup(this)); });
     connect(action("actionOppsettRestore"), &QAction::triggered, this, [this] {
@@ -361,75 +254,7 @@ void TformMain::buildActions() {
     connect(f1, &QShortcut::activated, this, &TformMain::helpF1);
 }
 
-void TformMain::buildMenus() {
-    QMenuBar* bar = menuBar();
-    auto addMenu = [&](const char* name, const char* caption) {
-        QMenu* m = bar->addMenu(QString::fromUtf8(caption));
-        m->setObjectName(QString::fromUtf8(name));
-        return m;
-    };
-    QMenu* sak = addMenu("menuSak", "&Sak");
-    sak->addAction(action("actionSakLeggTil"));
-    sak->addSeparator();
-    for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagre", "actionSakLagreSom"}) sak->addAction(action(n));
-    QMenu* rapport = addMenu("menuRapport", "&Rapport");
-    for (const char* n : {"actionRapportPrint", "actionRapportPDF", "actionRapportEpost", "actionRapportEksporter"})
-        rapport->addAction(action(n));
-    QMenu* visning = addMenu("menuVisning", "&Visning");
-    for (const char* n : {"actionVisningMini", "actionVisningStd", "actionVisningMaxi"}) visning->addAction(action(n));
-    QMenu* oppsett = addMenu("menuOppsett", "&Oppsett");
-    for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n)
-        oppsett->addAction(action(QStringLiteral("actionOppsettProdukt%1").arg(n)));
-    oppsett->addSeparator();
-    FMenuAppCfg = new QMenu(action("actionOppsettAppCfg")->text(), oppsett);
-    FMenuAppCfg->setObjectName(QStringLiteral("menuAppCfg"));
-    QAction* appCfg = action("actionOppsettAppCfg");
-    appCfg->setMenu(FMenuAppCfg);
-    oppsett->addAction(appCfg);
-    FMenuAppCfg->addAction(action("actionOppsettTilpassProdukter"));
-    FMenuAppCfg->addAction(action("actionOppsettTilpassHjelp"));
-    FMenuAppCfg->addSeparator();
-    FMenuAppCfg->addAction(action("actionOppsettBackup"));
-    FMenuAppCfg->addAction(action("actionOppsettRestore"));
-    FMenuAppCfg->addSeparator();
-    FMenuAppCfg->addAction(action("actionOppsettReset"));
-    oppsett->addSeparator();
-    oppsett->addAction(action("actionOppsettOppdater"));
-    QMenu* hjelp = addMenu("menuHjelp", "&Hjelp");
-    for (const char* n : {"actionHjelpF1", "actionHjelpAppDok", "actionHjelpSupport"}) hjelp->addAction(action(n));
-    hjelp->addSeparator();
-    for (const char* n : {"actionHjelpAppInfo", "actionHjelpKavelinProdukt", "actionHjelpKavelinURL"})
-        hjelp->addAction(action(n));
-}
-
-void TformMain::buildToolbars() {
-    FToolBarLeft = addToolBar(QStringLiteral("Verktøylinje"));
-    setName(FToolBarLeft, "tbMain");
-    FToolBarLeft->setMovable(false);
-    FToolBarLeft->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    FToolBarLeft->setIconSize(QSize(22, 22));
-    auto add = [&](QToolBar* tb, const char* name, const char* buttonName) {
-        tb->addAction(action(QString::fromUtf8(name)));
-        if (QWidget* w = tb->widgetForAction(action(QString::fromUtf8(name)))) setName(w, buttonName);
-    };
-    add(FToolBarLeft, "actionSakNy", "btnSakNy");
-    add(FToolBarLeft, "actionSakHent", "btnSakHent");
-    add(FToolBarLeft, "actionSakLagre", "btnSakLagre");
-    FToolBarLeft->addSeparator();
-    add(FToolBarLeft, "actionRapportPrint", "btnRapportPrint");
-    add(FToolBarLeft, "actionRapportPDF", "btnRapportPDF");
-    add(FToolBarLeft, "actionRapportEpost", "btnRapportEpost");
-    add(FToolBarLeft, "actionRapportEksporter", "btnRapportEksporter");
-    FToolBarLeft->addSeparator();
-    add(FToolBarLeft, "actionVisningMini", "btnVisningMini");
-    add(FToolBarLeft, "actionVisningStd", "btnVisningStd");
-    add(FToolBarLeft, "actionVisningMaxi", "btnVisningMaxi");
-    FToolBarLeft->addSeparator();
-    add(FToolBarLeft, "actionKalkulator", "btnKalkulator");
-
-    auto* spacer = new QWidget(FToolBarLeft);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    FToolBarLeft->addWidget(spacer);
+void TformMain::buildPanels() {
     // The panel for a newer version sits at the menu bar's right end, where
     // it has room in every view (the toolbar overflows in the small ones).
     FPnUpdate = new QLabel(menuBar());
@@ -437,14 +262,7 @@ void TformMain::buildToolbars() {
     FPnUpdate->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; padding: 0 8px; }"));
     menuBar()->setCornerWidget(FPnUpdate, Qt::TopRightCorner);
     FPnUpdate->setVisible(false);
-    // The right-hand group: help, contents, support.
-    add(FToolBarLeft, "actionHjelpF1", "btnHjelpF1");
-    add(FToolBarLeft, "actionHjelpAppDok", "btnHjelpAppDok");
-    add(FToolBarLeft, "actionHjelpSupport", "btnHjelpSupport");
-    FToolBarRight = FToolBarLeft;
-}
 
-void TformMain::buildPanels() {
     auto* central = new QWidget(this);
     setName(central, "pnMain");
     auto* h = new QHBoxLayout(central);
@@ -530,21 +348,11 @@ void TformMain::setActionEnabled(const char* name, bool rule) {
 }
 
 void TformMain::applyAppState() {
-    const TAppMode mode = FSetup.appMode;
-    FPnReg->setVisible(!FSetup.cfgSaved && mode != TAppMode::Developer);
-    setActionEnabled("actionOppsettBackup", !FSetup.cfgSaved);
-    menu(QStringLiteral("menuOppsett"))->menuAction()->setEnabled(mode != TAppMode::Restricted);
-    if (mode == TAppMode::Developer)
-        action("actionOppsettAppCfg")->setText(QStringLiteral("Rediger standard konfigurasjon (utviklingsversjon)"));
-    setActionEnabled("actionOppsettOppdater", mode != TAppMode::Restricted);
-    setActionEnabled("actionOppsettReset", FSetup.cfgID != 0 || !FSetup.cfgSaved);
+    FPnReg->setVisible(!FSetup.cfgSaved && FSetup.appMode != TAppMode::Developer);
+    enableByAppMode(*this, FSetup.appMode, FSetup.cfgSaved, FSetup.cfgID);
 }
 
-void TformMain::fillProductActions() {
-    if (!oppsett::hasProduktOppsett()) return;
-    TMenuWindow window(*this);
-    oppsett::produktOppsett().initCfgMenu(window);
-}
+void TformMain::fillProductActions() { fillProductMenu(*this); }
 
 void TformMain::refreshAfterCfgChange() {
     setUpdatesEnabled(false);
@@ -603,11 +411,7 @@ void TformMain::updateCaption() {
 void TformMain::setView(TShowMode mode) {
     if (mode == FVisningsmodus || mode == TShowMode::smUndefined) {
         // Keeps the check marks right when a checkable action was clicked again.
-        if (mode == FVisningsmodus && mode != TShowMode::smUndefined) {
-            action("actionVisningMini")->setChecked(mode == TShowMode::smMini);
-            action("actionVisningStd")->setChecked(mode == TShowMode::smStd);
-            action("actionVisningMaxi")->setChecked(mode == TShowMode::smMaxi);
-        }
+        if (mode == FVisningsmodus && mode != TShowMode::smUndefined) checkViewActions(*this, mode);
         return;
     }
     FInResize = true;
@@ -626,9 +430,7 @@ void TformMain::setView(TShowMode mode) {
     }
     FMainMng->SetVisningsModus(mode == TShowMode::smMini ? TShowMode::smMini : TShowMode::smStd);
     action("actionOppsettAppCfg")->setEnabled(mode != TShowMode::smMaxi);
-    action("actionVisningMini")->setChecked(mode == TShowMode::smMini);
-    action("actionVisningStd")->setChecked(mode == TShowMode::smStd);
-    action("actionVisningMaxi")->setChecked(mode == TShowMode::smMaxi);
+    checkViewActions(*this, mode);
     FInResize = false;
 }
 

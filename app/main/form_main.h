@@ -26,7 +26,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QScrollArea;
-class QToolBar;
 
 namespace mirvo::frame {
 class TFrameReports;
@@ -158,11 +157,8 @@ protected:
 private:
     class TCaseWindow;
 
-    QAction* addAction(const char* name, const QString& caption, const QString& hint = {},
-                       const QKeySequence& shortcut = {});
-    void buildActions();
-    void buildMenus();
-    void buildToolbars();
+    // What the actions, the F1 key and the help do.
+    void wireActions();
     void buildPanels();
     // The window's part of leaving import mode: the commands and the caption.
     void importModeLeft();
@@ -190,9 +186,6 @@ private:
     TShowMode FPreviousViewState = TShowMode::smUndefined;
     TShowMode FVisningsmodus = TShowMode::smUndefined;
     QSize FPendingOuterSize;  // a view's outer size still to apply
-    QMenu* FMenuAppCfg = nullptr;
-    QToolBar* FToolBarLeft = nullptr;
-    QToolBar* FToolBarRight = nullptr;
     QLabel* FPnUpdate = nullptr;
     std::unique_ptr<TUpdateCheck> FUpdateCheck;
     QFrame* FPnReg = nullptr;

@@ -3,20 +3,18 @@
 // (TImportSession); the window switches its commands and caption.
 #include "app/main/form_main.h"
 
-#include <QAction>
 #include <QTimer>
 
 #include "app/frame/laan_list.h"
 #include "app/main/case_controller.h"
 #include "app/main/import_session.h"
+#include "app/main/main_actions.h"
 
 namespace mirvo::main {
 
 void TformMain::startImport() {
     switch (FImport->start(FSetup.commandLine)) {
-        case TImportStart::Imported:
-            for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(false);
-            break;
+        case TImportStart::Imported: enableCaseFileActions(*this, false); break;
         case TImportStart::Close: QTimer::singleShot(0, this, &QWidget::close); break;
         case TImportStart::GoOn: break;
     }
@@ -28,7 +26,7 @@ void TformMain::importModeLeft() {
     FSetup.commandLine = TCommandLine{};
     commandLine() = FSetup.commandLine;
     FLaanList->setImportMode(false);
-    for (const char* n : {"actionSakNy", "actionSakHent", "actionSakLagreSom"}) action(n)->setEnabled(true);
+    enableCaseFileActions(*this, true);
     updateCaption();
 }
 
