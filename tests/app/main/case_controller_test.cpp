@@ -15,7 +15,7 @@
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
 #include "common/text/encoding.h"
-#include "tests/app/main/recording_case_view.h"
+#include "tests/app/main/case_fixture.h"
 #include "tests/support/configuration_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets_app.h"
@@ -28,29 +28,18 @@ using kavelin::activex::TOleVariant;
 using kavelin::text::toUtf8;
 using oppsett::TProduktGruppe;
 
-class CaseController : public ::testing::Test {
+class CaseController : public TCaseFixture {
 protected:
     static void SetUpTestSuite() {
-        mirvo::test::ensureWidgetsApp();
-        // The program's configuration, as the case's loans look it up.
-        if (!oppsett::hasProduktOppsett())
-            oppsett::installProduktOppsett(
-                std::make_unique<oppsett::TProduktOppsettListe>(mirvo::test::shippedConfigurationReadOnly()));
+        TCaseFixture::SetUpTestSuite();
         cfg = &oppsett::produktOppsett();
     }
 
     void SetUp() override {
-        data = std::make_unique<mng::TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
-                                               [this](const std::u16string& caption, const std::u16string& text) {
-                                                   dataErrors.push_back(toUtf8(caption + u": " + text));
-                                               });
-        controller = std::make_unique<TCaseController>(sak(), view);
-        view.controller = controller.get();
+        TCaseFixture::SetUp();
         controller->newCase();
     }
-    void TearDown() override { EXPECT_TRUE(dataErrors.empty()) << dataErrors.front(); }
 
-    mng::TPortfolioData& sak() { return data->current(); }
     // The loan amount of a loan, as the user typed it.
     void typeAmount(size_t loan, std::u16string_view text) {
         mng::TDataItem* item = sak().getItem(loan).getSection(u"Initial")->getData(u"LBELOP");
@@ -73,11 +62,6 @@ protected:
     }
 
     static inline oppsett::TProduktOppsettListe* cfg = nullptr;
-    mirvo::test::TempDir dir;
-    std::vector<std::string> dataErrors;
-    std::unique_ptr<mng::TDataMng> data;
-    TRecordingView view;
-    std::unique_ptr<TCaseController> controller;
 };
 
 TEST_F(CaseController, ANewCaseHasOneLoanAndClosesWithoutAsking) {

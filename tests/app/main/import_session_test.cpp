@@ -14,13 +14,11 @@
 #include "app/main/import_session.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
-#include "app/ui/xml/xml_doc.h"
 #include "common/text/encoding.h"
-#include "tests/app/main/recording_case_view.h"
+#include "tests/app/main/case_fixture.h"
+#include "tests/app/main/hand_over_answer.h"
 #include "tests/support/annuity.h"
-#include "tests/support/configuration_file.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/widgets_app.h"
 
 namespace mirvo::main {
 namespace {
@@ -39,27 +37,13 @@ const std::string kGoodInput =
 const std::u16string kNoAnswer =
     u"\n\nMirvo gir ikke noe svar på denne overleveringen.\nVil du avslutte Mirvo? (Nei: fortsett uten import/eksport)";
 
-class ImportSession : public ::testing::Test {
+class ImportSession : public TCaseFixture {
 protected:
-    static void SetUpTestSuite() {
-        mirvo::test::ensureWidgetsApp();
-        if (!oppsett::hasProduktOppsett())
-            oppsett::installProduktOppsett(
-                std::make_unique<oppsett::TProduktOppsettListe>(mirvo::test::shippedConfigurationReadOnly()));
-    }
-
     void SetUp() override {
-        data = std::make_unique<mng::TDataMng>(oppsett::produktOppsett(), dir / "Defaults.xml", dir / "Saker",
-                                               [this](const std::u16string& caption, const std::u16string& text) {
-                                                   dataErrors.push_back(toUtf8(caption + u": " + text));
-                                               });
-        controller = std::make_unique<TCaseController>(sak(), view);
-        view.controller = controller.get();
+        TCaseFixture::SetUp();
         session = std::make_unique<TImportSession>(*controller, view, [this] { ++left; });
     }
-    void TearDown() override { EXPECT_TRUE(dataErrors.empty()) << dataErrors.front(); }
 
-    mng::TPortfolioData& sak() { return data->current(); }
     // The command line of the partner's start, "Mirvo /import=REF-7".
     TCommandLine commandLine() const {
         return readCommandLine({u"Mirvo", u"/import=REF-7"}, dir.path().u16string());
@@ -67,12 +51,7 @@ protected:
     fs::path input() const { return dir / "mirvo_input.xml"; }
     fs::path output() const { return dir / "mirvo_output.xml"; }
     // A value of "parametere" in the answer.
-    std::string answer(const char16_t* name) const {
-        kavelin::xml::TXMLDoc doc;
-        doc.Load(output());
-        const auto* e = doc.root()->findChild(std::u16string(u"parametere\\") + name);
-        return e ? toUtf8(e->valueText()) : "<mangler>";
-    }
+    std::string answer(const char16_t* name) const { return mirvo::test::handOverAnswer(output(), name); }
     // Another installment product than the loan's.
     int32_t otherInstallmentProduct() {
         const auto& cfg = oppsett::produktOppsett();
@@ -82,11 +61,6 @@ protected:
         return -1;
     }
 
-    mirvo::test::TempDir dir;
-    std::vector<std::string> dataErrors;
-    std::unique_ptr<mng::TDataMng> data;
-    TRecordingView view;
-    std::unique_ptr<TCaseController> controller;
     std::unique_ptr<TImportSession> session;
     int left = 0;  // times the window was told import mode ended
 };

@@ -16,6 +16,7 @@
 #include "app/frame/laan_list.h"
 #include "app/ui/xml/xml_doc.h"
 #include "common/text/encoding.h"
+#include "tests/app/main/hand_over_answer.h"
 #include "tests/app/main/main_window_fixture.h"
 
 namespace mirvo::main {
@@ -53,12 +54,7 @@ struct TImportWindow {
     }
     fs::path input() const { return dir / "mirvo_input.xml"; }
     fs::path output() const { return dir / "mirvo_output.xml"; }
-    std::string answer(const char16_t* name) const {
-        kavelin::xml::TXMLDoc doc;
-        doc.Load(output());
-        const auto* e = doc.root()->findChild(std::u16string(u"parametere\\") + name);
-        return e ? toUtf8(e->valueText()) : "<mangler>";
-    }
+    std::string answer(const char16_t* name) const { return mirvo::test::handOverAnswer(output(), name); }
 
     mirvo::test::TempDir dir;
     std::unique_ptr<mirvo::test::TWindowHolder> h;
