@@ -141,6 +141,50 @@ TEST_F(CfgFileTest, StoredReportsMergeIntoTheBuiltInOnes) {
     EXPECT_FALSE(l->isChanged());
 }
 
+// A file that names an ID twice: the report lists and their elements are
+// merged by ID (the later values win, the elements of both stay), while
+// products, input windows and alternatives are appended as they come.
+TEST_F(CfgFileTest, AnIdNamedTwiceIsMergedOrAppendedAsTheListDoes) {
+    auto l = open(R"(<Oppsett><Produkt ID="3"><Beskrivelse>Lån</Beskrivelse>
+<InputOppsettListe>
+ <Oppsett ID="Initial"><Item Type="Input"><Alt ID="LBELOP"><Kind>num</Kind></Alt><Alt ID="LBELOP"><Kind>yesno</Kind></Alt></Item></Oppsett>
+ <Oppsett ID="Initial"><Item Type="Input"><Alt ID="RNTSATS"/></Item></Oppsett>
+</InputOppsettListe>
+<RapportOppsettListe>
+ <Item ID="Egen"><Beskrivelse>En</Beskrivelse><Command>FORLOPv30</Command>
+  <Item ID="X"><Beskrivelse>x1</Beskrivelse><VisibleInPrint>True</VisibleInPrint></Item></Item>
+ <Item ID="Egen"><Beskrivelse>To</Beskrivelse><Item ID="X"><Beskrivelse>x2</Beskrivelse></Item><Item ID="Y"/></Item>
+</RapportOppsettListe></Produkt>
+<Produkt ID="3"><Beskrivelse>Igjen</Beskrivelse></Produkt></Oppsett>)");
+    ASSERT_EQ(l->count(), 2u);
+    EXPECT_EQ(l->getProduktOppsett(0).ID(), 3);
+    EXPECT_EQ(l->getProduktOppsett(1).ID(), 3);
+    EXPECT_EQ(l->getProduktOppsett(1).Beskrivelse(), u"Igjen");
+
+    TInputOppsettListe& windows = l->getProduktOppsett(0).InputOppsettListe();
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_EQ(windows[0].ID(), u"Initial");
+    EXPECT_EQ(windows[1].ID(), u"Initial");
+    EXPECT_EQ(&windows.itemByID(u"Initial"), &windows[0]);
+    ASSERT_EQ(windows[0].place(0)->count(), 2u);
+    EXPECT_EQ((*windows[0].place(0))[0].kind(), TCtrlKind::ckNum);
+    EXPECT_EQ((*windows[0].place(0))[1].kind(), TCtrlKind::ckYesNo);
+    EXPECT_EQ(windows[1].place(0)->count(), 1u);
+
+    TProduktRapporterListe& reports = l->getProduktOppsett(0).RapportOppsettListe();
+    ASSERT_EQ(reports.count(), 1u);
+    const TBeregnetOppsettListe& egen = reports[0];
+    EXPECT_EQ(egen.ID(), u"Egen");
+    EXPECT_EQ(egen.Beskrivelse(), u"To");
+    EXPECT_EQ(egen.Command(), u"");  // read again: missing reads empty
+    ASSERT_EQ(egen.count(), 2u);
+    EXPECT_EQ(egen[0].ID(), u"X");
+    EXPECT_EQ(egen[0].Beskrivelse(), u"x2");
+    EXPECT_FALSE(egen[0].VisibleInPrint());
+    EXPECT_EQ(egen[1].ID(), u"Y");
+    EXPECT_FALSE(l->isChanged());
+}
+
 TEST_F(CfgFileTest, StoredValuesOverrideKindDefaults) {
     auto l = open(R"(<Oppsett><Produkt ID="1"><InputOppsettListe><Oppsett ID="Initial" Type="Std">
 <Item Type="input"><Alt ID="A"><Kind>num</Kind><InputFmt/></Alt></Item>
