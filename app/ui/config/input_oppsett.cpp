@@ -187,11 +187,7 @@ std::unique_ptr<TOppsettBaseClass> TSkilleElementOppsett::copy(TOppsettBaseClass
 
 // ---- place
 
-TInputElementOppsett& TInputElementAltOppsettListe::add() {
-    TInputElementOppsett& e = append(std::make_unique<TInputElementOppsett>());
-    changed();
-    return e;
-}
+TInputElementOppsett& TInputElementAltOppsettListe::add() { return addItem(); }
 
 void TInputElementAltOppsettListe::checkIDs(TIDListe& ids) const {
     for (const auto& item : FItems) item->checkIDs(ids);
@@ -201,10 +197,7 @@ void TInputElementAltOppsettListe::save(xml::TXMLElement& e) const {
     saveItems(e, u"Alt");
 }
 
-void TInputElementAltOppsettListe::load(const xml::TXMLElement& e) {
-    TLoadGuard guard(*this);
-    for (const xml::TXMLElement* alt : childrenNamed(e, u"Alt")) add().load(*alt);
-}
+void TInputElementAltOppsettListe::load(const xml::TXMLElement& e) { loadItems(e, u"Alt"); }
 
 void TInputElementAltOppsettListe::assign(const TOppsettBaseClass& source) {
     assignItemsOf<TInputElementAltOppsettListe>(source);
@@ -310,19 +303,7 @@ std::unique_ptr<TOppsettBaseClass> TInputOppsett::copy(TOppsettBaseClass* parent
 
 // ---- windows of a product
 
-TInputOppsett& TInputOppsettListe::add() {
-    auto& w = append(std::make_unique<TInputOppsett>());
-    changed();
-    return w;
-}
-
-TInputOppsett& TInputOppsettListe::itemByID(std::u16string_view id) {
-    int i = indexOf(id);
-    if (i >= 0) return (*this)[i];
-    TInputOppsett& w = add();
-    w.SetID(id);
-    return w;
-}
+TInputOppsett& TInputOppsettListe::add() { return addItem(); }
 
 void TInputOppsettListe::validate() const {
     for (size_t i = 0; i < count(); ++i) (*this)[i].validate();
@@ -332,10 +313,7 @@ void TInputOppsettListe::save(xml::TXMLElement& e) const {
     saveItems(e, u"Oppsett");
 }
 
-void TInputOppsettListe::load(const xml::TXMLElement& e) {
-    TLoadGuard guard(*this);
-    for (const xml::TXMLElement* w : childrenNamed(e, u"Oppsett")) add().load(*w);
-}
+void TInputOppsettListe::load(const xml::TXMLElement& e) { loadItems(e, u"Oppsett"); }
 
 void TInputOppsettListe::assign(const TOppsettBaseClass& source) {
     assignItemsOf<TInputOppsettListe>(source);

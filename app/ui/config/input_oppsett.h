@@ -178,8 +178,6 @@ public:
     using TOppsettList::TOppsettList;
 
     TInputOppsett& add();
-    // The window, or a new one with that ID appended.
-    TInputOppsett& itemByID(std::u16string_view id);
     void validate() const;
 
     void save(xml::TXMLElement& e) const override;

@@ -10,6 +10,8 @@
 #include "app/ui/config/oppsett_types.h"
 
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace mirvo::oppsett {
@@ -127,8 +129,14 @@ protected:
     std::vector<std::unique_ptr<TOppsettBaseClass>> FItems;
 };
 
-// A list whose items are all of one class.
-template <class T>
+// How a list's load() takes the stored items: each appended as a new item,
+// or read into the item of its "ID" (appended when the list lacks it), so
+// that a file changes the items a list has already, and an ID named twice
+// is read into the same item.
+enum class TLoadPolicy { Append, MergeByID };
+
+// A list whose items are all of one class, loaded by the policy.
+template <class T, TLoadPolicy Policy = TLoadPolicy::Append>
 class TOppsettList : public TOppsettListBaseClass {
 public:
     using TOppsettListBaseClass::TOppsettListBaseClass;
@@ -141,8 +149,41 @@ public:
             if ((*this)[i].ID() == id) return static_cast<int>(i);
         return -1;
     }
+    // The item whose ID() equals `id` (exact comparison), or a new one with
+    // that ID appended.
+    T& itemByID(std::u16string_view id) {
+        const int i = indexOf(id);
+        return i >= 0 ? (*this)[i] : addItem(id);
+    }
 
 protected:
+    // Whether an item takes its ID at creation (a text or a number), never later.
+    static constexpr bool kFixedID =
+        std::is_constructible_v<T, std::u16string_view> || std::is_constructible_v<T, int32_t>;
+
+    // A new item appended and reported as a change, with the ID.
+    T& addItem(std::u16string_view id = {}) {
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, std::u16string_view>) made = std::make_unique<T>(id);
+        else if constexpr (std::is_constructible_v<T, int32_t>) made = std::make_unique<T>(parseInt(id));
+        else made = std::make_unique<T>();
+        T& item = append(std::move(made));
+        changed();
+        if constexpr (!kFixedID)
+            if (!id.empty()) item.SetID(id);
+        return item;
+    }
+    // Reads the child elements `name` of `e` into items by the list's
+    // policy, inside a load bracket. An item whose ID is fixed at creation
+    // takes the stored "ID"; any other reads it with the rest.
+    void loadItems(const xml::TXMLElement& e, std::u16string_view name) {
+        TLoadGuard guard(*this);
+        for (const xml::TXMLElement* item : childrenNamed(e, name)) {
+            if constexpr (Policy == TLoadPolicy::MergeByID) itemByID(attribText(*item, u"ID")).load(*item);
+            else if constexpr (kFixedID) addItem(attribText(*item, u"ID")).load(*item);
+            else addItem().load(*item);
+        }
+    }
     // The body of assign() for a list without fields of its own: copies of
     // the items of a list of the same class TList, in one update bracket.
     template <class TList>

@@ -49,8 +49,7 @@ void TProduktOppsettListe::load() {
         if (!xml::endsComplete(text, doc)) throw EOppsett(u"Filen er tom eller ufullstendig (avbrutt skriving?)");
         const xml::TXMLElement& root = doc.getElement(u"Oppsett");
         if (const xml::TXMLElement* felles = root.findChild(u"FellesOppsett")) FCommon->load(*felles);
-        for (const xml::TXMLElement* p : childrenNamed(root, u"Produkt"))
-            append(std::make_unique<TProduktOppsett>(parseInt(attribText(*p, u"ID")))).load(*p);
+        loadItems(root, u"Produkt");
         FLoadFailed = false;
     } catch (const std::exception& e) {
         clearChangeFlags();

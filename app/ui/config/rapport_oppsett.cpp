@@ -42,11 +42,7 @@ std::unique_ptr<TOppsettBaseClass> TBeregnetElementOppsett::copy(TOppsettBaseCla
 
 // ---- report list
 
-TBeregnetElementOppsett& TBeregnetOppsettListe::add() {
-    auto& e = append(std::make_unique<TBeregnetElementOppsett>());
-    changed();
-    return e;
-}
+TBeregnetElementOppsett& TBeregnetOppsettListe::add() { return addItem(); }
 
 TBeregnetElementOppsett& TBeregnetOppsettListe::addElement(std::u16string_view id, std::u16string_view caption,
                                                            bool mini, bool std, bool print,
@@ -63,14 +59,6 @@ TBeregnetElementOppsett& TBeregnetOppsettListe::addElement(std::u16string_view i
     return e;
 }
 
-TBeregnetElementOppsett& TBeregnetOppsettListe::itemByID(std::u16string_view id) {
-    int i = indexOf(id);
-    if (i >= 0) return (*this)[i];
-    TBeregnetElementOppsett& e = add();
-    e.SetID(id);
-    return e;
-}
-
 void TBeregnetOppsettListe::save(xml::TXMLElement& e) const {
     e.setAttrib(u"ID", FID);
     writeChild(e, u"Beskrivelse", FBeskrivelse);
@@ -82,7 +70,7 @@ void TBeregnetOppsettListe::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     SetBeskrivelse(childText(e, u"Beskrivelse"));
     SetCommand(childText(e, u"Command"));
-    for (const xml::TXMLElement* item : childrenNamed(e, u"Item")) itemByID(attribText(*item, u"ID")).load(*item);
+    loadItems(e, u"Item");
 }
 
 void TBeregnetOppsettListe::assign(const TOppsettBaseClass& source) {
@@ -100,25 +88,13 @@ std::unique_ptr<TOppsettBaseClass> TBeregnetOppsettListe::copy(TOppsettBaseClass
 
 // ---- report lists of a product
 
-TBeregnetOppsettListe& TProduktRapporterListe::add(std::u16string_view id) {
-    auto& l = append(std::make_unique<TBeregnetOppsettListe>(id));
-    changed();
-    return l;
-}
-
-TBeregnetOppsettListe& TProduktRapporterListe::itemByID(std::u16string_view id) {
-    int i = indexOf(id);
-    return i >= 0 ? (*this)[i] : add(id);
-}
+TBeregnetOppsettListe& TProduktRapporterListe::add(std::u16string_view id) { return addItem(id); }
 
 void TProduktRapporterListe::save(xml::TXMLElement& e) const {
     saveItems(e, u"Item");
 }
 
-void TProduktRapporterListe::load(const xml::TXMLElement& e) {
-    TLoadGuard guard(*this);
-    for (const xml::TXMLElement* item : childrenNamed(e, u"Item")) itemByID(attribText(*item, u"ID")).load(*item);
-}
+void TProduktRapporterListe::load(const xml::TXMLElement& e) { loadItems(e, u"Item"); }
 
 void TProduktRapporterListe::assign(const TOppsettBaseClass& source) {
     assignItemsOf<TProduktRapporterListe>(source);

@@ -45,7 +45,7 @@ private:
 
 // One report list (key figures, a schedule, an analysis); its ID is fixed at
 // creation.
-class TBeregnetOppsettListe : public TOppsettList<TBeregnetElementOppsett> {
+class TBeregnetOppsettListe : public TOppsettList<TBeregnetElementOppsett, TLoadPolicy::MergeByID> {
 public:
     explicit TBeregnetOppsettListe(std::u16string_view id, TOppsettBaseClass* parent = nullptr)
         : TOppsettList(parent), FID(id) {}
@@ -60,7 +60,6 @@ public:
     TBeregnetElementOppsett& addElement(std::u16string_view id, std::u16string_view caption, bool mini, bool std,
                                         bool print, std::u16string_view prefix = {},
                                         std::u16string_view postfix = {});
-    TBeregnetElementOppsett& itemByID(std::u16string_view id);
 
     void save(xml::TXMLElement& e) const override;
     // Merges the stored elements by ID.
@@ -75,13 +74,12 @@ private:
 };
 
 // The report lists of one product.
-class TProduktRapporterListe : public TOppsettList<TBeregnetOppsettListe> {
+class TProduktRapporterListe : public TOppsettList<TBeregnetOppsettListe, TLoadPolicy::MergeByID> {
 public:
     using TOppsettList::TOppsettList;
 
     // Always appends a new list.
     TBeregnetOppsettListe& add(std::u16string_view id);
-    TBeregnetOppsettListe& itemByID(std::u16string_view id);
 
     void save(xml::TXMLElement& e) const override;
     // Merges the stored lists by ID.
