@@ -83,8 +83,9 @@ TEST(ShippedHelp, EveryLinkLeadsToATopicAndEveryTopicHasAUniqueID) {
         EXPECT_TRUE(ids.insert(kavelin::text::upperCase(t->id())).second) << u8(t->id());
         for (const std::string& target : matches(u8(t->content()), std::regex("href=\"goto:([^\"]+)\"")))
             EXPECT_NE(help->findItem(kavelin::text::fromUtf8(target)), nullptr) << u8(t->id()) << " -> " << target;
-        if (t->content().starts_with(u"#"))
+        if (t->content().starts_with(u"#")) {
             EXPECT_NE(help->findItem(t->content().substr(1)), nullptr) << u8(t->id());
+        }
     }
     EXPECT_FALSE(help->keywords().groups().empty());
 }

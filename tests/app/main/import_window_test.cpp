@@ -139,7 +139,9 @@ TEST(ImportWindow, AFileThatCannotBeTakenOverIsNeverAnswered) {
             QApplication::processEvents();
             EXPECT_EQ(w.isVisible(), choice == QMessageBox::No);
             EXPECT_FALSE(w.sak().handOver());
-            if (choice == QMessageBox::No) EXPECT_TRUE(w.close());
+            if (choice == QMessageBox::No) {
+                EXPECT_TRUE(w.close());
+            }
             EXPECT_FALSE(fs::exists(t.output()));
             EXPECT_EQ(readBytes(t.input()), c.input);
         }

@@ -161,7 +161,9 @@ TEST_F(HandOver, ParametereFillTheInitialWindowOfTheProductOfTheLoanType) {
                 return;
             }
             EXPECT_EQ(i->active(), expected != nullptr) << toUtf8(id);
-            if (expected) EXPECT_EQ(i->valueText(), expected) << toUtf8(id);
+            if (expected) {
+                EXPECT_EQ(i->valueText(), expected) << toUtf8(id);
+            }
         };
         check(u"TERMBELOP", c.termbelop);
         check(u"LOPETID", c.lopetid);
