@@ -5,6 +5,7 @@
 
 #include "calc/shared/beholde.h"
 #include "common/finans/rente360.h"
+#include "common/utils/error.h"
 
 namespace mirvo::beregning {
 
