@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace kavelin::rtf;
+using namespace mirvo::rtf;
 
 void ensureApp() {
     static int argc = 1;

@@ -34,7 +34,7 @@ struct TWorld {
         char pattern[] = "/tmp/fuzz_case_file.XXXXXX";
         dir = mkdtemp(pattern);
         const std::u16string file = (fs::path(MIRVO_SOURCE_DIR) / "data" / "Configurations.xml").u16string();
-        cfg = std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; });
+        cfg = std::make_unique<ui::config::TProduktOppsettListe>([file](bool) { return file; });
         mng = std::make_unique<mng::TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                               [](const std::u16string&, const std::u16string&) {});
         mng->current().setScriptTimeLimit(std::chrono::milliseconds(100));
@@ -42,7 +42,7 @@ struct TWorld {
     ~TWorld() { fs::remove_all(dir); }
     QCoreApplication* app;
     fs::path dir;
-    std::unique_ptr<oppsett::TProduktOppsettListe> cfg;
+    std::unique_ptr<ui::config::TProduktOppsettListe> cfg;
     std::unique_ptr<mng::TDataMng> mng;
 };
 

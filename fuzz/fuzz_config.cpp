@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
-using namespace mirvo::oppsett;
-namespace xml = kavelin::xml;
+using namespace mirvo::ui::config;
+namespace xml = mirvo::ui::xml;
 
 namespace {
 

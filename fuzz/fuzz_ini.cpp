@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace kavelin::ini;
+using namespace mirvo::ui::ini;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::u16string text = kavelin::utils::decodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::u16string text = mirvo::utils::decodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
     TIniFile file("fuzz.ini", TIniOpenMode::imOpen);
     file.parse(text);
     for (const std::u16string& line : file.unnamed().lines()) {

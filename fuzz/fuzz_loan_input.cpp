@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   u"TSUMRNT", u"NBPLAN",    u"FORLOP",  u"OBS"};
 
     void* wide = MVinitialize();
-    const std::u16string tekst = kavelin::text::fromUtf8(bytes);
+    const std::u16string tekst = mirvo::text::fromUtf8(bytes);
     MVinput_w(wide, tekst.c_str());
     // A small buffer with a guard area behind it: nothing may land there.
     std::vector<char16_t> buf(3000 + 16, u'#');

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-using namespace kavelin::xml;
+using namespace mirvo::ui::xml;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text = decodeXmlFile(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text;
     text.reserve(size_t(depth) * (name.size() * 2 + 5) + inner.size() + 16);
     for (int i = 0; i < depth; ++i) text += u"<" + name + (selfClosing && i % 7 == 6 ? u"/>" : u">");
-    text += kavelin::xml::decodeXmlFile(inner);
+    text += mirvo::ui::xml::decodeXmlFile(inner);
     if (closed)
         for (int i = 0; i < depth; ++i)
             if (!(selfClosing && i % 7 == 6)) text += u"</" + name + u">";
 
-    kavelin::xml::TXMLDoc doc;
+    mirvo::ui::xml::TXMLDoc doc;
     try {
         doc.setText(text);
         if (doc.root()) (void)doc.Text();

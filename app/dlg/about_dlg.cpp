@@ -15,13 +15,13 @@
 namespace mirvo::dlg {
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 }  // namespace
 
 QString configIdText(int32_t cfgID, int32_t stdCfgID) {
-    QString text = qs(kavelin::text::intText(cfgID, 6));
-    if (cfgID == 0) text += QStringLiteral(" (Standard ver. ") + qs(kavelin::text::intText(stdCfgID)) + ")";
+    QString text = qs(mirvo::text::intText(cfgID, 6));
+    if (cfgID == 0) text += QStringLiteral(" (Standard ver. ") + qs(mirvo::text::intText(stdCfgID)) + ")";
     return text;
 }
 
@@ -50,9 +50,9 @@ TFormAbout::TFormAbout(int32_t cfgID, int32_t stdCfgID, std::function<void(const
     };
     addLine("laFilversjon", QStringLiteral("Filversjon ") + qs(main::fileVersion()));
     addLine("laKonfigurasjon", QStringLiteral("Konfigurasjons-ID: ") + configIdText(cfgID, stdCfgID));
-    addLine("laBibliotek", QStringLiteral("Mirvo32.dll - versjon ") + qs(dll::libraryVersionText()));
+    addLine("laBibliotek", QStringLiteral("Mirvo32.dll - versjon ") + qs(mng::libraryVersionText()));
     layout->addSpacing(10);
-    const auto& deployment = kavelin::utils::deployment();
+    const auto& deployment = mirvo::ui::settings::deployment();
     QString mail = qs(deployment.MailAddress), url = qs(deployment.WebAddress);
     QLabel* links = addLine("laKavelin", QStringLiteral("Kavelin AS<br><a href=\"mailto:%1\">%1</a><br><a href=\"%2\">%2</a>")
                                              .arg(mail, url));

@@ -22,7 +22,7 @@ const TCfgTransfer& cfgTransfer() { return instance(); }
 const char16_t* cfgServerNotSetUpText() { return u"Konfigurasjonsserveren er ikke satt opp i denne installasjonen."; }
 
 bool runCfgTransfer(QWidget* parent, const std::function<std::u16string()>& transfer) {
-    using kavelin::text::qs;
+    using mirvo::ui::qs;
     if (!transfer) {
         showError(parent, QStringLiteral("Mirvo"), qs(cfgServerNotSetUpText()));
         return false;
@@ -31,7 +31,7 @@ bool runCfgTransfer(QWidget* parent, const std::function<std::u16string()>& tran
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         done = transfer();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         QApplication::restoreOverrideCursor();
         showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
         return false;

@@ -4,7 +4,7 @@
 // set up (never a success).
 //
 // Each function either returns the text to tell the user on success (empty
-// for none) or throws kavelin::utils::EKavelin with a Norwegian message.
+// for none) or throws mirvo::utils::EKavelin with a Norwegian message.
 #pragma once
 
 #include <cstdint>

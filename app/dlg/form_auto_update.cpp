@@ -16,7 +16,7 @@
 namespace mirvo::dlg {
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 TInstallLauncher& launcherRef() {
     static TInstallLauncher l;

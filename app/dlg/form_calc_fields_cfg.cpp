@@ -16,7 +16,7 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 namespace {
 constexpr int kCaptionWidth = 260, kBoxWidth = 50;
@@ -55,11 +55,11 @@ TFrameCalcListCfg::TFrameCalcListCfg(QWidget* parent) : QWidget(parent) {
     layout->addStretch();
 }
 
-void TFrameCalcListCfg::syncWithCfg(const oppsett::TBeregnetOppsettListe& list, int views) {
+void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& list, int views) {
     for (TRow& r : FRows) delete r.panel;
     FRows.clear();
     for (size_t i = 0; i < list.count(); ++i) {
-        const oppsett::TBeregnetElementOppsett& e = list[i];
+        const ui::config::TBeregnetElementOppsett& e = list[i];
         auto* row = new QWidget(FRowPanel);
         setName(row, ("calcItem" + std::to_string(i)).c_str());
         row->setProperty("resultID", qs(e.ID()));
@@ -97,16 +97,16 @@ void TFrameCalcListCfg::syncWithCfg(const oppsett::TBeregnetOppsettListe& list, 
     for (int c = 0; c < 3; ++c) FColumn[c]->setEnabled((views & (1 << c)) != 0);
 }
 
-void TFrameCalcListCfg::commitChanges(oppsett::TBeregnetOppsettListe& list) const {
+void TFrameCalcListCfg::commitChanges(ui::config::TBeregnetOppsettListe& list) const {
     for (const TRow& r : FRows) {
-        oppsett::TBeregnetElementOppsett& e = list.itemByID(r.id);
+        ui::config::TBeregnetElementOppsett& e = list.itemByID(r.id);
         e.SetVisibleInMiniView(r.mini->isChecked());
         e.SetVisibleInStdView(r.std->isChecked());
         e.SetVisibleInPrint(r.print->isChecked());
     }
 }
 
-TFormCalcFieldsCfg::TFormCalcFieldsCfg(std::u16string_view title, const oppsett::TBeregnetOppsettListe& list,
+TFormCalcFieldsCfg::TFormCalcFieldsCfg(std::u16string_view title, const ui::config::TBeregnetOppsettListe& list,
                                        int views, bool readOnly, QWidget* parent)
     : QDialog(parent) {
     setName(this, "TFormCalcFieldsCfg");
@@ -133,7 +133,7 @@ TFormCalcFieldsCfg::TFormCalcFieldsCfg(std::u16string_view title, const oppsett:
     resize(std::max(460, frameList->sizeHint().width() + 40), std::min(listHeight + 100, 700));
 }
 
-bool editCalcFieldsCfg(QWidget* parent, std::u16string_view title, oppsett::TBeregnetOppsettListe& list, int views,
+bool editCalcFieldsCfg(QWidget* parent, std::u16string_view title, ui::config::TBeregnetOppsettListe& list, int views,
                        bool readOnly) {
     TFormCalcFieldsCfg dlg(title, list, views, readOnly, parent);
     if (dlg.exec() != QDialog::Accepted || readOnly) return false;
@@ -141,7 +141,7 @@ bool editCalcFieldsCfg(QWidget* parent, std::u16string_view title, oppsett::TBer
     return true;
 }
 
-bool editRapportOppsett(QWidget* parent, char16_t key, oppsett::TProduktRapporterListe& reports, bool readOnly) {
+bool editRapportOppsett(QWidget* parent, char16_t key, ui::config::TProduktRapporterListe& reports, bool readOnly) {
     struct TEntry {
         char16_t key;
         const char16_t* id;
@@ -160,7 +160,7 @@ bool editRapportOppsett(QWidget* parent, char16_t key, oppsett::TProduktRapporte
             // Looked up without adding when nothing may change.
             const int at = reports.indexOf(e.id);
             if (readOnly && at < 0) {
-                oppsett::TBeregnetOppsettListe empty(e.id);
+                ui::config::TBeregnetOppsettListe empty(e.id);
                 return editCalcFieldsCfg(parent, e.title, empty, e.views, true);
             }
             return editCalcFieldsCfg(parent, e.title, reports.itemByID(e.id), e.views, readOnly);

@@ -14,7 +14,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TBeregnetOppsettListe;
 class TProduktRapporterListe;
 }
@@ -40,9 +40,9 @@ public:
     };
     // One row per element of the list; columns missing from `views` are
     // disabled.
-    void syncWithCfg(const oppsett::TBeregnetOppsettListe& list, int views);
+    void syncWithCfg(const ui::config::TBeregnetOppsettListe& list, int views);
     // The boxes into the list, row by row, found by the rows' result IDs.
-    void commitChanges(oppsett::TBeregnetOppsettListe& list) const;
+    void commitChanges(ui::config::TBeregnetOppsettListe& list) const;
     const std::vector<TRow>& rows() const { return FRows; }
 
 private:
@@ -54,7 +54,7 @@ private:
 class TFormCalcFieldsCfg : public QDialog {
     Q_OBJECT
 public:
-    TFormCalcFieldsCfg(std::u16string_view title, const oppsett::TBeregnetOppsettListe& list, int views,
+    TFormCalcFieldsCfg(std::u16string_view title, const ui::config::TBeregnetOppsettListe& list, int views,
                        bool readOnly, QWidget* parent = nullptr);
     TFrameCalcListCfg* frameList = nullptr;
     QFrame* pnButtons = nullptr;
@@ -63,12 +63,12 @@ public:
 };
 
 // Runs the dialog; after OK the list has the boxes' states. True after OK.
-bool editCalcFieldsCfg(QWidget* parent, std::u16string_view title, oppsett::TBeregnetOppsettListe& list, int views,
+bool editCalcFieldsCfg(QWidget* parent, std::u16string_view title, ui::config::TBeregnetOppsettListe& list, int views,
                        bool readOnly);
 
 // The dialog for the report list of a one-letter key ("N", "F", "M", "T",
 // "V"); a list the product lacks is added empty. Any other key does
 // nothing and answers false.
-bool editRapportOppsett(QWidget* parent, char16_t key, oppsett::TProduktRapporterListe& reports, bool readOnly);
+bool editRapportOppsett(QWidget* parent, char16_t key, ui::config::TProduktRapporterListe& reports, bool readOnly);
 
 }  // namespace mirvo::dlg

@@ -28,12 +28,12 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
-using oppsett::TInputElementAltOppsettListe;
-using oppsett::TInputElementOppsett;
-using oppsett::TInputOppsett;
-using oppsett::TSkilleElementOppsett;
-using oppsett::TSkjermElementOppsett;
+using mirvo::ui::qs;
+using ui::config::TInputElementAltOppsettListe;
+using ui::config::TInputElementOppsett;
+using ui::config::TInputOppsett;
+using ui::config::TSkilleElementOppsett;
+using ui::config::TSkjermElementOppsett;
 
 namespace {
 
@@ -65,7 +65,7 @@ void allIDs(const TInputOppsett& window, std::vector<std::u16string>& ids) {
 }  // namespace
 
 std::filesystem::path availableFieldsFile() {
-    return std::filesystem::path(kavelin::utils::appMng().getAppFile(u"AvailableFields.xml"));
+    return std::filesystem::path(mirvo::utils::appMng().getAppFile(u"AvailableFields.xml"));
 }
 
 // ---- insert
@@ -80,7 +80,7 @@ TFormInsertElement::TFormInsertElement(std::u16string_view productType, std::u16
     // missing file or path offers none.
     std::error_code ec;
     if (std::filesystem::is_regular_file(availableFields, ec)) {
-        kavelin::xml::TXMLDoc doc;
+        mirvo::ui::xml::TXMLDoc doc;
         doc.Load(availableFields);
         FAvailableFields->load(doc.getElement(u"Available\\" + FProdukttype + u"\\" + FGruppering));
     }
@@ -165,7 +165,7 @@ void TFormInsertElement::insertInto(TInputOppsett& window,
             if (nextID) s.SetID(nextID(u"SKILLE"));
             break;
         }
-        default: throw kavelin::utils::EKavelin(u"Ukjent type skjermelement!");
+        default: throw mirvo::utils::EKavelin(u"Ukjent type skjermelement!");
     }
 }
 
@@ -268,7 +268,7 @@ TFrameListInputOppsett::~TFrameListInputOppsett() {
     FViewMng.reset();
 }
 
-void TFrameListInputOppsett::initGruppe(oppsett::TProduktGruppe group) {
+void TFrameListInputOppsett::initGruppe(ui::config::TProduktGruppe group) {
     FProduktgruppe = int(group);
     pnAttr->setEnabled(!FSetup.readOnly);
 }
@@ -283,8 +283,8 @@ void TFrameListInputOppsett::putList(const TInputOppsett& window) {
     FViewMng.reset();
     FList->clear();
     FList->assign(window);
-    FViewMng = mng::TWndElements::create(FList->kind(), pnElements, mng::TWndMode::wmDesigning);
-    FViewMng->FOnFocus = [this](mng::TWndElement& e) { onFocus(e); };
+    FViewMng = frame::input::TWndElements::create(FList->kind(), pnElements, frame::input::TWndMode::wmDesigning);
+    FViewMng->FOnFocus = [this](frame::input::TWndElement& e) { onFocus(e); };
     FList->clearChangeFlags();
     syncView();
     focusFirst();
@@ -307,17 +307,17 @@ void TFrameListInputOppsett::syncView() {
     FPanels.clear();
     try {
         FViewMng->initCfgSetupSync(*FList);
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
     }
-    auto note = [this](mng::TWndElement& e) {
+    auto note = [this](frame::input::TWndElement& e) {
         FPanels[e.contentPanel()] = &e;
         e.contentPanel()->setAutoFillBackground(true);
         for (QWidget* w : e.contentPanel()->findChildren<QWidget*>()) w->installEventFilter(this);
     };
     for (size_t i = 0; i < FViewMng->count(); ++i) {
-        mng::TWndElement& e = FViewMng->item(i);
-        if (auto* place = dynamic_cast<mng::TLabelAndFieldExt*>(&e)) {
+        frame::input::TWndElement& e = FViewMng->item(i);
+        if (auto* place = dynamic_cast<frame::input::TLabelAndFieldExt*>(&e)) {
             for (size_t j = 0; j < place->elementList().count(); ++j) note(place->elementList().item(j));
         } else {
             note(e);
@@ -338,7 +338,7 @@ bool TFrameListInputOppsett::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-mng::TWndElement* TFrameListInputOppsett::elementOf(const TSkjermElementOppsett* element) const {
+frame::input::TWndElement* TFrameListInputOppsett::elementOf(const TSkjermElementOppsett* element) const {
     if (!element) return nullptr;
     for (const auto& [panel, e] : FPanels)
         if (e->dataSource() == element) return e;
@@ -360,10 +360,10 @@ TFrameListInputOppsett::TLocation TFrameListInputOppsett::locate(const TSkjermEl
 }
 
 void TFrameListInputOppsett::focusElement(const TSkjermElementOppsett* element) {
-    if (mng::TWndElement* e = elementOf(element)) FViewMng->SetFocused(e);
+    if (frame::input::TWndElement* e = elementOf(element)) FViewMng->SetFocused(e);
 }
 
-void TFrameListInputOppsett::onFocus(mng::TWndElement& e) {
+void TFrameListInputOppsett::onFocus(frame::input::TWndElement& e) {
     const TSkjermElementOppsett* cfg = e.dataSource();
     const bool refill = !FKeepAttributes && (cfg != FFocusedCfg || !FAttr || FAttr->isHidden());
     // A change typed for the element that loses the focus is applied first.
@@ -462,12 +462,12 @@ void TFrameListInputOppsett::attrChanged() {
 void TFrameListInputOppsett::btnAddClick() {
     if (FSetup.readOnly) return;
     flushPending();
-    const std::u16string type = FProduktgruppe == int(oppsett::TProduktGruppe::pgRammelaan) ? u"RMLN" : u"NBLN";
+    const std::u16string type = FProduktgruppe == int(ui::config::TProduktGruppe::pgRammelaan) ? u"RMLN" : u"NBLN";
     try {
         TFormInsertElement dlg(type, FList->ID(), FSetup.availableFields, this);
         if (dlg.exec() != QDialog::Accepted) return;
         dlg.insertInto(*FList, FSetup.nextID);
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
         return;
     }
@@ -552,9 +552,9 @@ constexpr TPage kRmlnPages[] = {
 
 }  // namespace
 
-TFormInputOppsett::TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup setup, QWidget* parent)
+TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetup setup, QWidget* parent)
     : QDialog(parent), FProduct(product), FSetup(std::move(setup)) {
-    const bool rmln = product.Produktgruppe() == oppsett::TProduktGruppe::pgRammelaan;
+    const bool rmln = product.Produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
     setName(this, rmln ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
     setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.Beskrivelse()));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdScr"));
@@ -562,7 +562,7 @@ TFormInputOppsett::TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup s
     pcPages = new QTabWidget(this);
     setName(pcPages, "pcPages");
     layout->addWidget(pcPages);
-    const oppsett::TProduktGruppe group = rmln ? product.Produktgruppe() : oppsett::TProduktGruppe::pgNedbetlaan;
+    const ui::config::TProduktGruppe group = rmln ? product.Produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
     std::vector<TPage> pages(rmln ? std::begin(kRmlnPages) : std::begin(kNblnPages),
                              rmln ? std::end(kRmlnPages) : std::end(kNblnPages));
     for (const TPage& p : pages) {
@@ -575,7 +575,7 @@ TFormInputOppsett::TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup s
         connect(page->btnOK, &QPushButton::clicked, this, &QDialog::accept);
         connect(page->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
         page->initGruppe(group);
-        oppsett::TInputOppsettListe& windows = product.InputOppsettListe();
+        ui::config::TInputOppsettListe& windows = product.InputOppsettListe();
         if (FSetup.readOnly && windows.indexOf(p.window) < 0) {
             // Looked at only: the product is not given the missing window.
             TInputOppsett empty;
@@ -584,7 +584,7 @@ TFormInputOppsett::TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup s
         } else {
             const bool isNew = windows.indexOf(p.window) < 0;
             TInputOppsett& w = windows.itemByID(p.window);
-            if (isNew && std::u16string_view(p.window) == u"Changes") w.Setkind(oppsett::TWndKind::wkChangesArray);
+            if (isNew && std::u16string_view(p.window) == u"Changes") w.Setkind(ui::config::TWndKind::wkChangesArray);
             page->putList(w);
         }
         FPages.push_back(page);
@@ -598,13 +598,13 @@ std::u16string TFormInputOppsett::nextID(std::u16string_view prefix) const {
     std::vector<std::u16string> used;
     // Every window of the product, the pages' working copies in place of
     // the windows they edit.
-    const oppsett::TInputOppsettListe& windows = FProduct.InputOppsettListe();
+    const ui::config::TInputOppsettListe& windows = FProduct.InputOppsettListe();
     for (size_t i = 0; i < windows.count(); ++i) {
         const auto it = std::find(FWindowIDs.begin(), FWindowIDs.end(), windows[i].ID());
         if (it == FWindowIDs.end()) allIDs(windows[i], used);
     }
     for (const TFrameListInputOppsett* page : FPages) allIDs(page->workingCopy(), used);
-    return oppsett::nextFreeID(prefix, used);
+    return ui::config::nextFreeID(prefix, used);
 }
 
 void TFormInputOppsett::accept() {
@@ -613,7 +613,7 @@ void TFormInputOppsett::accept() {
     for (size_t i = 0; i < FPages.size(); ++i) {
         try {
             FPages[i]->validate();
-        } catch (const kavelin::utils::EKavelin& e) {
+        } catch (const mirvo::utils::EKavelin& e) {
             pcPages->setCurrentIndex(int(i));
             showError(this, QStringLiteral("Advarsel!!"), qs(e.message()));
             return;
@@ -623,12 +623,12 @@ void TFormInputOppsett::accept() {
 }
 
 void TFormInputOppsett::commit() {
-    oppsett::TInputOppsettListe& windows = FProduct.InputOppsettListe();
+    ui::config::TInputOppsettListe& windows = FProduct.InputOppsettListe();
     for (size_t i = 0; i < FPages.size(); ++i) FPages[i]->getList(windows.itemByID(FWindowIDs[i]));
 }
 
 namespace {
-bool runEditor(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly) {
+bool runEditor(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     TFormInputOppsett::TSetup setup;
     setup.readOnly = readOnly;
     TFormInputOppsett dlg(product, setup, parent);
@@ -638,11 +638,11 @@ bool runEditor(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly
 }
 }  // namespace
 
-bool editNblnInputOppsett(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly) {
+bool editNblnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     return runEditor(parent, product, readOnly);
 }
 
-bool editRmlnInputOppsett(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly) {
+bool editRmlnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     return runEditor(parent, product, readOnly);
 }
 

@@ -26,7 +26,7 @@ class QRadioButton;
 class QScrollArea;
 class QTabWidget;
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 class TWndElements;
 class TWndElement;
 }
@@ -35,7 +35,7 @@ class TFrameInputAttr;
 }
 // Forward declarations only: moc cannot parse the configuration model's
 // Norwegian identifiers.
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TInputElementOppsett;
 class TInputOppsett;
 class TProduktOppsett;
@@ -67,20 +67,20 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    const oppsett::TInputOppsett& availableFields() const { return *FAvailableFields; }
+    const ui::config::TInputOppsett& availableFields() const { return *FAvailableFields; }
     // 0 predefined fields, 1 a field of one's own, 2 a separator.
     int choice() const;
     // Appends the chosen elements to the window; new IDs come from nextID
     // ("FELT" or "SKILLE" as prefix). "Ukjent type skjermelement!" for any
     // other choice.
-    void insertInto(oppsett::TInputOppsett& window,
+    void insertInto(ui::config::TInputOppsett& window,
                     const std::function<std::u16string(std::u16string_view prefix)>& nextID) const;
 
 private:
     void updateLayout();
     std::u16string FProdukttype;
     std::u16string FGruppering;
-    std::unique_ptr<oppsett::TInputOppsett> FAvailableFields;
+    std::unique_ptr<ui::config::TInputOppsett> FAvailableFields;
 };
 
 class TFormDeleteElement : public QDialog {
@@ -94,7 +94,7 @@ public:
 };
 
 // 1 deletes the field, 2 all fields of its place, 0 nothing.
-int askDeleteElement(QWidget* parent, const oppsett::TInputElementOppsett& field);
+int askDeleteElement(QWidget* parent, const ui::config::TInputElementOppsett& field);
 
 // ---- one window
 
@@ -110,21 +110,21 @@ public:
     TFrameListInputOppsett(TSetup setup, QWidget* parent = nullptr);
     ~TFrameListInputOppsett() override;
 
-    void initGruppe(oppsett::TProduktGruppe group);
-    void putList(const oppsett::TInputOppsett& window);
+    void initGruppe(ui::config::TProduktGruppe group);
+    void putList(const ui::config::TInputOppsett& window);
     // Copies the working copy into the window when it has changed.
-    void getList(oppsett::TInputOppsett& window) const;
+    void getList(ui::config::TInputOppsett& window) const;
     // Applies a pending attribute change, then checks the IDs.
     void validate();
     void flushPending();
 
-    oppsett::TInputOppsett& workingCopy() const { return *FList; }
-    mng::TWndElements* view() const { return FViewMng.get(); }
+    ui::config::TInputOppsett& workingCopy() const { return *FList; }
+    frame::input::TWndElements* view() const { return FViewMng.get(); }
     frame::TFrameInputAttr* attributeEditor() const { return FAttr; }
     // The configuration object of the focused element, or none.
-    const oppsett::TSkjermElementOppsett* focusedElement() const { return FFocusedCfg; }
+    const ui::config::TSkjermElementOppsett* focusedElement() const { return FFocusedCfg; }
     // Focuses the element that shows the object (as a click does).
-    void focusElement(const oppsett::TSkjermElementOppsett* element);
+    void focusElement(const ui::config::TSkjermElementOppsett* element);
 
     void btnAddClick();
     void btnMoveUpClick();
@@ -150,26 +150,26 @@ protected:
 
 private:
     struct TLocation;
-    TLocation locate(const oppsett::TSkjermElementOppsett* element) const;
+    TLocation locate(const ui::config::TSkjermElementOppsett* element) const;
     void syncView();
     void updateBtns();
     void focusFirst();
     void focusLast();
-    void onFocus(mng::TWndElement& e);
+    void onFocus(frame::input::TWndElement& e);
     void paintFocus();
     void attrChanged();
     void showPlaceholder();
-    mng::TWndElement* elementOf(const oppsett::TSkjermElementOppsett* element) const;
+    frame::input::TWndElement* elementOf(const ui::config::TSkjermElementOppsett* element) const;
 
     TSetup FSetup;
     int FProduktgruppe = 1;  // TProduktGruppe
-    std::unique_ptr<oppsett::TInputOppsett> FList;
-    std::unique_ptr<mng::TWndElements> FViewMng;
+    std::unique_ptr<ui::config::TInputOppsett> FList;
+    std::unique_ptr<frame::input::TWndElements> FViewMng;
     frame::TFrameInputAttr* FAttr = nullptr;
-    const oppsett::TSkjermElementOppsett* FFocusedCfg = nullptr;
+    const ui::config::TSkjermElementOppsett* FFocusedCfg = nullptr;
     bool FKeepAttributes = false;
     // Content panel of each element of the view.
-    std::map<QWidget*, mng::TWndElement*> FPanels;
+    std::map<QWidget*, frame::input::TWndElement*> FPanels;
 };
 
 // ---- the dialog
@@ -183,7 +183,7 @@ public:
     };
     // Pages for the group's windows, filled from the product (a missing
     // window is added to it empty, unless read-only).
-    TFormInputOppsett(oppsett::TProduktOppsett& product, TSetup setup, QWidget* parent = nullptr);
+    TFormInputOppsett(ui::config::TProduktOppsett& product, TSetup setup, QWidget* parent = nullptr);
 
     QTabWidget* pcPages = nullptr;
     const std::vector<TFrameListInputOppsett*>& pages() const { return FPages; }
@@ -197,7 +197,7 @@ public:
 private:
     std::u16string nextID(std::u16string_view prefix) const;
 
-    oppsett::TProduktOppsett& FProduct;
+    ui::config::TProduktOppsett& FProduct;
     TSetup FSetup;
     std::vector<TFrameListInputOppsett*> FPages;
     std::vector<std::u16string> FWindowIDs;
@@ -206,7 +206,7 @@ private:
 // The windows "Initial", "Changes", "Details" of an installment-loan
 // product, and "Part1" to "Part8" of a framework-credit product. True after
 // OK.
-bool editNblnInputOppsett(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly);
-bool editRmlnInputOppsett(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly);
+bool editNblnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly);
+bool editRmlnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly);
 
 }  // namespace mirvo::dlg

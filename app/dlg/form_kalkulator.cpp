@@ -11,10 +11,12 @@
 #include "app/ui/fmt/editfilter.h"
 #include "app/ui/qt_text.h"
 
-namespace kavelin::calculator {
+namespace mirvo::dlg {
+
+using ui::calculator::kalkulatorCaption;
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 }  // namespace
 
@@ -49,19 +51,19 @@ TFormKalkulator::TFormKalkulator(QWidget* parent) : QDialog(parent) {
             refresh();
         });
     }
-    struct Key { QPushButton** button; const char* name; const char* caption; TKnapp knapp; };
+    struct Key { QPushButton** button; const char* name; const char* caption; ui::calculator::TKnapp knapp; };
     const Key table[] = {
-        {&btnAdd, "btnAdd", "+", TKnapp::Add},           {&btnSub, "btnSub", "-", TKnapp::Sub},
-        {&btnMult, "btnMult", "x", TKnapp::Mult},        {&btnDiv, "btnDiv", "/", TKnapp::Div},
-        {&btnPrntsStart, "btnPrntsStart", "(", TKnapp::PrntsStart},
-        {&btnPrntsStopp, "btnPrntsStopp", ")", TKnapp::PrntsStopp},
-        {&btnPrsnt, "btnPrsnt", "%", TKnapp::Prsnt},     {&btnErLik, "btnErLik", "=", TKnapp::ErLik},
-        {&btnBlankUt, "btnBlankUt", "C", TKnapp::BlankUt}, {&btnSlett, "btnSlett", "\u2190", TKnapp::Slett},
-        {&btnPkt, "btnPkt", ",", TKnapp::Pkt},
+        {&btnAdd, "btnAdd", "+", ui::calculator::TKnapp::Add},           {&btnSub, "btnSub", "-", ui::calculator::TKnapp::Sub},
+        {&btnMult, "btnMult", "x", ui::calculator::TKnapp::Mult},        {&btnDiv, "btnDiv", "/", ui::calculator::TKnapp::Div},
+        {&btnPrntsStart, "btnPrntsStart", "(", ui::calculator::TKnapp::PrntsStart},
+        {&btnPrntsStopp, "btnPrntsStopp", ")", ui::calculator::TKnapp::PrntsStopp},
+        {&btnPrsnt, "btnPrsnt", "%", ui::calculator::TKnapp::Prsnt},     {&btnErLik, "btnErLik", "=", ui::calculator::TKnapp::ErLik},
+        {&btnBlankUt, "btnBlankUt", "C", ui::calculator::TKnapp::BlankUt}, {&btnSlett, "btnSlett", "\u2190", ui::calculator::TKnapp::Slett},
+        {&btnPkt, "btnPkt", ",", ui::calculator::TKnapp::Pkt},
     };
     for (const Key& k : table) {
         *k.button = makeButton(k.name, QString::fromUtf8(k.caption));
-        TKnapp knapp = k.knapp;
+        ui::calculator::TKnapp knapp = k.knapp;
         connect(*k.button, &QPushButton::clicked, this, [this, knapp] { press(knapp); });
     }
     btnSlett->setToolTip(QStringLiteral("Slett siste tegn"));
@@ -118,7 +120,7 @@ void TFormKalkulator::syncSelection() {
     FKalk.setSelection(start, length);
 }
 
-void TFormKalkulator::press(TKnapp knapp) {
+void TFormKalkulator::press(ui::calculator::TKnapp knapp) {
     syncSelection();
     if (!FKalk.press(knapp)) QApplication::beep();
     refresh();
@@ -137,7 +139,7 @@ void TFormKalkulator::refresh() {
     edUttrykk->setCursorPosition(FKalk.caret());
     edSum->setText(QString::fromStdU16String(FKalk.resultText()));
     QPalette p = edSum->palette();
-    p.setColor(QPalette::Text, FKalk.resultState() == TResultState::Normal ? palette().color(QPalette::Text)
+    p.setColor(QPalette::Text, FKalk.resultState() == ui::calculator::TResultState::Normal ? palette().color(QPalette::Text)
                                                                            : QColor(Qt::red));
     edSum->setPalette(p);
     FShowing = false;
@@ -184,7 +186,7 @@ bool KalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent
 }
 
 void installKalkulator() {
-    fmt::installCalculator([](double& value, std::u16string_view op) { return KalkulatorDlg(value, op); });
+    ui::fmt::installCalculator([](double& value, std::u16string_view op) { return KalkulatorDlg(value, op); });
 }
 
-}  // namespace kavelin::calculator
+}  // namespace mirvo::dlg

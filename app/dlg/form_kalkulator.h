@@ -12,7 +12,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace kavelin::calculator {
+namespace mirvo::dlg {
 
 class TFormKalkulator : public QDialog {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
 
     // The expression starts as `value` (when not 0) followed by initialOp.
     void start(double value, std::u16string_view initialOp);
-    const TKalkulator& kalkulator() const { return FKalk; }
+    const ui::calculator::TKalkulator& kalkulator() const { return FKalk; }
     // The value handed back on OK.
     double value() const { return FValue; }
 
@@ -38,13 +38,13 @@ protected:
 
 private:
     QPushButton* makeButton(const char* name, const QString& caption);
-    void press(TKnapp knapp);
+    void press(ui::calculator::TKnapp knapp);
     void typed(char16_t c);
     void syncSelection();
     void refresh();
     void returner();
 
-    TKalkulator FKalk;
+    ui::calculator::TKalkulator FKalk;
     double FValue = 0;
     bool FShowing = false;
 };
@@ -54,4 +54,4 @@ bool KalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent
 // Makes KalkulatorDlg the calculator of the number fields (Ctrl + operator).
 void installKalkulator();
 
-}  // namespace kavelin::calculator
+}  // namespace mirvo::dlg

@@ -19,13 +19,13 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
-using oppsett::TProduktGruppe;
+using mirvo::ui::qs;
+using ui::config::TProduktGruppe;
 
 
 // ---- new product
 
-TFormNyttProdukt::TFormNyttProdukt(const oppsett::TProduktOppsettListe& draft, QWidget* parent) : QDialog(parent) {
+TFormNyttProdukt::TFormNyttProdukt(const ui::config::TProduktOppsettListe& draft, QWidget* parent) : QDialog(parent) {
     setName(this, "TFormNyttProdukt");
     setWindowTitle(QStringLiteral("Mirvo  -  Opprett nytt produkt"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdList"));
@@ -84,21 +84,21 @@ void TFormNyttProdukt::accept() {
     QDialog::accept();
 }
 
-oppsett::TProduktOppsett* createProdukt(QWidget* parent, oppsett::TProduktOppsettListe& draft) {
+ui::config::TProduktOppsett* createProdukt(QWidget* parent, ui::config::TProduktOppsettListe& draft) {
     TFormNyttProdukt dlg(draft, parent);
     if (dlg.exec() != QDialog::Accepted) return nullptr;
     const int32_t mal = dlg.mal();
-    oppsett::TProduktOppsett& p = draft.add();
+    ui::config::TProduktOppsett& p = draft.add();
     if (mal != 0)
-        if (const oppsett::TProduktOppsett* source = draft.itemById(mal)) p.assign(*source);
+        if (const ui::config::TProduktOppsett* source = draft.itemById(mal)) p.assign(*source);
     p.SetBeskrivelse(dlg.edProduktnavn->text().toStdU16String());
-    p.SetProduktgruppe(oppsett::produktGruppeOf(dlg.produktgruppe()));
+    p.SetProduktgruppe(ui::config::produktGruppeOf(dlg.produktgruppe()));
     return &p;
 }
 
 // ---- rename
 
-TFormName::TFormName(const oppsett::TProduktOppsett& product, bool readOnly, QWidget* parent)
+TFormName::TFormName(const ui::config::TProduktOppsett& product, bool readOnly, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setName(this, "TFormName");
     setWindowTitle(QStringLiteral("Mirvo - Endre produktnavn"));
@@ -124,7 +124,7 @@ TFormName::TFormName(const oppsett::TProduktOppsett& product, bool readOnly, QWi
     edNyttNavn->setFocus(Qt::OtherFocusReason);
 }
 
-bool editProduktNavn(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly) {
+bool editProduktNavn(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     TFormName dlg(product, readOnly, parent);
     if (dlg.exec() != QDialog::Accepted || readOnly) return false;
     product.SetBeskrivelse(dlg.edNyttNavn->text().toStdU16String());

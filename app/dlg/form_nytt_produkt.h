@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TProduktOppsett;
 class TProduktOppsettListe;
 }
@@ -24,7 +24,7 @@ namespace mirvo::dlg {
 class TFormNyttProdukt : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormNyttProdukt(const oppsett::TProduktOppsettListe& draft, QWidget* parent = nullptr);
+    explicit TFormNyttProdukt(const ui::config::TProduktOppsettListe& draft, QWidget* parent = nullptr);
 
     QLineEdit* edProduktnavn = nullptr;
     QRadioButton* rbNedbetalingslaan = nullptr;
@@ -49,12 +49,12 @@ private:
 };
 
 // The new product, added to the draft; none after Avbryt.
-oppsett::TProduktOppsett* createProdukt(QWidget* parent, oppsett::TProduktOppsettListe& draft);
+ui::config::TProduktOppsett* createProdukt(QWidget* parent, ui::config::TProduktOppsettListe& draft);
 
 class TFormName : public QDialog {
     Q_OBJECT
 public:
-    TFormName(const oppsett::TProduktOppsett& product, bool readOnly, QWidget* parent = nullptr);
+    TFormName(const ui::config::TProduktOppsett& product, bool readOnly, QWidget* parent = nullptr);
     QFrame* pnEdit = nullptr;
     QLineEdit* edNaavaerende = nullptr;
     QLineEdit* edNyttNavn = nullptr;
@@ -64,6 +64,6 @@ public:
 };
 
 // True after OK, with the new description set.
-bool editProduktNavn(QWidget* parent, oppsett::TProduktOppsett& product, bool readOnly);
+bool editProduktNavn(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly);
 
 }  // namespace mirvo::dlg

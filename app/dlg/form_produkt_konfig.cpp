@@ -22,9 +22,9 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
-using kavelin::utils::TAppMode;
-using oppsett::TProduktGruppe;
+using mirvo::ui::qs;
+using mirvo::ui::settings::TAppMode;
+using ui::config::TProduktGruppe;
 
 namespace {
 
@@ -70,15 +70,15 @@ QString quoted(const QString& text) {
 }  // namespace
 
 TProdCfgSetup programProdCfgSetup() {
-    auto& state = kavelin::utils::appState();
+    auto& state = mirvo::ui::settings::appState();
     TProdCfgSetup s;
-    s.fileName = oppsett::defaultCfgFileName();
-    s.live = oppsett::hasProduktOppsett() ? &oppsett::produktOppsett() : nullptr;
+    s.fileName = ui::config::defaultCfgFileName();
+    s.live = ui::config::hasProduktOppsett() ? &ui::config::produktOppsett() : nullptr;
     s.readOnly = state.isCfgReadOnly();
     s.appMode = state.appMode;
     s.cfgID = state.cfgID;
     s.markNotSaved = [] {
-        auto& st = kavelin::utils::appState();
+        auto& st = mirvo::ui::settings::appState();
         st.saveCfgState(st.cfgID, false);
     };
     return s;
@@ -116,7 +116,7 @@ TFrameProdCfgItem::TFrameProdCfgItem(QWidget* parent, int32_t productID) : QFram
 // ---- list of entries
 
 TProdCfgList::TProdCfgList(TFormProduktKonfig& owner, const TProdCfgSetup& setup)
-    : FOwner(owner), FDraft(std::make_unique<oppsett::TProduktOppsettListe>(setup.fileName)) {
+    : FOwner(owner), FDraft(std::make_unique<ui::config::TProduktOppsettListe>(setup.fileName)) {
     for (size_t i = 0; i < FDraft->count(); ++i) add((*FDraft)[i]);
 }
 
@@ -124,7 +124,7 @@ TProdCfgList::~TProdCfgList() {
     for (TFrameProdCfgItem* e : FItems) delete e;
 }
 
-TFrameProdCfgItem& TProdCfgList::add(const oppsett::TProduktOppsett& product) {
+TFrameProdCfgItem& TProdCfgList::add(const ui::config::TProduktOppsett& product) {
     ++FCreateCounter;
     auto* e = new TFrameProdCfgItem(FOwner.pnList, product.ID());
     setName(e, ("cfgItems" + std::to_string(FCreateCounter)).c_str());
@@ -158,7 +158,7 @@ TFrameProdCfgItem* TProdCfgList::findFrame(const QWidget* control) const {
     return i >= 0 ? FItems[size_t(i)] : nullptr;
 }
 
-oppsett::TProduktOppsett* TProdCfgList::findProd(const QWidget* control) const {
+ui::config::TProduktOppsett* TProdCfgList::findProd(const QWidget* control) const {
     const TFrameProdCfgItem* e = findFrame(control);
     return e ? FDraft->itemById(e->productID()) : nullptr;
 }
@@ -199,7 +199,7 @@ void TProdCfgList::moveDownClick(TFrameProdCfgItem& entry) {
 void TProdCfgList::deleteClick(TFrameProdCfgItem& entry) {
     if (FOwner.readOnly()) return;
     const int i = indexOf(&entry);
-    const oppsett::TProduktOppsett* product = FDraft->itemById(entry.productID());
+    const ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (i < 0 || !product) return;
     const QString text = quoted(QStringLiteral("Slette oppsettet for ") + qs(product->Beskrivelse()) + QLatin1Char('?')) +
                          QStringLiteral("\n\nSaker som er lagret med dette produktet vil ikke lenger kunne åpnes "
@@ -215,14 +215,14 @@ void TProdCfgList::deleteClick(TFrameProdCfgItem& entry) {
 }
 
 void TProdCfgList::btnKonfigurerClick(TFrameProdCfgItem& entry) {
-    const oppsett::TProduktOppsett* product = FDraft->itemById(entry.productID());
+    const ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (!product) return;
     FOwner.showMenu(entry.btnKonfigurer, konfigurerMenu(product->Produktgruppe()),
                     [this, &entry](char16_t key) { konfigurerMenuClick(entry, key); });
 }
 
 void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
-    oppsett::TProduktOppsett* product = FDraft->itemById(entry.productID());
+    ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (!product) return;
     const bool ro = FOwner.readOnly();
     const TProduktGruppe group = product->Produktgruppe();
@@ -351,7 +351,7 @@ void TFormProduktKonfig::runSub(const std::function<void()>& action) {
     // own modal loop, which would drop the draft behind the user's back.)
     try {
         action();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         showError(this, windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
         showError(this, windowTitle(), QString::fromUtf8(e.what()));
@@ -362,7 +362,7 @@ void TFormProduktKonfig::runSub(const std::function<void()>& action) {
 void TFormProduktKonfig::nyttProdukt() {
     if (readOnly()) return;
     runSub([this] {
-        if (oppsett::TProduktOppsett* p = createProdukt(this, FList->draft())) {
+        if (ui::config::TProduktOppsett* p = createProdukt(this, FList->draft())) {
             FList->add(*p);
             laIngenProdukter->hide();
         }
@@ -381,14 +381,14 @@ bool TFormProduktKonfig::saveAndActivate() {
     } restore;
     try {
         FList->draft().save();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         // Nothing was written: the dialog stays open with the draft.
         showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
         return false;
     }
     try {
         if (FSetup.live) FSetup.live->load();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
     }
     QDialog::accept();

@@ -27,7 +27,7 @@ class QVBoxLayout;
 
 // The configuration model's headers are not read by moc (it cannot parse
 // their Norwegian identifiers): forward declarations only.
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TProduktOppsett;
 class TProduktOppsettListe;
 enum class TProduktGruppe;
@@ -40,9 +40,9 @@ struct TProdCfgSetup {
     // save.
     std::function<std::u16string(bool forSave)> fileName;
     // The program's product list, read again after a save; may be none.
-    oppsett::TProduktOppsettListe* live = nullptr;
+    ui::config::TProduktOppsettListe* live = nullptr;
     bool readOnly = false;
-    kavelin::utils::TAppMode appMode = kavelin::utils::TAppMode::Normal;
+    mirvo::ui::settings::TAppMode appMode = mirvo::ui::settings::TAppMode::Normal;
     int32_t cfgID = 0;
     // saveCfgState(cfgID, false): the server's copy is out of date.
     std::function<void()> markNotSaved;
@@ -78,16 +78,16 @@ public:
     TProdCfgList(TFormProduktKonfig& owner, const TProdCfgSetup& setup);
     ~TProdCfgList();
 
-    oppsett::TProduktOppsettListe& draft() const { return *FDraft; }
+    ui::config::TProduktOppsettListe& draft() const { return *FDraft; }
     size_t count() const { return FItems.size(); }
     TFrameProdCfgItem& getItem(size_t index) const { return *FItems.at(index); }
-    TFrameProdCfgItem& add(const oppsett::TProduktOppsett& product);
+    TFrameProdCfgItem& add(const ui::config::TProduktOppsett& product);
     // The position of the entry with the product ID, or of the entry that
     // holds the control; -1 when none.
     int indexOf(int32_t productID) const;
     int indexOf(const QWidget* control) const;
     TFrameProdCfgItem* findFrame(const QWidget* control) const;
-    oppsett::TProduktOppsett* findProd(const QWidget* control) const;
+    ui::config::TProduktOppsett* findProd(const QWidget* control) const;
     void switchItems(size_t a, size_t b);
     void updateBtns();
 
@@ -104,11 +104,11 @@ private:
     TFormProduktKonfig& FOwner;
     std::vector<TFrameProdCfgItem*> FItems;
     int32_t FCreateCounter = 0;
-    std::unique_ptr<oppsett::TProduktOppsettListe> FDraft;
+    std::unique_ptr<ui::config::TProduktOppsettListe> FDraft;
 };
 
 // The keys and captions of an entry's "Konfigurer" menu for the group.
-std::vector<std::pair<char16_t, QString>> konfigurerMenu(oppsett::TProduktGruppe group);
+std::vector<std::pair<char16_t, QString>> konfigurerMenu(ui::config::TProduktGruppe group);
 // Those of the common configuration's entry.
 std::vector<std::pair<char16_t, QString>> fellesKonfigurerMenu();
 

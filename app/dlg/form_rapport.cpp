@@ -28,7 +28,7 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,7 +40,7 @@ bool guardedOutput(QWidget* parent, F&& step) {
         return step();
     } catch (const report::EAvbrutt&) {
         return false;
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         showError(parent, parent->windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
         showError(parent, parent->windowTitle(), QString::fromUtf8(e.what()));
@@ -125,12 +125,12 @@ void TFormRapport::accept() {
 
 // ---- print -------------------------------------------------------------------------
 
-TFormPrint::TFormPrint(const report::TReportCase& sak, int startDetail, kavelin::rtf::TPrinterSetup& setup,
+TFormPrint::TFormPrint(const report::TReportCase& sak, int startDetail, mirvo::rtf::TPrinterSetup& setup,
                        QWidget* parent)
     : TFormRapport(sak, startDetail, QStringLiteral("Mirvo  -  Utskrift"), parent), FSetup(setup) {
     setName(this, "FormPrint");
     if (!FSetup.jobKindExists(0)) FSetup.addJobKind(0, u"Common");
-    kavelin::rtf::TPrintJobOptions& job = *FSetup.getPrintOptions(0);
+    mirvo::rtf::TPrintJobOptions& job = *FSetup.getPrintOptions(0);
     cbPrinter = new QComboBox(this);
     setName(cbPrinter, "cbPrinter");
     for (const std::u16string& p : report::cupsPrinterNames()) cbPrinter->addItem(qs(p));
@@ -174,7 +174,7 @@ bool TFormPrint::makeOutput() {
     report::printReport(*report, job);
 
     FSetup.selectPrinter(0, job.printer);
-    kavelin::rtf::TPrintJobOptions& options = *FSetup.getPrintOptions(0);
+    mirvo::rtf::TPrintJobOptions& options = *FSetup.getPrintOptions(0);
     options.SetPrinterName(job.printer);
     options.SetCopyCount(job.copies);
     options.SetPaperSource(1, cbPapirkilde1->currentIndex());
@@ -254,7 +254,7 @@ void TFormExport::accept() {
         const fs::path file = pathOf(edDestinasjon->text().trimmed());
         if (file.empty()) throw report::EUtdata(file, "ingen filnavn er angitt");
         const int page = cbForlop->currentData().toInt();
-        if (cbForlop->currentIndex() < 0) throw kavelin::utils::EKavelin(report::kIkkeStottetForEksport);
+        if (cbForlop->currentIndex() < 0) throw mirvo::utils::EKavelin(report::kIkkeStottetForEksport);
         // A destination that cannot be written leaves the screen as it was.
         std::error_code ec;
         if (!fs::is_directory(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec))
@@ -262,7 +262,7 @@ void TFormExport::accept() {
         FFrame.SetactivePageIndex(page);
         FFrame.chooseFulltForlop();
         const QTableWidget& grid = *FFrame.grid(page);
-        if (grid.columnCount() == 0) throw kavelin::utils::EKavelin(report::kIkkeStottetForEksport);
+        if (grid.columnCount() == 0) throw mirvo::utils::EKavelin(report::kIkkeStottetForEksport);
         std::vector<report::TCsvRow> rows;
         report::TCsvRow header;
         for (int c = 0; c < grid.columnCount(); ++c)

@@ -18,7 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TPrinterSetup;
 }
 namespace mirvo::frame {
@@ -56,7 +56,7 @@ private:
 class TFormPrint : public TFormRapport {
     Q_OBJECT
 public:
-    TFormPrint(const report::TReportCase& sak, int startDetail, kavelin::rtf::TPrinterSetup& setup, QWidget* parent);
+    TFormPrint(const report::TReportCase& sak, int startDetail, mirvo::rtf::TPrinterSetup& setup, QWidget* parent);
     QComboBox* cbPrinter;
     QComboBox* cbEksemplarer;
     QComboBox* cbPapirkilde1;
@@ -67,7 +67,7 @@ protected:
 
 private:
     void fillPaperSources();
-    kavelin::rtf::TPrinterSetup& FSetup;
+    mirvo::rtf::TPrinterSetup& FSetup;
 };
 
 class TFormPDF : public TFormRapport {

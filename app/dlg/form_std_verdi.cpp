@@ -17,17 +17,17 @@ namespace mirvo::dlg {
 
 // The values as they were when the dialog opened, for Avbryt.
 struct TFormStdVerdi::TSnapshot {
-    kavelin::xml::TXMLDoc doc;
+    mirvo::ui::xml::TXMLDoc doc;
     bool changed = false;
 };
 
-TFormStdVerdi::TFormStdVerdi(const oppsett::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
+TFormStdVerdi::TFormStdVerdi(const ui::config::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
                              TStdVerdiSetup setup, QWidget* parent)
     : QDialog(parent), FDefaults(defaults), FSetup(std::move(setup)) {
     setName(this, "TFormStdVerdi");
     setWindowTitle(QStringLiteral("Mirvo  -  Std.verdier: ") + QString::fromStdU16String(product.Beskrivelse()));
     FData = defaults.itemByID(product.ID());
-    if (!FData) throw kavelin::utils::EKavelin(u"Ukjent produktID! Kan ikke laste inn data!");
+    if (!FData) throw mirvo::utils::EKavelin(u"Ukjent produktID! Kan ikke laste inn data!");
     FSnapshot = std::make_unique<TSnapshot>();
     FData->save(FSnapshot->doc.getElement(u"product"));
     FSnapshot->changed = FData->changed();
@@ -42,7 +42,7 @@ TFormStdVerdi::TFormStdVerdi(const oppsett::TProduktOppsett& product, mng::TProd
     layout->addWidget(pnInputParent, 1);
     // The frame follows the product group; the default data puts it in its
     // default-values mode.
-    FFrame = frame::createInputFrame(*FData, pnInputParent);
+    FFrame = frame::input::createInputFrame(*FData, pnInputParent);
     setName(FFrame.get(), "frameInput");
     pnInputParent->setWidget(FFrame.get());
     FFrame->setLoan(FData);
@@ -97,7 +97,7 @@ void TFormStdVerdi::accept() {
     if (FData->changed()) {
         try {
             FDefaults.save();
-        } catch (const kavelin::utils::EKavelin& e) {
+        } catch (const mirvo::utils::EKavelin& e) {
             showError(this, QStringLiteral("Std.verdier"), QString::fromStdU16String(e.message()));
             return;  // the dialog stays open with the values typed
         }
@@ -111,7 +111,7 @@ void TFormStdVerdi::reject() {
     QDialog::reject();
 }
 
-bool editStdVerdier(const oppsett::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
+bool editStdVerdier(const ui::config::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
                     TStdVerdiSetup setup, QWidget* parent) {
     TFormStdVerdi dlg(product, defaults, std::move(setup), parent);
     return dlg.exec() == QDialog::Accepted;

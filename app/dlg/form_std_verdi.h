@@ -11,10 +11,10 @@ namespace mirvo::mng {
 class TProductData;
 class TProductsDefaultData;
 }
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TProduktOppsett;
 }
-namespace mirvo::frame {
+namespace mirvo::frame::input {
 class TFrameLoanInput;
 }
 class QFrame;
@@ -33,7 +33,7 @@ struct TStdVerdiSetup {
 class TFormStdVerdi : public QDialog {
     Q_OBJECT
 public:
-    TFormStdVerdi(const oppsett::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
+    TFormStdVerdi(const ui::config::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
                   TStdVerdiSetup setup, QWidget* parent = nullptr);
     ~TFormStdVerdi() override;
 
@@ -42,7 +42,7 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     mng::TProductData* data() const { return FData; }
-    frame::TFrameLoanInput* inputFrame() const { return FFrame.get(); }
+    frame::input::TFrameLoanInput* inputFrame() const { return FFrame.get(); }
 
     void accept() override;
     void reject() override;
@@ -53,7 +53,7 @@ protected:
 private:
     void restore();
 
-    std::unique_ptr<frame::TFrameLoanInput> FFrame;
+    std::unique_ptr<frame::input::TFrameLoanInput> FFrame;
     mng::TProductData* FData = nullptr;
     mng::TProductsDefaultData& FDefaults;
     TStdVerdiSetup FSetup;
@@ -62,7 +62,7 @@ private:
 };
 
 // Shows the dialog modally; true when the user confirmed with OK.
-bool editStdVerdier(const oppsett::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
+bool editStdVerdier(const ui::config::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
                     TStdVerdiSetup setup, QWidget* parent);
 
 }  // namespace mirvo::dlg

@@ -11,7 +11,7 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 void putFilesOnClipboard(const std::vector<std::filesystem::path>& files) {
     auto* data = new QMimeData;

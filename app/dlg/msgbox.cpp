@@ -60,7 +60,7 @@ QString logText(const TMsgBox& box) {
 QMessageBox::StandardButton messageBox(QWidget* parent, const TMsgBox& given) {
     TMsgBox box = given;
     box.text = shownLines(box.text);
-    kavelin::log::logLine(logText(box).toStdU16String());
+    mirvo::log::logLine(logText(box).toStdU16String());
     if (responder()) return responder()(box);
     // Without a screen nobody can answer: the box goes to the error output
     // and is answered as if closed.

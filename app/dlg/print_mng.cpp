@@ -19,7 +19,7 @@
 
 namespace mirvo::dlg {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 using report::TListItemKind;
 using report::TListItemObject;
 
@@ -203,7 +203,7 @@ void TPrintMng::placeOptions() {
     FFormForlopsvalg->move(frame.left() + frame.width() + 15, frame.top());
 }
 
-std::unique_ptr<kavelin::rtf::TRtfReport> TPrintMng::makeReport() {
+std::unique_ptr<mirvo::rtf::TRtfReport> TPrintMng::makeReport() {
     const std::vector<TListItemObject> picked = FList.picked();
     QProgressDialog progress(QStringLiteral("Lager rapport..."), QStringLiteral("Avbryt"), 0, int(picked.size()), FOwner);
     setName(&progress, "dlgFremdrift");

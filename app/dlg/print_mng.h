@@ -20,7 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TRtfReport;
 }
 
@@ -62,7 +62,7 @@ public:
     TFormForlopsvalg* optionsWindow() const { return FFormForlopsvalg; }
 
     // Builds the picked report with a progress window that can cancel it.
-    std::unique_ptr<kavelin::rtf::TRtfReport> makeReport();
+    std::unique_ptr<mirvo::rtf::TRtfReport> makeReport();
 
 private:
     void fillList();

@@ -23,8 +23,8 @@
 namespace mirvo::frame {
 
 using dlg::setName;
-using kavelin::text::qs;
-using oppsett::TCtrlKind;
+using mirvo::ui::qs;
+using ui::config::TCtrlKind;
 
 namespace {
 
@@ -278,7 +278,7 @@ void TFrameInputAttr::showPanelsFor(int kind) {
     pnMaske->setVisible(k == TCtrlKind::ckMask);
     pnDato->setVisible(k == TCtrlKind::ckDatetime);
     pnPeriode->setVisible(k == TCtrlKind::ckPeriod);
-    pnValg->setVisible(oppsett::hasChoices(k));
+    pnValg->setVisible(ui::config::hasChoices(k));
 }
 
 void TFrameInputAttr::ensureEmptyLastRow() {
@@ -292,8 +292,8 @@ void TFrameInputAttr::ensureEmptyLastRow() {
     }
 }
 
-void TFrameInputAttr::setChoiceRows(const oppsett::TInputElementOppsett& field) {
-    const auto rows = oppsett::choiceRows(field.inputChoices());
+void TFrameInputAttr::setChoiceRows(const ui::config::TInputElementOppsett& field) {
+    const auto rows = ui::config::choiceRows(field.inputChoices());
     grdValgliste->clearContents();
     grdValgliste->setRowCount(int(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -304,15 +304,15 @@ void TFrameInputAttr::setChoiceRows(const oppsett::TInputElementOppsett& field) 
 }
 
 std::vector<std::u16string> TFrameInputAttr::choiceLinesShown() const {
-    std::vector<oppsett::TChoiceRow> rows;
+    std::vector<ui::config::TChoiceRow> rows;
     for (int r = 0; r < grdValgliste->rowCount(); ++r) {
         auto cell = [&](int c) { return grdValgliste->item(r, c) ? grdValgliste->item(r, c)->text().toStdU16String() : std::u16string(); };
         rows.push_back({cell(0), cell(1)});
     }
-    return oppsett::choiceLines(rows);
+    return ui::config::choiceLines(rows);
 }
 
-void TFrameInputAttr::showAttributes(const oppsett::TInputElementOppsett& f) {
+void TFrameInputAttr::showAttributes(const ui::config::TInputElementOppsett& f) {
     lockUpdate();
     changeTimer.stop();
     setVisible(true);
@@ -328,7 +328,7 @@ void TFrameInputAttr::showAttributes(const oppsett::TInputElementOppsett& f) {
     edFeltPosY->setValue(f.inputPos().Y);
     edFeltDimB->setValue(f.inputDim().w);
     edFeltDimH->setValue(f.inputDim().h);
-    setChoice(cbFeltjustering, f.inputAlign() == oppsett::TAlignment::taRightJustify ? 1 : 0);
+    setChoice(cbFeltjustering, f.inputAlign() == ui::config::TAlignment::taRightJustify ? 1 : 0);
     edMaxTegn->setValue(f.inputMaxLength());
     edEnhetstekst->setText(text(f.unitText()));
     edEnhPosX->setValue(f.unitPos().X);
@@ -339,7 +339,7 @@ void TFrameInputAttr::showAttributes(const oppsett::TInputElementOppsett& f) {
     showPanelsFor(int(f.kind()));
     switch (f.kind()) {
         case TCtrlKind::ckNum: {
-            const oppsett::TNumFormat n = oppsett::readNumFmt(f.inputFmt());
+            const ui::config::TNumFormat n = ui::config::readNumFmt(f.inputFmt());
             setChoice(cbFormat, n.thousands ? 1 : 0);
             setChoice(cbDesimaler, n.decimals);
             setChoice(cbFortegn, n.negative ? 1 : 0);
@@ -347,21 +347,21 @@ void TFrameInputAttr::showAttributes(const oppsett::TInputElementOppsett& f) {
             break;
         }
         case TCtrlKind::ckMask: {
-            const oppsett::TMaskFormat m = oppsett::readMaskFmt(f.inputFmt());
+            const ui::config::TMaskFormat m = ui::config::readMaskFmt(f.inputFmt());
             edMaske->setText(text(m.mask));
             edLovligeTegn->setText(text(m.legal));
             break;
         }
         case TCtrlKind::ckDatetime: edDatomaske->setText(text(f.inputFmt())); break;
         case TCtrlKind::ckPeriod: {
-            const oppsett::TPeriodFormat p = oppsett::readPeriodFmt(f.inputFmt());
+            const ui::config::TPeriodFormat p = ui::config::readPeriodFmt(f.inputFmt());
             chkAntAar->setChecked(p.years);
             chkMaaneder->setChecked(p.months);
             chkDager->setChecked(p.days);
             break;
         }
         default:
-            if (oppsett::hasChoices(f.kind())) setChoiceRows(f);
+            if (ui::config::hasChoices(f.kind())) setChoiceRows(f);
             break;
     }
     edInitVerdi->setText(text(f.defaultValue()));
@@ -370,13 +370,13 @@ void TFrameInputAttr::showAttributes(const oppsett::TInputElementOppsett& f) {
     unlockUpdate();
 }
 
-void TFrameInputAttr::applyAttributes(oppsett::TInputElementOppsett& f) {
+void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
     changeTimer.stop();
     const int kind = choiceValue(cbElementtype, int(f.kind()));
     const bool kindChanged = kind != int(f.kind());
     const std::u16string id = value(edID);
     if (id != f.ID()) {
-        if (oppsett::isValidElementID(id)) {
+        if (ui::config::isValidElementID(id)) {
             f.SetID(id);
         } else {
             ++FUpdating;
@@ -389,10 +389,10 @@ void TFrameInputAttr::applyAttributes(oppsett::TInputElementOppsett& f) {
         }
     }
     f.Setkind(TCtrlKind(kind));
-    f.Setstate(oppsett::TCtrlState(choiceValue(cbStatus, int(f.state()))));
+    f.Setstate(ui::config::TCtrlState(choiceValue(cbStatus, int(f.state()))));
     f.SetshowInDefaultValuesDlg(choiceValue(cbStdVerdiInput, 0) == 1);
     f.SetisDLLCalcField(choiceValue(cbBruksomraade, 0) == 0);
-    f.SetpanelFlow(oppsett::TFlowKind::flNewLine);
+    f.SetpanelFlow(ui::config::TFlowKind::flNewLine);
     f.SetpanelDim({edPanelDimB->value(), edPanelDimH->value()});
     f.SetlabelPos({edLabelPosX->value(), edLabelPosY->value()});
     f.SetlabelText(value(edLabel));
@@ -400,21 +400,21 @@ void TFrameInputAttr::applyAttributes(oppsett::TInputElementOppsett& f) {
     f.SetunitText(value(edEnhetstekst));
     f.SetinputPos({edFeltPosX->value(), edFeltPosY->value()});
     f.SetinputDim({edFeltDimB->value(), edFeltDimH->value()});
-    f.SetinputAlign(choiceValue(cbFeltjustering, 0) == 1 ? oppsett::TAlignment::taRightJustify
-                                                          : oppsett::TAlignment::taLeftJustify);
+    f.SetinputAlign(choiceValue(cbFeltjustering, 0) == 1 ? ui::config::TAlignment::taRightJustify
+                                                          : ui::config::TAlignment::taLeftJustify);
     f.SetinputMaxLength(edMaxTegn->value());
     switch (f.kind()) {
         case TCtrlKind::ckNum:
-            f.SetinputFmt(oppsett::composeNumFmt({choiceValue(cbFormat, 1) == 1, choiceValue(cbDesimaler, 0),
+            f.SetinputFmt(ui::config::composeNumFmt({choiceValue(cbFormat, 1) == 1, choiceValue(cbDesimaler, 0),
                                                   choiceValue(cbFortegn, 0) == 1, choiceValue(cbVisNullverdi, 1) == 1}));
             break;
-        case TCtrlKind::ckMask: f.SetinputFmt(oppsett::composeMaskFmt({value(edMaske), value(edLovligeTegn)})); break;
+        case TCtrlKind::ckMask: f.SetinputFmt(ui::config::composeMaskFmt({value(edMaske), value(edLovligeTegn)})); break;
         case TCtrlKind::ckDatetime: f.SetinputFmt(value(edDatomaske)); break;
         case TCtrlKind::ckPeriod:
-            f.SetinputFmt(oppsett::composePeriodFmt({chkAntAar->isChecked(), chkMaaneder->isChecked(), chkDager->isChecked()}));
+            f.SetinputFmt(ui::config::composePeriodFmt({chkAntAar->isChecked(), chkMaaneder->isChecked(), chkDager->isChecked()}));
             break;
         default:
-            if (oppsett::hasChoices(f.kind())) f.SetinputChoices(choiceLinesShown());
+            if (ui::config::hasChoices(f.kind())) f.SetinputChoices(choiceLinesShown());
             break;
     }
     f.SetdefaultValue(value(edInitVerdi));

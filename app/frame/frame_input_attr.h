@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class QTableWidget;
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TInputElementOppsett;
 }
 
@@ -33,12 +33,12 @@ public:
     explicit TFrameInputAttr(QWidget* parent = nullptr);
 
     // Fills every control from the field; reports no change meanwhile.
-    void showAttributes(const oppsett::TInputElementOppsett& field);
+    void showAttributes(const ui::config::TInputElementOppsett& field);
     // Writes every control into the field through its setters (only real
     // changes mark it). An ID that cannot be an element name is refused
     // with a message and the stored one shown again. When the kind changed,
     // the editor is filled again for the new kind.
-    void applyAttributes(oppsett::TInputElementOppsett& field);
+    void applyAttributes(ui::config::TInputElementOppsett& field);
 
     void lockUpdate();
     void unlockUpdate();
@@ -111,7 +111,7 @@ private:
     void editChange();
     void changeTimerTimer();
     void showPanelsFor(int kind);
-    void setChoiceRows(const oppsett::TInputElementOppsett& field);
+    void setChoiceRows(const ui::config::TInputElementOppsett& field);
     std::vector<std::u16string> choiceLinesShown() const;
     void ensureEmptyLastRow();
     void watch(QWidget* control);

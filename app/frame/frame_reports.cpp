@@ -21,7 +21,7 @@
 namespace mirvo::frame {
 namespace {
 
-using kavelin::fmt::TCustomKavelinEdit;
+using mirvo::frame::TCustomKavelinEdit;
 using mirvo::dlg::setName;
 
 const char* const kTabCaptions[kReportPageCount] = {
@@ -30,7 +30,7 @@ const char* const kTabCaptions[kReportPageCount] = {
 const char* const kGridNames[kReportPageCount] = {"grNedbet", "grRentemargin", "grNaverdi", "grEffrnt",
                                                   "grTermbelop"};
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 }  // namespace
 
@@ -38,8 +38,8 @@ std::vector<std::u16string> rentemarginEntries() {
     std::vector<std::u16string> out;
     for (int q = -8; q <= 20; ++q) {
         double v = q * 0.25;
-        std::u16string value = kavelin::fmt::writeNumberTrimmed(v, 2, false);
-        std::u16string digits = kavelin::fmt::writeNumber(v < 0 ? -v : v, 2, false);
+        std::u16string value = mirvo::ui::fmt::writeNumberTrimmed(v, 2, false);
+        std::u16string digits = mirvo::ui::fmt::writeNumber(v < 0 ? -v : v, 2, false);
         std::u16string text(1, v < 0 ? u'-' : v > 0 ? u'+' : u' ');
         text += std::u16string(digits.size() < 6 ? 6 - digits.size() : 0, u' ') + digits + u" %";
         out.push_back(value + u"=" + text);
@@ -249,7 +249,7 @@ int TFrameReports::forlopOption() const {
 }
 
 int TFrameReports::arssummerFra() const {
-    auto n = kavelin::fmt::tryReadInteger(FEdAntAr->value());
+    auto n = mirvo::ui::fmt::tryReadInteger(FEdAntAr->value());
     return n && *n >= 0 && *n <= 9 ? int(*n) : 2;
 }
 
@@ -262,8 +262,8 @@ std::u16string TFrameReports::rentemarginValue() const {
 }
 
 std::u16string TFrameReports::inflasjonText() const {
-    double v = kavelin::fmt::readNumber(FEdInflasjon->value());
-    return kavelin::fmt::writeNumber(v, 1, false);
+    double v = mirvo::ui::fmt::readNumber(FEdInflasjon->value());
+    return mirvo::ui::fmt::writeNumber(v, 1, false);
 }
 
 bool TFrameReports::samletBeregning() const { return FRbSamlet->isChecked() && FSamletBox->isVisibleTo(this); }

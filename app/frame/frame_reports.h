@@ -19,7 +19,7 @@ class QTabWidget;
 class QTableWidget;
 class QFrame;
 
-namespace kavelin::fmt {
+namespace mirvo::frame {
 class TCustomKavelinEdit;
 }
 
@@ -106,9 +106,9 @@ private:
     QRadioButton* FRbFullt = nullptr;
     QRadioButton* FRbFra = nullptr;
     QRadioButton* FRbArssummer = nullptr;
-    kavelin::fmt::TCustomKavelinEdit* FEdAntAr = nullptr;
+    mirvo::frame::TCustomKavelinEdit* FEdAntAr = nullptr;
     QWidget* FInflasjonBox = nullptr;
-    kavelin::fmt::TCustomKavelinEdit* FEdInflasjon = nullptr;
+    mirvo::frame::TCustomKavelinEdit* FEdInflasjon = nullptr;
     QWidget* FRentemarginBox = nullptr;
     QComboBox* FCbRentemargin = nullptr;
     QWidget* FSamletBox = nullptr;

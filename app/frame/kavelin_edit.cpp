@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
-namespace kavelin::fmt {
+namespace mirvo::frame {
 
 std::optional<int> windowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
     bool keypad = modifiers & Qt::KeypadModifier;
@@ -41,7 +41,7 @@ bool TCustomKavelinEdit::openCalculator(std::u16string_view initialOp) {
     else if (initialOp == u"*") vk = 106;
     else if (initialOp == u"+") vk = 107;
     else if (initialOp == u"-") vk = 109;
-    FFilter.KeyDown(TEditKey::Other, false, true, vk);
+    FFilter.KeyDown(ui::fmt::TEditKey::Other, false, true, vk);
     return text() != before;
 }
 
@@ -51,22 +51,22 @@ void TCustomKavelinEdit::keyPressEvent(QKeyEvent* event) {
     bool shift = mods & Qt::ShiftModifier;
     if (ctrl) {
         if (auto vk = windowsKeyCode(event->key(), mods))
-            if (FFilter.KeyDown(TEditKey::Other, shift, true, *vk)) return event->accept();
+            if (FFilter.KeyDown(ui::fmt::TEditKey::Other, shift, true, *vk)) return event->accept();
         return QLineEdit::keyPressEvent(event);  // copy, paste, select all
     }
-    TEditKey key = TEditKey::Other;
+    ui::fmt::TEditKey key = ui::fmt::TEditKey::Other;
     switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: key = TEditKey::Enter; break;
+        case Qt::Key_Enter: key = ui::fmt::TEditKey::Enter; break;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: key = TEditKey::Tab; break;
-        case Qt::Key_Left: key = TEditKey::Left; break;
-        case Qt::Key_Right: key = TEditKey::Right; break;
-        case Qt::Key_Delete: key = TEditKey::Delete; break;
-        case Qt::Key_Backspace: key = TEditKey::Backspace; break;
+        case Qt::Key_Backtab: key = ui::fmt::TEditKey::Tab; break;
+        case Qt::Key_Left: key = ui::fmt::TEditKey::Left; break;
+        case Qt::Key_Right: key = ui::fmt::TEditKey::Right; break;
+        case Qt::Key_Delete: key = ui::fmt::TEditKey::Delete; break;
+        case Qt::Key_Backspace: key = ui::fmt::TEditKey::Backspace; break;
         default: break;
     }
-    if (key != TEditKey::Other) {
+    if (key != ui::fmt::TEditKey::Other) {
         if (FFilter.KeyDown(key, shift || event->key() == Qt::Key_Backtab, false)) return event->accept();
         return QLineEdit::keyPressEvent(event);
     }
@@ -83,7 +83,7 @@ bool TCustomKavelinEdit::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(key->modifiers() & Qt::ControlModifier) &&
-            FFilter.KeyDown(TEditKey::Tab, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier), false))
+            FFilter.KeyDown(ui::fmt::TEditKey::Tab, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier), false))
             return true;
     }
     return QLineEdit::event(event);
@@ -123,4 +123,4 @@ int TCustomKavelinEdit::TOwner::widthInChars() const {
     return avg > 0 ? e->contentsRect().width() / (avg + 1) - 1 : 0;
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::frame

@@ -10,7 +10,7 @@
 
 #include "app/ui/fmt/editfilter.h"
 
-namespace kavelin::fmt {
+namespace mirvo::frame {
 
 // The Windows virtual-key code the edit filter knows for a key pressed with
 // Ctrl, from the key Qt reports. On a Norwegian keyboard: the "7 /" key 55
@@ -23,7 +23,7 @@ class TCustomKavelinEdit : public QLineEdit {
 public:
     explicit TCustomKavelinEdit(QWidget* parent = nullptr, std::u16string_view mask = u"A");
 
-    TEditFilter& filter() { return FFilter; }
+    ui::fmt::TEditFilter& filter() { return FFilter; }
     void setMask(std::u16string_view mask);
     bool isNumber() const { return FFilter.isNumber(); }
     // The value text (unmasked) and writing one.
@@ -40,7 +40,7 @@ protected:
 
 private:
     // The control as the filter sees it.
-    struct TOwner : TEditOwner {
+    struct TOwner : ui::fmt::TEditOwner {
         TCustomKavelinEdit* e;
         explicit TOwner(TCustomKavelinEdit* edit) : e(edit) {}
         std::u16string text() const override;
@@ -53,7 +53,7 @@ private:
     };
 
     TOwner FOwner{this};
-    TEditFilter FFilter{&FOwner};
+    ui::fmt::TEditFilter FFilter{&FOwner};
 };
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::frame

@@ -27,7 +27,7 @@ constexpr int kEntrySpacing = 2;
 constexpr int kPanelMargin = 4;
 constexpr int kMaxPanelEntries = 6;
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 void fill(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -46,8 +46,8 @@ void discard(QWidget* w) {
 }
 
 TProduktGruppe configGroupOf(int32_t id) {
-    if (!oppsett::hasProduktOppsett()) return TProduktGruppe::pgNedbetlaan;
-    const oppsett::TProduktOppsett* p = oppsett::produktOppsett().itemById(id);
+    if (!ui::config::hasProduktOppsett()) return TProduktGruppe::pgNedbetlaan;
+    const ui::config::TProduktOppsett* p = ui::config::produktOppsett().itemById(id);
     return p ? p->Produktgruppe() : TProduktGruppe::pgNone;
 }
 
@@ -58,12 +58,12 @@ QString rateText(double r1, double r2, double r3) {
     for (double r : {r1, r2, r3}) {
         if (r == 0) continue;
         if (!text.isEmpty()) text += '/';
-        text += qs(kavelin::fmt::writeNumberTrimmed(r, 3, false));
+        text += qs(mirvo::ui::fmt::writeNumberTrimmed(r, 3, false));
     }
     return (text.isEmpty() ? QStringLiteral("0") : text) + '%';
 }
 
-QString amountText(double amount) { return qs(kavelin::fmt::writeNumber(amount, 0, true)) + QStringLiteral(",-"); }
+QString amountText(double amount) { return qs(mirvo::ui::fmt::writeNumber(amount, 0, true)) + QStringLiteral(",-"); }
 
 // ---- controls ------------------------------------------------------------------
 
@@ -580,7 +580,7 @@ void TLaanListCtrlMng::openProductChoice(TLaanItemCtrlLink& entry) {
     for (const std::u16string& line : lines) {
         const size_t eq = line.find(u'=');
         if (eq == std::u16string::npos) continue;
-        const int32_t id = oppsett::parseInt(line.substr(0, eq));
+        const int32_t id = ui::config::parseInt(line.substr(0, eq));
         QAction* a = menu.addAction(qs(line.substr(eq + 1)));
         a->setData(id);
         a->setCheckable(true);

@@ -24,7 +24,7 @@ class QVBoxLayout;
 namespace mirvo::frame {
 
 using main::TShortInfo;
-using oppsett::TProduktGruppe;
+using ui::config::TProduktGruppe;
 
 class TLaanListCtrlMng;
 

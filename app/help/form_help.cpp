@@ -21,7 +21,7 @@ namespace mirvo::help {
 namespace {
 
 using dlg::setName;
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 constexpr int kTopicRole = Qt::UserRole + 1;
 

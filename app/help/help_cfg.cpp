@@ -17,24 +17,24 @@
 namespace mirvo::help {
 namespace {
 
-namespace xml = kavelin::xml;
-using oppsett::childBool;
-using oppsett::childText;
-using oppsett::writeBool;
-using oppsett::writeChild;
+namespace xml = mirvo::ui::xml;
+using ui::config::childBool;
+using ui::config::childText;
+using ui::config::writeBool;
+using ui::config::writeChild;
 
 std::u16string messageOf(const std::exception& e) {
-    if (auto* k = dynamic_cast<const kavelin::utils::EKavelin*>(&e)) return k->message();
-    return kavelin::text::fromUtf8(e.what());
+    if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return k->message();
+    return mirvo::text::fromUtf8(e.what());
 }
 
 bool listed(std::u16string_view list, std::u16string_view id) {
-    const std::u16string up = kavelin::text::upperCase(id);
+    const std::u16string up = mirvo::text::upperCase(id);
     size_t start = 0;
     while (start < list.size()) {
         size_t end = list.find(u';', start);
         if (end == std::u16string_view::npos) end = list.size();
-        if (kavelin::text::upperCase(list.substr(start, end - start)) == up) return true;
+        if (mirvo::text::upperCase(list.substr(start, end - start)) == up) return true;
         start = end + 1;
     }
     return false;
@@ -230,10 +230,10 @@ void THelpCfgRoot::clear() {
 
 THelpCfgSetup defaultHelpCfgSetup() {
     THelpCfgSetup s;
-    s.fileName = [](bool forSave) { return kavelin::utils::appState().getCfgFileName(u"HelpConfig.xml", forSave); };
-    s.userMode = [] { return kavelin::utils::appState().isUserMode(); };
+    s.fileName = [](bool forSave) { return mirvo::ui::settings::appState().getCfgFileName(u"HelpConfig.xml", forSave); };
+    s.userMode = [] { return mirvo::ui::settings::appState().isUserMode(); };
     s.cfgFile = [](std::u16string_view name) {
-        return std::filesystem::path(kavelin::utils::appMng().getCfgFile(name));
+        return std::filesystem::path(mirvo::utils::appMng().getCfgFile(name));
     };
     return s;
 }
@@ -269,7 +269,7 @@ void THelpCfgMng::load() {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(name), ec)) return;
     try {
-        std::u16string text = xml::decodeXmlFile(kavelin::utils::readFileWithRetry(std::filesystem::path(name)));
+        std::u16string text = xml::decodeXmlFile(mirvo::utils::readFileWithRetry(std::filesystem::path(name)));
         xml::TXMLDoc doc;
         doc.setText(text);
         if (!xml::endsComplete(text, doc) || doc.root()->name() != u"item")
@@ -306,7 +306,7 @@ void THelpCfgMng::save() {
 
 THelpCfgItem* THelpCfgMng::findItem(std::u16string_view id) const {
     for (THelpCfgItem* t = FRoot.get(); t; t = (t == FRoot.get() ? FRoot->firstChild() : t->next()))
-        if (kavelin::text::sameText(t->id(), id)) return t;
+        if (mirvo::text::sameText(t->id(), id)) return t;
     return nullptr;
 }
 

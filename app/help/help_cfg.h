@@ -24,7 +24,7 @@ namespace mirvo::help {
 class THelpCfgMng;
 class TKeyWordsMng;
 
-class EHelpCfg : public kavelin::utils::EKavelin {
+class EHelpCfg : public mirvo::utils::EKavelin {
 public:
     using EKavelin::EKavelin;
 };
@@ -38,10 +38,10 @@ public:
     THelpCfgItem& operator=(const THelpCfgItem&) = delete;
 
     // Reads the topic and its children from an "item" element.
-    virtual void load(const kavelin::xml::TXMLElement& e);
+    virtual void load(const mirvo::ui::xml::TXMLElement& e);
     // Writes the topic and its children into an "item" element; the marks
     // are written as they stand only with `withMarks`, else false.
-    virtual void save(kavelin::xml::TXMLElement& e, bool withMarks) const;
+    virtual void save(mirvo::ui::xml::TXMLElement& e, bool withMarks) const;
 
     THelpCfgMng* owner() const { return FOwner; }
     THelpCfgItem* parent() const { return FParent; }

@@ -44,7 +44,7 @@ namespace mirvo::help {
 namespace {
 
 using dlg::setName;
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 const char kCaption[] = "KavHelp  -  Konfigurering av hjelpetekster ";
 
@@ -138,7 +138,7 @@ QString copyHelpImage(const std::filesystem::path& picture, const std::filesyste
         if (std::filesystem::exists(target, ec)) continue;
         if (!std::filesystem::copy_file(picture, target, std::filesystem::copy_options::none, ec))
             throw EHelpCfg(u"Kan ikke kopiere bildet \"" + picture.u16string() + u"\" til \"" + target.u16string() +
-                           u"\": " + kavelin::text::fromUtf8(ec.message()));
+                           u"\": " + mirvo::text::fromUtf8(ec.message()));
         return candidate;
     }
     throw EHelpCfg(u"Finner ikke et ledig navn for bildet i \"" + helpImagesDir.u16string() + u"\"");
@@ -486,9 +486,9 @@ void TFormHelpEdit::refreshPreview() {
         return;
     }
     try {
-        const std::filesystem::path dir = FPageDir.empty() ? kavelin::utils::privateTempDir() : FPageDir;
+        const std::filesystem::path dir = FPageDir.empty() ? mirvo::utils::privateTempDir() : FPageDir;
         const std::filesystem::path file = dir / "HelpPreview.html";
-        kavelin::utils::writeFileAtomic(file, kavelin::text::toUtf8(FCurrent->htmlOutput()));
+        mirvo::utils::writeFileAtomic(file, mirvo::text::toUtf8(FCurrent->htmlOutput()));
         FCurrent->makeImagesAvailable(dir);
         const int scroll = FPreview->verticalScrollBar()->value();
         FPreview->showFile(QString::fromStdU16String(file.u16string()));
@@ -517,7 +517,7 @@ void TFormHelpEdit::insertPicture(const QString& file) {
     try {
         const QString name = copyHelpImage(std::filesystem::path(file.toStdU16String()), FImagesDir);
         insertTemplate(QStringLiteral("<img src=\"HelpImages\\") + name + QStringLiteral("\">"));
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
     }
 }
@@ -555,7 +555,7 @@ void TFormHelpEdit::askLink() {
 void TFormHelpEdit::showIdList() {
     applyEdits();
     try {
-        namespace rtf = kavelin::rtf;
+        namespace rtf = mirvo::rtf;
         rtf::TRtfReport report;
         rtf::TReportRow& head = report.addAndGetRow();
         for (const char* text : {"ID", "Tittel"}) {
@@ -570,20 +570,20 @@ void TFormHelpEdit::showIdList() {
             rtf::TReportRow& row = report.addAndGetRow();
             row.Borders = rtf::brdTop | rtf::brdLeft | rtf::brdRight | rtf::brdBtm;
             rtf::TReportCell& id = row.addAndGetCell();
-            id.Text = kavelin::text::toCp1252(t->id());
+            id.Text = mirvo::text::toCp1252(t->id());
             id.Width = 6;
             rtf::TReportCell& title = row.addAndGetCell();
-            title.Text = std::string(size_t(t->level()) * 4, ' ') + kavelin::text::toCp1252(t->title());
+            title.Text = std::string(size_t(t->level()) * 4, ' ') + mirvo::text::toCp1252(t->title());
             title.Width = 11;
         }
-        const std::filesystem::path dir = FPageDir.empty() ? kavelin::utils::privateTempDir() : FPageDir;
+        const std::filesystem::path dir = FPageDir.empty() ? mirvo::utils::privateTempDir() : FPageDir;
         const std::filesystem::path pdf = dir / "MirvoHelpIDs.pdf";
         report.SaveToPDF(pdf);
         if (FFileOpener)
             FFileOpener(pdf);
         else
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(pdf.u16string())));
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
     } catch (const std::exception& e) {
         dlg::showError(this, QStringLiteral("KavHelp"), QString::fromUtf8(e.what()));
@@ -602,7 +602,7 @@ void TFormHelpEdit::saveTexts() {
 // its registration is asked for and it is marked as not saved unless that
 // succeeds (user modes).
 void markConfigurationChanged(QWidget* parent) {
-    auto& state = kavelin::utils::appState();
+    auto& state = mirvo::ui::settings::appState();
     if (state.isAdminMode()) {
         state.saveCfgState(state.cfgID, false);
         return;
@@ -615,7 +615,7 @@ void TFormHelpEdit::activate() {
     applyEdits();
     try {
         saveTexts();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
         return;
     }
@@ -637,7 +637,7 @@ void TFormHelpEdit::closeEvent(QCloseEvent* event) {
         case QMessageBox::Yes:
             try {
                 saveTexts();
-            } catch (const kavelin::utils::EKavelin& e) {
+            } catch (const mirvo::utils::EKavelin& e) {
                 dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
                 event->ignore();
                 return;
@@ -647,7 +647,7 @@ void TFormHelpEdit::closeEvent(QCloseEvent* event) {
             FCurrent = nullptr;
             try {
                 FCfg.load();
-            } catch (const kavelin::utils::EKavelin&) {
+            } catch (const mirvo::utils::EKavelin&) {
                 // The failure is kept in the manager; the texts stay empty.
             }
             break;
@@ -665,10 +665,10 @@ bool editHelpTexts(QWidget* parent) {
     THelpCfgMng* cfg = helpCfgMng();
     if (!cfg) return false;
     if (THelpMng* mng = helpMng()) mng->releaseHelpWnd();
-    auto& app = kavelin::utils::appMng();
+    auto& app = mirvo::utils::appMng();
     const std::filesystem::path images =
         std::filesystem::path(app.getDefaultCfgDir()) / std::filesystem::path(std::u16string(kHelpImagesDir));
-    TFormHelpEdit editor(*cfg, kavelin::utils::appState().isCfgReadOnly(), {}, images, parent);
+    TFormHelpEdit editor(*cfg, mirvo::ui::settings::appState().isCfgReadOnly(), {}, images, parent);
     editor.setAfterSave(markConfigurationChanged);
     editor.exec();
     return editor.saved();

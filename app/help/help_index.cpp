@@ -10,7 +10,7 @@
 namespace mirvo::help {
 namespace {
 
-using kavelin::text::upperChar;
+using mirvo::text::upperChar;
 
 // The place of a letter in the Norwegian alphabet: Æ, Ø and Å follow Z.
 char32_t orderOf(char16_t c) {

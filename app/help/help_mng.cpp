@@ -23,7 +23,7 @@
 namespace mirvo::help {
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 const char16_t kNoHelp[] = u"Ingen hjelpetekst tilgjengelig!";
 
@@ -58,7 +58,7 @@ template <class F>
 void THelpMng::guardedShow(F&& step) {
     try {
         step();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         dlg::showInfo(QApplication::activeWindow(), QStringLiteral("Mirvo"), qs(e.message()));
     } catch (const std::exception& e) {
         dlg::showError(QApplication::activeWindow(), QStringLiteral("Mirvo"), QString::fromUtf8(e.what()));
@@ -81,13 +81,13 @@ THelpMng::~THelpMng() {
 TFormHelp* THelpMng::form() const { return FForm.data(); }
 
 std::filesystem::path THelpMng::pageDir() const {
-    return FPageDir.empty() ? kavelin::utils::privateTempDir() : FPageDir;
+    return FPageDir.empty() ? mirvo::utils::privateTempDir() : FPageDir;
 }
 std::filesystem::path THelpMng::tmpHtmlFile() const { return pageDir() / "HelpFile.html"; }
 std::filesystem::path THelpMng::inxTmpHtmlFile() const { return pageDir() / "HelpInxFile.html"; }
 
 void THelpMng::writePage(const std::filesystem::path& file, const std::u16string& html) const {
-    kavelin::utils::writeFileAtomic(file, kavelin::text::toUtf8(html));
+    mirvo::utils::writeFileAtomic(file, mirvo::text::toUtf8(html));
 }
 
 void THelpMng::show(const QString& key) {

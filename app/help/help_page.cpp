@@ -63,7 +63,7 @@ std::u16string topicHtml(const THelpCfgItem& topic) {
 
 std::vector<std::u16string> imagePaths(std::u16string_view html) {
     std::vector<std::u16string> out;
-    const std::u16string upper = kavelin::text::upperCase(html);
+    const std::u16string upper = mirvo::text::upperCase(html);
     size_t pos = 0;
     while ((pos = upper.find(u"<IMG", pos)) != std::u16string::npos) {
         size_t end = upper.find(u'>', pos);
@@ -82,7 +82,7 @@ std::vector<std::u16string> imagePaths(std::u16string_view html) {
 std::optional<std::u16string> helpImageName(std::u16string_view path) {
     size_t sep = path.find_first_of(u"\\/");
     if (sep == std::u16string_view::npos) return std::nullopt;
-    if (!kavelin::text::sameText(path.substr(0, sep), kHelpImagesDir)) return std::nullopt;
+    if (!mirvo::text::sameText(path.substr(0, sep), kHelpImagesDir)) return std::nullopt;
     std::u16string_view name = path.substr(sep + 1);
     if (name.empty() || name == u"." || name == u".." || name.find_first_of(u"\\/:") != std::u16string_view::npos)
         return std::nullopt;

@@ -5,7 +5,7 @@
 #include "common/utils/atomic_file.h"
 #include "common/utils/file_utils.h"
 
-namespace kavelin::log {
+namespace mirvo::log {
 namespace {
 
 constexpr const char* kInitRewriteError = "Kan ikke sette TLogFile property InitRewrite etter at logg er påbegynt";
@@ -139,4 +139,4 @@ void logLine(std::u16string_view text) {
     if (TLogFile* log = activeLog()) log->write(text);
 }
 
-}  // namespace kavelin::log
+}  // namespace mirvo::log

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::log {
+namespace mirvo::log {
 
 class ELogFile : public std::runtime_error {
 public:
@@ -83,4 +83,4 @@ TLogFile* startLog(std::u16string_view appName, const std::vector<std::filesyste
 void stopLog();
 void logLine(std::u16string_view text);
 
-}  // namespace kavelin::log
+}  // namespace mirvo::log

@@ -41,7 +41,7 @@ constexpr std::u16string_view kImportKey = u"/IMPORT=";
 // The index of the first "/import=" argument, 0 when there is none.
 size_t importArg(const std::vector<std::u16string>& args) {
     for (size_t i = 1; i < args.size(); ++i)
-        if (args[i].size() >= kImportKey.size() && kavelin::text::upperCase(args[i].substr(0, kImportKey.size())) == kImportKey)
+        if (args[i].size() >= kImportKey.size() && mirvo::text::upperCase(args[i].substr(0, kImportKey.size())) == kImportKey)
             return i;
     return 0;
 }

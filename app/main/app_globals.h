@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 class TAppMng;
 }
 

@@ -10,7 +10,7 @@
 namespace mirvo::main {
 
 namespace fs = std::filesystem;
-using oppsett::TProduktGruppe;
+using ui::config::TProduktGruppe;
 
 namespace {
 constexpr std::u16string_view kMirvo = u"Mirvo";
@@ -32,10 +32,10 @@ bool TCaseController::guarded(std::u16string_view caption, F&& step) {
     try {
         step();
         return true;
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         FView.showError(std::u16string(caption), e.message());
     } catch (const std::exception& e) {
-        FView.showError(std::u16string(caption), kavelin::text::fromUtf8(e.what()));
+        FView.showError(std::u16string(caption), mirvo::text::fromUtf8(e.what()));
     }
     return false;
 }
@@ -69,7 +69,7 @@ bool TCaseController::closeHandOver() {
     try {
         FSak.save();
         return true;
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         const std::u16string text = e.message() + u"\n\nVil du avslutte uten å gi svar? (Nei: bli i Mirvo)";
         if (FView.ask(std::u16string(kImportCaption), text, false) != TCaseAnswer::Yes) return false;
         // No answer means none at all, not one saved earlier.
@@ -102,7 +102,7 @@ void TCaseController::open(const fs::path& file) {
     FView.releaseLoans();
     try {
         FSak.load(file);  // the view shows the loans (FOnFileLoaded)
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         FView.showError(u"Mirvo - Åpne fil", e.message());
         // The case stays as it was, with its unsaved changes: the view
         // shows it again.
@@ -147,7 +147,7 @@ bool TCaseController::addLoan() {
 
 bool TCaseController::mayChooseProduct(int32_t productID) {
     if (FSak.count() <= 1) return true;
-    const oppsett::TProduktOppsett* product = FSak.produkter().itemById(productID);
+    const ui::config::TProduktOppsett* product = FSak.produkter().itemById(productID);
     if (!product || product->Produktgruppe() != TProduktGruppe::pgRammelaan) return true;
     FView.showError(std::u16string(kWarning), u"Kan ikke velge et rammekredittprodukt ved beregning av flere lån! "
                                               u"Opprett ny sak, og beregn produktet alene.");

@@ -9,7 +9,7 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 TCfgPlaceProvider& providerRef() {
     static TCfgPlaceProvider p;
@@ -38,7 +38,7 @@ TCfgTransferResult run(QWidget* parent, bool changesConfig, F&& transfer) {
         r.configChanged = changesConfig;
     } catch (const mng::ECfgStore& e) {
         dlg::showError(parent, qs(e.title()), qs(e.message()));
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
     } catch (const std::exception& e) {
         dlg::showError(parent, QStringLiteral("Mirvo"), QString::fromUtf8(e.what()));

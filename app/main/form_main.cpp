@@ -62,11 +62,11 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::utils::TAppMode;
+using mirvo::ui::settings::TAppMode;
 using mirvo::dlg::setName;
-using oppsett::TProduktGruppe;
+using ui::config::TProduktGruppe;
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 TformMain::THelpHandler& helpHandlerRef() {
     static TformMain::THelpHandler h;
@@ -133,7 +133,7 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
     FCreating = true;
     // 2. The program path and the case files' association.
     if (FSetup.registerShell) {
-        auto& mng = kavelin::utils::appMng();
+        auto& mng = mirvo::utils::appMng();
         mng.registerAppPath();
         mng.registerFileAssociation(u"mvs", u"Mirvo saksdata");
     }
@@ -144,9 +144,9 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
     buildPanels();
     // 3. The calculator button follows the focused control.
     connect(qApp, &QApplication::focusChanged, this, [this] { updateKalkulatorButton(); });
-    kavelin::calculator::installKalkulator();
+    mirvo::dlg::installKalkulator();
     // 4. Two-digit years below 50 are 20xx.
-    kavelin::utils::setTwoDigitYearPivot(50);
+    mirvo::utils::setTwoDigitYearPivot(50);
     // 5. Caption.
     updateCaption();
     // 6. Menus by application state.
@@ -186,7 +186,7 @@ TformMain::~TformMain() {
     FCase.reset();
     FFrameInput.reset();
     FLaanList.reset();
-    kavelin::fmt::installCalculator(nullptr);
+    mirvo::ui::fmt::installCalculator(nullptr);
 }
 
 QAction* TformMain::action(const QString& name) const { return findChild<QAction*>(name); }
@@ -214,14 +214,14 @@ void TformMain::wireActions() {
     connect(action("actionOppsettTilpassHjelp"), &QAction::triggered, this, [this] {
         if (!help::editHelpTexts(this)) return;
         // Saving the texts marked the configuration as changed.
-        FSetup.cfgSaved = kavelin::utils::appState().cfgSaved;
+        FSetup.cfgSaved = mirvo::ui::settings::appState().cfgSaved;
         refreshAfterCfgChange();
     });
     action("actionOppsettTilpassHjelp")->setEnabled(help::canEditHelpTexts(FSetup.cfgReadOnly));
     connect(action("actionHjelpSupport"), &QAction::triggered, this, [this] { sendSupportMail(this, sak()); });
     connect(action("actionHjelpAppInfo"), &QAction::triggered, this, &TformMain::showAbout);
     connect(action("actionHjelpKavelinURL"), &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(qs(kavelin::utils::deployment().WebAddress))); });
+            [] { QDesktopServices::openUrl(QUrl(qs(mirvo::ui::settings::deployment().WebAddress))); });
     connect(action("actionKalkulator"), &QAction::triggered, this, &TformMain::kalkulator);
     connect(action("actionOppsettBackup"), &QAction::triggered, this,
             [this] { cfgTransferDone(runCfgBackup(this)); });
@@ -246,7 +246,7 @@ void TformMain::wireActions() {
     connect(action("actionRapportPDF"), &QAction::triggered, this, [this] { cmdPdf(*this); });
     connect(action("actionRapportEpost"), &QAction::triggered, this, [this] { cmdEpost(*this); });
     connect(action("actionRapportEksporter"), &QAction::triggered, this, [this] { cmdEksporter(*this); });
-    for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n) {
+    for (int n = 1; n <= int(ui::config::TProduktOppsettListe::kMaxMenuProducts); ++n) {
         QAction* a = action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         connect(a, &QAction::triggered, this, [this, a] { editDefaults(a->data().toInt()); });
     }
@@ -378,7 +378,7 @@ void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
     FSetup.cfgSaved = result.cfgSaved;
     if (result.configChanged) {
         guarded(QStringLiteral("Mirvo"), [] {
-            if (oppsett::hasProduktOppsett()) oppsett::produktOppsett().load();
+            if (ui::config::hasProduktOppsett()) ui::config::produktOppsett().load();
             // The help texts came with the configuration; reading them again
             // also closes a help window that shows the old ones.
             if (help::THelpCfgMng* h = help::helpCfgMng()) h->load();
@@ -392,7 +392,7 @@ void TformMain::cfgTransferDone(const TCfgTransferResult& result) {
 }
 
 void TformMain::showUpdatePanel(const QString& version) {
-    fillUpdatePanel(FPnUpdate, this, versionUpdate(), version, qs(kavelin::utils::deployment().WebAddress),
+    fillUpdatePanel(FPnUpdate, this, versionUpdate(), version, qs(mirvo::ui::settings::deployment().WebAddress),
                     [this] { FPnUpdate->setVisible(false); });
     FPnUpdate->setVisible(true);
 }
@@ -470,19 +470,19 @@ void TformMain::closeEvent(QCloseEvent* event) {
 }
 
 void TformMain::updateKalkulatorButton() {
-    auto* edit = qobject_cast<kavelin::fmt::TCustomKavelinEdit*>(QApplication::focusWidget());
+    auto* edit = qobject_cast<mirvo::frame::TCustomKavelinEdit*>(QApplication::focusWidget());
     bool numeric = edit && edit->isNumber() && edit->window() == this;
     action("actionKalkulator")->setEnabled(isActiveWindow() && numeric);
 }
 
 void TformMain::kalkulator() {
-    if (auto* edit = qobject_cast<kavelin::fmt::TCustomKavelinEdit*>(QApplication::focusWidget());
+    if (auto* edit = qobject_cast<mirvo::frame::TCustomKavelinEdit*>(QApplication::focusWidget());
         edit && edit->isNumber()) {
         edit->openCalculator(u"");
         return;
     }
     double value = 0;
-    kavelin::calculator::KalkulatorDlg(value, u"", this);
+    mirvo::dlg::KalkulatorDlg(value, u"", this);
 }
 
 void TformMain::helpF1() {
@@ -511,7 +511,7 @@ template <class F>
 void TformMain::guarded(const QString& caption, F&& step) {
     try {
         step();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(this, caption, qs(e.message()));
     } catch (const std::exception& e) {
         dlg::showError(this, caption, QString::fromUtf8(e.what()));
@@ -521,7 +521,7 @@ void TformMain::guarded(const QString& caption, F&& step) {
 mng::TPortfolioData& TformMain::sak() { return FSetup.data->current(); }
 
 void TformMain::wireCase() {
-    if (!FSetup.data) throw kavelin::utils::EKavelin(u"Mirvo: ingen saksdata");
+    if (!FSetup.data) throw mirvo::utils::EKavelin(u"Mirvo: ingen saksdata");
     mng::TPortfolioData& c = sak();
     FCaseWindow = std::make_unique<TCaseWindow>(*this);
     FCase = std::make_unique<TCaseController>(c, *FCaseWindow);
@@ -531,8 +531,8 @@ void TformMain::wireCase() {
 
     // The loan list.
     FLaanList->FOnGetProductList = [this](std::vector<std::u16string>& lines) {
-        if (!oppsett::hasProduktOppsett()) return;
-        oppsett::produktOppsett().getProduktListe(lines, FImport->productGroup());
+        if (!ui::config::hasProduktOppsett()) return;
+        ui::config::produktOppsett().getProduktListe(lines, FImport->productGroup());
     };
     FLaanList->FOnAddItem = [this](frame::TLaanItemCtrlLink&) {
         FAutoFocusDirty = true;
@@ -610,12 +610,12 @@ void TformMain::selectLoan(int index) {
     FFrameInput.reset();
     mng::TProductData& loan = sak().getItem(size_t(index));
     const TProduktGruppe group = loan.productGroup();
-    FFrameInput = frame::createInputFrame(loan, FPnInput);
+    FFrameInput = frame::input::createInputFrame(loan, FPnInput);
     dlg::setName(FFrameInput.get(), "frameInput");
     FPnInput->setWidget(FFrameInput.get());
     // Edits the case does not report (another alternative, a deleted change
     // row) are recomputed here; the list shows amount and rates again.
-    connect(FFrameInput.get(), &frame::TFrameLoanInput::edited, this, [this] {
+    connect(FFrameInput.get(), &frame::input::TFrameLoanInput::edited, this, [this] {
         if (std::exchange(FEditRecomputed, false)) return;
         recalc(nullptr);
         guarded(QStringLiteral("Mirvo"), [&] { FMainMng->oppdaterLaaneListe(); });
@@ -631,7 +631,7 @@ void TformMain::selectLoan(int index) {
     // 5. The focus to the first edit field of the new frame.
     if (FAutoFocusDirty) {
         FAutoFocusDirty = false;
-        for (auto* edit : FFrameInput->findChildren<kavelin::fmt::TCustomKavelinEdit*>())
+        for (auto* edit : FFrameInput->findChildren<mirvo::frame::TCustomKavelinEdit*>())
             if (edit->isVisibleTo(FFrameInput.get()) && edit->isEnabled()) {
                 edit->setFocus(Qt::OtherFocusReason);
                 break;
@@ -664,8 +664,8 @@ void TformMain::cmdLeggTil() {
 }
 
 void TformMain::editDefaults(int productIndex) {
-    if (!oppsett::hasProduktOppsett()) return;
-    auto& cfg = oppsett::produktOppsett();
+    if (!ui::config::hasProduktOppsett()) return;
+    auto& cfg = ui::config::produktOppsett();
     if (productIndex < 0 || size_t(productIndex) >= cfg.count()) return;
     dlg::TStdVerdiSetup setup;
     setup.readOnly = FSetup.cfgReadOnly;
@@ -675,7 +675,7 @@ void TformMain::editDefaults(int productIndex) {
     setup.onSaved = [cfgID, admin, this] {
         // The configuration backup hears of the change; the registration
         // prompt of the user modes belongs to the product dialogs.
-        if (cfgID != 0 && admin && kavelin::utils::appState().saveCfgState(cfgID, false)) FSetup.cfgSaved = false;
+        if (cfgID != 0 && admin && mirvo::ui::settings::appState().saveCfgState(cfgID, false)) FSetup.cfgSaved = false;
     };
     bool ok = false;
     guarded(QStringLiteral("Mirvo  -  Std.verdier"), [&] {
@@ -689,8 +689,8 @@ void TformMain::editDefaults(int productIndex) {
 namespace mirvo::main {
 
 bool TformMain::tilpassProdukter() {
-    if (!oppsett::hasProduktOppsett()) return false;
-    oppsett::TProduktOppsettListe& live = oppsett::produktOppsett();
+    if (!ui::config::hasProduktOppsett()) return false;
+    ui::config::TProduktOppsettListe& live = ui::config::produktOppsett();
     dlg::TProdCfgSetup setup;
     setup.fileName = live.fileNameFn();
     setup.live = &live;
@@ -698,7 +698,7 @@ bool TformMain::tilpassProdukter() {
     setup.appMode = FSetup.appMode;
     setup.cfgID = FSetup.cfgID;
     setup.markNotSaved = [this] {
-        if (kavelin::utils::appState().saveCfgState(FSetup.cfgID, false)) FSetup.cfgSaved = false;
+        if (mirvo::ui::settings::appState().saveCfgState(FSetup.cfgID, false)) FSetup.cfgSaved = false;
     };
     return tilpassProdukter(setup);
 }

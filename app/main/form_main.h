@@ -29,10 +29,12 @@ class QScrollArea;
 
 namespace mirvo::frame {
 class TFrameReports;
-class TFrameLoanInput;
 class TLaanItemCtrlLink;
 class TLaanListCtrlMng;
-}
+}  // namespace mirvo::frame
+namespace mirvo::frame::input {
+class TFrameLoanInput;
+}  // namespace mirvo::frame::input
 namespace mirvo::dlg {
 struct TProdCfgSetup;
 }
@@ -60,7 +62,7 @@ inline constexpr QSize kMiniSize{770, 550};
 inline constexpr QSize kStdSize{980, 700};
 
 struct TFormMainSetup {
-    kavelin::utils::TAppMode appMode = kavelin::utils::TAppMode::Normal;
+    mirvo::ui::settings::TAppMode appMode = mirvo::ui::settings::TAppMode::Normal;
     int32_t cfgID = 0;
     bool cfgSaved = true;
     int32_t stdCfgID = 0;
@@ -90,7 +92,7 @@ public:
     QWidget* pnInput() const;
     frame::TLaanListCtrlMng& laanList() { return *FLaanList; }
     mng::TPortfolioData& sak();
-    frame::TFrameLoanInput* inputFrame() const { return FFrameInput.get(); }
+    frame::input::TFrameLoanInput* inputFrame() const { return FFrameInput.get(); }
     TCaseController& caseController() { return *FCase; }
 
     // Case commands (the controller's, for the menus and the tests).
@@ -192,7 +194,7 @@ private:
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;
     std::unique_ptr<frame::TLaanListCtrlMng> FLaanList;
-    std::unique_ptr<frame::TFrameLoanInput> FFrameInput;
+    std::unique_ptr<frame::input::TFrameLoanInput> FFrameInput;
     std::unique_ptr<TPortfolioCaseSource> FCaseSource;
     std::unique_ptr<TMainMng> FMainMng;
     // The controller answers through the window's view of the case; it

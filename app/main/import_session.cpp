@@ -44,7 +44,7 @@ TImportStart TImportSession::start(const TCommandLine& cl) {
     try {
         sak().load(files.input);  // the view shows the loan
         return TImportStart::Imported;
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         leave();
         FController.loansReplaced();  // the case as it stayed
         const std::u16string text = e.message() + std::u16string(kNoAnswer);
@@ -58,8 +58,8 @@ void TImportSession::leave() {
     if (FOnLeave) FOnLeave();
 }
 
-oppsett::TProduktGruppe TImportSession::productGroup() const {
-    return active() ? oppsett::TProduktGruppe::pgNedbetlaan : oppsett::TProduktGruppe::pgNone;
+ui::config::TProduktGruppe TImportSession::productGroup() const {
+    return active() ? ui::config::TProduktGruppe::pgNedbetlaan : ui::config::TProduktGruppe::pgNone;
 }
 
 }  // namespace mirvo::main

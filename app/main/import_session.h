@@ -58,7 +58,7 @@ public:
 
     // The products a loan of the case may take: installment loans in
     // import mode, all of them otherwise.
-    oppsett::TProduktGruppe productGroup() const;
+    ui::config::TProduktGruppe productGroup() const;
 
 private:
     mng::TPortfolioData& sak() const;

@@ -21,12 +21,12 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::utils::TAppMode;
-using kavelin::text::qs;
+using mirvo::ui::settings::TAppMode;
+using mirvo::ui::qs;
 using mirvo::dlg::setName;
 
 // The product actions as the product configuration fills them.
-class TMenuAction : public oppsett::TCfgMenuAction {
+class TMenuAction : public ui::config::TCfgMenuAction {
 public:
     explicit TMenuAction(QAction* a) : FAction(a) {}
     void setCaption(std::u16string_view caption) override { FAction->setText(qs(std::u16string(caption))); }
@@ -37,10 +37,10 @@ private:
     QAction* FAction;
 };
 
-class TMenuWindow : public oppsett::TCfgMenuWindow {
+class TMenuWindow : public ui::config::TCfgMenuWindow {
 public:
     explicit TMenuWindow(const QWidget& w) : FWindow(w) {}
-    oppsett::TCfgMenuAction* findAction(std::u16string_view name) override {
+    ui::config::TCfgMenuAction* findAction(std::u16string_view name) override {
         QAction* a = main::findAction(FWindow, qs(std::u16string(name)));
         if (!a) return nullptr;
         FActions.push_back(std::make_unique<TMenuAction>(a));
@@ -116,7 +116,7 @@ void createMainActions(QMainWindow& window) {
     action("actionVisningMini")->setIconText(QStringLiteral("Mini"));
     action("actionVisningStd")->setIconText(QStringLiteral("Standard"));
     action("actionVisningMaxi")->setIconText(QStringLiteral("Zoom"));
-    for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n)
+    for (int n = 1; n <= int(ui::config::TProduktOppsettListe::kMaxMenuProducts); ++n)
         addAction(("actionOppsettProdukt" + std::to_string(n)).c_str(), QString())->setVisible(false);
     addAction("actionOppsettAppCfg", QStringLiteral("Egen konfigurasjon"));
     addAction("actionOppsettTilpassProdukter", QStringLiteral("Tilpass &produkter"));
@@ -141,7 +141,7 @@ void createMainActions(QMainWindow& window) {
     action("actionHjelpF1")->setIconText(QStringLiteral("Hjelp"));
     addAction("actionHjelpAppInfo", QStringLiteral("&Om Mirvo"));
     addAction("actionHjelpKavelinProdukt", QStringLiteral("&Andre Kavelin-produkt"));
-    addAction("actionHjelpKavelinURL", qs(kavelin::utils::deployment().WebAddress));
+    addAction("actionHjelpKavelinURL", qs(mirvo::ui::settings::deployment().WebAddress));
     QAction* kalk = addAction("actionKalkulator", QStringLiteral("Kalkulator"), QStringLiteral("Kalkulator"));
     kalk->setIcon(icon(QStyle::SP_ComputerIcon));
 }
@@ -164,7 +164,7 @@ void createMainMenus(QMainWindow& window) {
     QMenu* visning = addMenu("menuVisning", "&Visning");
     for (const char* n : {"actionVisningMini", "actionVisningStd", "actionVisningMaxi"}) visning->addAction(action(n));
     QMenu* oppsett = addMenu("menuOppsett", "&Oppsett");
-    for (int n = 1; n <= int(oppsett::TProduktOppsettListe::kMaxMenuProducts); ++n)
+    for (int n = 1; n <= int(ui::config::TProduktOppsettListe::kMaxMenuProducts); ++n)
         oppsett->addAction(action(QStringLiteral("actionOppsettProdukt%1").arg(n)));
     oppsett->addSeparator();
     QMenu* menuAppCfg = new QMenu(action("actionOppsettAppCfg")->text(), oppsett);
@@ -244,9 +244,9 @@ void checkViewActions(QWidget& window, TShowMode mode) {
 }
 
 void fillProductMenu(const QWidget& window) {
-    if (!oppsett::hasProduktOppsett()) return;
+    if (!ui::config::hasProduktOppsett()) return;
     TMenuWindow menuWindow(window);
-    oppsett::produktOppsett().initCfgMenu(menuWindow);
+    ui::config::produktOppsett().initCfgMenu(menuWindow);
 }
 
 }  // namespace mirvo::main

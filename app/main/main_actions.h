@@ -38,7 +38,7 @@ void createMainToolbar(QMainWindow& window);
 // a configuration not yet registered, the reset only for the bank's own or
 // a changed configuration; the developer's version edits the standard
 // configuration.
-void enableByAppMode(QWidget& window, kavelin::utils::TAppMode mode, bool cfgSaved, int32_t cfgID);
+void enableByAppMode(QWidget& window, mirvo::ui::settings::TAppMode mode, bool cfgSaved, int32_t cfgID);
 // "Ny sak", "Hent sak" and "Lagre sak som" (off in import mode).
 void enableCaseFileActions(QWidget& window, bool enabled);
 // The check mark on the view's action.

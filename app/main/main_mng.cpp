@@ -19,8 +19,8 @@ namespace mirvo::main {
 namespace {
 
 using frame::TFrameReports;
-using oppsett::TBeregnetOppsettListe;
-using oppsett::TProduktRapporterListe;
+using ui::config::TBeregnetOppsettListe;
+using ui::config::TProduktRapporterListe;
 
 constexpr int kStartRows = 663;
 constexpr int kGrowRows = 200;
@@ -34,7 +34,7 @@ struct TUpdateGuard {
     ~TUpdateGuard() { f.endUpdate(); }
 };
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 const TBeregnetOppsettListe* findList(TProduktRapporterListe& lists, std::u16string_view id) {
     return lists.indexOf(id) >= 0 ? &lists.itemByID(id) : nullptr;
@@ -58,10 +58,10 @@ ERapportOppsett::ERapportOppsett() : std::runtime_error("Feil i oppslag av rappo
 
 TReportLookup configReportLookup() {
     return [](std::optional<int32_t> id) -> TProduktRapporterListe* {
-        if (!oppsett::hasProduktOppsett()) return nullptr;
-        auto& cfg = oppsett::produktOppsett();
+        if (!ui::config::hasProduktOppsett()) return nullptr;
+        auto& cfg = ui::config::produktOppsett();
         if (!id) return &cfg.common().RapportOppsettListe();
-        oppsett::TProduktOppsett* p = cfg.itemById(*id);
+        ui::config::TProduktOppsett* p = cfg.itemById(*id);
         return p ? &p->RapportOppsettListe() : nullptr;
     };
 }
@@ -79,10 +79,10 @@ TMainMng::TMainMng(TLoanListView& laanListMng, TFrameReports& frameReports, TRep
 void TMainMng::recomputeReported() {
     try {
         recompute();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         if (FOnError) FOnError(e.message());
     } catch (const std::exception& e) {
-        if (FOnError) FOnError(kavelin::text::fromUtf8(e.what()));
+        if (FOnError) FOnError(mirvo::text::fromUtf8(e.what()));
     }
 }
 
@@ -142,7 +142,7 @@ void TMainMng::recomputeNedbetlaan(std::optional<std::u16string_view> changedIte
     FFrameReports.setVisibleTabs({true, std, std, false, std && !samlet && !FCase->hasChangeItems(selected)});
 
     if (changedItem) {
-        std::u16string name = kavelin::text::upperCase(*changedItem);
+        std::u16string name = mirvo::text::upperCase(*changedItem);
         if (name.rfind(u"LBELOP", 0) == 0 || name.find(u"RNT") != std::u16string::npos) oppdaterLaaneListe();
     }
 
@@ -151,13 +151,13 @@ void TMainMng::recomputeNedbetlaan(std::optional<std::u16string_view> changedIte
     if (!lists) throw ERapportOppsett();
 
     if (!samlet) {
-        dll::TNedbetLaan laan;
+        mng::TNedbetLaan laan;
         laan.setInput(getBeregningsgrunnlag(selected));
         FLaanListMng.setErrorMsg(selected, laan.errorMsg());
         if (laan.error() != 0) return clearDisplays();
         try {
             showResults(laan, *lists);
-        } catch (const dll::EBeregning& e) {
+        } catch (const mng::EBeregning& e) {
             FLaanListMng.setErrorMsg(selected, e.message());
             clearDisplays();
         }
@@ -166,10 +166,10 @@ void TMainMng::recomputeNedbetlaan(std::optional<std::u16string_view> changedIte
 
     TProduktRapporterListe* common = FReports(std::nullopt);
     if (!common) throw ERapportOppsett();
-    dll::TPortefolje portefolje;
+    mng::TPortefolje portefolje;
     bool anyError = false;
     for (int i = 0; i < count && i < FCase->loanCount(); ++i) {
-        dll::TNedbetLaan& laan = portefolje.add();
+        mng::TNedbetLaan& laan = portefolje.add();
         laan.setInput(getBeregningsgrunnlag(i));
         FLaanListMng.setErrorMsg(i, laan.errorMsg());
         anyError |= laan.error() != 0;
@@ -177,7 +177,7 @@ void TMainMng::recomputeNedbetlaan(std::optional<std::u16string_view> changedIte
     if (anyError) return clearDisplays();
     try {
         showResults(portefolje, *common);
-    } catch (const dll::EBeregning& e) {
+    } catch (const mng::EBeregning& e) {
         FLaanListMng.setErrorMsg(selected, e.message());
         clearDisplays();
     }
@@ -191,7 +191,7 @@ void TMainMng::recomputeRammelaan(std::optional<std::u16string_view> changedItem
     FFrameReports.SetactivePageIndex(frame::rpEffrnt);
 
     if (changedItem) {
-        std::u16string name = kavelin::text::upperCase(*changedItem);
+        std::u16string name = mirvo::text::upperCase(*changedItem);
         if (name.find(u"BEVILGNING") != std::u16string::npos || name.find(u"RENTESATS") != std::u16string::npos)
             oppdaterLaaneListe();
     }
@@ -200,7 +200,7 @@ void TMainMng::recomputeRammelaan(std::optional<std::u16string_view> changedItem
     grid.clear();
     grid.setColumnCount(0);
     grid.setRowCount(kRammeRows);
-    dll::TRammelaan laan;
+    mng::TRammelaan laan;
     laan.setInput(FCase->calculationInput(0));
     std::u16string message = laan.errorMsg();
     if (laan.error() == 0) {
@@ -210,7 +210,7 @@ void TMainMng::recomputeRammelaan(std::optional<std::u16string_view> changedItem
             try {
                 showGrid(grid, laan, *list, 0);
                 if (grid.rowCount() < kRammeRows) grid.setRowCount(kRammeRows);
-            } catch (const dll::EBeregning& e) {
+            } catch (const mng::EBeregning& e) {
                 message = e.message();
             }
         }
@@ -218,7 +218,7 @@ void TMainMng::recomputeRammelaan(std::optional<std::u16string_view> changedItem
     if (FLaanListMng.count() > 0) FLaanListMng.setErrorMsg(0, message);
 }
 
-void TMainMng::showResults(dll::TOutput& output, TProduktRapporterListe& lists) {
+void TMainMng::showResults(mng::TOutput& output, TProduktRapporterListe& lists) {
     if (const TBeregnetOppsettListe* keys = findList(lists, u"Nøkkeltall")) showKeyFigures(output, *keys);
     int page = FFrameReports.activePageIndex();
     if (const char16_t* id = gridListOf(page))
@@ -226,7 +226,7 @@ void TMainMng::showResults(dll::TOutput& output, TProduktRapporterListe& lists) 
             showGrid(*FFrameReports.grid(page), output, *list, FFrameReports.forlopOption());
 }
 
-void TMainMng::showKeyFigures(dll::TOutput& output, const TBeregnetOppsettListe& list) {
+void TMainMng::showKeyFigures(mng::TOutput& output, const TBeregnetOppsettListe& list) {
     FFrameReports.clearKeyFigures();
     FFrameReports.setKeyFigureColumns(FMultiColumn ? 0 : 2);
     FFrameReports.setKeyFiguresVisible(true);
@@ -241,7 +241,7 @@ void TMainMng::showKeyFigures(dll::TOutput& output, const TBeregnetOppsettListe&
     }
 }
 
-void TMainMng::showGrid(QTableWidget& grid, dll::TOutput& output, const TBeregnetOppsettListe& list,
+void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregnetOppsettListe& list,
                         int option) const {
     grid.setUpdatesEnabled(false);
     grid.clear();
@@ -259,13 +259,13 @@ void TMainMng::showGrid(QTableWidget& grid, dll::TOutput& output, const TBeregne
     const bool arssummer = option == 0;
     const bool fullt = option == frame::kFulltForlop;
 
-    kavelin::TBufferParser parser(text.c_str());
+    mirvo::buffer::TBufferParser parser(text.c_str());
     int rows = 0;
     grid.setRowCount(kStartRows);
     while (parser.ReadLn()) {
         std::u16string first = parser.getCol(0);
         if (!first.empty() && first[0] == u'E') {
-            auto third = kavelin::fmt::tryReadNumber(parser.getCol(2));
+            auto third = mirvo::ui::fmt::tryReadNumber(parser.getCol(2));
             if (third && *third == 0) continue;
         }
         if (rows == grid.rowCount()) grid.setRowCount(rows + kGrowRows);

@@ -24,10 +24,10 @@
 
 class QTableWidget;
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 class TOutput;
 }
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TBeregnetOppsettListe;
 class TProduktRapporterListe;
 }
@@ -37,7 +37,7 @@ class TFrameReports;
 
 namespace mirvo::main {
 
-using oppsett::TProduktGruppe;
+using ui::config::TProduktGruppe;
 
 // The case as the main manager needs it; loans by index in case order.
 class TCaseSource {
@@ -54,7 +54,7 @@ public:
 
 // The report lists of a product (by ID) or, for the whole case, of the
 // common configuration; none when there are none.
-using TReportLookup = std::function<oppsett::TProduktRapporterListe*(std::optional<int32_t> produktID)>;
+using TReportLookup = std::function<ui::config::TProduktRapporterListe*(std::optional<int32_t> produktID)>;
 // The product configuration's lists.
 TReportLookup configReportLookup();
 
@@ -82,8 +82,8 @@ public:
     void oppdaterBeregning() { recompute(); }
 
     // Showing results (used by recompute and by the print manager).
-    void showKeyFigures(dll::TOutput& output, const oppsett::TBeregnetOppsettListe& list);
-    void showGrid(QTableWidget& grid, dll::TOutput& output, const oppsett::TBeregnetOppsettListe& list,
+    void showKeyFigures(mng::TOutput& output, const ui::config::TBeregnetOppsettListe& list);
+    void showGrid(QTableWidget& grid, mng::TOutput& output, const ui::config::TBeregnetOppsettListe& list,
                   int option) const;
     bool visibleInView(bool mini, bool std) const;
 
@@ -91,7 +91,7 @@ private:
     void recomputeNedbetlaan(std::optional<std::u16string_view> changedItem);
     void recomputeRammelaan(std::optional<std::u16string_view> changedItem);
     void clearDisplays();
-    void showResults(dll::TOutput& output, oppsett::TProduktRapporterListe& lists);
+    void showResults(mng::TOutput& output, ui::config::TProduktRapporterListe& lists);
 
     TLoanListView& FLaanListMng;
     frame::TFrameReports& FFrameReports;

@@ -13,15 +13,15 @@ namespace mirvo::main {
 
 namespace {
 
-kavelin::rtf::TPrinterSetup* gSetup = nullptr;
+mirvo::rtf::TPrinterSetup* gSetup = nullptr;
 
-kavelin::rtf::TPrinterSetup& printerSetup() {
-    return gSetup ? *gSetup : kavelin::rtf::printerSetup(kavelin::utils::appMng());
+mirvo::rtf::TPrinterSetup& printerSetup() {
+    return gSetup ? *gSetup : mirvo::rtf::printerSetup(mirvo::utils::appMng());
 }
 
 }  // namespace
 
-void setReportPrinterSetup(kavelin::rtf::TPrinterSetup* setup) { gSetup = setup; }
+void setReportPrinterSetup(mirvo::rtf::TPrinterSetup* setup) { gSetup = setup; }
 
 report::TReportCase reportCase(TformMain& window) {
     report::TReportCase c;

@@ -4,7 +4,7 @@
 
 #include "app/report/report_case.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TPrinterSetup;
 }
 
@@ -26,6 +26,6 @@ void cmdEksporter(TformMain& window);
 
 // The printer setup the print dialog uses (the program's own by default;
 // tests give one over files of their own).
-void setReportPrinterSetup(kavelin::rtf::TPrinterSetup* setup);
+void setReportPrinterSetup(mirvo::rtf::TPrinterSetup* setup);
 
 }  // namespace mirvo::main

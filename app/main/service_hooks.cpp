@@ -27,7 +27,7 @@ void installServiceHooks() {
         [](int32_t id) { return textOf(mng::restoreConfig(mng::programCfgPlace(), id)); },
         [] { return textOf(mng::resetConfig(mng::programCfgPlace())); },
     });
-    setSupportAddress([] { return QString::fromStdU16String(kavelin::utils::deployment().SupportAddress); });
+    setSupportAddress([] { return QString::fromStdU16String(mirvo::ui::settings::deployment().SupportAddress); });
     setSupportMailStep([](QWidget* parent, const TSupportMail& mail) {
         report::TMailMessage m;
         m.recipients = mail.recipient.toStdU16String();
@@ -39,7 +39,7 @@ void installServiceHooks() {
     help::setAskRegisterCfg([](QWidget* parent) {
         dlg::TRegCfgSetup setup;
         setup.markNotSaved = [] {
-            auto& state = kavelin::utils::appState();
+            auto& state = mirvo::ui::settings::appState();
             state.saveCfgState(state.cfgID, false);
         };
         return dlg::askRegisterCfg(parent, setup);

@@ -36,7 +36,7 @@ const char kNoDisplay[] =
     "Start Mirvo fra et skrivebord, eller sett QT_QPA_PLATFORM (for eksempel offscreen) for kjøring uten skjerm.\n";
 
 QString textOf(const std::exception& e) {
-    if (auto* k = dynamic_cast<const kavelin::utils::EKavelin*>(&e)) return QString::fromStdU16String(k->message());
+    if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return QString::fromStdU16String(k->message());
     return QString::fromUtf8(e.what());
 }
 
@@ -46,7 +46,7 @@ QtMessageHandler previousHandler = nullptr;
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "Mirvo: vindussystemet kan ikke brukes: %s\n", message.toLocal8Bit().constData());
-        kavelin::log::logLine(u"Vindussystemet kan ikke brukes: " + message.toStdU16String());
+        mirvo::log::logLine(u"Vindussystemet kan ikke brukes: " + message.toStdU16String());
         std::fflush(stderr);
         std::_Exit(kExitNoDisplay);
     }
@@ -55,13 +55,13 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 std::vector<std::u16string> argsOf(int argc, char** argv) {
     std::vector<std::u16string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(kavelin::text::fromUtf8(argv[i]));
+    for (int i = 0; i < argc; ++i) args.push_back(mirvo::text::fromUtf8(argv[i]));
     return args;
 }
 
 int fail(const QString& text) {
     dlg::showError(nullptr, QStringLiteral("Mirvo"), text);
-    kavelin::log::logLine(u"Programmet avsluttes.");
+    mirvo::log::logLine(u"Programmet avsluttes.");
     return kExitStartupFailed;
 }
 
@@ -70,19 +70,19 @@ int fail(const QString& text) {
 // copy is written again only when the configuration is changed.
 void loadProduktOppsett() {
     try {
-        oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>());
+        ui::config::installProduktOppsett(std::make_unique<ui::config::TProduktOppsettListe>());
         return;
     } catch (const std::exception& e) {
-        auto& state = kavelin::utils::appState();
+        auto& state = mirvo::ui::settings::appState();
         const std::u16string read = state.getCfgFileName(u"Configurations.xml", false);
-        const std::u16string standard = kavelin::utils::appMng().getCfgFile(u"Configurations.xml");
+        const std::u16string standard = mirvo::utils::appMng().getCfgFile(u"Configurations.xml");
         if (read == standard) throw;
         dlg::showError(nullptr, QStringLiteral("Mirvo"),
                        textOf(e) + QStringLiteral("\n\nStandardkonfigurasjonen brukes i stedet."));
     }
-    const std::u16string standard = kavelin::utils::appMng().getCfgFile(u"Configurations.xml");
-    oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>([standard](bool forSave) {
-        return forSave ? kavelin::utils::appState().getCfgFileName(u"Configurations.xml", true) : standard;
+    const std::u16string standard = mirvo::utils::appMng().getCfgFile(u"Configurations.xml");
+    ui::config::installProduktOppsett(std::make_unique<ui::config::TProduktOppsettListe>([standard](bool forSave) {
+        return forSave ? mirvo::ui::settings::appState().getCfgFileName(u"Configurations.xml", true) : standard;
     }));
 }
 
@@ -95,7 +95,7 @@ void startHelp() {
     auto mng = std::make_unique<help::THelpMng>(*cfg);
     mng->install();
     help::installHelp(std::move(cfg), std::move(mng));
-    kavelin::log::logLine(u"Hjelpetekstene er lest");
+    mirvo::log::logLine(u"Hjelpetekstene er lest");
 }
 
 }  // namespace
@@ -119,20 +119,20 @@ int runMirvo(int argc, char** argv) {
 
     // 1. The folder manager with the command line.
     std::vector<std::u16string> args = argsOf(argc, argv);
-    kavelin::utils::TAppMngSetup setup;
+    mirvo::utils::TAppMngSetup setup;
     setup.args = args;
-    kavelin::utils::installAppMng(std::make_unique<kavelin::utils::TAppMng>(setup));
-    auto& mng = kavelin::utils::appMng();
-    if (kavelin::log::hasLogSwitch(args)) {
+    mirvo::utils::installAppMng(std::make_unique<mirvo::utils::TAppMng>(setup));
+    auto& mng = mirvo::utils::appMng();
+    if (mirvo::log::hasLogSwitch(args)) {
         std::vector<std::filesystem::path> places{std::filesystem::path(mng.getAppDir()),
                                                   std::filesystem::path(mng.getDocumentsDir())};
         try {
-            places.push_back(kavelin::utils::privateTempDir());
-        } catch (const kavelin::utils::EPrivateTemp&) {
+            places.push_back(mirvo::utils::privateTempDir());
+        } catch (const mirvo::utils::EPrivateTemp&) {
             // No safe temporary folder: the log goes to the first two or nowhere.
         }
-        kavelin::log::startLog(mng.getAppName(), places);
-        kavelin::log::logLine(u"Mirvo " + programVersion() + u" starter");
+        mirvo::log::startLog(mng.getAppName(), places);
+        mirvo::log::logLine(u"Mirvo " + programVersion() + u" starter");
     }
 
     QApplication app(argc, argv);
@@ -154,8 +154,8 @@ int runMirvo(int argc, char** argv) {
         // a safe one the program still opens cases.
         std::u16string tempDir;
         try {
-            tempDir = kavelin::utils::privateTempDir().u16string();
-        } catch (const kavelin::utils::EPrivateTemp&) {
+            tempDir = mirvo::utils::privateTempDir().u16string();
+        } catch (const mirvo::utils::EPrivateTemp&) {
             if (asksForImport(args)) throw;
         }
         commandLine() = readCommandLine(args, tempDir);
@@ -165,23 +165,23 @@ int runMirvo(int argc, char** argv) {
             std::error_code ec;
             std::filesystem::remove(std::filesystem::path(tempDir) / "mirvo_output.xml", ec);
         }
-        kavelin::utils::appState().load();
+        mirvo::ui::settings::appState().load();
         // 3. Product configuration, user settings.
         loadProduktOppsett();
-        kavelin::log::logLine(u"Produktkonfigurasjonen er lest");
+        mirvo::log::logLine(u"Produktkonfigurasjonen er lest");
         // The data manager with the product default values, then the user settings.
         data = std::make_unique<mng::TDataMng>(
-            oppsett::produktOppsett(), std::filesystem::path(mng.getAppUserFile(u"Defaults.xml")),
-            std::filesystem::path(kavelin::utils::appState().getCaseFolder()),
+            ui::config::produktOppsett(), std::filesystem::path(mng.getAppUserFile(u"Defaults.xml")),
+            std::filesystem::path(mirvo::ui::settings::appState().getCaseFolder()),
             [](const std::u16string& caption, const std::u16string& text) {
                 dlg::showError(QApplication::activeWindow(), QString::fromStdU16String(caption),
                                QString::fromStdU16String(text));
             });
-        auto& user = kavelin::utils::userSettings();
+        auto& user = mirvo::ui::settings::userSettings();
         startHelp();
         installServiceHooks();
         // 4. The main window.
-        auto& state = kavelin::utils::appState();
+        auto& state = mirvo::ui::settings::appState();
         TFormMainSetup ws;
         ws.appMode = state.appMode;
         ws.cfgID = state.cfgID;
@@ -199,19 +199,19 @@ int runMirvo(int argc, char** argv) {
         return fail(textOf(e));
     }
     window->show();
-    kavelin::log::logLine(u"Hovedvinduet er vist");
+    mirvo::log::logLine(u"Hovedvinduet er vist");
     int rc = app.exec();
     window.reset();
     help::freeHelp();
     data.reset();
     try {
-        oppsett::freeProduktOppsett();
+        ui::config::freeProduktOppsett();
     } catch (const std::exception& e) {
         dlg::showError(nullptr, QStringLiteral("Mirvo"), textOf(e));
         rc = kExitStartupFailed;
     }
-    kavelin::log::logLine(u"Mirvo avsluttes");
-    kavelin::log::stopLog();
+    mirvo::log::logLine(u"Mirvo avsluttes");
+    mirvo::log::stopLog();
     return rc;
 }
 

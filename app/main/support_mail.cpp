@@ -23,7 +23,7 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::utils::EKavelin;
+using mirvo::utils::EKavelin;
 
 const QString kCaption = QStringLiteral("Brukerstøtte");
 
@@ -36,7 +36,7 @@ TSupportAddress& addressRef() {
     return a;
 }
 
-std::u16string zipError(zip_t* z) { return kavelin::text::fromUtf8(zip_strerror(z)); }
+std::u16string zipError(zip_t* z) { return mirvo::text::fromUtf8(zip_strerror(z)); }
 
 void progressCallback(zip_t*, double done, void* state) {
     auto* f = static_cast<const std::function<void(double)>*>(state);
@@ -56,7 +56,7 @@ std::filesystem::path packSupportFiles(const mng::TPortfolioData& sak, const std
     std::vector<std::filesystem::path> files{dump};
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(cfgDir, ec))
-        if (e.is_regular_file(ec) && kavelin::text::upperCase(e.path().extension().u16string()) == u".XML")
+        if (e.is_regular_file(ec) && mirvo::text::upperCase(e.path().extension().u16string()) == u".XML")
             files.push_back(e.path());
     std::sort(files.begin() + 1, files.end());
 
@@ -86,12 +86,12 @@ std::filesystem::path packSupportFiles(const mng::TPortfolioData& sak, const std
 void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak) {
     std::filesystem::path dir;
     try {
-        dir = kavelin::utils::privateTempDir();
+        dir = mirvo::utils::privateTempDir();
     } catch (const EKavelin& e) {
-        dlg::showError(parent, kCaption, kavelin::text::qs(e.message()));
+        dlg::showError(parent, kCaption, mirvo::ui::qs(e.message()));
         return;
     }
-    sendSupportMail(parent, sak, std::filesystem::path(kavelin::utils::appMng().getDefaultCfgDir()), dir);
+    sendSupportMail(parent, sak, std::filesystem::path(mirvo::utils::appMng().getDefaultCfgDir()), dir);
 }
 
 void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak, const std::filesystem::path& cfgDir,
@@ -122,13 +122,13 @@ void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak, const std:
         progress.setValue(100);
         mail.recipient = address;
         const QString product = QApplication::applicationName().isEmpty()
-                                    ? kavelin::text::qs(kavelin::utils::appMng().getExeName())
+                                    ? mirvo::ui::qs(mirvo::utils::appMng().getExeName())
                                     : QApplication::applicationName();
-        mail.subject = QStringLiteral("Support ") + product + u' ' + kavelin::text::qs(fileVersion());
+        mail.subject = QStringLiteral("Support ") + product + u' ' + mirvo::ui::qs(fileVersion());
         mail.body = QStringLiteral("\n");
         stepRef()(parent, mail);
     } catch (const EKavelin& e) {
-        dlg::showError(parent, kCaption, kavelin::text::qs(e.message()));
+        dlg::showError(parent, kCaption, mirvo::ui::qs(e.message()));
     } catch (const std::exception& e) {
         dlg::showError(parent, kCaption, QString::fromUtf8(e.what()));
     }

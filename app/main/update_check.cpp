@@ -19,7 +19,7 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 std::mutex managerLock;
 std::shared_ptr<mng::TVersionUpdate>& managerRef() {
@@ -49,8 +49,8 @@ private:
 }  // namespace
 
 mng::TUpdateSetup programUpdateSetup() {
-    auto& mng = kavelin::utils::appMng();
-    const auto& d = kavelin::utils::deployment();
+    auto& mng = mirvo::utils::appMng();
+    const auto& d = mirvo::ui::settings::deployment();
     mng::TUpdateSetup s;
     s.exeName = mng.getAppName();
     s.downloadHost = d.DownloadHost;
@@ -63,7 +63,7 @@ mng::TUpdateSetup programUpdateSetup() {
     s.programDir = std::filesystem::path(mng.getAppDir());
     s.fileVersion = fileVersion();
     try {
-        s.downloadDir = kavelin::utils::privateTempDir();
+        s.downloadDir = mirvo::utils::privateTempDir();
     } catch (const std::exception&) {
         // Without a safe temporary folder the download fails with its message.
     }

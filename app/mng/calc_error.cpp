@@ -2,13 +2,13 @@
 
 #include "common/text/numtext.h"
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
 EBeregning::EBeregning(uint16_t code, std::u16string message)
     : EKavelin(std::move(message)), FCode(code) {}
 
 std::u16string fallbackErrorText(uint16_t code) {
-    return u"Feil nr. " + kavelin::text::intText(code) + u"!";
+    return u"Feil nr. " + mirvo::text::intText(code) + u"!";
 }
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

@@ -7,9 +7,9 @@
 
 #include "common/utils/error.h"
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
-class EBeregning : public kavelin::utils::EKavelin {
+class EBeregning : public mirvo::utils::EKavelin {
 public:
     // Code 0 means the failure happened in the application, not the library.
     EBeregning(uint16_t code, std::u16string message);
@@ -22,4 +22,4 @@ private:
 // The text shown for a code whose library text is empty.
 std::u16string fallbackErrorText(uint16_t code);
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

@@ -12,7 +12,7 @@
 namespace mirvo::mng {
 namespace {
 
-using kavelin::text::fromUtf8;
+using mirvo::text::fromUtf8;
 
 [[noreturn]] void refuse(const std::u16string& why) { throw EArchive(u"Arkivet kan ikke brukes: " + why); }
 

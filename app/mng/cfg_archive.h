@@ -15,7 +15,7 @@
 
 namespace mirvo::mng {
 
-class EArchive : public kavelin::utils::EKavelin {
+class EArchive : public mirvo::utils::EKavelin {
     using EKavelin::EKavelin;
 };
 

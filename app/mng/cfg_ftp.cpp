@@ -18,9 +18,9 @@ namespace mirvo::mng {
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
-using kavelin::utils::TAppMode;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
+using mirvo::ui::settings::TAppMode;
 
 constexpr char16_t kCR[] = u"\r";
 constexpr size_t kMaxRegisterBytes = size_t(16) << 20;
@@ -36,13 +36,13 @@ std::string digits(int32_t n, int width) {
 }
 
 std::u16string errorText(const std::exception& e) {
-    if (auto* k = dynamic_cast<const kavelin::utils::EKavelin*>(&e)) return k->message();
+    if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return k->message();
     return fromUtf8(e.what());
 }
 
 // "custom_" in the user modes, where the bank's own configuration lives
 // beside the standard one.
-std::string cfgPrefix(const kavelin::utils::TAppState& state) { return state.isUserMode() ? "custom_" : ""; }
+std::string cfgPrefix(const mirvo::ui::settings::TAppState& state) { return state.isUserMode() ? "custom_" : ""; }
 
 bool isCustomFile(const std::string& name) {
     return name.rfind("custom_", 0) == 0 && name.find('.', 7) != std::string::npos;
@@ -64,7 +64,7 @@ bool isArchiveName(std::string_view name) {
 
 bool isHelpImageName(std::string_view name) { return name.find('/') == std::string_view::npos && name[0] != '.'; }
 
-std::string readFile(const fs::path& p) { return kavelin::utils::readFileWithRetry(p); }
+std::string readFile(const fs::path& p) { return mirvo::utils::readFileWithRetry(p); }
 
 bool isFile(const fs::path& p) {
     std::error_code ec;
@@ -93,7 +93,7 @@ public:
     explicit TStage(const fs::path& cfgDir) {
         std::string tmpl = (cfgDir / ".mirvo-hent-XXXXXX").string();
         if (!mkdtemp(tmpl.data()))
-            throw kavelin::utils::EKavelin(u"Kan ikke lage mappe for nedlastet konfigurasjon i " +
+            throw mirvo::utils::EKavelin(u"Kan ikke lage mappe for nedlastet konfigurasjon i " +
                                            cfgDir.u16string());
         FDir = tmpl;
     }
@@ -130,7 +130,7 @@ private:
 
 void writeStaged(const fs::path& file, const std::string& data) {
     fs::create_directories(file.parent_path());
-    kavelin::utils::writeFileAtomic(file, data);
+    mirvo::utils::writeFileAtomic(file, data);
 }
 
 }  // namespace
@@ -175,14 +175,14 @@ std::vector<int32_t> registeredIDs(std::string_view registerText) {
 }
 
 TCfgStorePlace programCfgPlace() {
-    auto& mng = kavelin::utils::appMng();
+    auto& mng = mirvo::utils::appMng();
     TCfgStorePlace p;
-    p.deployment = kavelin::utils::deployment();
+    p.deployment = mirvo::ui::settings::deployment();
     p.programDir = fs::path(mng.getAppDir());
     p.cfgDir = fs::path(mng.getDefaultCfgDir());
     p.defaultsFile = fs::path(mng.getAppUserFile(u"Defaults.xml"));
     p.deploymentFile = fs::path(mng.getAppIniFile());
-    p.state = &kavelin::utils::appState();
+    p.state = &mirvo::ui::settings::appState();
     return p;
 }
 
@@ -235,7 +235,7 @@ std::string TCfgStoreMng::packConfig() const {
     std::vector<TArchiveEntry> entries;
     const std::string cfgName = prefix + "Configurations.xml";
     if (!isFile(dir / cfgName))
-        throw kavelin::utils::EKavelin(u"Finner ikke " + (dir / cfgName).u16string());
+        throw mirvo::utils::EKavelin(u"Finner ikke " + (dir / cfgName).u16string());
     entries.push_back({cfgName, readFile(dir / cfgName)});
     const fs::path defaults = defaultsFileOf(FPlace);
     if (state.isUserMode() && isFile(defaults)) entries.push_back({"Defaults.xml", readFile(defaults)});
@@ -269,11 +269,11 @@ std::optional<int32_t> TCfgStoreMng::saveConfig() {
     }
     server().upload(id != 0 ? customArchiveName(id) : standardArchiveName(standard), archive);
     if (!state.saveCfgState(id, true))
-        throw kavelin::utils::EKavelin(u"Kan ikke skrive " + (FPlace.cfgDir / "Mirvo.ini").u16string());
+        throw mirvo::utils::EKavelin(u"Kan ikke skrive " + (FPlace.cfgDir / "Mirvo.ini").u16string());
     if (id == 0) {
         std::string bytes(4, '\0');
         for (int i = 0; i < 4; ++i) bytes[size_t(i)] = char((uint32_t(standard) >> (8 * i)) & 0xFF);
-        kavelin::utils::writeFileAtomic(FPlace.programDir / "stdCfg.id", bytes);
+        mirvo::utils::writeFileAtomic(FPlace.programDir / "stdCfg.id", bytes);
         state.stdCfgID = standard;
     }
     return assigned;
@@ -317,7 +317,7 @@ void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
     for (const auto& f : images) writeStaged(newDir / kHelpImagesDir / f.name, f.data);
     try {
         const std::u16string staged = (newDir / cfgName).u16string();
-        oppsett::TProduktOppsettListe check([staged](bool) { return staged; });
+        ui::config::TProduktOppsettListe check([staged](bool) { return staged; });
     } catch (const std::exception& e) {
         throw EArchive(u"Arkivet kan ikke brukes: " + fromUtf8(cfgName) + u" er skadet (" + errorText(e) + u")");
     }
@@ -353,7 +353,7 @@ void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
             moves.move(newDir / kHelpImagesDir / f.name, target);
         }
     }
-    if (defaultsEntry) kavelin::utils::writeFileAtomic(defaults, defaultsEntry->data);
+    if (defaultsEntry) mirvo::utils::writeFileAtomic(defaults, defaultsEntry->data);
     moves.commit();
     state.saveCfgState(id.value_or(0), true);
 }
@@ -414,8 +414,8 @@ TCfgMessage resetConfig(const TCfgStorePlace& place) {
     // The state is written at the end: a settings file that cannot be
     // read, or a folder where it cannot be made, stops the reset first.
     const fs::path cfgIni = place.cfgDir / "Mirvo.ini";
-    std::unique_ptr<kavelin::ini::TKavIni> ini;
-    if (isFile(cfgIni) ? !kavelin::ini::openIni(ini, cfgIni) : !kavelin::utils::isDirWritable(place.cfgDir))
+    std::unique_ptr<mirvo::ui::ini::TKavIni> ini;
+    if (isFile(cfgIni) ? !mirvo::ui::ini::openIni(ini, cfgIni) : !mirvo::utils::isDirWritable(place.cfgDir))
         throw ECfgStore(u"Mirvo", cannot);
     ini.reset();
     if (!own) {

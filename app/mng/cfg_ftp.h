@@ -35,7 +35,7 @@ struct TCfgMessage {
     std::u16string text;
 };
 
-class ECfgStore : public kavelin::utils::EKavelin {
+class ECfgStore : public mirvo::utils::EKavelin {
 public:
     ECfgStore(std::u16string title, std::u16string text) : EKavelin(text), FTitle(std::move(title)) {}
     const std::u16string& title() const { return FTitle; }
@@ -49,7 +49,7 @@ private:
 // folder with "stdCfg.id", the configuration folder with the files the
 // archive carries, and the application state (mode, IDs) they read and write.
 struct TCfgStorePlace {
-    kavelin::utils::TDeployment deployment;
+    mirvo::ui::settings::TDeployment deployment;
     std::filesystem::path programDir;
     std::filesystem::path cfgDir;
     // The user's default values ("Defaults.xml"), where the program keeps
@@ -58,7 +58,7 @@ struct TCfgStorePlace {
     // The settings file that holds "Deployment" (named in the message when
     // the server is not set up).
     std::filesystem::path deploymentFile;
-    kavelin::utils::TAppState* state = nullptr;
+    mirvo::ui::settings::TAppState* state = nullptr;
     // The server session; empty: FTP as the deployment says.
     std::function<std::unique_ptr<TCfgServer>()> server;
 };

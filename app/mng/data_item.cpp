@@ -12,17 +12,17 @@
 
 namespace mirvo::mng {
 
-using kavelin::activex::variantNumber;
-using kavelin::activex::variantText;
-using oppsett::TCtrlKind;
+using mirvo::ui::script::variantNumber;
+using mirvo::ui::script::variantText;
+using ui::config::TCtrlKind;
 
-TDataItem::TDataItem(TDataSection& parent, const oppsett::TInputElementOppsett& cfg,
-                     const oppsett::TInputElementAltOppsettListe* place)
+TDataItem::TDataItem(TDataSection& parent, const ui::config::TInputElementOppsett& cfg,
+                     const ui::config::TInputElementAltOppsettListe* place)
     : FParent(parent), FCfg(&cfg), FCfgAltListParent(place) {
     setField(cfg);
     FValue = FDefaultValue;
     // In the default-values window every item is editable.
-    FReadonly = cfg.state() < oppsett::TCtrlState::csInput && parent.wndMode() == 0;
+    FReadonly = cfg.state() < ui::config::TCtrlState::csInput && parent.wndMode() == 0;
 }
 
 TDataItem::~TDataItem() {
@@ -32,7 +32,7 @@ TDataItem::~TDataItem() {
     }
 }
 
-void TDataItem::setField(const oppsett::TInputElementOppsett& cfg) {
+void TDataItem::setField(const ui::config::TInputElementOppsett& cfg) {
     FCfg = &cfg;
     FId = cfg.ID();
     FCaption = cfg.labelText();
@@ -46,14 +46,14 @@ TOleVariant TDataItem::value() const {
             if (FValue.type() == VT_EMPTY || FValue.type() == VT_NULL) return {};
             try {
                 return TOleVariant::fromDouble(variantNumber(FValue.v));
-            } catch (const kavelin::utils::EKavelin&) {
+            } catch (const mirvo::utils::EKavelin&) {
                 throw EData(u"Feltet " + FId + u" har en verdi som ikke er et tall: \"" + variantText(FValue.v) + u"\"");
             }
         case TCtrlKind::ckDropDown:
         case TCtrlKind::ckRadioGroup:
         case TCtrlKind::ckYesNo:
             if (FValue.type() == VT_BSTR) {
-                if (auto i = kavelin::fmt::tryReadInteger(variantText(FValue.v));
+                if (auto i = mirvo::ui::fmt::tryReadInteger(variantText(FValue.v));
                     i && *i >= INT32_MIN && *i <= INT32_MAX)
                     return TOleVariant::fromInt(int32_t(*i));
             }
@@ -85,11 +85,11 @@ std::u16string TDataItem::fmtValue() const {
     switch (FCfg->kind()) {
         case TCtrlKind::ckNum: {
             if (text.empty()) return {};
-            if (!format.empty() && format.back() == u'h' && kavelin::activex::variantNumber(value().v) == 0) return {};
-            return kavelin::fmt::getMaskedStr(text, format.substr(0, 2));
+            if (!format.empty() && format.back() == u'h' && mirvo::ui::script::variantNumber(value().v) == 0) return {};
+            return mirvo::ui::fmt::getMaskedStr(text, format.substr(0, 2));
         }
         case TCtrlKind::ckMask:
-            return kavelin::fmt::getMaskedStr(text, format);
+            return mirvo::ui::fmt::getMaskedStr(text, format);
         case TCtrlKind::ckDropDown:
         case TCtrlKind::ckRadioGroup:
         case TCtrlKind::ckYesNo: {
@@ -110,7 +110,7 @@ void TDataItem::setActive(bool on) {
     if (FActive == on) return;
     FActive = on;
     if (FCtrl && FCfgAltListParent && FCfgAltListParent->count() == 1)
-        FCtrl->showVisible(on && FCfg->state() > oppsett::TCtrlState::csHide);
+        FCtrl->showVisible(on && FCfg->state() > ui::config::TCtrlState::csHide);
 }
 
 void TDataItem::setCaption(std::u16string_view caption) {
@@ -140,7 +140,7 @@ std::u16string periodeForBeregning(std::u16string_view text) {
         while (i < text.size() && text[i] == u' ') ++i;
         char16_t enhet = 0;
         if (i < text.size()) {
-            switch (kavelin::text::upperChar(text[i])) {
+            switch (mirvo::text::upperChar(text[i])) {
                 case u'Å': case u'A': case u'Y': enhet = u'Å'; break;
                 case u'M': enhet = u'M'; break;
                 case u'D': enhet = u'D'; break;
@@ -205,7 +205,7 @@ void TDataItem::connect(TDataControl* ctrl) {
     ctrl->showReadonly(FReadonly);
     ctrl->showCaption(FCaption);
     if (FCfgAltListParent && FCfgAltListParent->count() == 1 && FParent.wndMode() == 0)
-        ctrl->showVisible(FActive && FCfg->state() > oppsett::TCtrlState::csHide);
+        ctrl->showVisible(FActive && FCfg->state() > ui::config::TCtrlState::csHide);
 }
 
 IDispatch* TDataItem::scriptObject() {
@@ -218,12 +218,12 @@ IDispatch* TDataItem::scriptObject() {
 
 // ---- TChangeDataItem ----------------------------------------------------------
 
-TChangeDataItem::TChangeDataItem(TDataSection& parent, const oppsett::TInputElementOppsett& cfg)
+TChangeDataItem::TChangeDataItem(TDataSection& parent, const ui::config::TInputElementOppsett& cfg)
     : TDataItem(parent, cfg, nullptr) {}
 
 std::u16string TChangeDataItem::GetlistID() const {
     int index = FParent.indexOfItem(*this);
-    return u"ENDRING[" + kavelin::text::intText(index) + u"]";
+    return u"ENDRING[" + mirvo::text::intText(index) + u"]";
 }
 
 void TChangeDataItem::setDate(std::u16string_view date, bool fullyEdited) {
@@ -236,10 +236,10 @@ void TChangeDataItem::setDate(std::u16string_view date, bool fullyEdited) {
     if (fullyEdited) static_cast<TChangesDataSection&>(FParent).sortRow(*this);
 }
 
-void TChangeDataItem::changeField(const oppsett::TInputElementOppsett& cfg) {
+void TChangeDataItem::changeField(const ui::config::TInputElementOppsett& cfg) {
     auto backup = [&](const std::u16string& id) {
         for (auto& entry : FEditBackup)
-            if (kavelin::activex::sameText(entry.first, id)) return &entry;
+            if (mirvo::ui::script::sameText(entry.first, id)) return &entry;
         return static_cast<std::pair<std::u16string, std::u16string>*>(nullptr);
     };
     const std::u16string oldText = variantText(FValue.v);

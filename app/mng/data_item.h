@@ -16,12 +16,11 @@
 
 namespace mirvo::mng {
 
-namespace oppsett = mirvo::oppsett;
-namespace xml = kavelin::xml;
-using kavelin::activex::TOleVariant;
+namespace xml = mirvo::ui::xml;
+using mirvo::ui::script::TOleVariant;
 
 // Failures of the case data; the message is Norwegian.
-class EData : public kavelin::utils::EKavelin {
+class EData : public mirvo::utils::EKavelin {
 public:
     using EKavelin::EKavelin;
 };
@@ -50,15 +49,15 @@ class TDataItem {
 public:
     // place: the group of alternatives the field belongs to (none for a
     // change row).
-    TDataItem(TDataSection& parent, const oppsett::TInputElementOppsett& cfg,
-              const oppsett::TInputElementAltOppsettListe* place);
+    TDataItem(TDataSection& parent, const ui::config::TInputElementOppsett& cfg,
+              const ui::config::TInputElementAltOppsettListe* place);
     virtual ~TDataItem();
     TDataItem(const TDataItem&) = delete;
     TDataItem& operator=(const TDataItem&) = delete;
 
     TDataSection& parent() const { return FParent; }
-    const oppsett::TInputElementOppsett& cfg() const { return *FCfg; }
-    const oppsett::TInputElementAltOppsettListe* place() const { return FCfgAltListParent; }
+    const ui::config::TInputElementOppsett& cfg() const { return *FCfg; }
+    const ui::config::TInputElementAltOppsettListe* place() const { return FCfgAltListParent; }
     const std::u16string& id() const { return FId; }
     virtual std::u16string GetlistID() const { return FId; }
 
@@ -97,14 +96,14 @@ public:
     IDispatch* scriptObject();
 
 protected:
-    void setField(const oppsett::TInputElementOppsett& cfg);
+    void setField(const ui::config::TInputElementOppsett& cfg);
 
     bool FUpdating = false;
     TDataSection& FParent;
     TOleVariant FValue;
     TDataControl* FCtrl = nullptr;
-    const oppsett::TInputElementOppsett* FCfg;
-    const oppsett::TInputElementAltOppsettListe* FCfgAltListParent;
+    const ui::config::TInputElementOppsett* FCfg;
+    const ui::config::TInputElementAltOppsettListe* FCfgAltListParent;
     bool FActive = true;
     std::u16string FId;
     bool FReadonly = false;
@@ -122,7 +121,7 @@ public:
 // One dated change: a field of the "Changes" window, its value and date.
 class TChangeDataItem : public TDataItem {
 public:
-    TChangeDataItem(TDataSection& parent, const oppsett::TInputElementOppsett& cfg);
+    TChangeDataItem(TDataSection& parent, const ui::config::TInputElementOppsett& cfg);
 
     // "ENDRING[" + position in the section + "]".
     std::u16string GetlistID() const override;
@@ -131,7 +130,7 @@ public:
     void setDate(std::u16string_view date, bool fullyEdited = true);
     // The user picked another field for the row: the old value text is
     // kept for the old ID and given back when the row returns to it.
-    void changeField(const oppsett::TInputElementOppsett& cfg);
+    void changeField(const ui::config::TInputElementOppsett& cfg);
 
     // "ENDRDTO=" + date + ";" before the item's own contribution.
     std::u16string getCalcText() const override;

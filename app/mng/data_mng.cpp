@@ -9,7 +9,7 @@
 
 namespace mirvo::mng {
 
-using kavelin::utils::EKavelin;
+using mirvo::utils::EKavelin;
 
 namespace {
 
@@ -17,7 +17,7 @@ std::u16string fileText(const std::filesystem::path& name) { return name.u16stri
 
 std::u16string errorText(const std::exception& e) {
     if (auto* k = dynamic_cast<const EKavelin*>(&e)) return k->message();
-    return kavelin::text::fromUtf8(e.what());
+    return mirvo::text::fromUtf8(e.what());
 }
 
 // Whether the text ends with the root's end tag (or the root is empty):
@@ -38,7 +38,7 @@ bool endsComplete(std::string_view bytes, std::string_view rootName) {
 
 // ---- TMultiProductData -------------------------------------------------------
 
-TMultiProductData::TMultiProductData(const oppsett::TProduktOppsettListe& cfg, TErrorHandler onError)
+TMultiProductData::TMultiProductData(const ui::config::TProduktOppsettListe& cfg, TErrorHandler onError)
     : FCfg(cfg), FOnError(std::move(onError)) {}
 
 TMultiProductData::~TMultiProductData() = default;
@@ -65,7 +65,7 @@ void TMultiProductData::setFilename(const std::filesystem::path& name) {
 
 void TMultiProductData::showError(const std::u16string& caption, const std::u16string& text) const {
     if (FOnError) FOnError(caption, text);
-    else std::cerr << kavelin::text::toUtf8(caption) << ": " << kavelin::text::toUtf8(text) << "\n";
+    else std::cerr << mirvo::text::toUtf8(caption) << ": " << mirvo::text::toUtf8(text) << "\n";
 }
 
 void TMultiProductData::saveXML(xml::TXMLElement& root) const {
@@ -77,7 +77,7 @@ std::unique_ptr<xml::TXMLDoc> TMultiProductData::readFile(const std::filesystem:
     auto doc = std::make_unique<xml::TXMLDoc>();
     std::string bytes;
     try {
-        bytes = kavelin::utils::readFileWithRetry(name);
+        bytes = mirvo::utils::readFileWithRetry(name);
     } catch (const std::exception& e) {
         throw EData(prefix + u"filen kan ikke åpnes (" + errorText(e) + u")");
     }
@@ -100,8 +100,8 @@ std::vector<std::pair<int32_t, const xml::TXMLElement*>> TMultiProductData::prod
         const xml::TXMLElement& product = root.getChildByIndex(i);
         if (product.name() != u"product") continue;
         const xml::TXMLElement* id = product.findChild(u"header\\produktID");
-        const int32_t productID = id ? oppsett::parseInt(id->valueText()) : 0;
-        if (productID <= 0) throw EData(u"Lån nr. " + kavelin::text::fromUtf8(std::to_string(result.size() + 1)) +
+        const int32_t productID = id ? ui::config::parseInt(id->valueText()) : 0;
+        if (productID <= 0) throw EData(u"Lån nr. " + mirvo::text::fromUtf8(std::to_string(result.size() + 1)) +
                                         u" i filen mangler produktkode");
         result.emplace_back(productID, &product);
     }
@@ -124,12 +124,12 @@ void TMultiProductData::writeFile(const std::filesystem::path& name, bool markSa
 
 // ---- TPortfolioData -------------------------------------------------------------------
 
-TPortfolioData::TPortfolioData(const oppsett::TProduktOppsettListe& cfg, TErrorHandler onError,
+TPortfolioData::TPortfolioData(const ui::config::TProduktOppsettListe& cfg, TErrorHandler onError,
                                const TProductsDefaultData* defaults, std::filesystem::path caseDir)
     : TMultiProductData(cfg, std::move(onError)), FDefaults(defaults), FCaseDir(std::move(caseDir)) {}
 
 std::filesystem::path TPortfolioData::defaultFileName() const {
-    return kavelin::utils::nextFreeFileName(FCaseDir, u"Sak", u".mvs");
+    return mirvo::utils::nextFreeFileName(FCaseDir, u"Sak", u".mvs");
 }
 
 std::unique_ptr<TProductData> TPortfolioData::newForProduct(int32_t productID) {
@@ -199,14 +199,14 @@ void TPortfolioData::load(const std::filesystem::path& name) {
     std::vector<std::unique_ptr<TProductData>> loans;
     try {
         for (auto [productID, element] : productElements(*doc->root())) {
-            const oppsett::TProduktOppsett* product = FCfg.itemById(productID);
+            const ui::config::TProduktOppsett* product = FCfg.itemById(productID);
             if (!product)
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
-                            kavelin::text::fromUtf8(std::to_string(productID)) + u" finnes ikke her");
+                            mirvo::text::fromUtf8(std::to_string(productID)) + u" finnes ikke her");
             const xml::TXMLElement* group = element->findChild(u"header\\produktgruppeID");
-            if (group && oppsett::produktGruppeOf(oppsett::parseInt(group->valueText())) != product->Produktgruppe())
+            if (group && ui::config::produktGruppeOf(ui::config::parseInt(group->valueText())) != product->Produktgruppe())
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
-                            kavelin::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
+                            mirvo::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
             // An old case names only the fields it had.
             auto fill = [el = element](TProductData& loan) { loan.load(*el); };
             std::unique_ptr<TProductData> loan;
@@ -252,7 +252,7 @@ void TPortfolioData::refreshConfigAndDefaults() {
 
 // ---- TProductsDefaultData ----------------------------------------------------------------
 
-TProductsDefaultData::TProductsDefaultData(const oppsett::TProduktOppsettListe& cfg, TErrorHandler onError,
+TProductsDefaultData::TProductsDefaultData(const ui::config::TProduktOppsettListe& cfg, TErrorHandler onError,
                                            std::filesystem::path file)
     : TMultiProductData(cfg, std::move(onError)), FFile(std::move(file)) {}
 
@@ -286,7 +286,7 @@ void TProductsDefaultData::save() { writeFile(FFile, true); }
 
 // ---- TDataMng -------------------------------------------------------------------------------
 
-TDataMng::TDataMng(const oppsett::TProduktOppsettListe& cfg, std::filesystem::path defaultsFile,
+TDataMng::TDataMng(const ui::config::TProduktOppsettListe& cfg, std::filesystem::path defaultsFile,
                    std::filesystem::path caseDir, TErrorHandler onError)
     : FDefaults(std::make_unique<TProductsDefaultData>(cfg, onError, std::move(defaultsFile))),
       FCurrent(std::make_unique<TPortfolioData>(cfg, onError, FDefaults.get(), std::move(caseDir))) {

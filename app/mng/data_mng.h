@@ -28,12 +28,12 @@ using TErrorHandler = std::function<void(const std::u16string& caption, const st
 
 class TMultiProductData {
 public:
-    TMultiProductData(const oppsett::TProduktOppsettListe& cfg, TErrorHandler onError);
+    TMultiProductData(const ui::config::TProduktOppsettListe& cfg, TErrorHandler onError);
     virtual ~TMultiProductData();
     TMultiProductData(const TMultiProductData&) = delete;
     TMultiProductData& operator=(const TMultiProductData&) = delete;
 
-    const oppsett::TProduktOppsettListe& produkter() const { return FCfg; }
+    const ui::config::TProduktOppsettListe& produkter() const { return FCfg; }
     size_t count() const { return FItems.size(); }
     TProductData& getItem(size_t index) const { return *FItems.at(index); }
     // The first loan of the product, or none.
@@ -75,7 +75,7 @@ protected:
     // fails for an element without one.
     std::vector<std::pair<int32_t, const xml::TXMLElement*>> productElements(const xml::TXMLElement& root) const;
 
-    const oppsett::TProduktOppsettListe& FCfg;
+    const ui::config::TProduktOppsettListe& FCfg;
     TErrorHandler FOnError;
     std::vector<std::unique_ptr<TProductData>> FItems;
     std::filesystem::path FFilename;
@@ -88,7 +88,7 @@ class TProductsDefaultData;
 // The open case.
 class TPortfolioData : public TMultiProductData {
 public:
-    TPortfolioData(const oppsett::TProduktOppsettListe& cfg, TErrorHandler onError, const TProductsDefaultData* defaults,
+    TPortfolioData(const ui::config::TProduktOppsettListe& cfg, TErrorHandler onError, const TProductsDefaultData* defaults,
                    std::filesystem::path caseDir);
 
     // Optionally a new default file name; removes the loans (no events);
@@ -141,7 +141,7 @@ private:
 // The user's default values: one entry per configured product.
 class TProductsDefaultData : public TMultiProductData {
 public:
-    TProductsDefaultData(const oppsett::TProduktOppsettListe& cfg, TErrorHandler onError, std::filesystem::path file);
+    TProductsDefaultData(const ui::config::TProduktOppsettListe& cfg, TErrorHandler onError, std::filesystem::path file);
 
     // One entry per configured product in configuration order, then the
     // file when it exists (FOnFileLoaded fires).
@@ -161,7 +161,7 @@ class TDataMng {
 public:
     // defaultsFile: "Defaults.xml" in the user folder; caseDir: where new
     // cases are named.
-    TDataMng(const oppsett::TProduktOppsettListe& cfg, std::filesystem::path defaultsFile,
+    TDataMng(const ui::config::TProduktOppsettListe& cfg, std::filesystem::path defaultsFile,
              std::filesystem::path caseDir, TErrorHandler onError);
 
     TPortfolioData& current() { return *FCurrent; }

@@ -9,14 +9,14 @@
 
 namespace mirvo::mng {
 
-using kavelin::activex::TDispatchObjectNew;
-using kavelin::activex::TNameMapDispatch;
-using kavelin::activex::TOleVariant;
-using kavelin::activex::TPublishedInfo;
-using kavelin::activex::variantNumber;
-using kavelin::activex::variantText;
-using kavelin::finans::Datorec;
-using kavelin::utils::EKavelin;
+using mirvo::ui::script::TDispatchObjectNew;
+using mirvo::ui::script::TNameMapDispatch;
+using mirvo::ui::script::TOleVariant;
+using mirvo::ui::script::TPublishedInfo;
+using mirvo::ui::script::variantNumber;
+using mirvo::ui::script::variantText;
+using mirvo::finans::Datorec;
+using mirvo::utils::EKavelin;
 using Args = std::span<const TOleVariant>;
 
 namespace {
@@ -25,8 +25,8 @@ bool variantBool(const VARIANT& v) {
     if (v.vt == VT_BOOL) return v.boolVal != 0;
     if (v.vt == VT_BSTR) {
         std::u16string t = variantText(v);
-        return kavelin::activex::sameText(t, u"true") || kavelin::activex::sameText(t, u"ja") ||
-               (!t.empty() && t != u"0" && !kavelin::activex::sameText(t, u"false"));
+        return mirvo::ui::script::sameText(t, u"true") || mirvo::ui::script::sameText(t, u"ja") ||
+               (!t.empty() && t != u"0" && !mirvo::ui::script::sameText(t, u"false"));
     }
     return variantNumber(v) != 0;
 }
@@ -48,10 +48,10 @@ public:
 // One field of a "Changes" window: its label and whether it is offered.
 class TFieldCfgScriptObject : public TDispatchObjectNew {
 public:
-    TFieldCfgScriptObject(TDataSection& section, oppsett::TInputElementOppsett& field) {
+    TFieldCfgScriptObject(TDataSection& section, ui::config::TInputElementOppsett& field) {
         auto rows = [&section, &field](const std::function<void(TDataItem&)>& f) {
             for (size_t i = 0; i < section.count(); ++i)
-                if (kavelin::activex::sameText(section.getItem(i).id(), field.ID())) f(section.getItem(i));
+                if (mirvo::ui::script::sameText(section.getItem(i).id(), field.ID())) f(section.getItem(i));
         };
         publish({u"caption", [&field] { return TOleVariant::fromText(field.labelText()); },
                  [&field, rows](const VARIANT& v) {
@@ -60,10 +60,10 @@ public:
                      rows([&](TDataItem& row) { row.setCaption(text); });
                  },
                  {}});
-        publish({u"active", [&field] { return TOleVariant::fromBool(field.state() != oppsett::TCtrlState::csNone); },
+        publish({u"active", [&field] { return TOleVariant::fromBool(field.state() != ui::config::TCtrlState::csNone); },
                  [&field, rows](const VARIANT& v) {
                      const bool on = variantBool(v);
-                     field.Setstate(on ? oppsett::TCtrlState::csInput : oppsett::TCtrlState::csDisabled);
+                     field.Setstate(on ? ui::config::TCtrlState::csInput : ui::config::TCtrlState::csDisabled);
                      rows([&](TDataItem& row) { row.setActive(on); });
                  },
                  {}});
@@ -78,9 +78,9 @@ public:
 protected:
     TOleVariant invokeName(const std::u16string& name, WORD flags, Args) override {
         if (flags & DISPATCH_PROPERTYPUT) throw EKavelin(u"Kan ikke sette " + name);
-        if (kavelin::activex::sameText(name, u"wnd"))
+        if (mirvo::ui::script::sameText(name, u"wnd"))
             return TOleVariant::fromDispatch(new TWindowScriptObject(FSection));
-        oppsett::TInputElementOppsett* field = FSection.cfg().getInputElement(name);
+        ui::config::TInputElementOppsett* field = FSection.cfg().getInputElement(name);
         if (!field) throw EKavelin(u"Unknown name: " + name);
         return TOleVariant::fromDispatch(new TFieldCfgScriptObject(FSection, *field));
     }
@@ -123,7 +123,7 @@ TItemScriptObject::TItemScriptObject(TDataItem& item) : FItem(&item) {
                      case VT_INT: case VT_BOOL:
                          return TOleVariant::fromBool(variantNumber(v.v) == 0);
                      default:
-                         throw EKavelin(u"isNull property not supported for var type " + kavelin::text::intText(v.type()));
+                         throw EKavelin(u"isNull property not supported for var type " + mirvo::text::intText(v.type()));
                  }
              },
              {}, {}});
@@ -133,7 +133,7 @@ TItemScriptObject::TItemScriptObject(TDataItem& item) : FItem(&item) {
             which == 0 ? u"day" : which == 1 ? u"month" : u"year",
             [this, which] {
                 Datorec d;
-                if (!kavelin::utils::StrTilDato(this->item().valueText(), dateFormatOf(this->item()), d) || d.missing())
+                if (!mirvo::utils::StrTilDato(this->item().valueText(), dateFormatOf(this->item()), d) || d.missing())
                     return TOleVariant::fromInt(0);
                 return TOleVariant::fromInt(which == 0 ? d.day() : which == 1 ? d.month() : d.year());
             },
@@ -151,7 +151,7 @@ TItemScriptObject::TItemScriptObject(TDataItem& item) : FItem(&item) {
                  return noValue();
              }});
     publish({u"setToday", {}, {}, [this](Args) {
-                 const std::u16string today = kavelin::utils::datostr(kavelin::utils::dagensDato(), dateFormatOf(this->item()));
+                 const std::u16string today = mirvo::utils::datostr(mirvo::utils::dagensDato(), dateFormatOf(this->item()));
                  setValue(TOleVariant::fromText(today).v);
                  return noValue();
              }});
@@ -176,10 +176,10 @@ void TItemScriptObject::setValue(const VARIANT& v) {
     TDataItem& it = item();
     TOleVariant value(v);
     // A date field takes a date (or day number) as text in its format.
-    if (it.cfg().kind() == oppsett::TCtrlKind::ckDatetime && v.vt != VT_BSTR && v.vt != VT_EMPTY && v.vt != VT_NULL) {
+    if (it.cfg().kind() == ui::config::TCtrlKind::ckDatetime && v.vt != VT_BSTR && v.vt != VT_EMPTY && v.vt != VT_NULL) {
         const double day = std::floor(variantNumber(v));
         value = TOleVariant::fromText(
-            kavelin::utils::datostr(kavelin::utils::intdate2dato(kavelin::finans::TIntDate(day)), dateFormatOf(it)));
+            mirvo::utils::datostr(mirvo::utils::intdate2dato(mirvo::finans::TIntDate(day)), dateFormatOf(it)));
     }
     if (it.setValue(value)) it.parent().notifyItemChanged(it);
 }
@@ -187,13 +187,13 @@ void TItemScriptObject::setValue(const VARIANT& v) {
 void TItemScriptObject::changeDate(const std::function<void(int& y, int& m, int& d)>& f) {
     TDataItem& it = item();
     Datorec date;
-    if (!kavelin::utils::StrTilDato(it.valueText(), dateFormatOf(it), date) || !kavelin::utils::okdato(date))
+    if (!mirvo::utils::StrTilDato(it.valueText(), dateFormatOf(it), date) || !mirvo::utils::okdato(date))
         throw EKavelin(u"Feltet " + it.id() + u" har ingen gyldig dato");
     int y = date.year(), m = date.month(), d = date.day();
     f(y, m, d);
     if (m < 1 || m > 12 || y < 1 || y > 9999) throw EKavelin(u"Ugyldig dato i feltet " + it.id());
-    d = std::clamp(d, 1, kavelin::utils::dagerimnd(y, m));
-    setValue(TOleVariant::fromText(kavelin::utils::datostr(Datorec::ymd(y, m, d), dateFormatOf(it))).v);
+    d = std::clamp(d, 1, mirvo::utils::dagerimnd(y, m));
+    setValue(TOleVariant::fromText(mirvo::utils::datostr(Datorec::ymd(y, m, d), dateFormatOf(it))).v);
 }
 
 // ---- TSectionScriptObject ----------------------------------------------------------------
@@ -207,11 +207,11 @@ TSectionScriptObject::TSectionScriptObject(TDatasections& loan) {
 TOleVariant TSectionScriptObject::invokeName(const std::u16string& name, WORD flags, Args) {
     if (flags & DISPATCH_PROPERTYPUT) throw EKavelin(u"Kan ikke sette " + name + u"; bruk " + name + u".value");
     const bool single = FSections.size() == 1;
-    if (kavelin::activex::sameText(name, u"wnd") && !FSections.empty())
+    if (mirvo::ui::script::sameText(name, u"wnd") && !FSections.empty())
         return TOleVariant::fromDispatch(new TWindowScriptObject(*FSections.front()));
-    if (kavelin::activex::sameText(name, u"available") && single) {
+    if (mirvo::ui::script::sameText(name, u"available") && single) {
         TDataSection& section = *FSections.front();
-        if (section.kind() != oppsett::TWndKind::wkChangesArray)
+        if (section.kind() != ui::config::TWndKind::wkChangesArray)
             throw EKavelin(u"property available er ikke tilgjengelig for seksjon \"" + section.ID() + u"\"");
         return TOleVariant::fromDispatch(new TAvailableScriptObject(section));
     }

@@ -17,7 +17,7 @@ class TDatasections;
 // value, fmtValue, defaultValue, caption, active, isNull, day, month, year;
 // clear(), setToday(), addMonths(n). A value written by a script that
 // changes the item runs the item's "change" script (nested).
-class TItemScriptObject : public kavelin::activex::TDispatchObjectNew {
+class TItemScriptObject : public mirvo::ui::script::TDispatchObjectNew {
 public:
     explicit TItemScriptObject(TDataItem& item);
     // The item is gone: later use fails instead of reaching freed data.
@@ -34,15 +34,15 @@ private:
 
 // Any field ID of the section(s) gives its item object; "wnd" the window
 // object; "available" the available-fields object of a "Changes" window.
-class TSectionScriptObject : public kavelin::activex::TNameMapDispatch {
+class TSectionScriptObject : public mirvo::ui::script::TNameMapDispatch {
 public:
     // One section, or every section of the loan in order ("$").
     explicit TSectionScriptObject(TDataSection& section);
     explicit TSectionScriptObject(TDatasections& loan);
 
 protected:
-    kavelin::activex::TOleVariant invokeName(const std::u16string& name, WORD flags,
-                                             std::span<const kavelin::activex::TOleVariant> args) override;
+    mirvo::ui::script::TOleVariant invokeName(const std::u16string& name, WORD flags,
+                                             std::span<const mirvo::ui::script::TOleVariant> args) override;
 
 private:
     std::vector<TDataSection*> FSections;

@@ -7,7 +7,7 @@
 
 namespace mirvo::mng {
 
-using kavelin::activex::sameText;
+using mirvo::ui::script::sameText;
 
 namespace {
 
@@ -23,7 +23,7 @@ private:
 
 }  // namespace
 
-TDataSection::TDataSection(TDatasections& parent, const oppsett::TInputOppsett& cfg)
+TDataSection::TDataSection(TDatasections& parent, const ui::config::TInputOppsett& cfg)
     : FParent(parent), FWndkind(cfg.kind()), FID(cfg.ID()), FCfg(&cfg) {}
 
 TDataSection::~TDataSection() = default;
@@ -120,14 +120,14 @@ void TDataSection::notifyItemChanged(TDataItem& item) {
 
 // ---- TStdDataSection ------------------------------------------------------------
 
-TStdDataSection::TStdDataSection(TDatasections& parent, const oppsett::TInputOppsett& cfg)
+TStdDataSection::TStdDataSection(TDatasections& parent, const ui::config::TInputOppsett& cfg)
     : TDataSection(parent, cfg) {
     for (size_t i = 0; i < cfg.count(); ++i) {
-        const oppsett::TInputElementAltOppsettListe* place = cfg.place(i);
+        const ui::config::TInputElementAltOppsettListe* place = cfg.place(i);
         if (!place) continue;  // separators have no data
         bool first = true;
         for (size_t j = 0; j < place->count(); ++j) {
-            const oppsett::TInputElementOppsett& element = (*place)[j];
+            const ui::config::TInputElementOppsett& element = (*place)[j];
             if (!parent.acceptsElement(element)) continue;
             auto item = std::make_unique<TStdDataItem>(*this, element, place);
             item->setActive(first);
@@ -149,13 +149,13 @@ void TStdDataSection::copyFrom(const TDataSection& source) {
         const TDataItem& from = source.getItem(i);
         TDataItem* to = getData(from.GetlistID());
         if (!to) continue;
-        const bool takesPart = to->cfg().state() == oppsett::TCtrlState::csInput ||
+        const bool takesPart = to->cfg().state() == ui::config::TCtrlState::csInput ||
                                (wndMode() == 2 && to->cfg().showInDefaultValuesDlg());
         if (takesPart) to->copyValueFrom(from);
     }
 }
 
-void TStdDataSection::switchAlternative(const oppsett::TInputElementAltOppsettListe& place,
+void TStdDataSection::switchAlternative(const ui::config::TInputElementAltOppsettListe& place,
                                         std::u16string_view chosenID) {
     TDataItem* chosen = nullptr;
     {
@@ -170,7 +170,7 @@ void TStdDataSection::switchAlternative(const oppsett::TInputElementAltOppsettLi
     if (chosen) notifyItemChanged(*chosen);
 }
 
-TDataItem* TStdDataSection::shownAlternative(const oppsett::TInputElementAltOppsettListe& place) const {
+TDataItem* TStdDataSection::shownAlternative(const ui::config::TInputElementAltOppsettListe& place) const {
     for (const auto& item : FItems)
         if (item->place() == &place && item->active()) return item.get();
     return nullptr;
@@ -179,7 +179,7 @@ TDataItem* TStdDataSection::shownAlternative(const oppsett::TInputElementAltOpps
 // ---- TChangesDataSection -----------------------------------------------------------
 
 TChangeDataItem* TChangesDataSection::appendRow(std::u16string_view fieldID) {
-    const oppsett::TInputElementOppsett* field = FCfg->getInputElement(fieldID);
+    const ui::config::TInputElementOppsett* field = FCfg->getInputElement(fieldID);
     if (!field) return nullptr;
     auto row = std::make_unique<TChangeDataItem>(*this, *field);
     TChangeDataItem& ref = *row;
@@ -190,7 +190,7 @@ TChangeDataItem* TChangesDataSection::appendRow(std::u16string_view fieldID) {
 TChangeDataItem& TChangesDataSection::addChangeElement() {
     if (!FWindow)
         throw EData(u"Kan ikke legge til nytt array element når dataseksjon ikke er tilknyttet skjermelement");
-    const oppsett::TInputElementOppsett* first = FCfg->getFirstInput();
+    const ui::config::TInputElementOppsett* first = FCfg->getFirstInput();
     if (!first) throw EData(u"Vinduet \"" + FID + u"\" har ingen felt for endringer");
     std::u16string lastDate;
     if (!FItems.empty()) lastDate = static_cast<TChangeDataItem&>(*FItems.back()).date();
@@ -213,9 +213,9 @@ size_t TChangesDataSection::rowIndex(const TChangeDataItem& row) const { return 
 
 void TChangesDataSection::sortRow(TChangeDataItem& row) {
     if (FItems.size() <= 1) return;
-    auto dateOf = [](const TChangeDataItem& r) -> std::optional<kavelin::finans::Datorec> {
-        kavelin::finans::Datorec d;
-        if (r.date().empty() || !kavelin::utils::StrTilDato(r.date(), u"DD.MM.YYYY", d) || !kavelin::utils::okdato(d))
+    auto dateOf = [](const TChangeDataItem& r) -> std::optional<mirvo::finans::Datorec> {
+        mirvo::finans::Datorec d;
+        if (r.date().empty() || !mirvo::utils::StrTilDato(r.date(), u"DD.MM.YYYY", d) || !mirvo::utils::okdato(d))
             return std::nullopt;
         return d;
     };

@@ -30,15 +30,15 @@ public:
 
 class TDataSection {
 public:
-    TDataSection(TDatasections& parent, const oppsett::TInputOppsett& cfg);
+    TDataSection(TDatasections& parent, const ui::config::TInputOppsett& cfg);
     virtual ~TDataSection();
     TDataSection(const TDataSection&) = delete;
     TDataSection& operator=(const TDataSection&) = delete;
 
     TDatasections& parent() const { return FParent; }
     const std::u16string& ID() const { return FID; }
-    oppsett::TWndKind kind() const { return FWndkind; }
-    const oppsett::TInputOppsett& cfg() const { return *FCfg; }
+    ui::config::TWndKind kind() const { return FWndkind; }
+    const ui::config::TInputOppsett& cfg() const { return *FCfg; }
 
     size_t count() const { return FItems.size(); }
     TDataItem& getItem(size_t index) const { return *FItems.at(index); }
@@ -77,9 +77,9 @@ protected:
     void notifyItemChanged(TDataItem& item);
 
     TDatasections& FParent;
-    oppsett::TWndKind FWndkind;
+    ui::config::TWndKind FWndkind;
     std::u16string FID;
-    const oppsett::TInputOppsett* FCfg;
+    const ui::config::TInputOppsett* FCfg;
     std::vector<std::unique_ptr<TDataItem>> FItems;
     TSectionWindow* FWindow = nullptr;
     int FUpdating = 0;
@@ -88,14 +88,14 @@ protected:
 // A fixed window: one item per alternative of every place.
 class TStdDataSection : public TDataSection {
 public:
-    TStdDataSection(TDatasections& parent, const oppsett::TInputOppsett& cfg);
+    TStdDataSection(TDatasections& parent, const ui::config::TInputOppsett& cfg);
 
     void load(const xml::TXMLElement& e) override;
     void copyFrom(const TDataSection& source) override;
     // The user picked another alternative of a place: only it is active.
-    void switchAlternative(const oppsett::TInputElementAltOppsettListe& place, std::u16string_view chosenID);
+    void switchAlternative(const ui::config::TInputElementAltOppsettListe& place, std::u16string_view chosenID);
     // The alternative to show for a place: the first active one.
-    TDataItem* shownAlternative(const oppsett::TInputElementAltOppsettListe& place) const;
+    TDataItem* shownAlternative(const ui::config::TInputElementAltOppsettListe& place) const;
 };
 
 // The "Changes" window: dated change rows.

@@ -21,9 +21,9 @@
 namespace mirvo::mng {
 
 namespace fs = std::filesystem;
-using kavelin::activex::TOleVariant;
-using kavelin::text::sameText;
-using kavelin::utils::EKavelin;
+using mirvo::ui::script::TOleVariant;
+using mirvo::text::sameText;
+using mirvo::utils::EKavelin;
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr char16_t kSvarMaske[] = u"__aar __mnd __dgr";
 
 std::u16string errorText(const std::exception& e) {
     if (auto* k = dynamic_cast<const EKavelin*>(&e)) return k->message();
-    return kavelin::text::fromUtf8(e.what());
+    return mirvo::text::fromUtf8(e.what());
 }
 
 std::u16string lowerID(std::u16string_view id) {
@@ -44,25 +44,25 @@ std::u16string lowerID(std::u16string_view id) {
 
 // The hand-over document; failures name the reason only (the caller adds
 // the file).
-std::unique_ptr<kavelin::xml::TXMLDoc> readDocument(const fs::path& file) {
+std::unique_ptr<mirvo::ui::xml::TXMLDoc> readDocument(const fs::path& file) {
     std::string bytes;
     try {
-        bytes = kavelin::utils::readFileWithRetry(file);
+        bytes = mirvo::utils::readFileWithRetry(file);
     } catch (const std::exception& e) {
         throw EData(u"filen kan ikke åpnes (" + errorText(e) + u")");
     }
-    auto doc = std::make_unique<kavelin::xml::TXMLDoc>();
+    auto doc = std::make_unique<mirvo::ui::xml::TXMLDoc>();
     std::u16string text;
     try {
         std::istringstream in(bytes);
         doc->Load(in);
-        text = kavelin::xml::decodeXmlFile(bytes);
+        text = mirvo::ui::xml::decodeXmlFile(bytes);
     } catch (const std::exception& e) {
         throw EData(u"filen er ikke lesbar XML (" + errorText(e) + u")");
     }
     // The forgiving reader takes a file cut short as it stands: a file the
     // other program is still writing would be answered for the part written.
-    if (!kavelin::xml::endsComplete(text, *doc)) throw EData(u"filen er tom eller ufullstendig (avbrutt skriving?)");
+    if (!mirvo::ui::xml::endsComplete(text, *doc)) throw EData(u"filen er tom eller ufullstendig (avbrutt skriving?)");
     if (!doc->root() || !doc->root()->findChild(u"parametere"))
         throw EData(u"elementet \"parametere\" mangler");
     return doc;
@@ -78,7 +78,7 @@ struct TPeriodeDel {
 };
 
 std::optional<TEnhet> enhetAv(char16_t c) {
-    switch (kavelin::text::upperChar(c)) {
+    switch (mirvo::text::upperChar(c)) {
         case u'Å': case u'A': case u'Y': return TEnhet::aar;
         case u'M': return TEnhet::mnd;
         case u'D': return TEnhet::dag;
@@ -123,7 +123,7 @@ std::u16string periodeIMaske(std::u16string_view text, std::u16string_view mask)
     if (deler.empty()) throw EData(u"\"" + std::u16string(text) + u"\" er ikke en periode");
     // The mask's unit words ("år", "mnd"; "aar", "mnd", "dgr") by unit.
     std::vector<std::pair<TEnhet, std::u16string>> ord;
-    for (const auto& p : kavelin::fmt::splitFillOutMask(mask)) {
+    for (const auto& p : mirvo::ui::fmt::splitFillOutMask(mask)) {
         const size_t start = p.unit.find_first_not_of(u' ');
         if (start == std::u16string::npos) continue;
         const size_t end = p.unit.find_last_not_of(u' ');
@@ -139,13 +139,13 @@ std::u16string periodeIMaske(std::u16string_view text, std::u16string_view mask)
             throw EData(u"Perioden \"" + std::u16string(text) + u"\" kan ikke skrives som \"" + std::u16string(mask) +
                         u"\"");
     }
-    return kavelin::fmt::makeFillOutStr(stavet, mask, false);
+    return mirvo::ui::fmt::makeFillOutStr(stavet, mask, false);
 }
 
 std::u16string svarTall(double value) {
     const long long ore = std::llround(value * 100);
     const long long abs = ore < 0 ? -ore : ore;
-    std::u16string text = kavelin::text::fromUtf8(std::to_string(abs / 100));
+    std::u16string text = mirvo::text::fromUtf8(std::to_string(abs / 100));
     if (const long long rest = abs % 100; rest != 0) {
         text += u',';
         text += char16_t(u'0' + rest / 10);
@@ -161,7 +161,7 @@ namespace {
 // The values of "parametere" by name, in document order, after the
 // term-amount rules: a term amount given beside a term is dropped (the
 // term decides), and a serial loan takes it as its repayment.
-std::vector<std::pair<std::u16string, std::u16string>> importValues(const kavelin::xml::TXMLElement& parametere) {
+std::vector<std::pair<std::u16string, std::u16string>> importValues(const mirvo::ui::xml::TXMLElement& parametere) {
     std::vector<std::pair<std::u16string, std::u16string>> values;
     for (size_t i = 0; i < parametere.ChildCount(); ++i) {
         const auto& child = parametere.getChildByIndex(i);
@@ -174,7 +174,7 @@ std::vector<std::pair<std::u16string, std::u16string>> importValues(const kaveli
     };
     auto* termbelop = find(u"termbelop");
     const auto* lopetid = find(u"lopetid");
-    if (termbelop && lopetid && kavelin::fmt::readNumber(termbelop->second) > 0 &&
+    if (termbelop && lopetid && mirvo::ui::fmt::readNumber(termbelop->second) > 0 &&
         lopetid->second.find_first_of(u"0123456789") != std::u16string::npos)
         termbelop->second.clear();
     const auto* lntype = find(u"lntype");
@@ -190,7 +190,7 @@ std::vector<std::pair<std::u16string, std::u16string>> importValues(const kaveli
 // LOPETIDM, LOPETIDD): each part gets its number, parts not given are
 // emptied. Nothing when the window has no such parts.
 void setPeriodParts(TDataSection& initial, std::u16string_view name, std::u16string_view text) {
-    const std::u16string id = kavelin::text::upperCase(name);
+    const std::u16string id = mirvo::text::upperCase(name);
     TDataItem* aar = initial.getData(id + u"Y");
     TDataItem* mnd = initial.getData(id + u"M");
     TDataItem* dag = initial.getData(id + u"D");
@@ -222,7 +222,7 @@ void importInto(TDataSection& initial, const std::vector<std::pair<std::u16strin
             continue;
         }
         std::u16string value = text;
-        if (item->cfg().kind() == oppsett::TCtrlKind::ckPeriod) {
+        if (item->cfg().kind() == ui::config::TCtrlKind::ckPeriod) {
             try {
                 value = periodeIMaske(text, kFeltMaske);
             } catch (const EKavelin& e) {
@@ -231,7 +231,7 @@ void importInto(TDataSection& initial, const std::vector<std::pair<std::u16strin
         }
         item->setValue(TOleVariant::fromText(value));
         item->setActive(true);
-        if (item->cfg().kind() == oppsett::TCtrlKind::ckNum && !kavelin::fmt::tryReadNumber(value))
+        if (item->cfg().kind() == ui::config::TCtrlKind::ckNum && !mirvo::ui::fmt::tryReadNumber(value))
             throw EData(lowerID(name) + u": \"" + value + u"\" er ikke et tall");
     }
     // Of the alternatives of one place, the last one active in the window stays.
@@ -267,15 +267,15 @@ private:
 std::unique_ptr<TProductData> readHandOver(TPortfolioData& sak, const fs::path& input) {
     try {
         auto doc = readDocument(input);
-        const kavelin::xml::TXMLElement& parametere = *doc->root()->findChild(u"parametere");
+        const mirvo::ui::xml::TXMLElement& parametere = *doc->root()->findChild(u"parametere");
         const int32_t productID = sak.produkter().findClosestProductID(parametere);
         if (productID <= 0) {
-            const kavelin::xml::TXMLElement* lntype = parametere.findChild(u"lntype");
+            const mirvo::ui::xml::TXMLElement* lntype = parametere.findChild(u"lntype");
             if (!lntype || lntype->valueText().empty())
                 throw EData(u"Ingen produkt passer til lånetypen (\"lntype\" mangler)");
             throw EData(u"Ingen produkt passer til lånetypen \"" + lntype->valueText() + u"\"");
         }
-        if (sak.produkter().itemById(productID)->Produktgruppe() != oppsett::TProduktGruppe::pgNedbetlaan)
+        if (sak.produkter().itemById(productID)->Produktgruppe() != ui::config::TProduktGruppe::pgNedbetlaan)
             throw EData(kKunNedbetlaan);
         TWithoutChanges withoutChanges(sak);
         return sak.newFilledLoan(productID, [&](TProductData& loan) {
@@ -292,7 +292,7 @@ namespace {
 
 // An installment loan that gives its results as they are, also where they
 // repeat the input (the display hides those).
-class TSvarLaan : public dll::TNedbetLaan {
+class TSvarLaan : public mng::TNedbetLaan {
 protected:
     void adjustOutput(std::u16string_view, std::u16string&) override {}
 };
@@ -303,7 +303,7 @@ std::u16string nowText() {
     localtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return kavelin::text::fromUtf8(buf);
+    return mirvo::text::fromUtf8(buf);
 }
 
 bool sameFile(const fs::path& a, const fs::path& b) {
@@ -318,8 +318,8 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
     const std::u16string prefix = u"Kan ikke skrive svaret til \"" + files.output.u16string() + u"\": ";
     if (sameFile(files.input, files.output))
         throw EData(prefix + u"svarfilen kan ikke være overleveringsfilen selv");
-    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlaan) throw EData(kKunNedbetlaan);
-    std::unique_ptr<kavelin::xml::TXMLDoc> doc;
+    if (loan.productGroup() != ui::config::TProduktGruppe::pgNedbetlaan) throw EData(kKunNedbetlaan);
+    std::unique_ptr<mirvo::ui::xml::TXMLDoc> doc;
     try {
         doc = readDocument(files.input);
     } catch (const EKavelin& e) {
@@ -327,7 +327,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
                     e.message());
     }
     doc->setFormattedOutput(true);
-    kavelin::xml::TXMLElement& root = *doc->root();
+    mirvo::ui::xml::TXMLElement& root = *doc->root();
     // The calculation first: nothing is written for a loan that does not calculate.
     TSvarLaan beregning;
     beregning.setInput(loan.GetcalcDataStr());
@@ -336,7 +336,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
         if (beregning.error() != 0) throw EData(beregning.errorMsg());
         lopetid = periodeIMaske(beregning.getOutputFmt(u"LOPETID", 0), kSvarMaske);
         const std::u16string raw = beregning.getOutput(u"TERMBELOP3", 0);
-        const auto number = kavelin::fmt::tryReadNumber(raw);
+        const auto number = mirvo::ui::fmt::tryReadNumber(raw);
         if (!number) throw EData(u"terminbeløpet \"" + raw + u"\" er ikke et tall");
         termbelop = svarTall(*number);
     } catch (const EKavelin& e) {
@@ -344,7 +344,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
     }
     try {
         root.getChild(u"context\\generated").setValue(nowText());
-        kavelin::xml::TXMLElement& parametere = root.getChild(u"parametere");
+        mirvo::ui::xml::TXMLElement& parametere = root.getChild(u"parametere");
         parametere.clear();
         if (const TDataSection* initial = loan.getSection(u"Initial")) {
             for (size_t i = 0; i < initial->count(); ++i) {
@@ -356,13 +356,13 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
         }
         parametere.getChild(u"lopetid").setValue(lopetid);
         parametere.getChild(u"termbelop").setValue(termbelop);
-        if (kavelin::xml::TXMLElement* avdrfrihet = parametere.findChild(u"avdrfrihet"))
+        if (mirvo::ui::xml::TXMLElement* avdrfrihet = parametere.findChild(u"avdrfrihet"))
             avdrfrihet->setValue(periodeIMaske(avdrfrihet->valueText(), kSvarMaske));
         doc->Save(files.output);
     } catch (const EKavelin& e) {
         throw EData(prefix + e.message());
     } catch (const std::exception& e) {
-        throw EData(prefix + kavelin::text::fromUtf8(e.what()));
+        throw EData(prefix + mirvo::text::fromUtf8(e.what()));
     }
 }
 

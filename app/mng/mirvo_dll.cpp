@@ -8,11 +8,11 @@
 #include "common/text/numtext.h"
 #include "mirvo32.h"
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
 namespace {
 
-using kavelin::text::upperCase;
+using mirvo::text::upperCase;
 
 // ---- the two kinds of calculator ----------------------------------------------
 
@@ -72,7 +72,7 @@ std::optional<double> numberIn(std::u16string_view text) {
         if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u',' || c == u'.')
             kept += c;
     if (kept.empty()) return std::nullopt;
-    return kavelin::fmt::tryReadNumber(kept);
+    return mirvo::ui::fmt::tryReadNumber(kept);
 }
 
 bool sameNumber(double a, double b) {
@@ -217,7 +217,7 @@ TRammelaan::TRammelaan(uint32_t startCapacity) : TLaan(kRammeExports, startCapac
 
 std::u16string libraryVersionText() {
     uint16_t v = MVgetversion();
-    return kavelin::text::intText(v / 100) + u"." + kavelin::text::intText(v % 100);
+    return mirvo::text::intText(v / 100) + u"." + mirvo::text::intText(v % 100);
 }
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

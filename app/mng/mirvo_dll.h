@@ -18,7 +18,7 @@
 #include "app/mng/calc_error.h"
 #include "app/mng/result_buffer.h"
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
 class TPortefolje;
 
@@ -158,4 +158,4 @@ private:
 // The loan library's version as text, "3.0" for 300.
 std::u16string libraryVersionText();
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

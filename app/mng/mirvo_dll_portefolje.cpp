@@ -5,7 +5,7 @@
 #include "app/mng/mirvo_dll.h"
 #include "mirvo32.h"
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
 TPortefolje::TPortefolje(int itemCount, uint32_t startCapacity) : FStartCapacity(startCapacity) {
     for (int i = 0; i < itemCount; ++i) add();
@@ -106,4 +106,4 @@ bool TPortefolje::anyErrors() {
     return FError.has_value();
 }
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

@@ -12,8 +12,8 @@
 namespace mirvo::mng {
 namespace {
 
-using kavelin::text::fromUtf8;
-using kavelin::utils::TCfgTls;
+using mirvo::text::fromUtf8;
+using mirvo::ui::settings::TCfgTls;
 
 void globalInit() {
     static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -35,7 +35,7 @@ CURL* newHandle() {
 // Where the bytes of a download go, with the limit and the progress.
 struct TSink {
     std::string* memory = nullptr;
-    kavelin::utils::TAtomicFile* file = nullptr;
+    mirvo::utils::TAtomicFile* file = nullptr;
     size_t maxBytes = 0;
     size_t received = 0;
     bool tooLarge = false;
@@ -96,14 +96,14 @@ void perform(CURL* c, const TSink* sink) {
 
 }  // namespace
 
-TFtpSetup TFtpSetup::fromDeployment(const kavelin::utils::TDeployment& d) {
+TFtpSetup TFtpSetup::fromDeployment(const mirvo::ui::settings::TDeployment& d) {
     TFtpSetup s;
-    s.host = kavelin::text::toUtf8(d.CfgHost);
+    s.host = mirvo::text::toUtf8(d.CfgHost);
     s.port = d.CfgPort;
-    s.user = kavelin::text::toUtf8(d.CfgUser);
-    s.password = kavelin::text::toUtf8(d.CfgPassword);
+    s.user = mirvo::text::toUtf8(d.CfgUser);
+    s.password = mirvo::text::toUtf8(d.CfgPassword);
     s.tls = d.CfgTls;
-    s.caFile = kavelin::text::toUtf8(d.CfgCaFile);
+    s.caFile = mirvo::text::toUtf8(d.CfgCaFile);
     return s;
 }
 
@@ -230,7 +230,7 @@ std::string httpGet(const THttpRequest& request) {
 
 void httpGetToFile(const THttpRequest& request, const std::filesystem::path& file) {
     TCurlPtr c(newHandle());
-    kavelin::utils::TAtomicFile out(file);
+    mirvo::utils::TAtomicFile out(file);
     TSink sink;
     sink.file = &out;
     prepareHttp(c.get(), request, sink);

@@ -16,7 +16,7 @@
 
 namespace mirvo::mng {
 
-class ETransfer : public kavelin::utils::EKavelin {
+class ETransfer : public mirvo::utils::EKavelin {
 public:
     enum TKind { tkFailed, tkNotFound, tkCancelled, tkTooLarge };
     ETransfer(std::u16string message, TKind kind) : EKavelin(std::move(message)), FKind(kind) {}
@@ -28,16 +28,16 @@ private:
 
 struct TFtpSetup {
     std::string host;
-    int port = kavelin::utils::TDeployment::kDefaultCfgPort;
+    int port = mirvo::ui::settings::TDeployment::kDefaultCfgPort;
     std::string user;
     std::string password;
-    kavelin::utils::TCfgTls tls = kavelin::utils::TCfgTls::Try;
+    mirvo::ui::settings::TCfgTls tls = mirvo::ui::settings::TCfgTls::Try;
     std::string caFile;
     long connectTimeoutMs = 10000;
     // A transfer that moves no byte for this long is broken off.
     long stallTimeoutS = 20;
 
-    static TFtpSetup fromDeployment(const kavelin::utils::TDeployment& d);
+    static TFtpSetup fromDeployment(const mirvo::ui::settings::TDeployment& d);
 };
 
 // The configuration server as the backup and restore see it: whole files

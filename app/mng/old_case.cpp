@@ -13,7 +13,7 @@
 namespace mirvo::mng {
 
 namespace fs = std::filesystem;
-using oppsett::TProduktGruppe;
+using ui::config::TProduktGruppe;
 
 namespace {
 
@@ -45,34 +45,34 @@ constexpr TWindowSource kRammeSources[] = {{u"Part1", u"Credit"}, {u"Part2", u"C
                                            {u"Part4", u"Credit"}, {u"Part5", u"Credit"}, {u"Part6", u"Credit"},
                                            {u"Part7", u"Credit"}, {u"Part8", u"CreditUtn"}};
 
-void setActive(kavelin::xml::TXMLElement& window, std::u16string_view field, std::u16string_view value) {
-    kavelin::xml::TXMLElement& e = window.getList(field).add();
+void setActive(mirvo::ui::xml::TXMLElement& window, std::u16string_view field, std::u16string_view value) {
+    mirvo::ui::xml::TXMLElement& e = window.getList(field).add();
     e.setValue(value);
     e.setAttrib(u"Active", u"1");
 }
 
 // A fixed window's fields from a section of the old file.
-void convertWindow(kavelin::ini::TKavIni& ini, const oppsett::TInputOppsett& window, TProduktGruppe group,
-                   std::u16string_view section, kavelin::xml::TXMLElement& content) {
+void convertWindow(mirvo::ui::ini::TKavIni& ini, const ui::config::TInputOppsett& window, TProduktGruppe group,
+                   std::u16string_view section, mirvo::ui::xml::TXMLElement& content) {
     if (!ini.SeekSection(section)) return;
     std::vector<std::u16string> fields;
     window.getInputFields(fields);
-    kavelin::xml::TXMLElement& target = content.getChild(window.ID());
+    mirvo::ui::xml::TXMLElement& target = content.getChild(window.ID());
     for (const std::u16string& field : fields) {
         std::u16string value;
         bool found = ini.SeekStr(field, value);
         for (const TOldKey& k : kOldKeys)
-            if (!found && k.group == group && kavelin::text::sameText(k.field, field)) found = ini.SeekStr(k.oldKey, value);
+            if (!found && k.group == group && mirvo::text::sameText(k.field, field)) found = ini.SeekStr(k.oldKey, value);
         if (!found) continue;
         setActive(target, field, value);
         // A second interest rate was a stepped rate.
-        if (kavelin::text::sameText(field, u"RNTSATS2")) setActive(target, u"TRAPPERNT", u"1");
+        if (mirvo::text::sameText(field, u"RNTSATS2")) setActive(target, u"TRAPPERNT", u"1");
     }
 }
 
 // The change lines in order: "ENDRDTO" dates the lines after it.
-void convertChanges(const kavelin::ini::TKavIni& ini, std::u16string_view section,
-                    kavelin::xml::TXMLElement& window) {
+void convertChanges(const mirvo::ui::ini::TKavIni& ini, std::u16string_view section,
+                    mirvo::ui::xml::TXMLElement& window) {
     std::vector<std::u16string> lines;
     ini.SectionToStrings(section, lines);
     std::u16string date;
@@ -80,14 +80,14 @@ void convertChanges(const kavelin::ini::TKavIni& ini, std::u16string_view sectio
         const size_t eq = line.find(u'=');
         if (eq == std::u16string::npos) continue;
         std::u16string key = line.substr(0, eq);
-        key = kavelin::text::upperCase(key.substr(0, key.find(u'#')));
+        key = mirvo::text::upperCase(key.substr(0, key.find(u'#')));
         while (!key.empty() && key.back() == u' ') key.pop_back();
         const std::u16string value = line.substr(eq + 1);
         if (key == u"ENDRDTO") {
             date = value;
             continue;
         }
-        kavelin::xml::TXMLElement& change = window.getList(u"change").add();
+        mirvo::ui::xml::TXMLElement& change = window.getList(u"change").add();
         change.getChild(u"field").setValue(key);
         change.getChild(u"value").setValue(value);
         change.getChild(u"date").setValue(date);
@@ -96,21 +96,21 @@ void convertChanges(const kavelin::ini::TKavIni& ini, std::u16string_view sectio
 
 }  // namespace
 
-std::unique_ptr<kavelin::xml::TXMLDoc> convertOldCase(const fs::path& file,
-                                                      const oppsett::TProduktOppsettListe& produkter) {
+std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const fs::path& file,
+                                                      const ui::config::TProduktOppsettListe& produkter) {
     try {
-        std::unique_ptr<kavelin::ini::TKavIni> ini;
-        if (!kavelin::ini::openIni(ini, file) || !ini->SeekSection(u"SaveID")) return nullptr;
+        std::unique_ptr<mirvo::ui::ini::TKavIni> ini;
+        if (!mirvo::ui::ini::openIni(ini, file) || !ini->SeekSection(u"SaveID")) return nullptr;
         const int32_t id = produkter.findClosestProductID(std::u16string_view(ini->GetStr(u"Product")));
-        const oppsett::TProduktOppsett* product = id > 0 ? produkter.itemById(id) : nullptr;
+        const ui::config::TProduktOppsett* product = id > 0 ? produkter.itemById(id) : nullptr;
         if (!product) return nullptr;
-        auto doc = std::make_unique<kavelin::xml::TXMLDoc>();
+        auto doc = std::make_unique<mirvo::ui::xml::TXMLDoc>();
         doc->setFormattedOutput(false);
-        kavelin::xml::TXMLElement& loan = doc->getElement(u"file").getList(u"product").add();
+        mirvo::ui::xml::TXMLElement& loan = doc->getElement(u"file").getList(u"product").add();
         loan.getChild(u"header\\produktgruppeID").setValue(int(product->Produktgruppe()));
         loan.getChild(u"header\\produktID").setValue(id);
-        kavelin::xml::TXMLElement& content = loan.getChild(u"content");
-        const oppsett::TInputOppsettListe& windows = product->InputOppsettListe();
+        mirvo::ui::xml::TXMLElement& content = loan.getChild(u"content");
+        const ui::config::TInputOppsettListe& windows = product->InputOppsettListe();
         const bool nedbet = product->Produktgruppe() == TProduktGruppe::pgNedbetlaan;
         for (const TWindowSource& s : nedbet ? std::span<const TWindowSource>(kNedbetSources)
                                              : std::span<const TWindowSource>(kRammeSources)) {
@@ -130,7 +130,7 @@ fs::path nameForConvertedCase(const fs::path& oldFile) {
     name.replace_extension(".mvs");
     std::error_code ec;
     if (name != oldFile && !fs::exists(name, ec)) return name;
-    return kavelin::utils::nextFreeFileName(oldFile.parent_path(), oldFile.stem().u16string() + u"-", u".mvs");
+    return mirvo::utils::nextFreeFileName(oldFile.parent_path(), oldFile.stem().u16string() + u"-", u".mvs");
 }
 
 }  // namespace mirvo::mng

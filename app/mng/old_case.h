@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 class TXMLDoc;
 }
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TProduktOppsettListe;
 }
 
@@ -18,8 +18,8 @@ namespace mirvo::mng {
 
 // The old case as a case document (root "file" with one "product"), or
 // none when the file is not an old case or names no configured product.
-std::unique_ptr<kavelin::xml::TXMLDoc> convertOldCase(const std::filesystem::path& file,
-                                                      const oppsett::TProduktOppsettListe& produkter);
+std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const std::filesystem::path& file,
+                                                      const ui::config::TProduktOppsettListe& produkter);
 
 // Where a converted case is saved: the old name with the extension ".mvs"
 // when that is another file that does not exist yet, otherwise the next

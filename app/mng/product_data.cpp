@@ -12,15 +12,15 @@
 
 namespace mirvo::mng {
 
-using kavelin::activex::sameText;
-using kavelin::activex::TActiveScriptSite;
-using kavelin::activex::variantNumber;
-using kavelin::activex::variantText;
-using kavelin::utils::EKavelin;
+using mirvo::ui::script::sameText;
+using mirvo::ui::script::TActiveScriptSite;
+using mirvo::ui::script::variantNumber;
+using mirvo::ui::script::variantText;
+using mirvo::utils::EKavelin;
 
 // ---- TFailedCopySections -------------------------------------------------------
 
-void TFailedCopySections::store(std::unique_ptr<TDataSection> section, std::shared_ptr<oppsett::TProduktOppsett> cfg) {
+void TFailedCopySections::store(std::unique_ptr<TDataSection> section, std::shared_ptr<ui::config::TProduktOppsett> cfg) {
     for (auto& entry : FSections)
         if (sameText(entry.section->ID(), section->ID())) {
             entry = {std::move(section), std::move(cfg)};
@@ -63,17 +63,17 @@ TProductData::~TProductData() {
 }
 
 void TProductData::build() {
-    const oppsett::TProduktOppsett* product = FParent.produkter().itemById(FProductID);
+    const ui::config::TProduktOppsett* product = FParent.produkter().itemById(FProductID);
     if (!product) throw EData(u"Ukjent produktID! Kan ikke laste inn data!");
-    std::shared_ptr<oppsett::TProduktOppsett> cfg = product->clone();
+    std::shared_ptr<ui::config::TProduktOppsett> cfg = product->clone();
     std::vector<std::unique_ptr<TDataSection>> sections;
-    const oppsett::TInputOppsettListe& windows = cfg->InputOppsettListe();
+    const ui::config::TInputOppsettListe& windows = cfg->InputOppsettListe();
     for (size_t i = 0; i < windows.count(); ++i) {
-        const oppsett::TInputOppsett& window = windows[i];
+        const ui::config::TInputOppsett& window = windows[i];
         bool allowed = true;
         if (FParent.FOnCanLoadSection) FParent.FOnCanLoadSection(window.ID(), allowed);
         if (!allowed) continue;
-        if (window.kind() == oppsett::TWndKind::wkChangesArray)
+        if (window.kind() == ui::config::TWndKind::wkChangesArray)
             sections.push_back(std::make_unique<TChangesDataSection>(*this, window));
         else
             sections.push_back(std::make_unique<TStdDataSection>(*this, window));
@@ -103,7 +103,7 @@ void TProductData::refreshConfigAndDefaults() {
         if (s->window()) throw EData(u"Må kjøre ReleaseInputConnections før man kan kjøre RefreshConfigLinks");
     const bool wasChanged = FChanged;
     // The old configuration outlives the old sections, which point into it.
-    std::shared_ptr<oppsett::TProduktOppsett> oldCfg = FCfg;
+    std::shared_ptr<ui::config::TProduktOppsett> oldCfg = FCfg;
     std::vector<std::unique_ptr<TDataSection>> oldSections = std::move(FItems);
     try {
         build();
@@ -115,7 +115,7 @@ void TProductData::refreshConfigAndDefaults() {
     }
     std::set<std::u16string> copied;
     for (auto it = oldSections.rbegin(); it != oldSections.rend(); ++it) {
-        const std::u16string id = kavelin::text::upperCase((*it)->ID());
+        const std::u16string id = mirvo::text::upperCase((*it)->ID());
         if (TDataSection* section = getSection(id)) {
             section->copyFrom(**it);
             copied.insert(id);
@@ -124,7 +124,7 @@ void TProductData::refreshConfigAndDefaults() {
         }
     }
     for (auto& section : FItems) {
-        if (copied.count(kavelin::text::upperCase(section->ID()))) continue;
+        if (copied.count(mirvo::text::upperCase(section->ID()))) continue;
         if (auto kept = FCopyFailed.take(section->ID())) section->copyFrom(*kept);
     }
     oldSections.clear();
@@ -134,7 +134,7 @@ void TProductData::refreshConfigAndDefaults() {
 std::u16string TProductData::GetcalcDataStr() const {
     std::u16string text, changes;
     for (const auto& s : FItems) {
-        if (s->kind() == oppsett::TWndKind::wkChangesArray) changes += s->calcDataStr();
+        if (s->kind() == ui::config::TWndKind::wkChangesArray) changes += s->calcDataStr();
         else text += s->calcDataStr();
     }
     return text + changes;
@@ -155,7 +155,7 @@ TShortInfo TProductData::GetshortInfo() const {
             return 0.0;
         }
     };
-    if (info.produktgruppe == oppsett::TProduktGruppe::pgRammelaan) {
+    if (info.produktgruppe == ui::config::TProduktGruppe::pgRammelaan) {
         info.belop = number(u"Part1", u"ORDBEVILGNING") + number(u"Part2", u"TILLBEVILGNING") +
                      number(u"Part3", u"TILLBEVILGNING2");
         info.rente1 = number(u"Part1", u"ORDRENTESATS");
@@ -172,7 +172,7 @@ TShortInfo TProductData::GetshortInfo() const {
 
 bool TProductData::hasAnyChangeDataItems() const {
     for (const auto& s : FItems)
-        if (s->kind() == oppsett::TWndKind::wkChangesArray) return s->count() > 0;
+        if (s->kind() == ui::config::TWndKind::wkChangesArray) return s->count() > 0;
     return false;
 }
 
@@ -193,7 +193,7 @@ void TProductData::runScripts(std::u16string_view event, TDataItem* only) {
         if (FScript.depth >= kMaxScriptDepth) {
             FParent.showError(u"Scriptfeil i felt \"" + only->id() + u"\"",
                               u"Scriptfeil: Scriptene starter hverandre i mer enn " +
-                                  kavelin::text::intText(kMaxScriptDepth) + u" nivåer og ble stoppet\n\nScript:\n" +
+                                  mirvo::text::intText(kMaxScriptDepth) + u" nivåer og ble stoppet\n\nScript:\n" +
                                   only->cfg().eventScript());
             return;
         }
@@ -230,7 +230,7 @@ void TProductData::runScripts(std::u16string_view event, TDataItem* only) {
     } catch (const EKavelin& e) {
         FParent.showError(u"Script Error!", e.message());
     } catch (const std::exception& e) {
-        FParent.showError(u"Script Error!", kavelin::text::fromUtf8(e.what()));
+        FParent.showError(u"Script Error!", mirvo::text::fromUtf8(e.what()));
     }
     FScript.host = nullptr;
     FScript.prelude.clear();
@@ -267,7 +267,7 @@ void TProductData::save(xml::TXMLElement& product) const {
 
 void TProductData::load(const xml::TXMLElement& product) {
     const xml::TXMLElement* id = product.findChild(u"header\\produktID");
-    if (id && oppsett::parseInt(id->valueText()) != FProductID)
+    if (id && ui::config::parseInt(id->valueText()) != FProductID)
         throw EData(u"Ikke samsvar mellom initiert produktkode og produktkode fra fil");
     if (const xml::TXMLElement* content = product.findChild(u"content")) {
         for (size_t i = 0; i < content->ChildCount(); ++i) {

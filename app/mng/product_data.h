@@ -11,7 +11,7 @@
 #include "app/mng/data_section.h"
 #include "app/ui/config/produkt_oppsett.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 class TActiveScriptSite;
 }
 
@@ -21,7 +21,7 @@ class TMultiProductData;
 
 // The short facts of a loan.
 struct TShortInfo {
-    oppsett::TProduktGruppe produktgruppe = oppsett::TProduktGruppe::pgNone;
+    ui::config::TProduktGruppe produktgruppe = ui::config::TProduktGruppe::pgNone;
     int32_t produktID = 0;
     std::u16string beskrivelse;
     double belop = 0;
@@ -33,7 +33,7 @@ struct TShortInfo {
 class TFailedCopySections {
 public:
     // Replaces an earlier section of the same ID.
-    void store(std::unique_ptr<TDataSection> section, std::shared_ptr<oppsett::TProduktOppsett> cfg);
+    void store(std::unique_ptr<TDataSection> section, std::shared_ptr<ui::config::TProduktOppsett> cfg);
     // Takes the section of that ID out, or none.
     std::unique_ptr<TDataSection> take(std::u16string_view id);
     size_t count() const { return FSections.size(); }
@@ -43,7 +43,7 @@ private:
 
     struct TEntry {
         std::unique_ptr<TDataSection> section;
-        std::shared_ptr<oppsett::TProduktOppsett> cfg;
+        std::shared_ptr<ui::config::TProduktOppsett> cfg;
     };
     std::vector<TEntry> FSections;
 };
@@ -62,7 +62,7 @@ public:
     TDataSection* getSection(std::u16string_view id) const;
 
     virtual void notifyEditChange(TDataItem* item);
-    virtual bool acceptsElement(const oppsett::TInputElementOppsett& e) const = 0;
+    virtual bool acceptsElement(const ui::config::TInputElementOppsett& e) const = 0;
     virtual int GetneededWndMode() const = 0;
     virtual void markChanged() = 0;
 
@@ -83,9 +83,9 @@ public:
     int32_t productID() const { return FProductID; }
     // A different product rebuilds the loan (refreshConfigAndDefaults).
     void setProductID(int32_t id);
-    oppsett::TProduktGruppe productGroup() const { return FCfg->Produktgruppe(); }
+    ui::config::TProduktGruppe productGroup() const { return FCfg->Produktgruppe(); }
     const std::u16string& description() const { return FDescription; }
-    const oppsett::TProduktOppsett& cfg() const { return *FCfg; }
+    const ui::config::TProduktOppsett& cfg() const { return *FCfg; }
 
     // The calculation input text: sections in order, "Changes" last.
     std::u16string GetcalcDataStr() const;
@@ -127,12 +127,12 @@ protected:
     void build();
 
     TMultiProductData& FParent;
-    std::shared_ptr<oppsett::TProduktOppsett> FCfg;
+    std::shared_ptr<ui::config::TProduktOppsett> FCfg;
     int32_t FProductID;
     std::u16string FDescription;
     struct TScriptState {
         bool enabled = false;
-        kavelin::activex::TActiveScriptSite* host = nullptr;
+        mirvo::ui::script::TActiveScriptSite* host = nullptr;
         std::u16string prelude;
         int depth = 0;
     } FScript;
@@ -147,7 +147,7 @@ private:
 class TPortfolioProductData : public TProductData {
 public:
     TPortfolioProductData(TMultiProductData& parent, int32_t productID);
-    bool acceptsElement(const oppsett::TInputElementOppsett&) const override { return true; }
+    bool acceptsElement(const ui::config::TInputElementOppsett&) const override { return true; }
     int GetneededWndMode() const override { return 0; }
 
 protected:
@@ -159,7 +159,7 @@ protected:
 class TProductDefaultData : public TProductData {
 public:
     TProductDefaultData(TMultiProductData& parent, int32_t productID);
-    bool acceptsElement(const oppsett::TInputElementOppsett& e) const override {
+    bool acceptsElement(const ui::config::TInputElementOppsett& e) const override {
         return e.showInDefaultValuesDlg();
     }
     int GetneededWndMode() const override { return 2; }

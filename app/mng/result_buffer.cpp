@@ -5,7 +5,7 @@
 #include "app/mng/calc_error.h"
 #include "common/text/numtext.h"
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
 namespace {
 // The writer stops starting rows 1,002 characters before the capacity (its
@@ -33,9 +33,9 @@ uint32_t readResult(uint32_t startCapacity, const TResultCall& call, std::u16str
         if (capacity >= kMaxBuffLen) {
             text.clear();
             throw EBeregning(0, u"Rapporten er for stor til å vises (mer enn " +
-                                    kavelin::text::intText(kMaxBuffLen - kCutMargin) + u" tegn)!");
+                                    mirvo::text::intText(kMaxBuffLen - kCutMargin) + u" tegn)!");
         }
     }
 }
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace mirvo::dll {
+namespace mirvo::mng {
 
 // Capacity of the first attempt, in characters with the terminating zero.
 inline constexpr uint32_t kBuffLen = 100000;
@@ -37,4 +37,4 @@ using TTooSmall = std::function<bool(uint32_t code)>;
 uint32_t readResult(uint32_t startCapacity, const TResultCall& call, std::u16string& text,
                     const TTooSmall& tooSmall = {});
 
-}  // namespace mirvo::dll
+}  // namespace mirvo::mng

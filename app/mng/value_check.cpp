@@ -6,7 +6,7 @@ namespace mirvo::mng {
 
 namespace {
 
-std::u16string fieldName(const oppsett::TInputElementOppsett& cfg) {
+std::u16string fieldName(const ui::config::TInputElementOppsett& cfg) {
     if (cfg.labelText().empty() || cfg.labelText() == cfg.ID()) return u"\"" + cfg.ID() + u"\"";
     return u"\"" + cfg.labelText() + u"\" (" + cfg.ID() + u")";
 }
@@ -21,8 +21,8 @@ std::u16string shown(std::u16string_view text) {
     return out;
 }
 
-bool isChoiceField(const oppsett::TInputElementOppsett& cfg) {
-    using oppsett::TCtrlKind;
+bool isChoiceField(const ui::config::TInputElementOppsett& cfg) {
+    using ui::config::TCtrlKind;
     return cfg.kind() == TCtrlKind::ckDropDown || cfg.kind() == TCtrlKind::ckRadioGroup ||
            cfg.kind() == TCtrlKind::ckYesNo;
 }
@@ -33,21 +33,21 @@ bool breaksCalcText(std::u16string_view text) {
     return text.find_first_of(std::u16string_view(u";\r\n\0", 4)) != std::u16string_view::npos;
 }
 
-void checkFieldValue(const oppsett::TInputElementOppsett& cfg, std::u16string_view valueText) {
+void checkFieldValue(const ui::config::TInputElementOppsett& cfg, std::u16string_view valueText) {
     if (valueText.empty()) return;
     // A field that is no calculation input (a note) may hold anything.
     if (cfg.isDLLCalcField() && breaksCalcText(valueText))
         throw EData(u"Ugyldig verdi i feltet " + fieldName(cfg) + u": \"" + shown(valueText) +
                     u"\". Tegnet \";\", linjeskift og nulltegn er ikke tillatt i en verdi.");
     if (!isChoiceField(cfg) || cfg.inputChoices().empty()) return;
-    kavelin::fmt::TChoiceList choices;
+    mirvo::ui::fmt::TChoiceList choices;
     for (const std::u16string& line : cfg.inputChoices()) choices.Add(line);
     if (choices.indexOfValue(valueText) < 0)
         throw EData(u"Ugyldig verdi i feltet " + fieldName(cfg) + u": \"" + shown(valueText) +
                     u"\" er ikke et av valgene i listen.");
 }
 
-void checkChangeDate(const oppsett::TInputElementOppsett& cfg, std::u16string_view date) {
+void checkChangeDate(const ui::config::TInputElementOppsett& cfg, std::u16string_view date) {
     if (breaksCalcText(date))
         throw EData(u"Ugyldig endringsdato for feltet " + fieldName(cfg) + u": \"" + shown(date) +
                     u"\". Tegnet \";\", linjeskift og nulltegn er ikke tillatt i en dato.");

@@ -21,9 +21,9 @@ bool breaksCalcText(std::u16string_view text);
 
 // Throws EData when the value may not be stored in a field of this
 // configuration. An empty text (no value) is always accepted.
-void checkFieldValue(const oppsett::TInputElementOppsett& cfg, std::u16string_view valueText);
+void checkFieldValue(const ui::config::TInputElementOppsett& cfg, std::u16string_view valueText);
 
 // Throws EData when a change row's date text may not be stored.
-void checkChangeDate(const oppsett::TInputElementOppsett& cfg, std::u16string_view date);
+void checkChangeDate(const ui::config::TInputElementOppsett& cfg, std::u16string_view date);
 
 }  // namespace mirvo::mng

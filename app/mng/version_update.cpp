@@ -15,8 +15,8 @@ namespace mirvo::mng {
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 
 std::atomic<bool> downloading{false};
 
@@ -96,15 +96,15 @@ TVersionUpdate::TVersionUpdate(TUpdateSetup setup) : FSetup(std::move(setup)) {
     // 1. Whether the user may install, unless the program settings say.
     FEnabled = FSetup.canUserPerformInstallation;
     {
-        std::unique_ptr<kavelin::ini::TKavIni> ini;
-        if (kavelin::ini::openIni(ini, FSetup.appIniFile) && ini->SeekSection(u"Config"))
+        std::unique_ptr<mirvo::ui::ini::TKavIni> ini;
+        if (mirvo::ui::ini::openIni(ini, FSetup.appIniFile) && ini->SeekSection(u"Config"))
         {
             FPrevented = ini->GetBool(u"PreventWebUpdate");
             FEnabled = !FPrevented;
         }
     }
     // 2. The maker's programs by their file names.
-    const std::u16string name = kavelin::text::upperCase(FSetup.exeName);
+    const std::u16string name = mirvo::text::upperCase(FSetup.exeName);
     FRecognised = name == u"MIRVOW" || name == u"MIRVO";
     std::u16string extension = u".deb";
     if (FRecognised) {
@@ -118,7 +118,7 @@ TVersionUpdate::TVersionUpdate(TUpdateSetup setup) : FSetup(std::move(setup)) {
     if (FRecognised) {
         try {
             const std::u16string other =
-                trimmed(fromUtf8(kavelin::utils::readFileWithRetry(FSetup.cfgDir / (toUtf8(FSetup.appName) + ".upd"))));
+                trimmed(fromUtf8(mirvo::utils::readFileWithRetry(FSetup.cfgDir / (toUtf8(FSetup.appName) + ".upd"))));
             if (isPlainFileName(other)) FInstallerName = other;
         } catch (const std::exception&) {
             // No override.
@@ -127,8 +127,8 @@ TVersionUpdate::TVersionUpdate(TUpdateSetup setup) : FSetup(std::move(setup)) {
     // 4. Where the installer is.
     FRemotePath = u"/download/" + FInstallerName + extension;
     // 5. The user's choice.
-    std::unique_ptr<kavelin::ini::TKavIni> user;
-    if (kavelin::ini::openIni(user, FSetup.userIniFile) && user->SeekSection(u"VersionUpdate")) {
+    std::unique_ptr<mirvo::ui::ini::TKavIni> user;
+    if (mirvo::ui::ini::openIni(user, FSetup.userIniFile) && user->SeekSection(u"VersionUpdate")) {
         FNeverBeenSet = false;
         FAutoCheck = true;
         user->SeekBool(u"AutoCheck", FAutoCheck);
@@ -143,8 +143,8 @@ std::u16string TVersionUpdate::recognitionError() const {
 void TVersionUpdate::setAutoCheck(bool on) {
     FAutoCheck = on;
     FNeverBeenSet = false;
-    std::unique_ptr<kavelin::ini::TKavIni> user;
-    if (!kavelin::ini::openOrCreateIni(user, FSetup.userIniFile)) return;
+    std::unique_ptr<mirvo::ui::ini::TKavIni> user;
+    if (!mirvo::ui::ini::openOrCreateIni(user, FSetup.userIniFile)) return;
     user->setSection(u"VersionUpdate");
     user->SetBool(u"AutoCheck", on);
 }

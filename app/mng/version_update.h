@@ -29,7 +29,7 @@ std::u16string versionOfFile(std::string_view bytes);
 // "3.1" of "3.1.0.2": the version as the update panel shows it.
 std::u16string shortVersion(std::u16string_view version);
 
-class EUpdate : public kavelin::utils::EKavelin {
+class EUpdate : public mirvo::utils::EKavelin {
 public:
     enum TKind { ukFailed, ukCancelled, ukChecksum };
     EUpdate(std::u16string message, TKind kind) : EKavelin(std::move(message)), FKind(kind) {}

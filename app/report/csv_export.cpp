@@ -19,7 +19,7 @@ std::u16string ungrouped(const std::u16string& cell, bool dots) {
     std::u16string plain;
     for (char16_t c : cell)
         if (c != u' ' && c != u'\u00A0' && !(dots && c == u'.')) plain += c;
-    if (plain.empty() || !kavelin::fmt::tryReadNumber(plain)) return cell;
+    if (plain.empty() || !mirvo::ui::fmt::tryReadNumber(plain)) return cell;
     return plain;
 }
 
@@ -46,15 +46,15 @@ std::string csvText(const std::vector<TCsvRow>& rows) {
         }
         text += u"\r\n";
     }
-    return kavelin::text::toCp1252(text);
+    return mirvo::text::toCp1252(text);
 }
 
 void writeCsv(const std::filesystem::path& file, const std::vector<TCsvRow>& rows) {
     const std::string text = csvText(rows);
-    writingFile(file, [&] { kavelin::utils::writeFileAtomic(file, text); });
+    writingFile(file, [&] { mirvo::utils::writeFileAtomic(file, text); });
 }
 
-std::vector<TCsvRow> scheduleRows(const oppsett::TBeregnetOppsettListe& list,
+std::vector<TCsvRow> scheduleRows(const ui::config::TBeregnetOppsettListe& list,
                                   const std::vector<std::vector<std::u16string>>& lines) {
     std::vector<TCsvRow> rows;
     TCsvRow header;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TBeregnetOppsettListe;
 }
 
@@ -24,7 +24,7 @@ void writeCsv(const std::filesystem::path& file, const std::vector<TCsvRow>& row
 
 // The grid rows of a schedule as the result frame shows it in the standard
 // view: the captions, then one row per schedule line.
-std::vector<TCsvRow> scheduleRows(const oppsett::TBeregnetOppsettListe& list,
+std::vector<TCsvRow> scheduleRows(const ui::config::TBeregnetOppsettListe& list,
                                   const std::vector<std::vector<std::u16string>>& lines);
 
 // "Rapport ikke støttet for eksport!"

@@ -14,8 +14,8 @@ namespace mirvo::report {
 
 namespace {
 
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 
 struct TDests {
     cups_dest_t* dests = nullptr;
@@ -90,11 +90,11 @@ std::vector<int> printPdf(const std::filesystem::path& pdf, int pages, const TCu
     return ids;
 }
 
-std::vector<int> printReport(kavelin::rtf::TRtfReport& report, const TCupsJob& job) {
-    const std::filesystem::path file = kavelin::utils::privateTempDir() / "report.pdf";
-    kavelin::utils::TRemoveOnExit remove(file);
-    kavelin::rtf::TRtfDocumentBuilder builder;
-    builder.OverrideOptions().SetPrinterDevice(std::u16string(kavelin::rtf::PdfPrinterDevice));
+std::vector<int> printReport(mirvo::rtf::TRtfReport& report, const TCupsJob& job) {
+    const std::filesystem::path file = mirvo::utils::privateTempDir() / "report.pdf";
+    mirvo::utils::TRemoveOnExit remove(file);
+    mirvo::rtf::TRtfDocumentBuilder builder;
+    builder.OverrideOptions().SetPrinterDevice(std::u16string(mirvo::rtf::PdfPrinterDevice));
     builder.OverrideOptions().FPrinterPath = file.u16string();
     builder.LoadFromStream(report.RtfText());
     builder.BeginPrinting(u"Mirvo");

@@ -11,14 +11,14 @@
 
 #include "common/utils/error.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TRtfReport;
 }
 
 namespace mirvo::report {
 
 // A printer or job failure, with CUPS's own text.
-class EUtskrift : public kavelin::utils::EKavelin {
+class EUtskrift : public mirvo::utils::EKavelin {
 public:
     using EKavelin::EKavelin;
 };
@@ -46,6 +46,6 @@ std::vector<std::vector<std::pair<std::string, std::string>>> cupsJobOptions(con
 std::vector<int> printPdf(const std::filesystem::path& pdf, int pages, const TCupsJob& job);
 // Writes the report as PDF in the program's private temporary folder,
 // prints it and removes the file again.
-std::vector<int> printReport(kavelin::rtf::TRtfReport& report, const TCupsJob& job);
+std::vector<int> printReport(mirvo::rtf::TRtfReport& report, const TCupsJob& job);
 
 }  // namespace mirvo::report

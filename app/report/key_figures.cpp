@@ -9,7 +9,7 @@
 
 namespace mirvo::report {
 
-namespace rtf = kavelin::rtf;
+namespace rtf = mirvo::rtf;
 
 TRowNokkeltall::TPart& TRowsNokkeltall::next() {
     int row = ++FPartRowCount[FActivePart];
@@ -40,7 +40,7 @@ void TRowsNokkeltall::output(rtf::TRtfReport& report) const {
         row.Borders = 0;
         auto cell = [&](const std::u16string& text, double width, TPartKind kind) {
             rtf::TReportCell& c = row.addAndGetCell();
-            c.Text = kavelin::text::toCp1252(text);
+            c.Text = mirvo::text::toCp1252(text);
             c.Width = width;
             c.VertAlignment = rtf::TVertAlignment::vaCenter;
             if (kind == TPartKind::pkBlank) {
@@ -88,10 +88,10 @@ const TDependences& rammelaanDependences() {
 }
 
 std::u16string prosentTekst(std::u16string_view value) {
-    auto v = kavelin::fmt::tryReadNumber(kavelin::fmt::stripPostfix(value, u"%"));
+    auto v = mirvo::ui::fmt::tryReadNumber(mirvo::ui::fmt::stripPostfix(value, u"%"));
     if (!v) return std::u16string(value);
-    std::u16string text = kavelin::fmt::writeNumber(*v, 5, false);
-    const size_t comma = text.find(kavelin::fmt::kDecimalSep);
+    std::u16string text = mirvo::ui::fmt::writeNumber(*v, 5, false);
+    const size_t comma = text.find(mirvo::ui::fmt::kDecimalSep);
     while (text.size() > comma + 2 && text.back() == u'0') text.pop_back();
     return text;
 }
@@ -123,7 +123,7 @@ bool ruleHolds(const mng::TDataSection& s, const Rule* rule, std::u16string_view
 }
 
 bool fieldShown(const mng::TDataSection& s, const mng::TDataItem& item, const TDependences* rules, int depth) {
-    using oppsett::TCtrlState;
+    using ui::config::TCtrlState;
     if (!item.active()) return false;
     const TCtrlState state = item.cfg().state();
     if (state != TCtrlState::csReadonly && state != TCtrlState::csInput) return false;

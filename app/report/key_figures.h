@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TRtfReport;
 }
 namespace mirvo::mng {
@@ -36,7 +36,7 @@ public:
     int maxCapLen() const { return FMaxCapLen; }
     int maxValLen() const { return FMaxValLen; }
     // The table as report rows (usable width: the report's paper less its margins).
-    void output(kavelin::rtf::TRtfReport& report) const;
+    void output(mirvo::rtf::TRtfReport& report) const;
 
 private:
     TRowNokkeltall::TPart& next();

@@ -15,7 +15,7 @@ const char16_t* const kMailtoFeilTekst = u"Kunne ikke starte epost klient!";
 
 namespace {
 
-using kavelin::text::toUtf8;
+using mirvo::text::toUtf8;
 
 std::string urlEncoded(std::u16string_view text) {
     static const char hex[] = "0123456789ABCDEF";

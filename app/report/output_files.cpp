@@ -22,7 +22,7 @@ namespace mirvo::report {
 
 namespace fs = std::filesystem;
 
-fs::path outputFolder() { return kavelin::utils::knownFoldersFromEnvironment().documents / "Kavelin" / "Mirvo"; }
+fs::path outputFolder() { return mirvo::utils::knownFoldersFromEnvironment().documents / "Kavelin" / "Mirvo"; }
 
 fs::path proposePdfName(const fs::path& folder) {
     fs::path name = folder / fs::u8path("Låneberegning.pdf");
@@ -30,24 +30,24 @@ fs::path proposePdfName(const fs::path& folder) {
     return name;
 }
 
-fs::path proposeCsvName(const fs::path& folder) { return kavelin::utils::nextFreeFileName(folder, u"FilEksport", u".csv"); }
+fs::path proposeCsvName(const fs::path& folder) { return mirvo::utils::nextFreeFileName(folder, u"FilEksport", u".csv"); }
 
-fs::path mailAttachmentName() { return kavelin::utils::privateTempDir() / fs::u8path("Låneberegning.pdf"); }
+fs::path mailAttachmentName() { return mirvo::utils::privateTempDir() / fs::u8path("Låneberegning.pdf"); }
 
 EUtdata::EUtdata(const fs::path& file, const std::string& reason)
-    : EKavelin(u"Kan ikke skrive filen «" + file.u16string() + u"»: " + kavelin::text::fromUtf8(reason)) {}
+    : EKavelin(u"Kan ikke skrive filen «" + file.u16string() + u"»: " + mirvo::text::fromUtf8(reason)) {}
 
 void writingFile(const fs::path& file, const std::function<void()>& step) {
     try {
         step();
-    } catch (const kavelin::utils::EFileWriteError& e) {
+    } catch (const mirvo::utils::EFileWriteError& e) {
         throw EUtdata(file, std::strerror(e.code()));
     } catch (const fs::filesystem_error& e) {
         throw EUtdata(file, e.code().message());
     }
 }
 
-void writePdf(kavelin::rtf::TRtfReport& report, const fs::path& file) {
+void writePdf(mirvo::rtf::TRtfReport& report, const fs::path& file) {
     writingFile(file, [&] { report.SaveToPDF(file); });
 }
 

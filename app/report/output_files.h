@@ -10,7 +10,7 @@
 
 #include "common/utils/error.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TRtfReport;
 }
 
@@ -26,7 +26,7 @@ std::filesystem::path proposeCsvName(const std::filesystem::path& folder);
 std::filesystem::path mailAttachmentName();
 
 // An output file could not be written: "Kan ikke skrive filen «name»: reason".
-class EUtdata : public kavelin::utils::EKavelin {
+class EUtdata : public mirvo::utils::EKavelin {
 public:
     EUtdata(const std::filesystem::path& file, const std::string& reason);
 };
@@ -35,7 +35,7 @@ public:
 void writingFile(const std::filesystem::path& file, const std::function<void()>& step);
 
 // Writes the report as PDF; the file appears whole or not at all.
-void writePdf(kavelin::rtf::TRtfReport& report, const std::filesystem::path& file);
+void writePdf(mirvo::rtf::TRtfReport& report, const std::filesystem::path& file);
 
 // Opens the file with the user's program for its type (xdg-open); false
 // when that could not be started or reported failure.

@@ -10,7 +10,7 @@ namespace mirvo::report {
 
 namespace {
 
-using oppsett::TProduktGruppe;
+using ui::config::TProduktGruppe;
 
 bool isNedbetlaan(const TReportCase& sak, int loan) {
     return sak.loan(loan).productGroup() == TProduktGruppe::pgNedbetlaan;
@@ -18,14 +18,14 @@ bool isNedbetlaan(const TReportCase& sak, int loan) {
 
 // Whether the loan offers the report: its list exists, and the analysis of
 // term amounts is not offered for a loan with changes during the course.
-const oppsett::TBeregnetOppsettListe* loanReport(const TReportCase& sak, int loan, std::u16string_view id) {
+const ui::config::TBeregnetOppsettListe* loanReport(const TReportCase& sak, int loan, std::u16string_view id) {
     if (id == kTerminbelopAnalyse && sak.loan(loan).hasAnyChangeDataItems()) return nullptr;
     return findReportList(sak, loan, id);
 }
 
 std::u16string loanTitle(const TReportCase& sak, int loan) {
     mng::TShortInfo info = sak.loan(loan).GetshortInfo();
-    return info.beskrivelse + u": " + kavelin::fmt::writeNumber(info.belop, 0, true);
+    return info.beskrivelse + u": " + mirvo::ui::fmt::writeNumber(info.belop, 0, true);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void TPickList::init(const TReportCase& sak) {
     if (sak.loan(0).productGroup() == TProduktGruppe::pgRammelaan) {
         for (int i = 0; i < n; ++i) {
             if (sak.loan(i).productGroup() != TProduktGruppe::pgRammelaan) continue;
-            const oppsett::TBeregnetOppsettListe* list = findReportList(sak, i, kStdRapport);
+            const ui::config::TBeregnetOppsettListe* list = findReportList(sak, i, kStdRapport);
             if (!list) continue;
             FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(kStdRapport),
                               FFlerelaan ? loanTitle(sak, i) : list->Beskrivelse(), list->Beskrivelse(), list, i});
@@ -58,13 +58,13 @@ void TPickList::init(const TReportCase& sak) {
     } else {
         for (std::u16string_view id : kNedbetlaanRapporter) {
             if (!FFlerelaan) {
-                if (const oppsett::TBeregnetOppsettListe* list = loanReport(sak, 0, id))
+                if (const ui::config::TBeregnetOppsettListe* list = loanReport(sak, 0, id))
                     FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(id), list->Beskrivelse(),
                                       list->Beskrivelse(), list, 0});
                 continue;
             }
             // A heading stands for the reports its loans and the combined entry offer.
-            const oppsett::TBeregnetOppsettListe* list = nullptr;
+            const ui::config::TBeregnetOppsettListe* list = nullptr;
             for (int i = 0; i < n && !list; ++i)
                 if (isNedbetlaan(sak, i)) list = loanReport(sak, i, id);
             if (!list) list = findReportList(sak, std::nullopt, id);
@@ -94,11 +94,11 @@ void TPickList::expand(int heading) {
     for (int i = 0; i < FCase->loanCount(); ++i) {
         if (!isNedbetlaan(*FCase, i)) continue;
         everyLoanHasChanges &= FCase->loan(i).hasAnyChangeDataItems();
-        if (const oppsett::TBeregnetOppsettListe* list = loanReport(*FCase, i, h.rapportID))
+        if (const ui::config::TBeregnetOppsettListe* list = loanReport(*FCase, i, h.rapportID))
             children.push_back({TListItemKind::ikChildSpesifik, h.rapportID, loanTitle(*FCase, i),
                                 list->Beskrivelse(), list, i, true});
     }
-    const oppsett::TBeregnetOppsettListe* samlet = findReportList(*FCase, std::nullopt, h.rapportID);
+    const ui::config::TBeregnetOppsettListe* samlet = findReportList(*FCase, std::nullopt, h.rapportID);
     if (samlet && !(h.rapportID == kTerminbelopAnalyse && everyLoanHasChanges))
         children.push_back({TListItemKind::ikChildSamlet, h.rapportID, u"SAMLET RAPPORT", samlet->Beskrivelse(),
                             samlet, -1, true});

@@ -37,7 +37,7 @@ struct TListItemObject {
     std::u16string rapportID;
     std::u16string itemTitle;
     std::u16string rapportTitle;
-    const oppsett::TBeregnetOppsettListe* forlopCfg = nullptr;
+    const ui::config::TBeregnetOppsettListe* forlopCfg = nullptr;
     int enkeltProdukt = -1;  // the loan's index in the case (loan entries)
     bool checked = false;
 };

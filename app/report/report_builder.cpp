@@ -17,9 +17,9 @@ namespace mirvo::report {
 
 namespace {
 
-namespace rtf = kavelin::rtf;
-using kavelin::text::toCp1252;
-using oppsett::TBeregnetOppsettListe;
+namespace rtf = mirvo::rtf;
+using mirvo::text::toCp1252;
+using ui::config::TBeregnetOppsettListe;
 
 constexpr double W = kReportWidth;
 constexpr double kCellGap = 70 * 2.54 / 1440;  // the cell's inner margin on each side (70 twips)
@@ -48,9 +48,9 @@ void titleBlock(rtf::TRtfReport& report, const std::u16string& title) {
 }
 
 // The list's printed items with the library's formatted result under their captions.
-void addResults(TRowsNokkeltall& rows, dll::TOutput& output, const TBeregnetOppsettListe& list) {
+void addResults(TRowsNokkeltall& rows, mng::TOutput& output, const TBeregnetOppsettListe& list) {
     for (size_t i = 0; i < list.count(); ++i) {
-        const oppsett::TBeregnetElementOppsett& e = list[i];
+        const ui::config::TBeregnetElementOppsett& e = list[i];
         if (!e.VisibleInPrint()) continue;
         std::u16string result = output.getOutputFmt(e.ID(), 0);
         if (result.empty()) continue;
@@ -59,7 +59,7 @@ void addResults(TRowsNokkeltall& rows, dll::TOutput& output, const TBeregnetOpps
     }
 }
 
-void nedbetlaanKeyFigures(rtf::TRtfReport& report, const TReportCase& sak, int loan, dll::TOutput& output) {
+void nedbetlaanKeyFigures(rtf::TRtfReport& report, const TReportCase& sak, int loan, mng::TOutput& output) {
     const mng::TProductData& data = sak.loan(loan);
     TRowsNokkeltall rows;
     rows.setActivePart(0);
@@ -90,7 +90,7 @@ void rammelaanKeyFigures(rtf::TRtfReport& report, const mng::TProductData& data)
 
 }  // namespace
 
-void addScheduleTable(rtf::TRtfReport& report, dll::TOutput& output, const TBeregnetOppsettListe& list, int d,
+void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBeregnetOppsettListe& list, int d,
                       bool pdfFix) {
     const std::vector<TScheduleLine> lines = readSchedule(output, list, d);
     const size_t columns = list.count();
@@ -177,15 +177,15 @@ void closingRow(rtf::TRtfReport& report, const std::u16string& versjon) {
 
 }  // namespace
 
-std::vector<TScheduleLine> readSchedule(dll::TOutput& output, const TBeregnetOppsettListe& list, int detail) {
+std::vector<TScheduleLine> readSchedule(mng::TOutput& output, const TBeregnetOppsettListe& list, int detail) {
     const std::u16string text = output.getOutputFmt(list.Command(), uint16_t(std::max(detail, 0)));
     std::vector<TScheduleLine> lines;
-    kavelin::TBufferParser parser(text.c_str());
+    mirvo::buffer::TBufferParser parser(text.c_str());
     while (parser.ReadLn()) {
         TScheduleLine line;
         for (int c = 0; c < parser.colCount(); ++c) line.push_back(parser.getCol(c));
         if (!line.empty() && !line[0].empty() && line[0][0] == u'E' && line.size() > 2) {
-            auto amount = kavelin::fmt::tryReadNumber(line[2]);
+            auto amount = mirvo::ui::fmt::tryReadNumber(line[2]);
             if (amount && std::fabs(*amount) <= 1e-12) continue;
         }
         lines.push_back(std::move(line));
@@ -213,9 +213,9 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
         if (report->RowCount() > 0 && otherLoan) report->addPageBreak();
         const int d = settings.antAar.get(e.rapportID);
         if (e.kind == TListItemKind::ikChildSamlet) {
-            dll::TPortefolje portefolje;
+            mng::TPortefolje portefolje;
             for (int i = 0; i < sak.loanCount(); ++i)
-                if (sak.loan(i).productGroup() == oppsett::TProduktGruppe::pgNedbetlaan)
+                if (sak.loan(i).productGroup() == ui::config::TProduktGruppe::pgNedbetlaan)
                     portefolje.add().setInput(sak.beregningsgrunnlag(i));
             if (!previous || previous->kind == TListItemKind::ikChildSpesifik) {
                 titleBlock(*report, u"SAMLET RAPPORT");
@@ -226,22 +226,22 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
                 rows.output(*report);
             }
             addScheduleTable(*report, portefolje, *e.forlopCfg, d, settings.pdfFix);
-        } else if (sak.loan(e.enkeltProdukt).productGroup() == oppsett::TProduktGruppe::pgRammelaan) {
-            dll::TRammelaan laan;
+        } else if (sak.loan(e.enkeltProdukt).productGroup() == ui::config::TProduktGruppe::pgRammelaan) {
+            mng::TRammelaan laan;
             laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
-            if (laan.error() != 0) throw dll::EBeregning(laan.error(), laan.errorMsg());
+            if (laan.error() != 0) throw mng::EBeregning(laan.error(), laan.errorMsg());
             if (otherLoan) ++counter;
             titleBlock(*report, sak.loan(e.enkeltProdukt).description());
             rammelaanKeyFigures(*report, sak.loan(e.enkeltProdukt));
             addScheduleTable(*report, laan, *e.forlopCfg, -1, settings.pdfFix);
         } else {
-            dll::TNedbetLaan laan;
+            mng::TNedbetLaan laan;
             laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
-            if (laan.error() != 0) throw dll::EBeregning(laan.error(), laan.errorMsg());
+            if (laan.error() != 0) throw mng::EBeregning(laan.error(), laan.errorMsg());
             if (otherLoan) {
                 ++counter;
                 const std::u16string& description = sak.loan(e.enkeltProdukt).description();
-                titleBlock(*report, numbered ? u"LÅN " + kavelin::text::fromUtf8(std::to_string(counter)) + u": " +
+                titleBlock(*report, numbered ? u"LÅN " + mirvo::text::fromUtf8(std::to_string(counter)) + u": " +
                                                    description
                                              : description);
                 nedbetlaanKeyFigures(*report, sak, e.enkeltProdukt, laan);

@@ -11,17 +11,17 @@
 #include "app/report/pick_list.h"
 #include "common/utils/error.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 class TRtfReport;
 }
-namespace mirvo::dll {
+namespace mirvo::mng {
 class TOutput;
 }
 
 namespace mirvo::report {
 
 // The user cancelled a report in progress.
-class EAvbrutt : public kavelin::utils::EKavelin {
+class EAvbrutt : public mirvo::utils::EKavelin {
 public:
     EAvbrutt() : EKavelin(u"Rapporten ble avbrutt.") {}
 };
@@ -36,7 +36,7 @@ struct TReportSettings {
     TProgress progress;
 };
 
-std::unique_ptr<kavelin::rtf::TRtfReport> buildReport(const TReportCase& sak, const std::vector<TListItemObject>& picked,
+std::unique_ptr<mirvo::rtf::TRtfReport> buildReport(const TReportCase& sak, const std::vector<TListItemObject>& picked,
                                                       const TReportSettings& settings);
 
 // The usable width of a report: 21,0 cm paper less 2,0 cm margins on each side.
@@ -47,14 +47,14 @@ using TScheduleLine = std::vector<std::u16string>;
 // The library's schedule for the list's command at the detail level (a
 // negative level asks for the plain table), without the "E" lines whose
 // amount (third column) is zero.
-std::vector<TScheduleLine> readSchedule(dll::TOutput& output, const oppsett::TBeregnetOppsettListe& list,
+std::vector<TScheduleLine> readSchedule(mng::TOutput& output, const ui::config::TBeregnetOppsettListe& list,
                                         int detail);
 
 // The schedule table: an optional empty title row (pdfFix), the title, the
 // column captions and one row per line of the printed columns. Above level 0
 // total ("T") and annual-sum ("Å") lines are bold, totals boxed; every
 // second line is shaded; a negative level right-aligns every column.
-void addScheduleTable(kavelin::rtf::TRtfReport& report, dll::TOutput& output, const oppsett::TBeregnetOppsettListe& list,
+void addScheduleTable(mirvo::rtf::TRtfReport& report, mng::TOutput& output, const ui::config::TBeregnetOppsettListe& list,
                       int detail, bool pdfFix = false);
 
 }  // namespace mirvo::report

@@ -11,26 +11,26 @@ const mng::TProductData& TReportCase::loan(int index) const { return sak->getIte
 
 std::u16string standardBeregningsgrunnlag(const mng::TProductData& loan) {
     std::u16string text = loan.GetcalcDataStr();
-    if (loan.productGroup() != oppsett::TProduktGruppe::pgNedbetlaan) return text;
+    if (loan.productGroup() != ui::config::TProduktGruppe::pgNedbetlaan) return text;
     if (!text.empty() && text.back() != u';') text += u';';
     return text + u"RNTMRG=3;INFLASJON=2,0";
 }
 
-const oppsett::TBeregnetOppsettListe* findReportList(const TReportCase& sak, std::optional<int> loan,
+const ui::config::TBeregnetOppsettListe* findReportList(const TReportCase& sak, std::optional<int> loan,
                                                      std::u16string_view id) {
     if (!sak.sak) return nullptr;
-    const oppsett::TProduktOppsettListe& cfg = sak.sak->produkter();
-    oppsett::TProduktRapporterListe* lists = nullptr;
+    const ui::config::TProduktOppsettListe& cfg = sak.sak->produkter();
+    ui::config::TProduktRapporterListe* lists = nullptr;
     if (!loan) {
         lists = &cfg.common().RapportOppsettListe();
     } else {
-        oppsett::TProduktOppsett* p = cfg.itemById(sak.loan(*loan).productID());
+        ui::config::TProduktOppsett* p = cfg.itemById(sak.loan(*loan).productID());
         if (p) lists = &p->RapportOppsettListe();
     }
     if (!lists) return nullptr;
     int i = lists->indexOf(id);
     if (i < 0) return nullptr;
-    const oppsett::TBeregnetOppsettListe& list = (*lists)[size_t(i)];
+    const ui::config::TBeregnetOppsettListe& list = (*lists)[size_t(i)];
     return list.count() == 0 ? nullptr : &list;
 }
 

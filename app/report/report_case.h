@@ -12,7 +12,7 @@ namespace mirvo::mng {
 class TPortfolioData;
 class TProductData;
 }
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 class TBeregnetOppsettListe;
 }
 
@@ -35,7 +35,7 @@ std::u16string standardBeregningsgrunnlag(const mng::TProductData& loan);
 
 // A configured report list: of the loan's own product, or of the common
 // configuration when no loan is given; none when it is missing or empty.
-const oppsett::TBeregnetOppsettListe* findReportList(const TReportCase& sak, std::optional<int> loan,
+const ui::config::TBeregnetOppsettListe* findReportList(const TReportCase& sak, std::optional<int> loan,
                                                      std::u16string_view id);
 
 }  // namespace mirvo::report

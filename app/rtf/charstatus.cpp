@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -49,4 +49,4 @@ TRegisteredFont registeredFont(std::uint16_t index) {
     return {};
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 
 #include "app/rtf/geometry.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // Bits of the 16-bit character attribute set.
 using TCharAttributes = std::uint16_t;
@@ -42,4 +42,4 @@ std::uint16_t registerFont(const std::u16string& name, std::uint8_t charset);
 // The font behind a number; an unknown number gives an empty name.
 TRegisteredFont registeredFont(std::uint16_t index);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

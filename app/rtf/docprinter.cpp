@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 TPagedSurface::TPagedSurface(QPagedPaintDevice& device)
     : TQtSurface(nullptr, device.logicalDpiX(), device.logicalDpiY()), FDevice(device) {}
@@ -84,4 +84,4 @@ void PrintDocument(TDocument& doc, QPagedPaintDevice& device, int copies, const 
     job.finish();
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

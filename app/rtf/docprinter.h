@@ -8,7 +8,7 @@
 #include "app/rtf/mediaformatter.h"
 #include "app/rtf/qtsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TPrintOptions;
 
@@ -65,4 +65,4 @@ private:
 void PrintDocument(TDocument& doc, QPagedPaintDevice& device, int copies = 1, const TPrintOptions* options = nullptr,
                    bool optimizePageOutput = false);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

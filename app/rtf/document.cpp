@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 void TFormatable::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     TCharStatus saved = surface.FCharStatus;
@@ -98,4 +98,4 @@ void TDocument::SetHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> seq
     CurrSection().hdrftr[index] = std::move(sequence);
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

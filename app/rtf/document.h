@@ -9,7 +9,7 @@
 
 #include "app/rtf/elements.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // An ordered list of page elements: a section body, a header or footer text,
 // a table cell or the contents of a frame.
@@ -126,4 +126,4 @@ private:
     std::vector<std::unique_ptr<TTextSection>> sections;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

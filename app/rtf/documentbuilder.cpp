@@ -10,11 +10,11 @@
 #include "common/utils/atomic_file.h"
 #include "app/ui/qt_text.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 bool isPdfDevice(const TPrintOptions* o) {
     return o && QString::compare(qs(o->FPrinterDevice), qs(PdfPrinterDevice), Qt::CaseInsensitive) == 0;
@@ -66,7 +66,7 @@ void TDocumentBuilder::openDevice(Job& job, const std::u16string& title) {
         std::u16string name = options ? options->GetPrinterName() : TPrintOptions().GetPrinterName();
         job.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         job.printer->setPrinterName(qs(name));
-        if (!job.printer->isValid()) throw EPrinterNotFound("Printer \"" + kavelin::text::toUtf8(name) + "\" not found");
+        if (!job.printer->isValid()) throw EPrinterNotFound("Printer \"" + mirvo::text::toUtf8(name) + "\" not found");
         job.printer->setFullPage(true);
         job.printer->setDocName(QStringLiteral("RTF"));
         // Copies are printed by the job, the whole document each time.
@@ -108,7 +108,7 @@ void TDocumentBuilder::EndPrinting() {
         if (bytes.isEmpty()) throw std::runtime_error("Dokumentet har ingen sider");
         std::filesystem::path folder = job->pdfPath.parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder);
-        kavelin::utils::writeFileAtomic(job->pdfPath, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        mirvo::utils::writeFileAtomic(job->pdfPath, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
 }
 
@@ -187,4 +187,4 @@ void TRtfToPDF::makeFileFrom(const std::filesystem::path& rtfFile, const std::fi
     converter.PrintRTFFile(rtfFile, data);
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -17,7 +17,7 @@
 #include "app/rtf/fieldcomputer.h"
 #include "app/rtf/printoptions.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TPrintJob;
 
@@ -96,4 +96,4 @@ private:
     void setDestination(const std::filesystem::path& dest);
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

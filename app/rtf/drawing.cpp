@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 void TRectGraphic::Draw(TDrawingSurface& surface, TPoint origin, double) {
     TColor background = surface.FColor;
@@ -74,4 +74,4 @@ void TDrawingObject::Draw(TDrawingSurface& surface, TPoint topLeft, double scale
     e->Draw(surface, {topLeft.x - e->fTopLeft.x, topLeft.y - e->fTopLeft.y}, scale);
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 
 #include "app/rtf/document.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TRectGraphic : public TImage {
 public:
@@ -118,4 +118,4 @@ public:
     void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

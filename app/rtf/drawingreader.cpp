@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -249,4 +249,4 @@ std::unique_ptr<TDrawingObject> TRTFShapeObject::drawing() {
     return obj;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

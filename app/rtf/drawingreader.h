@@ -8,7 +8,7 @@
 #include "app/rtf/drawing.h"
 #include "app/rtf/rtfdocparser.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TRTFDrawingObjectReader : public TRtfGroupParser {
 public:
@@ -76,4 +76,4 @@ private:
     TFieldComputer* FFields;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

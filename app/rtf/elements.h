@@ -7,7 +7,7 @@
 
 #include "app/rtf/surface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TPageFormatter;
 
@@ -92,4 +92,4 @@ protected:
     TPoint FRelPos;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -4,7 +4,7 @@
 #include "app/rtf/rtfparser.h"
 #include "app/rtf/rtftokenizer.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::string TFieldAnalyzer::GetQuote(int from, bool asRTF) const {
     return out;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TFieldAnalyzer {
 public:
@@ -52,4 +52,4 @@ private:
     std::vector<bool> isSwitch;  // per token
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

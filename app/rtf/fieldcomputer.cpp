@@ -15,7 +15,7 @@
 #include "common/text/numtext.h"
 #include "common/utils/atomic_file.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 using namespace fieldfmt;
 
@@ -34,7 +34,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-std::string ansi(const std::u16string& s) { return kavelin::text::toCp1252(s); }
+std::string ansi(const std::u16string& s) { return mirvo::text::toCp1252(s); }
 
 double localNow() {
     std::time_t t = std::time(nullptr);
@@ -77,7 +77,7 @@ std::string operandKey(const std::string& operand) {
     std::optional<double> v = evaluateFieldExpression(operand);
     if (!v) return "c" + operand;  // texts after all numbers
     double x = *v;
-    std::string digits = kavelin::text::toUtf8(kavelin::text::fixedText(std::fabs(x), 15, u'.'));
+    std::string digits = mirvo::text::toUtf8(mirvo::text::fixedText(std::fabs(x), 15, u'.'));
     if (digits.size() > 39) digits = std::string(39, '9');
     bool negative = x < 0 && digits.find_first_of("123456789") != std::string::npos;
     if (!negative) return "b" + std::string(39 - digits.size(), ' ') + digits;
@@ -103,13 +103,13 @@ bool compareKeys(const std::string& a, const std::string& op, const std::string&
 // ---- merge data ------------------------------------------------------------
 
 std::optional<std::u16string> TMergeValueMap::GetValue(std::u16string_view name) {
-    auto it = values.find(kavelin::text::upperCase(name));
+    auto it = values.find(mirvo::text::upperCase(name));
     if (it == values.end()) return std::nullopt;
     return it->second;
 }
 
 void TMergeValueMap::SetValue(std::u16string_view name, std::u16string_view value) {
-    values[kavelin::text::upperCase(name)] = std::u16string(value);
+    values[mirvo::text::upperCase(name)] = std::u16string(value);
 }
 
 // ---- helpers ---------------------------------------------------------------
@@ -141,7 +141,7 @@ std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes
 }
 
 std::filesystem::path fieldPath(const std::string& name) {
-    std::string utf8 = kavelin::text::toUtf8(kavelin::text::fromCp1252(name));
+    std::string utf8 = mirvo::text::toUtf8(mirvo::text::fromCp1252(name));
     for (char& c : utf8)
         if (c == '\\') c = '/';
     return std::filesystem::path(utf8);
@@ -158,13 +158,13 @@ void TKVFieldComputer::log(std::string_view line) const {
 
 std::string TKVFieldComputer::GetMergeValue(const std::string& name) {
     if (!FData) return {};
-    auto v = FData->GetValue(kavelin::text::fromCp1252(name));
+    auto v = FData->GetValue(mirvo::text::fromCp1252(name));
     return v ? ansi(*v) : std::string();
 }
 
 void TKVFieldComputer::SetMergeValue(const std::string& name, const std::string& value) {
     if (!FData) throw std::runtime_error("SetFData Error! IAPPInfo not assigned!");
-    FData->SetValue(kavelin::text::fromCp1252(name), kavelin::text::fromCp1252(value));
+    FData->SetValue(mirvo::text::fromCp1252(name), mirvo::text::fromCp1252(value));
 }
 
 std::filesystem::path TKVFieldComputer::FindIncludeFile(const std::filesystem::path& name) const {
@@ -582,9 +582,9 @@ std::u16string TKVFieldComputer::FlettRTFFelt(const std::filesystem::path& sourc
     TRtfTokenizer t(bytes);
     reader.LoadRTFDocument(t);
     log("RTF FlettRTFFelt 2");
-    kavelin::utils::writeFileAtomic(dest, reader.WriteToStream(body));
+    mirvo::utils::writeFileAtomic(dest, reader.WriteToStream(body));
     log("RTF FlettRTFFelt 3");
     return settings.info.present ? settings.info.title : std::u16string();
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

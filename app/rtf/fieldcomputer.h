@@ -15,7 +15,7 @@
 #include "app/rtf/document.h"
 #include "app/rtf/rtfdocparser.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // Merge data: values read and written by name (a late-bound object such as
 // an automation object). Names and values are wide texts.
@@ -120,4 +120,4 @@ std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes
 // An 8-bit file name from a field, as a path (backslashes are folder separators).
 std::filesystem::path fieldPath(const std::string& name);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

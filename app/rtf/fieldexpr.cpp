@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -261,4 +261,4 @@ std::optional<double> evaluateFieldExpression(std::string_view text) {
     }
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

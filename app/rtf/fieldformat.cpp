@@ -8,7 +8,7 @@
 #include "common/text/numtext.h"
 #include "common/utils/dates.h"
 
-namespace kavelin::rtf::fieldfmt {
+namespace mirvo::rtf::fieldfmt {
 
 namespace {
 
@@ -91,7 +91,7 @@ std::string formatSection(double v, const NumberSection& s, char decimalSep) {
     double scale = std::pow(10.0, decimals);
     double a = std::fabs(v);
     if (a * scale < 1e17) a = std::round(a * scale) / scale;
-    std::string digits = kavelin::text::toUtf8(kavelin::text::fixedText(a, decimals, u'.'));
+    std::string digits = mirvo::text::toUtf8(mirvo::text::fixedText(a, decimals, u'.'));
     std::string intPart = digits, decPart;
     if (size_t p = digits.find('.'); p != std::string::npos) {
         intPart = digits.substr(0, p);
@@ -113,10 +113,10 @@ const char* const monthNames[] = {"januar", "februar", "mars",    "april",   "ma
                                   "juli",   "august",  "september", "oktober", "november", "desember"};
 
 std::string two(int v) {
-    std::string s = kavelin::text::toUtf8(kavelin::text::intText(v, 2));
+    std::string s = mirvo::text::toUtf8(mirvo::text::intText(v, 2));
     return s;
 }
-std::string one(int v) { return kavelin::text::toUtf8(kavelin::text::intText(v, 1)); }
+std::string one(int v) { return mirvo::text::toUtf8(mirvo::text::intText(v, 1)); }
 
 // Reads an unsigned number of at most maxDigits digits at pos.
 bool readInt(std::string_view s, size_t& pos, int maxDigits, int& v) {
@@ -194,14 +194,14 @@ std::optional<TDateTime> readDateTime(std::string_view text) {
     size_t ystart = pos;
     if (!readInt(s, pos, 4, y)) return std::nullopt;
     if (pos - ystart == 2) {
-        int pivot = kavelin::utils::twoDigitYearPivot();
+        int pivot = mirvo::utils::twoDigitYearPivot();
         y += y < pivot ? 2000 : 1900;
     } else if (pos - ystart != 4) {
         return std::nullopt;
     }
     finans::Datorec date = finans::Datorec::ymd(y, m, d);
-    if (y < 1 || !kavelin::utils::okdato(date)) return std::nullopt;
-    double serial = kavelin::utils::dato2intdate(date);
+    if (y < 1 || !mirvo::utils::okdato(date)) return std::nullopt;
+    double serial = mirvo::utils::dato2intdate(date);
     while (pos < s.size() && s[pos] == ' ') ++pos;
     if (pos < s.size()) {
         if (!readTime(s, pos, frac) || pos != s.size()) return std::nullopt;
@@ -214,10 +214,10 @@ std::string formatDateTime(TDateTime t, std::string_view pattern) {
     double dayPart = std::floor(t);
     long secs = std::lround((t - dayPart) * 86400.0);
     if (secs >= 86400) secs = 86399;
-    finans::Datorec date = kavelin::utils::intdate2dato(static_cast<finans::TIntDate>(dayPart));
+    finans::Datorec date = mirvo::utils::intdate2dato(static_cast<finans::TIntDate>(dayPart));
     int year = date.year(), month = date.month(), day = date.day();
     int hour = static_cast<int>(secs / 3600), minute = static_cast<int>(secs / 60 % 60), second = static_cast<int>(secs % 60);
-    int weekday = (kavelin::utils::ukedag(static_cast<finans::TIntDate>(dayPart)) + 1) % 7;  // Sunday 0
+    int weekday = (mirvo::utils::ukedag(static_cast<finans::TIntDate>(dayPart)) + 1) % 7;  // Sunday 0
 
     std::string out;
     bool afterHour = false;
@@ -240,7 +240,7 @@ std::string formatDateTime(TDateTime t, std::string_view pattern) {
             if (afterHour && n <= 2) out += n == 1 ? one(minute) : two(minute);
             else out += n == 1 ? one(month) : n == 2 ? two(month) : n == 3 ? std::string(monthNames[month - 1]).substr(0, 3) : monthNames[month - 1];
             break;
-        case 'y': out += n <= 2 ? two(year % 100) : kavelin::text::toUtf8(kavelin::text::intText(year, 4)); break;
+        case 'y': out += n <= 2 ? two(year % 100) : mirvo::text::toUtf8(mirvo::text::intText(year, 4)); break;
         case 'h': out += n == 1 ? one(hour) : two(hour); break;
         case 'n': out += n == 1 ? one(minute) : two(minute); break;
         case 's': out += n == 1 ? one(second) : two(second); break;
@@ -296,4 +296,4 @@ std::string convertCase(std::string_view rtf, TCaseMode mode) {
     return s;
 }
 
-}  // namespace kavelin::rtf::fieldfmt
+}  // namespace mirvo::rtf::fieldfmt

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::rtf::fieldfmt {
+namespace mirvo::rtf::fieldfmt {
 
 constexpr char DecimalSeparator = ',';
 constexpr char ThousandSeparator = ' ';
@@ -43,4 +43,4 @@ std::string convertCase(std::string_view rtf, TCaseMode mode);
 char upperByte(char c);
 char lowerByte(char c);
 
-}  // namespace kavelin::rtf::fieldfmt
+}  // namespace mirvo::rtf::fieldfmt

@@ -6,7 +6,7 @@
 
 #include "app/rtf/geometry.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 enum class TTextAlign { taLeft, taRight, taJustify, taCentered };
 
@@ -91,4 +91,4 @@ struct TTabs {
     bool operator==(const TTabs&) const = default;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

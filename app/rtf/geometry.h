@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 struct TPoint {
     int x = 0;
@@ -40,4 +40,4 @@ constexpr unsigned blueOf(TColor c) { return (c >> 16) & 0xFF; }
 constexpr TColor clBlack = rgb(0, 0, 0);
 constexpr TColor clWhite = rgb(255, 255, 255);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -1,6 +1,6 @@
 #include "app/rtf/graphics.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 TSize TTextGraphic::Measure(TDrawingSurface& surface) {
     if (surface.FOwner) surface.FOwner->FillTextGraphic(*this);
@@ -45,4 +45,4 @@ void TPrintablePicture::DrawAt(TDrawingSurface& surface, int x, int baseline) {
     surface.DrawPicture(*this, {x, baseline - sz.cy, x + sz.cx, baseline});
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 
 #include "app/rtf/elements.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // An inline graphic stands on the base line of its line.
 class TInlineGraphic : public TImage {
@@ -68,4 +68,4 @@ public:
     void DrawAt(TDrawingSurface& surface, int x, int baseline) override;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

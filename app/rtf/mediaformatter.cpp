@@ -6,7 +6,7 @@
 #include "app/rtf/fieldformat.h"
 #include "common/text/encoding.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -75,8 +75,8 @@ void TMediaFormatter::timeStamp() {
     TCharStatus saved = Media.FCharStatus;
     Media.FCharStatus = arial(150, false, rgb(63, 63, 63));
     std::string stamp = fieldfmt::formatDateTime(Now(), "dd.mm.yyyy hh:nn:ss");
-    Media.TextOutRotated(Page.left + Page.width() / 20, Page.top + Page.height() / 2, kavelin::text::fromCp1252(stamp), 90);
+    Media.TextOutRotated(Page.left + Page.width() / 20, Page.top + Page.height() / 2, mirvo::text::fromCp1252(stamp), 90);
     Media.FCharStatus = saved;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 #include "app/rtf/pageformatter.h"
 #include "app/rtf/printoptions.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TMediaFormatter : public TPageFormatter {
 public:
@@ -28,4 +28,4 @@ private:
     void timeStamp();
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -6,7 +6,7 @@
 #include "app/rtf/paragraph.h"
 #include "app/rtf/table.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -356,4 +356,4 @@ void TPageFormatter::PrintRelative(TPageRelative& r) {
     pageHasContent = true;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

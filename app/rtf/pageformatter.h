@@ -11,7 +11,7 @@
 #include "app/rtf/document.h"
 #include "app/rtf/graphics.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // The free area of one column: rectangles that text must keep clear of.
 // Text does not flow beside an object: a line is placed only where the
@@ -124,4 +124,4 @@ private:
     TDrawingSurfaceOwner* FSavedOwner = nullptr;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -5,7 +5,7 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -42,7 +42,7 @@ char16_t printed(unsigned char c) {
     if (c == cmd::nbHyphen) return u'-';
     if (c < 32) return 0;
     char ch = static_cast<char>(c);
-    return kavelin::text::fromCp1252(std::string_view(&ch, 1))[0];
+    return mirvo::text::fromCp1252(std::string_view(&ch, 1))[0];
 }
 
 int charWidth(TDrawingSurface& s, char16_t c) { return s.TextLength(std::u16string_view(&c, 1)); }
@@ -579,4 +579,4 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
     surface.FColor = savedBack;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -10,7 +10,7 @@
 #include "app/rtf/formatdefs.h"
 #include "app/rtf/graphics.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TAttributedText;
 
@@ -138,4 +138,4 @@ private:
     void putFormat(unsigned char type, int value);
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

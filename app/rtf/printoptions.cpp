@@ -8,11 +8,11 @@
 #include "common/text/encoding.h"
 #include "common/text/numtext.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
-using kavelin::ini::TIniOpenMode;
-using kavelin::ini::TKavIni;
-using kavelin::text::intText;
+using mirvo::ui::ini::TIniOpenMode;
+using mirvo::ui::ini::TKavIni;
+using mirvo::text::intText;
 
 // ---- device modes ----------------------------------------------------------
 
@@ -49,7 +49,7 @@ std::u16string TPrintOptions::GetPrinterName() const {
     }
     auto names = installedPrinterNames();
     if (std::find(names.begin(), names.end(), FPrinterName) == names.end())
-        throw EPrinterNotFound("Printer \"" + kavelin::text::toUtf8(FPrinterName) + "\" not found");
+        throw EPrinterNotFound("Printer \"" + mirvo::text::toUtf8(FPrinterName) + "\" not found");
     return FPrinterName;
 }
 
@@ -134,9 +134,9 @@ void TPrintOptions::SaveTo(TKavIni& ini) const {
 TPrinterSetup::TPrinterSetup(std::filesystem::path appFile, std::filesystem::path userFile)
     : FAppFile(std::move(appFile)), FUserFile(std::move(userFile)) {
     std::unique_ptr<TKavIni> ini;
-    if (ini::openIni(ini, FAppFile) && ini->SeekSection(u"Network")) FSharedSetup = ini->GetBool(u"CommonPrnSetup");
+    if (ui::ini::openIni(ini, FAppFile) && ini->SeekSection(u"Network")) FSharedSetup = ini->GetBool(u"CommonPrnSetup");
     ini.reset();
-    if (ini::openIni(ini, FUserFile) && ini->SeekSection(u"User"))
+    if (ui::ini::openIni(ini, FUserFile) && ini->SeekSection(u"User"))
         FOverrideSharedSetup = ini->GetBool(u"OverrideCommonPrnSetup");
     chooseFile();
 }
@@ -149,7 +149,7 @@ std::u16string TPrinterSetup::sectionOf(int id) { return u"PrinterSetup " + intT
 
 void TPrinterSetup::load(TPrintJobOptions& o) {
     std::unique_ptr<TKavIni> ini;
-    if (!ini::openIni(ini, FSetupFileName)) return;
+    if (!ui::ini::openIni(ini, FSetupFileName)) return;
     std::u16string printer;
     if (ini->SeekSection(sectionOf(o.FID))) ini->SeekStr(u"PrinterName", printer);
     if (printer.empty()) printer = defaultPrinterName();
@@ -178,7 +178,7 @@ void TPrinterSetup::selectPrinter(int id, const std::u16string& printerName) {
     auto fresh = std::make_unique<TPrintJobOptions>(*this, id, o->FName);
     fresh->FPrinterName = printerName;
     std::unique_ptr<TKavIni> ini;
-    if (ini::openIni(ini, FSetupFileName) && ini->SeekSection(sectionOf(id) + u" " + printerName)) fresh->LoadFrom(*ini);
+    if (ui::ini::openIni(ini, FSetupFileName) && ini->SeekSection(sectionOf(id) + u" " + printerName)) fresh->LoadFrom(*ini);
     fresh->FChanged = true;
     FOptions[id] = std::move(fresh);
 }
@@ -206,7 +206,7 @@ void TPrinterSetup::Save() {
     }
 }
 
-TPrinterSetup& printerSetup(kavelin::utils::TAppMng& app) {
+TPrinterSetup& printerSetup(mirvo::utils::TAppMng& app) {
     static TPrinterSetup setup(std::filesystem::path(app.getAppIniFile()), std::filesystem::path(app.getUserIniFile()));
     return setup;
 }
@@ -228,4 +228,4 @@ std::vector<std::u16string> EnumPaperBins(const std::u16string& printerName) {
     return {u"Standard=0"};
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -12,14 +12,14 @@
 
 #include "app/rtf/geometry.h"
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 class TKavIni;
 }
-namespace kavelin::utils {
+namespace mirvo::utils {
 class TAppMng;
 }
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class EPrinterNotFound : public std::runtime_error {
 public:
@@ -85,8 +85,8 @@ public:
     void Assign(const TPrintOptions& source);
 
     // The settings of one job kind and printer (current section of ini).
-    void LoadFrom(const ini::TKavIni& ini);
-    void SaveTo(ini::TKavIni& ini) const;
+    void LoadFrom(const ui::ini::TKavIni& ini);
+    void SaveTo(ui::ini::TKavIni& ini) const;
 };
 
 class TPrinterSetup;
@@ -131,7 +131,7 @@ private:
 
 // The process's one printer setup, made on first use from the folder
 // manager's application and user settings files.
-TPrinterSetup& printerSetup(kavelin::utils::TAppMng& app);
+TPrinterSetup& printerSetup(mirvo::utils::TAppMng& app);
 
 // Installed printers (through the platform's print system).
 std::vector<std::u16string> installedPrinterNames();
@@ -139,4 +139,4 @@ std::u16string defaultPrinterName();
 // "name=code" entries of a printer's paper sources, "Standard=0" first.
 std::vector<std::u16string> EnumPaperBins(const std::u16string& printerName);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -9,13 +9,13 @@
 #include "app/rtf/graphics.h"
 #include "app/ui/qt_text.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
 QColor toQColor(TColor c) { return QColor(int(redOf(c)), int(greenOf(c)), int(blueOf(c))); }
 QRect toQRect(const TRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 bool isSubOrSuper(const TCharStatus& s) { return s.has(attr::subscript) || s.has(attr::superscript); }
 
@@ -244,4 +244,4 @@ void TQtSurface::DrawPicture(const TPrintablePicture& pic, const TRect& dest) {
     FPainter->drawImage(toQRect(dest), img);
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -15,7 +15,7 @@
 
 #include "app/rtf/surface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TQtSurface : public TDrawingSurface {
 public:
@@ -86,4 +86,4 @@ private:
     QPen FPen;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

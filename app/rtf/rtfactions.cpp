@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 TRtfActionCode actionOf(std::string_view word) {
     static const std::unordered_map<std::string_view, TRtfActionCode> map = {
@@ -182,4 +182,4 @@ TRtfActionCode actionOf(std::string_view word) {
     return it == map.end() ? TRtfActionCode::ra_unknown : it->second;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 enum class TRtfActionCode {
     ra_unknown,
@@ -184,4 +184,4 @@ enum class TRtfActionCode {
 // word changes no formatting.
 TRtfActionCode actionOf(std::string_view word);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 #include "app/rtf/rtfactions.h"
 #include "common/text/encoding.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -212,7 +212,7 @@ void TRtfParagraphParser::unicodeChar(int value) {
     if (u < 0x10000 && u >= 32) {
         // A character the 8-bit code page has goes in as text, so that it
         // takes part in line breaking like any other.
-        std::string b = kavelin::text::toCp1252(std::u16string(1, static_cast<char16_t>(u)));
+        std::string b = mirvo::text::toCp1252(std::u16string(1, static_cast<char16_t>(u)));
         if (b.size() == 1 && (b[0] != '?' || u == U'?') && static_cast<unsigned char>(b[0]) >= 32) {
             FWrkpar->TextOut(b);
             return;
@@ -693,4 +693,4 @@ std::unique_ptr<TDocument> TRtfDocumentParser::LoadRTFDocument(std::string_view 
     return doc;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -15,7 +15,7 @@
 #include "app/rtf/rtfparser.h"
 #include "app/rtf/table.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 struct TStackableStatus {
     TCharStatus chr;
@@ -146,4 +146,4 @@ public:
                                                       TFieldComputer* fields = nullptr);
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -6,7 +6,7 @@
 
 #include "common/text/casing.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -69,12 +69,12 @@ void TRtfIncludeParser::mapFonts() {
     std::unordered_map<std::u16string, int> byName;
     std::optional<int> highest;
     for (int tn : ftarget.fontList.fontTableIndexes()) {
-        byName[kavelin::text::upperCase(ftarget.fontList.find(tn)->Name)] = tn;
+        byName[mirvo::text::upperCase(ftarget.fontList.find(tn)->Name)] = tn;
         highest = std::max(highest.value_or(tn), tn);
     }
     for (int n : F.fontList.fontTableIndexes()) {
         const TRtfFontInfo& f = *F.fontList.find(n);
-        const std::u16string key = kavelin::text::upperCase(f.Name);
+        const std::u16string key = mirvo::text::upperCase(f.Name);
         auto known = byName.find(key);
         int to = known == byName.end() ? -1 : known->second;
         if (to < 0) {
@@ -182,4 +182,4 @@ void TRtfIncludeParser::DefaultToken(TRtfTokenizer& t) {
     if (erPara) emit(t.raw());
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -9,7 +9,7 @@
 
 #include "app/rtf/rtfparser.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // The converted body of rtf. With includeHeader, header and footer groups
 // are kept (converted like the body). Throws ERtfError for what is not RTF.
@@ -48,4 +48,4 @@ private:
     std::vector<bool> written;  // per open group: its brace was written
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -2,7 +2,7 @@
 
 #include "app/rtf/fieldcomputer.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 TRTFFletteReader::TRTFFletteReader(TRtfFileSettings& settings, TFieldComputer& f, std::string& target)
     : TRtfFileParser(settings), fields(f), targetstream(target) {
@@ -87,4 +87,4 @@ void TRTFFletteReader::DefaultToken(TRtfTokenizer& t) { write(t.raw()); }
 
 void TRTFFletteReader::DoOnUserProps(TRtfTokenizer&) { throw EFieldNotSupported("TRTFFletteReader.DoOnUserProps"); }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

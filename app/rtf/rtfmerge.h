@@ -7,7 +7,7 @@
 
 #include "app/rtf/rtfdocparser.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TRTFFletteReader : public TRtfFileParser {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<bool> written;  // per open group: its brace was written
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -21,7 +21,7 @@ struct NestGuard {
     bool tooDeep() const { return nesting > MaxNesting; }
 };
 
-std::u16string fromAnsi(const std::string& s) { return kavelin::text::fromCp1252(s); }
+std::u16string fromAnsi(const std::string& s) { return mirvo::text::fromCp1252(s); }
 
 }  // namespace
 
@@ -431,7 +431,7 @@ std::string TRtfFileParser::WriteToStream(std::string_view body) const {
         const TRtfFontInfo& f = *F.fontList.find(idx);
         out += "{\\f" + num(idx) + "\\" + f.Family + "\\fcharset" + num(f.FCharset) + "\\fprq" + num(f.fprq) +
                (f.panose.empty() ? std::string(" ") : "{\\*\\panose " + f.panose + "}") +
-               kavelin::text::toCp1252(f.Name) + ";}\r\n";
+               mirvo::text::toCp1252(f.Name) + ";}\r\n";
     }
     out += "}";
     out += "{\\colortbl;\r\n";
@@ -445,4 +445,4 @@ std::string TRtfFileParser::WriteToStream(std::string_view body) const {
     return out;
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

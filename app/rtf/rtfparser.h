@@ -13,7 +13,7 @@
 #include "app/rtf/graphics.h"
 #include "app/rtf/rtftokenizer.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // Reading stopped on purpose ("Meta Only").
 class ERTFBreak : public std::runtime_error {
@@ -222,4 +222,4 @@ protected:
     virtual void DoOnUserProps(TRtfTokenizer& t) { skipGroup(t); }
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -15,7 +15,7 @@
 #include "common/utils/file_utils.h"
 #include "common/utils/private_temp.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -195,13 +195,13 @@ void TFontHelper::ensureWidths() {
     FCharWidths.fill(0);
     if (QGuiApplication::instance()) {
         // A 100-pixel font: its advances are those of a 100-point font in points.
-        QFont f(QString::fromStdString(kavelin::text::toUtf8(kavelin::text::fromCp1252(FFontName))));
+        QFont f(QString::fromStdString(mirvo::text::toUtf8(mirvo::text::fromCp1252(FFontName))));
         f.setPixelSize(100);
         f.setBold(FBold);
         f.setItalic(FItalic);
         QFontMetricsF m(f);
         for (int c = 32; c < 256; ++c) {
-            std::u16string u = kavelin::text::fromCp1252(std::string(1, static_cast<char>(c)));
+            std::u16string u = mirvo::text::fromCp1252(std::string(1, static_cast<char>(c)));
             FCharWidths[static_cast<size_t>(c)] = static_cast<int>(std::lround(m.horizontalAdvance(QString::fromStdU16String(u))));
         }
     } else {
@@ -354,14 +354,14 @@ void TRtfReport::SaveToStream(std::string& dest) {
     }
 }
 
-void TRtfReport::SaveToFile(const std::filesystem::path& fileName) { kavelin::utils::writeFileAtomic(fileName, RtfText()); }
+void TRtfReport::SaveToFile(const std::filesystem::path& fileName) { mirvo::utils::writeFileAtomic(fileName, RtfText()); }
 
 void TRtfReport::SaveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::makeFile(RtfText(), fileName); }
 
 void TRtfReport::Print() {
-    std::filesystem::path file = kavelin::utils::privateTempDir() / "report.rtf";
-    kavelin::utils::writeFileAtomic(file, RtfText());
-    kavelin::utils::TRemoveOnExit remove(file);
+    std::filesystem::path file = mirvo::utils::privateTempDir() / "report.rtf";
+    mirvo::utils::writeFileAtomic(file, RtfText());
+    mirvo::utils::TRemoveOnExit remove(file);
     TRtfDocumentBuilder builder;
     builder.setOverrideOptions(FPrintOptions.get());
     builder.PrintRTFFile(file);
@@ -413,4 +413,4 @@ void TRtfReport::AutoSize() {
         for (size_t i = 0; i < r->FCells.size() && i < MaxColumns; ++i) r->FCells[i]->Width = widths[i];
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

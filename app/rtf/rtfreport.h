@@ -13,7 +13,7 @@
 
 #include "app/rtf/geometry.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TPrintOptions;
 
@@ -172,4 +172,4 @@ private:
 int cmToTwips(double cm);
 double twipsToCm(int twips);
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

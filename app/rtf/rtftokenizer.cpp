@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -107,4 +107,4 @@ void TRtfTokenizer::readControl() {
     }
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

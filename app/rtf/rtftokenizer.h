@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 // The source is exhausted; parsers treat it as the end of input.
 class ERtfSourceEnded : public std::runtime_error {
@@ -49,4 +49,4 @@ private:
     bool ispushedback = false;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -9,7 +9,7 @@
 #include "app/rtf/charstatus.h"
 #include "app/rtf/geometry.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 class TTextGraphic;
 class TPrintablePicture;
@@ -68,4 +68,4 @@ public:
     virtual void DrawPicture(const TPrintablePicture& picture, const TRect& dest) = 0;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

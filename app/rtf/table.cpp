@@ -7,7 +7,7 @@
 #include "app/rtf/pageformatter.h"
 #include "app/rtf/paragraph.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 namespace {
 
@@ -218,4 +218,4 @@ void TTableParagraph::Format(TDrawingSurface& papir, int minheight) {
     }
 }
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

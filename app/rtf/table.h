@@ -8,7 +8,7 @@
 #include "app/rtf/document.h"
 #include "app/rtf/formatdefs.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 
 enum class TCellMode { cmNormal, cmMerged, cmHidden };
 enum class TCellVertAlign { caTop, caCenter, caBottom };
@@ -114,4 +114,4 @@ public:
     void Format(TDrawingSurface& papir, int minheight) override;
 };
 
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

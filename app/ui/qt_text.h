@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-namespace kavelin::text {
+namespace mirvo::ui {
 
 inline QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
-}  // namespace kavelin::text
+}  // namespace mirvo::ui

@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::activex::TOleVariant;
+using mirvo::ui::script::TOleVariant;
 
 void setValue(mirvo::mng::TProductData& loan, std::u16string_view id, std::u16string_view text) {
     loan.getSection(u"Initial")->getData(id)->setValue(TOleVariant::fromText(text));
@@ -40,9 +40,9 @@ struct TSetup {
         dir = fs::temp_directory_path() / "mirvo_recompute_bench";
         fs::create_directories(dir);
         const std::u16string cfg = (fs::path(MIRVO_SOURCE_DIR) / "data" / "Configurations.xml").u16string();
-        mirvo::oppsett::installProduktOppsett(
-            std::make_unique<mirvo::oppsett::TProduktOppsettListe>([cfg](bool) { return cfg; }));
-        data = std::make_unique<mirvo::mng::TDataMng>(mirvo::oppsett::produktOppsett(), dir / "Defaults.xml",
+        mirvo::ui::config::installProduktOppsett(
+            std::make_unique<mirvo::ui::config::TProduktOppsettListe>([cfg](bool) { return cfg; }));
+        data = std::make_unique<mirvo::mng::TDataMng>(mirvo::ui::config::produktOppsett(), dir / "Defaults.xml",
                                                       dir / "Saker", nullptr);
         mirvo::main::TFormMainSetup s;
         s.registerShell = false;

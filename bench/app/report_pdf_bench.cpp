@@ -20,11 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace mirvo::report;
-using kavelin::activex::TOleVariant;
+using mirvo::ui::script::TOleVariant;
 
 struct TSetup {
     fs::path dir;
-    std::unique_ptr<mirvo::oppsett::TProduktOppsettListe> cfg;
+    std::unique_ptr<mirvo::ui::config::TProduktOppsettListe> cfg;
     std::unique_ptr<mirvo::mng::TDataMng> data;
     TReportCase sak;
 
@@ -38,7 +38,7 @@ struct TSetup {
         dir = fs::temp_directory_path() / "mirvo_report_bench";
         fs::create_directories(dir);
         const std::u16string file = (fs::path(MIRVO_SOURCE_DIR) / "data" / "Configurations.xml").u16string();
-        cfg = std::make_unique<mirvo::oppsett::TProduktOppsettListe>([file](bool) { return file; });
+        cfg = std::make_unique<mirvo::ui::config::TProduktOppsettListe>([file](bool) { return file; });
         data = std::make_unique<mirvo::mng::TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker", nullptr);
         auto& c = data->current();
         c.reset(false, false);
@@ -78,7 +78,7 @@ void BM_FullReportToPdf(benchmark::State& state) {
         writePdf(*report, s.dir / "report.pdf");
         rows = report->RowCount();
         state.PauseTiming();
-        kavelin::utils::writeFileAtomic(s.dir / "report.rtf", report->RtfText());
+        mirvo::utils::writeFileAtomic(s.dir / "report.rtf", report->RtfText());
         state.ResumeTiming();
     }
     state.counters["entries"] = double(picked.size());

@@ -14,7 +14,7 @@ TFailure currentFailure() {
     } catch (const std::bad_alloc&) {
         return {E_OUTOFMEMORY, u"Out of memory"};
     } catch (const std::exception& e) {
-        return {E_FAIL, kavelin::text::fromUtf8(e.what())};
+        return {E_FAIL, mirvo::text::fromUtf8(e.what())};
     } catch (...) {
         return {E_UNEXPECTED, u"Ukjent Exception-klasse. Kan ikke hente ut feilmelding"};
     }

@@ -22,7 +22,7 @@ std::u16string libraryPath() {
         throw std::runtime_error("library path unknown");
     std::error_code ec;
     std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
-    return kavelin::text::fromUtf8((ec ? std::filesystem::path(info.dli_fname) : path).string());
+    return mirvo::text::fromUtf8((ec ? std::filesystem::path(info.dli_fname) : path).string());
 }
 
 template <class F>

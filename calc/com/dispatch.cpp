@@ -35,9 +35,9 @@ HRESULT dispIdsOfNames(std::span<const TDispMember> members, REFIID riid, LPOLES
     if (!names || !ids || count == 0) return E_INVALIDARG;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (!names[0]) return DISP_E_UNKNOWNNAME;
-    const std::u16string wanted = kavelin::text::upperCase(names[0]);
+    const std::u16string wanted = mirvo::text::upperCase(names[0]);
     for (const auto& m : members) {
-        if (kavelin::text::upperCase(m.name) == wanted) {
+        if (mirvo::text::upperCase(m.name) == wanted) {
             ids[0] = m.id;
             return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
         }

@@ -9,7 +9,9 @@
 
 namespace mirvo::com {
 
-TKavRmln::TKavRmln() : FLoan(std::make_unique<beregning::TRMLN>()) {}
+using shared::callFramework;
+
+TKavRmln::TKavRmln() : FLoan(std::make_unique<rammelan::TRMLN>()) {}
 TKavRmln::~TKavRmln() = default;
 
 HRESULT TKavRmln::setInput(BSTR field, VARIANT value) {

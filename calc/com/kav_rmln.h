@@ -33,7 +33,7 @@ private:
     TKavRmlnResult* result(std::u16string_view func, int32_t param);
 
     int32_t FErc = 0;
-    std::unique_ptr<beregning::TRMLN> FLoan;
+    std::unique_ptr<rammelan::TRMLN> FLoan;
 };
 
 }  // namespace mirvo::com

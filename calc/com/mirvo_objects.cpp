@@ -7,6 +7,9 @@
 
 namespace mirvo::com {
 
+using shared::callLoan;
+using shared::callPortfolio;
+
 namespace {
 
 constexpr TDispMember kMirvoMembers[] = {
@@ -50,7 +53,7 @@ std::u16string inputText(const VARIANT& value) {
 
 // ---- TMirvo -----------------------------------------------------------------
 
-TMirvo::TMirvo() : FLoan(std::make_unique<beregning::TCalcLoan>()) {}
+TMirvo::TMirvo() : FLoan(std::make_unique<loan::TCalcLoan>()) {}
 TMirvo::~TMirvo() = default;
 
 HRESULT TMirvo::setInput(BSTR field, VARIANT value) {
@@ -100,7 +103,7 @@ void TMirvo::invokeMember(DISPID id, VARIANT* args, VARIANT* out) {
 
 // ---- TMirvoPortfolio ---------------------------------------------------------
 
-TMirvoPortfolio::TMirvoPortfolio() : FPortfolio(std::make_unique<beregning::TPortfolio>()) {}
+TMirvoPortfolio::TMirvoPortfolio() : FPortfolio(std::make_unique<portfolio::TPortfolio>()) {}
 TMirvoPortfolio::~TMirvoPortfolio() = default;
 
 HRESULT TMirvoPortfolio::add(IMirvo** item) {

@@ -37,7 +37,7 @@ public:
     HRESULT getResult(BSTR func, LONG param, IMirvoResult** value) override;
     HRESULT getError(IMirvoError** value) override;
 
-    beregning::TCalcLoan& loan() { return *FLoan; }
+    loan::TCalcLoan& loan() { return *FLoan; }
     int32_t erc() const { return FErc; }
 
 protected:
@@ -52,7 +52,7 @@ private:
     TMirvoError* error();
 
     int32_t FErc = 0;
-    std::unique_ptr<beregning::TCalcLoan> FLoan;
+    std::unique_ptr<loan::TCalcLoan> FLoan;
 };
 
 class TMirvoPortfolio final : public TAutoObject<IMirvoPortfolio, IID_IMirvoPortfolio> {
@@ -79,7 +79,7 @@ private:
     // The loan objects stay alive as long as the portfolio; declared first
     // so that they outlive the calculator that refers to their loans.
     std::vector<TComPtr<TMirvo>> FItems;
-    std::unique_ptr<beregning::TPortfolio> FPortfolio;
+    std::unique_ptr<portfolio::TPortfolio> FPortfolio;
 };
 
 }  // namespace mirvo::com

@@ -13,8 +13,8 @@
 namespace mirvo::com {
 
 namespace fs = std::filesystem;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 
 namespace {
 
@@ -46,7 +46,7 @@ std::u16string unescape(std::u16string_view s) {
 
 bool hasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
-std::u16string upper(std::u16string_view s) { return kavelin::text::upperCase(s); }
+std::u16string upper(std::u16string_view s) { return mirvo::text::upperCase(s); }
 
 // The first entry of a ":"-separated list, or "".
 std::string firstEntry(const char* list) {
@@ -104,7 +104,7 @@ void TRegistrationStore::save() const {
         for (const auto& [name, value] : values) text += (name.empty() ? u"@" : name) + u'=' + escape(value) + u'\n';
     }
     if (FFile.has_parent_path()) fs::create_directories(FFile.parent_path());
-    kavelin::utils::writeFileAtomic(FFile, toUtf8(text));
+    mirvo::utils::writeFileAtomic(FFile, toUtf8(text));
 }
 
 void TRegistrationStore::setValue(std::u16string_view key, std::u16string_view name, std::u16string_view value) {
@@ -158,7 +158,7 @@ fs::path registrationStoreFile(bool perUser) {
     fs::path dir = envPath(perUser ? "MIRVO32_COM_USER_STORE" : "MIRVO32_COM_MACHINE_STORE");
     if (dir.empty()) {
         if (perUser) {
-            dir = kavelin::utils::knownFoldersFromEnvironment().roamingAppData / "mirvo32";
+            dir = mirvo::utils::knownFoldersFromEnvironment().roamingAppData / "mirvo32";
         } else {
             std::string first = firstEntry(std::getenv("XDG_CONFIG_DIRS"));
             dir = fs::path(first.empty() ? "/etc/xdg" : first) / "mirvo32";

@@ -18,7 +18,7 @@ std::u16string cut(std::u16string text, size_t chars) {
     return text;
 }
 
-std::u16string loanErrorMessage(int32_t erc) { return cut(beregning::loanErrorText(uint16_t(erc)), kLoanErrorChars); }
+std::u16string loanErrorMessage(int32_t erc) { return cut(errors::loanErrorText(uint16_t(erc)), kLoanErrorChars); }
 
 // Writes a property value, or leaves the out-parameter cleared on failure.
 template <class T, class F>
@@ -104,7 +104,7 @@ std::u16string TMirvoResult::errorText() const { return loanErrorMessage(FErc); 
 DATE TMirvoResult::dateValue() const { return resultAsDate(FResult); }
 
 std::u16string TKavRmlnResult::errorText() const {
-    return cut(beregning::frameworkErrorText(uint16_t(FErc)), kFrameworkErrorChars);
+    return cut(errors::frameworkErrorText(uint16_t(FErc)), kFrameworkErrorChars);
 }
 
 // ---- TMirvoError ------------------------------------------------------------

@@ -46,7 +46,7 @@ double resultAsDouble(std::u16string_view text) {
 }
 
 DATE resultAsDate(std::u16string_view text) {
-    using namespace kavelin::utils;
+    using namespace mirvo::utils;
     if (text.empty()) throw EAutomation(E_FAIL, u"Kan ikke konvertere tomt resultat til datetime!");
     Datorec d;
     bool ok = false;

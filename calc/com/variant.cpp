@@ -166,7 +166,7 @@ std::u16string currencyText(int64_t cy) {
     int64_t frac = cy % 10000;
     if (frac == 0) return s;
     if (cy < 0 && cy / 10000 == 0) s = u"-0";
-    std::u16string digits = kavelin::text::intText(frac < 0 ? -frac : frac, 4);
+    std::u16string digits = mirvo::text::intText(frac < 0 ? -frac : frac, 4);
     while (digits.back() == u'0') digits.pop_back();
     return s + u'.' + digits;
 }
@@ -181,12 +181,12 @@ HRESULT dateText(DATE date, std::u16string& out) {
         day += date < 0 ? -1 : 1;
     }
     try {
-        out = kavelin::utils::datostr(kavelin::utils::intdate2dato(int32_t(day)), u"DD.MM.YYYY");
+        out = mirvo::utils::datostr(mirvo::utils::intdate2dato(int32_t(day)), u"DD.MM.YYYY");
     } catch (...) {
         return DISP_E_OVERFLOW;
     }
     if (seconds) {
-        using kavelin::text::intText;
+        using mirvo::text::intText;
         out += u' ' + intText(seconds / 3600, 2) + u':' + intText(seconds / 60 % 60, 2) + u':' +
                intText(seconds % 60, 2);
     }
@@ -225,7 +225,7 @@ HRESULT textOf(const VARIANT& v, USHORT flags, std::u16string& out) {
 
 HRESULT boolOf(const VARIANT& v, VARIANT_BOOL& out) {
     if (v.vt == VT_BSTR) {
-        const std::u16string word = kavelin::text::upperCase(trimmed(stringView(v.bstrVal)));
+        const std::u16string word = mirvo::text::upperCase(trimmed(stringView(v.bstrVal)));
         if (word == u"TRUE" || word == u"FALSE") {
             out = word == u"TRUE" ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;

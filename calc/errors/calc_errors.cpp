@@ -6,7 +6,7 @@
 
 #include "common/text/encoding.h"
 
-namespace mirvo::beregning {
+namespace mirvo::errors {
 namespace {
 
 constexpr uint16_t kLoanFirst = 10001;
@@ -16,7 +16,7 @@ constexpr uint16_t kFrameworkFirst = 1001;
 std::u16string number(unsigned n) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return kavelin::text::fromUtf8(std::string_view(buf, size_t(r.ptr - buf)));
+    return mirvo::text::fromUtf8(std::string_view(buf, size_t(r.ptr - buf)));
 }
 
 struct CodeText {
@@ -132,7 +132,7 @@ std::u16string failureMessage(std::exception_ptr failure) {
     } catch (const std::bad_alloc&) {
         return u"Ikke nok minne";
     } catch (const std::exception& e) {
-        return kavelin::text::fromUtf8(e.what());
+        return mirvo::text::fromUtf8(e.what());
     } catch (...) {
     }
     return u"Ukjent Exception-klasse. Kan ikke hente ut feilmelding";
@@ -212,4 +212,4 @@ std::u16string frameworkErrorText(uint16_t code) {
     return u"Tovik32.DLL Exception!" + frameworkGeneratedErrors().message(code);
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::errors

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirvo::beregning {
+namespace mirvo::errors {
 
 // The code every export returns for a null calculator handle (the same
 // number for all three calculators; MIRVO32_ERR_NULL_HANDLE in mirvo32.h).
@@ -84,4 +84,4 @@ uint16_t frameworkFailureCode(std::exception_ptr failure);
 std::u16string loanErrorText(uint16_t code);
 std::u16string frameworkErrorText(uint16_t code);
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::errors

@@ -17,12 +17,12 @@
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 
-using mirvo::beregning::Beholde;
-using mirvo::beregning::TCalcLoan;
-using mirvo::beregning::TPortfolio;
-using mirvo::beregning::TResultDest;
-using mirvo::beregning::TRMLN;
-namespace text = kavelin::text;
+using mirvo::shared::Beholde;
+using mirvo::loan::TCalcLoan;
+using mirvo::portfolio::TPortfolio;
+using mirvo::shared::TResultDest;
+using mirvo::rammelan::TRMLN;
+namespace text = mirvo::text;
 
 namespace {
 
@@ -44,17 +44,17 @@ std::u16string_view wide(const char16_t* s) {
 
 std::u16string narrowToWide(const char* s) { return s ? text::fromCp1252(s) : std::u16string(); }
 
-using mirvo::beregning::kNullHandle;
+using mirvo::errors::kNullHandle;
 
 // A null handle is answered with its own code, at every export.
 uint32_t guardLoan(TCalcLoan* loan, auto&& body) {
-    return loan ? mirvo::beregning::callLoan(*loan, body) : kNullHandle;
+    return loan ? mirvo::shared::callLoan(*loan, body) : kNullHandle;
 }
 uint32_t guardPortfolio(TPortfolio* pf, auto&& body) {
-    return pf ? mirvo::beregning::callPortfolio(*pf, body) : kNullHandle;
+    return pf ? mirvo::shared::callPortfolio(*pf, body) : kNullHandle;
 }
 uint32_t guardFramework(TRMLN* rl, auto&& body) {
-    return rl ? mirvo::beregning::callFramework(*rl, body) : kNullHandle;
+    return rl ? mirvo::shared::callFramework(*rl, body) : kNullHandle;
 }
 
 // A result request without a calculator: an empty text and the code.
@@ -176,7 +176,7 @@ uint32_t MVgetfmtresult(void* handle, const char* funcID, uint16_t funcParam, ch
 
 void MVgeterror_w(uint16_t code, char16_t* dest, uint32_t capacity) {
     try {
-        writeText(mirvo::beregning::loanErrorText(code), dest, capacity);
+        writeText(mirvo::errors::loanErrorText(code), dest, capacity);
     } catch (...) {
         TResultDest{dest, capacity}.clear();
     }
@@ -322,7 +322,7 @@ uint32_t RLgetfmtresult(void* handle, const char* funcID, uint16_t funcParam, ch
 
 void RLgeterror_w(uint16_t code, char16_t* dest, uint16_t capacity) {
     try {
-        writeText(mirvo::beregning::frameworkErrorText(code), dest, capacity);
+        writeText(mirvo::errors::frameworkErrorText(code), dest, capacity);
     } catch (...) {
         TResultDest{dest, capacity}.clear();
     }

@@ -12,7 +12,7 @@ extern "C" {
 
 BSTR SysAllocString(const OLECHAR* psz) {
     if (!psz) return nullptr;
-    return com::allocString(std::u16string_view(psz, kavelin::text::wideLength(psz)));
+    return com::allocString(std::u16string_view(psz, mirvo::text::wideLength(psz)));
 }
 
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {

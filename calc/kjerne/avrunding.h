@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 enum : uint8_t { kAvrundNed = 0, kAvrundNaermeste = 1, kAvrundOpp = 2 };
 
@@ -67,4 +67,4 @@ inline double avrund(double x, double enhet, uint8_t regel) {
     return (hel ? q : q * enhet) + 0.0;  // no negative zero
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

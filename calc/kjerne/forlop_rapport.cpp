@@ -4,9 +4,9 @@
 
 #include "calc/errors/calc_errors.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
-using kavelin::finans::TPeriodFmtOption;
+using mirvo::finans::TPeriodFmtOption;
 
 namespace {
 bool naerNull(double v) { return std::fabs(v) <= 0.0001; }
@@ -41,8 +41,8 @@ int TForlopRapport::getOutputDecimalCount() const {
 }
 
 TPeriodFmtOption TForlopRapport::getPeriodFmtOption(bool formatted) const {
-    if (formatted) return mode.FId == 1 ? kavelin::finans::pfText_en : kavelin::finans::pfText_no;
-    return mode.FId == 1 ? kavelin::finans::pfSystem_en : kavelin::finans::pfSystem_no;
+    if (formatted) return mode.FId == 1 ? mirvo::finans::pfText_en : mirvo::finans::pfText_no;
+    return mode.FId == 1 ? mirvo::finans::pfSystem_en : mirvo::finans::pfSystem_no;
 }
 
 // ---- filter and kinds -------------------------------------------------------
@@ -135,7 +135,7 @@ std::u16string_view TForlopRapport::kodeTekst(char16_t kode) {
         case u'M': return u"Månedssum";
         case u'A': return u"Årssum";
         case u'S': return u"Totalsum";
-        default: throw EMirvo("Ukjent rapportkode");
+        default: throw errors::EMirvo("Ukjent rapportkode");
     }
 }
 
@@ -310,4 +310,4 @@ void TForlopRapport::skrivRelAar(int radtype, TWordDate d, const utrectype& r, c
     writer.endAddRow();
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

@@ -15,7 +15,7 @@
 #include "calc/loan/run_mode.h"
 #include "common/finans/report_output.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 class TForlopRapport;
 
@@ -38,18 +38,18 @@ public:
     TForlopRapport(const TForlopRapport&) = delete;
     TForlopRapport& operator=(const TForlopRapport&) = delete;
 
-    kavelin::finans::TReportOutput writer;
-    TRunMode mode = TRunMode::norsk();
+    mirvo::finans::TReportOutput writer;
+    loan::TRunMode mode = loan::TRunMode::norsk();
     bool formatertOutput = false;  // numbers and kinds for reading by people
 
     // ---- output
     void startOutput(char16_t* buffer, ptrdiff_t size);
     void endOutput();
-    void initReportMode(kavelin::finans::TReportFmtMode m) { writer.Setmode(m); }
+    void initReportMode(mirvo::finans::TReportFmtMode m) { writer.Setmode(m); }
     // 2 when interest or term amounts are rounded below whole units, else 0.
     int getOutputDecimalCount() const;
     const std::u16string& getOutputDateFmt() const { return writer.dateFmt(); }
-    kavelin::finans::TPeriodFmtOption getPeriodFmtOption(bool formatted) const;
+    mirvo::finans::TPeriodFmtOption getPeriodFmtOption(bool formatted) const;
 
     // ---- the shared parts of every layout
     // Whether the row becomes a line; adjusts the row's shown amounts and
@@ -95,4 +95,4 @@ private:
     friend class TForlopMottaker;
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

@@ -6,7 +6,7 @@
 
 #include "calc/kjerne/avrunding.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 namespace {
 
@@ -215,7 +215,7 @@ void TInnerKjerne::kapitaliser() {
 
 TWordDate TInnerKjerne::nesteAbsKapitDato(TWordDate etter) const {
     const int mnd = MVF_kapitperiode / 30;
-    if (mnd <= 0) return kavelin::finans::kNever;
+    if (mnd <= 0) return mirvo::finans::kNever;
     TWordDate start = rd_1stjanuar(etter);
     TWordDate d = start;
     for (int k = 1; d <= etter; ++k) d = AddrMndr(k * mnd, start);
@@ -236,7 +236,7 @@ void TInnerKjerne::absKapitalisering() {
 
 TWordDate TInnerKjerne::nesteRelKapitDato() {
     const int mnd = MVF_kapitperiode / 30;
-    if (mnd <= 0 || MVF_refForfallsdato == 0) return kavelin::finans::kNever;
+    if (mnd <= 0 || MVF_refForfallsdato == 0) return mirvo::finans::kNever;
     TWordDate d;
     do {
         d = AddrMndr(SR.relkapteljar * mnd, MVF_refForfallsdato);
@@ -259,7 +259,7 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
     if (relativKapitPer == 1) {
         const int mnd = MVF_kapitperiode / 30;
         int k = 1;
-        TWordDate kap = mnd > 0 ? AddrMndr(mnd, fra) : kavelin::finans::kNever;
+        TWordDate kap = mnd > 0 ? AddrMndr(mnd, fra) : mirvo::finans::kNever;
         TWordDate a = fra;
         settNemnarForAar(a);
         while (a < til) {
@@ -268,7 +268,7 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
             reknrente(b - a, s, kapital);
             if (b == kap) {
                 s.kapIkkeBet = s.belop;
-                kap = mnd > 0 ? AddrMndr(++k * mnd, fra) : kavelin::finans::kNever;
+                kap = mnd > 0 ? AddrMndr(++k * mnd, fra) : mirvo::finans::kNever;
             }
             if (b == nyttaar) settNemnarForAar(b);
             a = b;
@@ -589,7 +589,7 @@ void TInnerKjerne::betalTermin(TWordDate idag, double sluttSaldo) {
 // (no reports, no close-out, no capitalisation dates, interest in arrears,
 // no skip months, no observation date, a change date to stop at).
 bool TInnerKjerne::enkelProeve(int options, slMeldProc callback, TWordDate stopp) const {
-    using kavelin::finans::kNever;
+    using mirvo::finans::kNever;
     return callback == &TInnerKjerne::nullsendtrp && inSimTermBelop &&
            (options & simopt::kStoppVedEndring) && !(options & (simopt::kTilInnfrielse | simopt::kSpoerTermin)) &&
            stopp != kNever && termbelopReberegnHverTermin != 1 && MVF_renteb == renteberegning::etterskot &&
@@ -818,7 +818,7 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
         saldo.snittRente = snittrentesats(saldo.kapital);
         saldo.veietRente = beregnVeietRentePrAar();
     }
-    if (stopp == kavelin::finans::kNever && int(idag) - int(Laanet.diskontdato) > kMaksDagerUtenStopp)
+    if (stopp == mirvo::finans::kNever && int(idag) - int(Laanet.diskontdato) > kMaksDagerUtenStopp)
         forlfeilkode = kjernefeil::kForLenge;
     melde(idag - 1, trt::kAarsslutt);
     SR.iRntTilKapAarStart = SR.antRntTilKap + 1;
@@ -829,7 +829,7 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
 }
 
 bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig) {
-    using kavelin::finans::kNever;
+    using mirvo::finans::kNever;
     auto& saldo = Laanet.saldo;
     const bool tilInnfrielse = options & simopt::kTilInnfrielse;
     saldo.provisjon += provisjonForSaldo();
@@ -875,7 +875,7 @@ bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, 
 // capital or question of the term amount is pending, and interest is paid
 // in arrears; the profile with its own leap-year settling is left out.
 bool TInnerKjerne::jevnStrekningMulig(int options) const {
-    using kavelin::finans::kNever;
+    using mirvo::finans::kNever;
     return FEnkelTillatt && (SR.terminbelopberegna || !(options & simopt::kSpoerTermin)) &&
            termbelopReberegnHverTermin != 1 && MVF_renteb == renteberegning::etterskot &&
            !(MVF_laanetype & laanetyper::kSeparatKapit) && SR.nesterelkapitdato == kNever &&
@@ -911,7 +911,7 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
 
 uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDate& innfridato,
                                        double& aarsendring, slMeldProc callback) {
-    using kavelin::finans::kNever;
+    using mirvo::finans::kNever;
     // Everything a run changes in the stored state is restored at its end.
     const TKjoereTilstand lagret = kjoereTilstand();
     TRntKapLagring lagretListe(*this);
@@ -1055,4 +1055,4 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     return feil;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

@@ -16,7 +16,7 @@
 #include "calc/kjerne/avrunding.h"
 #include "calc/kjerne/laandef.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 // Row types reported through the callback.
 namespace trt {
@@ -276,7 +276,7 @@ private:
     // again in every trial run of a search.
     struct TAarSenere {
         bool brukt = false;
-        kavelin::finans::RDatoMode mode{};
+        mirvo::finans::RDatoMode mode{};
         TWordDate fra = 0, til = 0;
     };
     mutable std::array<TAarSenere, 128> FAarSenere{};
@@ -314,4 +314,4 @@ private:
     saldoar FParSaldo;
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

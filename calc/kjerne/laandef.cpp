@@ -6,7 +6,7 @@
 #include "calc/errors/calc_errors.h"
 #include "common/finans/rente360.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 namespace {
 
@@ -39,7 +39,7 @@ void TEndringslinjer::bygg(int k) {
 }
 
 TLaanDef::TLaanDef() {
-    using kavelin::finans::Dager360;
+    using mirvo::finans::Dager360;
     FMaxLoepetid = 50 * Dager360(Datorec::ymd(1996, 2, 2), Datorec::ymd(1995, 2, 2));
     renterdiskontdag = true;
     reset();
@@ -86,7 +86,7 @@ void TLaanDef::resolveSettings(bool stepped, bool serial) {
             lopetidRelativForfall == kIkkeSatt || annuitetBeregnType == kIkkeSatt ||
             termbelopReberegnHverTermin == kIkkeSatt || Trapperentetype == kIkkeSatt ||
             Innfrielsesfaktor == 0 || kapitetablgb == kIkkeSatt;
-        if (needed) throw ECalcError(409);
+        if (needed) throw errors::ECalcError(409);
         return;
     }
     fill(NBLN.nlf.IFO.AnnuitetTermKorr, dn ? 2 : 1);
@@ -129,7 +129,7 @@ uint16_t TLaanDef::Feilkontroll(int k) const {
     if (el.kapitperiode == 0 && (el.laanetype & laanetyper::kSeparatKapit)) return 104;
 
     if (el.innfrielsesdato.L != 0) {
-        if (kavelin::finans::Dager360(el.innfrielsesdato, ifo.diskontdato) > FMaxLoepetid) return 110;
+        if (mirvo::finans::Dager360(el.innfrielsesdato, ifo.diskontdato) > FMaxLoepetid) return 110;
     } else if (el.terminbelop == 0 && k == 0 && ifo.loepetid == 0) {
         if (el.endringsdato.L == 0 || el.endringsdato.L > el.forfallsdato.L) return 113;
     }
@@ -145,4 +145,4 @@ uint16_t TLaanDef::Feilkontroll(int k) const {
     return 0;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

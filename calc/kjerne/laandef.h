@@ -14,10 +14,10 @@
 #include "common/finans/datorec.h"
 #include "common/finans/effrente.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
-using kavelin::finans::Datorec;
-using kavelin::finans::TWordDate;
+using mirvo::finans::Datorec;
+using mirvo::finans::TWordDate;
 
 // How interest is charged.
 enum class renteberegning : uint8_t {
@@ -290,7 +290,7 @@ static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public kavelin::finans::TEffRente, public TMvfVilkaar {
+class TLaanDef : public mirvo::finans::TEffRente, public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -355,4 +355,4 @@ public:
     const endringtype& EL(int k) const { return NBLN.nlf.EL[k]; }
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

@@ -7,7 +7,9 @@
 #include "common/finans/rente360.h"
 #include "common/utils/error.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
+
+using shared::Beholde;
 
 namespace {
 
@@ -78,7 +80,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
         Simuler_rapport(feil, innfri, this);
         res.innfridato = RDato2Dato(innfri);
         if (feil == 0 &&
-            kavelin::finans::Dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
+            mirvo::finans::Dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
             feil = kForLangLoepetid;
     }
     res.innbet1 = innbet1;
@@ -185,7 +187,7 @@ void TSimuler::BeregnLBelop(uint16_t& feil) {
         beregnlaan(feil);
         if (feil != 0 && !forLang(feil)) break;
         const auto innfri = NBLN.nlberegna.innfridato;
-        const int32_t f = kavelin::finans::Dager360(innfri, ifo.diskontdato);
+        const int32_t f = mirvo::finans::Dager360(innfri, ifo.diskontdato);
         const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
         const bool passer = feil == 0 && f <= W && sisteInnbet <= ordinaer;
         bool over = !passer;
@@ -198,7 +200,7 @@ void TSimuler::BeregnLBelop(uint16_t& feil) {
                 neste = AddrMndr(terminMaaneder, neste);
                 if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
             }
-            over = kavelin::finans::Dager360(RDato2Dato(neste), ifo.diskontdato) > W;
+            over = mirvo::finans::Dager360(RDato2Dato(neste), ifo.diskontdato) > W;
         }
         const int64_t foerBredde = oevreFunnet ? hoy - lav : 0;
         const bool harD = feil == 0 && terminMaaneder > 0;
@@ -365,7 +367,7 @@ void TSimuler::BeregnRammelnEffektivRenter(uint16_t& feil) {
     const double F = ifo.laanebeloep;
     const uint16_t lagretLoepetid = ifo.loepetid;
     if (ifo.loepetid == 0 && NBLN.nlberegna.innfridato.L != 0)
-        ifo.loepetid = uint16_t(kavelin::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato));
+        ifo.loepetid = uint16_t(mirvo::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato));
     const double lagretTermin = linje.terminbelop;
     const double lagretTermin2 = linje.terminbelop2;
     const bool lagretAngitt = linje.terminbelopAngitt;
@@ -389,4 +391,4 @@ void TSimuler::BeregnRammelnEffektivRenter(uint16_t& feil) {
     }
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

@@ -8,7 +8,7 @@
 
 #include "calc/kjerne/ytre.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 class TSimuler : public TYtterKjerne, private TRadMottaker {
 public:
@@ -60,4 +60,4 @@ private:
     void nullstillResultater();
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

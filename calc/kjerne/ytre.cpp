@@ -7,11 +7,11 @@
 #include "common/finans/rente360.h"
 #include "common/utils/dates.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 namespace {
 
-using kavelin::finans::kNever;
+using mirvo::finans::kNever;
 
 constexpr uint16_t kUgyldigUtbetaling = 301;
 constexpr uint16_t kUgyldigForfall = 311;
@@ -138,7 +138,7 @@ void TYtterKjerne::Simuler_rapport(uint16_t& feil, TWordDate& innfridato, TRadMo
         feil = kForLangLoepetid;
     } else if (ifo.loepetid != 0) {
         MVF_innfrielsesdato = innfrielseFraLoepetid(ifo.loepetid);
-        if (kavelin::finans::Dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
+        if (mirvo::finans::Dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
             feil = kForLangLoepetid;
         else if (MVF_innfrielsesdato.L < EL(0).forfallsdato.L)
             feil = kForKortLoepetid;
@@ -219,7 +219,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (!okrdato(ifo.diskontdato)) return kUgyldigUtbetaling;
     if (linje.endringsdato.L != 0 && !okrdato(linje.endringsdato)) return kUgyldigEndring;
     MVF_endringsdato = linje.endringsdato.L != 0 ? Dato2RDato(linje.endringsdato) : 0;
-    if (linje.innfrielsesdato.L != 0 && !kavelin::utils::okdato(linje.innfrielsesdato))
+    if (linje.innfrielsesdato.L != 0 && !mirvo::utils::okdato(linje.innfrielsesdato))
         return kUgyldigInnfrielse;
 
     if (k == 0 || linje.kapitperiode != 0) MVF_kapitperiode = linje.kapitperiode;
@@ -234,7 +234,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     MVF_laanetype = linje.laanetype;
 
     if (k == 0 && forsteGang && ifo.antDagerRentefri != 0) {
-        using namespace kavelin::utils;
+        using namespace mirvo::utils;
         const Datorec slutt = intdate2dato(dato2intdate(ifo.diskontdato) + ifo.antDagerRentefri);
         SR.rentefrislutt = Dato2RDato(slutt);
     }
@@ -330,10 +330,10 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
         if (radtype == trt::kKapitalisering && separat) {
             FSamletSkatt += skatt;
             FSamletNaaverdiSkatt +=
-                kavelin::finans::Naaverdi360(ifo.diskontdato, RDato2Dato(radDato), ifo.Inflasjon, skatt);
+                mirvo::finans::Naaverdi360(ifo.diskontdato, RDato2Dato(radDato), ifo.Inflasjon, skatt);
         } else {
             r.skattfrdr = skatt;
-            r.naaverdi = avrundBelop(kavelin::finans::Naaverdi360(ifo.diskontdato, RDato2Dato(radDato),
+            r.naaverdi = avrundBelop(mirvo::finans::Naaverdi360(ifo.diskontdato, RDato2Dato(radDato),
                                                                    ifo.Inflasjon, r.nettoinnb - r.skattfrdr));
             if (radtype == trt::kOppgjor && separat) {
                 r.skattfrdr += FSamletSkatt;
@@ -732,4 +732,4 @@ void TYtterKjerne::NyttTerminBelop(TWordDate dato, uint16_t& feil) {
     }
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

@@ -11,7 +11,7 @@
 
 #include "calc/kjerne/indre.h"
 
-namespace mirvo::beregning {
+namespace mirvo::kjerne {
 
 // Row types whose net amount is a flow of the effective rate.
 inline bool bokfoeringsrad(int radtype) {
@@ -140,4 +140,4 @@ protected:
     std::vector<std::pair<double, double>>* FProeveLogg = nullptr;
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::kjerne

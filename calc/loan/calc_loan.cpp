@@ -3,7 +3,10 @@
 #include "calc/errors/calc_errors.h"
 #include "common/text/casing.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
+
+using errors::loanErrorText;
+using errors::loanFailureCode;
 
 namespace {
 constexpr size_t kPrivateBuffer = 100000;
@@ -16,13 +19,13 @@ bool ikkeKritisk(uint16_t code) {
 }  // namespace
 
 uint16_t TCalcLoan::getResult(std::u16string_view funcID, uint16_t funcParam,
-                              const TResultDest& dest) {
+                              const shared::TResultDest& dest) {
     if (FError != 0) return FError;
     dest.clear();
     FKodeFraKlone = false;
     uint16_t code;
     try {
-        code = answer(kavelin::text::upperCase(funcID), funcParam, dest);
+        code = answer(mirvo::text::upperCase(funcID), funcParam, dest);
     } catch (...) {
         code = loanFailureCode(std::current_exception());
         FKodeFraKlone = false;
@@ -35,7 +38,7 @@ uint16_t TCalcLoan::getResult(std::u16string_view funcID, uint16_t funcParam,
 uint16_t TCalcLoan::getErrorCode() {
     if (FError != 0) return FError;
     char16_t scratch[20];
-    return getResult(u"EFFRNT", 0, TResultDest{scratch, 20});
+    return getResult(u"EFFRNT", 0, shared::TResultDest{scratch, 20});
 }
 
 std::u16string TCalcLoan::getErrorMsg() {
@@ -47,7 +50,7 @@ std::u16string TCalcLoan::getErrorMsg() {
 
 uint16_t TCalcLoan::resultText(std::u16string_view funcID, uint16_t funcParam, std::u16string& text) {
     std::u16string buf(kPrivateBuffer, u'\0');
-    uint16_t code = getResult(funcID, funcParam, TResultDest{buf.data(), uint32_t(buf.size())});
+    uint16_t code = getResult(funcID, funcParam, shared::TResultDest{buf.data(), uint32_t(buf.size())});
     text = code == 0 ? std::u16string(buf.c_str()) : std::u16string();
     return code;
 }
@@ -60,4 +63,4 @@ uint16_t TCalcLoan::resultTextFormatted(std::u16string_view funcID, uint16_t fun
     return code;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

@@ -16,7 +16,7 @@
 #include "common/buffer/namevaluelist.h"
 #include "common/finans/report_output.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
 
 // Inputs that preparation converts before use.
 struct TExtInputs {
@@ -24,10 +24,10 @@ struct TExtInputs {
     int32_t loepetidAar = 0, loepetidMnd = 0, loepetidDager = 0;
     int32_t avdragsfriAar = 0, avdragsfriMnd = 0, avdragsfriDager = 0;
     int32_t nedbetstrAar = 0, nedbetstrMnd = 0, nedbetstrDager = 0;
-    Datorec avdragsfriSlutt;
+    finans::Datorec avdragsfriSlutt;
 };
 
-class TCalcLoan : public TForlopRapport {
+class TCalcLoan : public kjerne::TForlopRapport {
 public:
     TCalcLoan();
     ~TCalcLoan() override;
@@ -42,7 +42,7 @@ public:
 
     // ---- results
     // Answers one result request (raw, or formatted while formatertOutput).
-    uint16_t getResult(std::u16string_view funcID, uint16_t funcParam, const TResultDest& dest);
+    uint16_t getResult(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
     // The stored error, or the code of a trial request for "EFFRNT".
     uint16_t getErrorCode();
     // The text of the stored error; empty without one.
@@ -61,21 +61,21 @@ public:
         if (FError == 0) FError = code;
     }
 
-    const kavelin::TNameAndValueList& inputs() const { return FInputs; }
+    const mirvo::buffer::TNameAndValueList& inputs() const { return FInputs; }
     const TExtInputs& extInputs() const { return FExtInputs; }
 
 protected:
     // Result requests once the stored-error test has passed.
-    virtual uint16_t answer(std::u16string_view funcID, uint16_t funcParam, const TResultDest& dest);
+    virtual uint16_t answer(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
     // Brings the definition up to a change date before a new line opens.
-    virtual void forberedTilEndring(Datorec endringsdato);
+    virtual void forberedTilEndring(finans::Datorec endringsdato);
 
     uint16_t FError = 0;
-    kavelin::TNameAndValueList FInputs;
+    mirvo::buffer::TNameAndValueList FInputs;
     bool FFmtDecided[2] = {false, false};  // [0] date format, [1] decimal separator
     TExtInputs FExtInputs;
-    Datorec FCurrAvdragsfriSlutt;
-    Datorec FJustertInnfrielseDato;
+    finans::Datorec FCurrAvdragsfriSlutt;
+    finans::Datorec FJustertInnfrielseDato;
     bool FSjekkSisteEndringLockState = false;
 
     // The same loan with every rate raised by the interest margin, built
@@ -89,35 +89,35 @@ private:
     // ---- results (loan_results.cpp)
     uint16_t kalk();          // calc
     uint16_t kalkOgForlop();  // calc+course
-    uint16_t rapport(TForlopMottaker& mottaker, uint16_t funcParam, const TResultDest& dest);
+    uint16_t rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcParam, const shared::TResultDest& dest);
     // A report asked for before the calculation: the calculation's own run
     // writes it (the rows of that run are the report's rows), so the course
     // is run once, not twice.
     struct TRapportIKalk {
-        TForlopMottaker* mottaker = nullptr;
+        kjerne::TForlopMottaker* mottaker = nullptr;
         int aar = 0;
         bool skrevet = false;
     };
     TRapportIKalk FRapportIKalk;
-    uint16_t skalar(uint16_t kode, const std::u16string& tekst, const TResultDest& dest);
+    uint16_t skalar(uint16_t kode, const std::u16string& tekst, const shared::TResultDest& dest);
     std::u16string belopTekst(double v, int des) const;
     std::u16string tallTekst(double v, int des) const;
     std::u16string heltallTekst(int64_t v) const;
-    std::u16string datoTekst(Datorec d) const;
+    std::u16string datoTekst(finans::Datorec d) const;
     int amountDecimals(double v) const;
     int wholeOrCents(double v) const;
-    uint16_t obsLinje(const TObsData& o, const TResultDest& dest);
-    uint16_t tolvMnd(const TResultDest& dest);
-    uint16_t realRente(const TResultDest& dest);
-    uint16_t naaverdiPlan(uint16_t funcParam, const TResultDest& dest);
-    uint16_t snittrentePlan(uint16_t funcParam, const TResultDest& dest);
-    uint16_t alternativeTerminer(const TResultDest& dest);
-    uint16_t alternativLinje(const TResultDest& dest);
-    uint16_t rentemargin(std::u16string_view plan, uint16_t funcParam, const TResultDest& dest);
+    uint16_t obsLinje(const kjerne::TObsData& o, const shared::TResultDest& dest);
+    uint16_t tolvMnd(const shared::TResultDest& dest);
+    uint16_t realRente(const shared::TResultDest& dest);
+    uint16_t naaverdiPlan(uint16_t funcParam, const shared::TResultDest& dest);
+    uint16_t snittrentePlan(uint16_t funcParam, const shared::TResultDest& dest);
+    uint16_t alternativeTerminer(const shared::TResultDest& dest);
+    uint16_t alternativLinje(const shared::TResultDest& dest);
+    uint16_t rentemargin(std::u16string_view plan, uint16_t funcParam, const shared::TResultDest& dest);
     uint16_t byggMarginKlone();
-    uint16_t lopetid(const TResultDest& dest);
-    uint16_t rammeEffRente(std::u16string_view rest, const TResultDest& dest);
-    uint16_t aprRapport(const TResultDest& dest);
+    uint16_t lopetid(const shared::TResultDest& dest);
+    uint16_t rammeEffRente(std::u16string_view rest, const shared::TResultDest& dest);
+    uint16_t aprRapport(const shared::TResultDest& dest);
     // A new calculator with this one's report mode, run mode, formatted flag
     // and date format.
     std::unique_ptr<TCalcLoan> nyKalkulator() const;
@@ -125,27 +125,27 @@ private:
     uint16_t handlePair(std::u16string_view pair);
     uint16_t applyKeyword(std::u16string_view name, std::u16string_view value);
     uint16_t readNumber(std::u16string_view value, double& out, bool nonZero = false);
-    uint16_t readDate(std::u16string_view value, uint16_t code, Datorec& out);
+    uint16_t readDate(std::u16string_view value, uint16_t code, finans::Datorec& out);
     uint16_t openChangeLine(std::u16string_view value);
     uint16_t applyTermAmount(std::u16string_view value);
-    endringtype& line() { return EL(plEnr); }
+    kjerne::endringtype& line() { return EL(plEnr); }
 
     // ---- preparation (loan_prepare.cpp)
     uint16_t beregn();
     // Completes and checks the current line; up to `grense`, or for the
     // calculation itself when `alle`.
-    uint16_t forbered(bool alle, Datorec grense);
-    uint16_t automatiskeEndringer(bool alle, Datorec grense, bool& endret);
+    uint16_t forbered(bool alle, finans::Datorec grense);
+    uint16_t automatiskeEndringer(bool alle, finans::Datorec grense, bool& endret);
     uint16_t strukturTermin();
     uint16_t sjekkTrinn();
-    void settLaanetype(endringtype& linje);
+    void settLaanetype(kjerne::endringtype& linje);
     // Opens a change line on the date, after preparing up to it.
-    uint16_t aapneEndringslinje(Datorec dato);
-    Datorec sisteForfall(int fra, bool avdrag) const;
-    TWordDate foersteTerminPaaEllerEtter(Datorec dato) const;
+    uint16_t aapneEndringslinje(finans::Datorec dato);
+    finans::Datorec sisteForfall(int fra, bool avdrag) const;
+    finans::TWordDate foersteTerminPaaEllerEtter(finans::Datorec dato) const;
 
     double FRentesaldoInput = 0;  // "RNTSLDO" as given, before adjustments
     bool FStrukturBehandlet = false;
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

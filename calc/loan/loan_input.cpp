@@ -13,7 +13,14 @@
 #include "common/utils/dates.h"
 #include "common/utils/error.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
+
+using finans::TWordDate;
+using kjerne::kMaxEndringer;
+
+using finans::Datorec;
+using shared::forEachInputPair;
+using shared::splitInputPair;
 
 namespace {
 
@@ -65,7 +72,7 @@ uint16_t readFlag(V v, uint8_t& out) {
 
 uint16_t readPeriod(V v, uint16_t& out) {
     uint16_t days = 0;
-    if (!kavelin::finans::StrTilDager360(v, days)) return kBadInput;
+    if (!mirvo::finans::StrTilDager360(v, days)) return kBadInput;
     out = days;
     return kOk;
 }
@@ -103,7 +110,7 @@ TCalcLoan::~TCalcLoan() = default;
 // ---- buffers and pairs ------------------------------------------------------
 
 uint16_t TCalcLoan::Input(std::u16string_view buffer) {
-    return forEachInputPair(buffer, [this](V pair) { return handlePair(kavelin::text::upperCase(pair)); });
+    return forEachInputPair(buffer, [this](V pair) { return handlePair(mirvo::text::upperCase(pair)); });
 }
 
 bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
@@ -114,14 +121,14 @@ uint16_t TCalcLoan::InputPairAlt(std::u16string_view fld, std::u16string_view va
     std::u16string pair(fld);
     pair += u'=';
     pair += val;
-    return handlePair(kavelin::text::upperCase(pair));
+    return handlePair(mirvo::text::upperCase(pair));
 }
 
 uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
     NBLN.nlberegna.gyldig = false;
     NBLN.nlberegna.forlopberegna = false;
 
-    const TInputPair delt = splitInputPair(pair);
+    const shared::TInputPair delt = splitInputPair(pair);
     const V name = delt.name, value = delt.value;
     FInputs.add(std::u16string(name), std::u16string(value));
     if (FInputs.count() == 1) FInputs.putBookMarkOnLastItem();
@@ -144,7 +151,7 @@ uint16_t TCalcLoan::readNumber(std::u16string_view value, double& out, bool nonZ
     if (!n) return kBadInput;
     if (nonZero && *n == 0) return kNoAmount;
     if (!FFmtDecided[1]) {
-        if (writer.mode() == kavelin::finans::TReportFmtMode::rmJSON || !writer.hasDefaultDecimalSep()) {
+        if (writer.mode() == mirvo::finans::TReportFmtMode::rmJSON || !writer.hasDefaultDecimalSep()) {
             FFmtDecided[1] = true;
         } else if (char16_t sep = verdi::decimalSeparatorOf(value)) {
             writer.SetdecimalSep(sep);
@@ -165,8 +172,8 @@ uint16_t TCalcLoan::readDate(std::u16string_view value, uint16_t code, Datorec& 
     }
     Datorec d;
     // An unsupported format run throws; it becomes a generated code.
-    if (!kavelin::utils::StrTilDato(v, writer.dateFmt(), d)) return code;
-    if (d.L != 0 && !kavelin::utils::okdato(d)) {
+    if (!mirvo::utils::StrTilDato(v, writer.dateFmt(), d)) return code;
+    if (d.L != 0 && !mirvo::utils::okdato(d)) {
         // Day 1..30 of any month is accepted for the 30/360 convention.
         if (d.FDay() < 0 || d.FDay() > 29 || d.FMnt() < 0 || d.FMnt() > 11) return code;
     }
@@ -192,7 +199,7 @@ uint16_t TCalcLoan::aapneEndringslinje(Datorec date) {
     TWordDate rdato = 0;
     try {
         rdato = Dato2RDato(date);
-    } catch (const kavelin::utils::EDatoUtenforOmraade&) {
+    } catch (const mirvo::utils::EDatoUtenforOmraade&) {
         return kBadChangeDate;
     }
 
@@ -221,7 +228,7 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              if (v == u"0") c.mode = TRunMode::norsk();
              else if (v == u"1") {
                  c.mode = TRunMode::engelsk();
-                 c.writer.Setmode(kavelin::finans::TReportFmtMode::rmNew);
+                 c.writer.Setmode(mirvo::finans::TReportFmtMode::rmNew);
              } else return kBadInput;
              return kOk;
          }},
@@ -237,8 +244,8 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              return kOk;
          }},
         {{u"LNTYPE", u"LOANTYPE"}, [](TCalcLoan& c, V v) -> uint16_t {
-             if (v == u"ANNUITET" || v == u"ANNUITY" || v == u"A") c.line().laanetype = laanetyper::kAnnuitet;
-             else if (v == u"SERIE" || v == u"SERIAL" || v == u"S") c.line().laanetype = laanetyper::kSerie;
+             if (v == u"ANNUITET" || v == u"ANNUITY" || v == u"A") c.line().laanetype = kjerne::laanetyper::kAnnuitet;
+             else if (v == u"SERIE" || v == u"SERIAL" || v == u"S") c.line().laanetype = kjerne::laanetyper::kSerie;
              else return 117;
              return kOk;
          }},
@@ -391,4 +398,4 @@ uint16_t TCalcLoan::applyTermAmount(std::u16string_view v) {
     return kOk;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

@@ -10,7 +10,14 @@
 #include "common/finans/rente360.h"
 #include "common/utils/dates.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
+
+using finans::Datorec;
+using finans::TWordDate;
+using kjerne::endringtype;
+using kjerne::kIkkeSatt;
+using kjerne::renteberegning;
+using shared::Beholde;
 
 namespace {
 
@@ -26,14 +33,14 @@ uint16_t perioden(int aar, int mnd, int dager) {
 bool satt(Datorec d) { return d.L != 0; }
 
 Datorec plussDager(Datorec d, int dager) {
-    using namespace kavelin::utils;
+    using namespace mirvo::utils;
     return intdate2dato(dato2intdate(d) + dager);
 }
 
 }  // namespace
 
 void TCalcLoan::forberedTilEndring(Datorec endringsdato) {
-    if (uint16_t code = forbered(false, endringsdato)) throw ECalcError(code);
+    if (uint16_t code = forbered(false, endringsdato)) throw errors::ECalcError(code);
 }
 
 Datorec TCalcLoan::sisteForfall(int fra, bool avdrag) const {
@@ -53,7 +60,7 @@ TWordDate TCalcLoan::foersteTerminPaaEllerEtter(Datorec dato) const {
 }
 
 void TCalcLoan::settLaanetype(endringtype& linje) {
-    using namespace laanetyper;
+    using namespace kjerne::laanetyper;
     if (linje.laanetype == 0) linje.laanetype = kAnnuitet;
     const bool separat = linje.kapitperiode != 0 && relativKapitPer == 0;
     uint32_t t = linje.laanetype;
@@ -133,8 +140,8 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
     }
 
     const bool trinn = linje.rente[1].grense != 0 || linje.rente[2].grense != 0 || deler;
-    if (linje0 && linje.laanetype == 0) linje.laanetype = laanetyper::kAnnuitet;
-    resolveSettings(trinn, linje.laanetype & laanetyper::kSerieForm);
+    if (linje0 && linje.laanetype == 0) linje.laanetype = kjerne::laanetyper::kAnnuitet;
+    resolveSettings(trinn, linje.laanetype & kjerne::laanetyper::kSerieForm);
     settLaanetype(linje);
 
     // Repayment-free period.
@@ -193,7 +200,7 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
         linje.kapitperiode != linje.termlengde) {
         if (!linje0) return 330;
         linje.renteb = renteberegning::serieEnkelForskudd;
-        if ((linje.laanetype & ~laanetyper::kSeparatKapit) != laanetyper::kSerie &&
+        if ((linje.laanetype & ~kjerne::laanetyper::kSeparatKapit) != kjerne::laanetyper::kSerie &&
             linje.laanetype != 0x10003)
             return 334;
     }
@@ -334,7 +341,7 @@ uint16_t TCalcLoan::sjekkTrinn() {
     trappeRenteLaan = linje.rente[1].grense != 0 || linje.rente[2].grense != 0 || deler;
     if (trappeRenteLaan) {
         if (linje.renteb != renteberegning::etterskot) return 227;
-        if (linje.laanetype & laanetyper::kSeparatKapit) return 228;
+        if (linje.laanetype & kjerne::laanetyper::kSeparatKapit) return 228;
     }
     return kOk;
 }
@@ -363,7 +370,7 @@ uint16_t TCalcLoan::beregn() {
     if (uint16_t code = strukturTermin()) return code;
 
     const endringtype& l0 = EL(0);
-    separatkapit = l0.laanetype & laanetyper::kSeparatKapit;
+    separatkapit = l0.laanetype & kjerne::laanetyper::kSeparatKapit;
 
     const bool harBelop = ifo.laanebeloep != 0;
     const bool harTermin = l0.terminbelop != 0;
@@ -386,7 +393,7 @@ uint16_t TCalcLoan::beregn() {
     for (int k = 0; k <= plEnr; ++k)
         if (EL(k).termlengde % 30 != 0) return 201;
     if (ifo.AnnuitetTermKorr != 0 && ifo.AnnuitetTermKorr != kIkkeSatt && ifo.antDagerRentefri != 0 &&
-        (l0.laanetype & laanetyper::kFoersteTerminKorr))
+        (l0.laanetype & kjerne::laanetyper::kFoersteTerminKorr))
         return 343;
     if (l0.renteb != renteberegning::etterskot && ifo.antDagerRentefri != 0) return 342;
 
@@ -416,14 +423,14 @@ uint16_t TCalcLoan::beregn() {
         // place: its filter keeps the same totals and snapshots. Framework
         // loans run further calculations afterwards, so their report runs
         // on its own. The receiver is dropped again even when the run fails.
-        ::mirvo::beregning::TRadMottaker* med = &utrpNoBuffer;
+        ::mirvo::kjerne::TRadMottaker* med = &utrpNoBuffer;
         aarsteljar = kAlleAar;
         if (FRapportIKalk.mottaker && !l0.rammelaan) {
             aarsteljar = FRapportIKalk.aar;
             med = FRapportIKalk.mottaker;
             FRapportIKalk.skrevet = true;
         }
-        Beholde<::mirvo::beregning::TRadMottaker*> medMottaker(FMedMottaker, med);
+        Beholde<::mirvo::kjerne::TRadMottaker*> medMottaker(FMedMottaker, med);
         beregnlaan(feil);
     }
     if (feil) return feil;
@@ -445,4 +452,4 @@ uint16_t TCalcLoan::beregn() {
     return kOk;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

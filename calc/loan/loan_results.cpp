@@ -15,9 +15,17 @@
 #include "common/text/casing.h"
 #include "common/text/numtext.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
 
-using kavelin::finans::TReportFmtMode;
+using finans::Datorec;
+using finans::TWordDate;
+using kjerne::beregnatype;
+using kjerne::endringtype;
+using kjerne::saldoar;
+using kjerne::utrectype;
+using shared::Beholde;
+
+using mirvo::finans::TReportFmtMode;
 using V = std::u16string_view;
 
 namespace {
@@ -74,7 +82,7 @@ uint16_t TCalcLoan::kalkOgForlop() {
     return feil;
 }
 
-uint16_t TCalcLoan::rapport(TForlopMottaker& mottaker, uint16_t funcParam, const TResultDest& dest) {
+uint16_t TCalcLoan::rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcParam, const shared::TResultDest& dest) {
     uint16_t feil = 0;
     try {
         startOutput(dest.buffer, dest.buffer ? ptrdiff_t(dest.buffLen) : 0);
@@ -123,7 +131,7 @@ std::u16string TCalcLoan::heltallTekst(int64_t v) const {
 
 std::u16string TCalcLoan::datoTekst(Datorec d) const { return writer.datoAsFmtStr(d); }
 
-uint16_t TCalcLoan::skalar(uint16_t kode, const std::u16string& tekst, const TResultDest& dest) {
+uint16_t TCalcLoan::skalar(uint16_t kode, const std::u16string& tekst, const shared::TResultDest& dest) {
     if (kode == 0) dest.writeScalar(tekst);
     return kode;
 }
@@ -283,7 +291,7 @@ constexpr TPrefiks kPrefikser[] = {
 
 }  // namespace
 
-uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const TResultDest& dest) {
+uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const shared::TResultDest& dest) {
     const Svar* svar = finnSvar(id);
     if (!svar) {
         for (const TPrefiks& p : kPrefikser) {
@@ -369,7 +377,7 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const TRe
 
 // ---- single results with their own rules -------------------------------------
 
-uint16_t TCalcLoan::lopetid(const TResultDest& dest) {
+uint16_t TCalcLoan::lopetid(const shared::TResultDest& dest) {
     if (uint16_t code = kalkOgForlop()) return code;
     Datorec fra = IFO().diskontdato;
     if (lopetidRelativForfall == 1) {
@@ -381,14 +389,14 @@ uint16_t TCalcLoan::lopetid(const TResultDest& dest) {
                   dest);
 }
 
-uint16_t TCalcLoan::rammeEffRente(std::u16string_view rest, const TResultDest& dest) {
+uint16_t TCalcLoan::rammeEffRente(std::u16string_view rest, const shared::TResultDest& dest) {
     auto u = verdi::integer(rest);
     if (rest.empty() || !u || *u < 10 || *u > 100 || *u % 10 != 0) return kUnknownFunction;
     if (uint16_t code = kalkOgForlop()) return code;
     return skalar(0, tallTekst(NBLN.nlberegna.rammelnEffrnt[size_t(*u / 10 - 1)], 3), dest);
 }
 
-uint16_t TCalcLoan::obsLinje(const TObsData& o, const TResultDest& dest) {
+uint16_t TCalcLoan::obsLinje(const kjerne::TObsData& o, const shared::TResultDest& dest) {
     if (uint16_t code = kalkOgForlop()) return code;
     const int od = getOutputDecimalCount();
     auto amount = [&](double v) { return belopTekst(v, amountDecimals(v)); };
@@ -409,7 +417,7 @@ uint16_t TCalcLoan::obsLinje(const TObsData& o, const TResultDest& dest) {
     return skalar(0, writer.makelineOfColumns(cols), dest);
 }
 
-uint16_t TCalcLoan::tolvMnd(const TResultDest& dest) {
+uint16_t TCalcLoan::tolvMnd(const shared::TResultDest& dest) {
     if (uint16_t code = kalkOgForlop()) return code;
     const int od = getOutputDecimalCount();
     auto amount = [&](double v) { return belopTekst(v, amountDecimals(v)); };
@@ -423,7 +431,7 @@ uint16_t TCalcLoan::tolvMnd(const TResultDest& dest) {
     return skalar(0, text, dest);
 }
 
-uint16_t TCalcLoan::aprRapport(const TResultDest& dest) {
+uint16_t TCalcLoan::aprRapport(const shared::TResultDest& dest) {
     if (uint16_t code = kalkOgForlop()) return code;
     if (!dest.usable()) return 0;
     int feil = 0;
@@ -434,7 +442,7 @@ uint16_t TCalcLoan::aprRapport(const TResultDest& dest) {
 
 // ---- reports with their own rules ---------------------------------------------
 
-uint16_t TCalcLoan::snittrentePlan(uint16_t funcParam, const TResultDest& dest) {
+uint16_t TCalcLoan::snittrentePlan(uint16_t funcParam, const shared::TResultDest& dest) {
     bool harTrinn = false;
     for (int k = 0; k <= plEnr; ++k)
         harTrinn = harTrinn || EL(k).rente[1].sats != 0 || EL(k).rente[2].sats != 0;
@@ -448,17 +456,17 @@ uint16_t TCalcLoan::snittrentePlan(uint16_t funcParam, const TResultDest& dest) 
     return rapport(v30Snittrente, funcParam, dest);
 }
 
-uint16_t TCalcLoan::naaverdiPlan(uint16_t funcParam, const TResultDest& dest) {
+uint16_t TCalcLoan::naaverdiPlan(uint16_t funcParam, const shared::TResultDest& dest) {
     Beholde<bool> nv(BeregnNaaverdi, true);
     return rapport(v30ForlopNV, funcParam, dest);
 }
 
 // The real rate: the effective rate of the present values of the fee and
 // term rows of the present-value schedule.
-uint16_t TCalcLoan::realRente(const TResultDest& dest) {
+uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
     if (uint16_t code = kalk()) return code;
 
-    class Samler final : public mirvo::beregning::TRadMottaker {
+    class Samler final : public mirvo::kjerne::TRadMottaker {
     public:
         explicit Samler(TCalcLoan& l) : L(l) {}
         void rad(int radtype, TWordDate dato, const utrectype& r, const saldoar&) override {
@@ -480,7 +488,7 @@ uint16_t TCalcLoan::realRente(const TResultDest& dest) {
     }
     if (feil != 0) return feil;
 
-    kavelin::finans::TEffRente er;
+    mirvo::finans::TEffRente er;
     er.BgnEffRntCalc(1200);
     er.inserec(IFO().diskontdato, -IFO().laanebeloep);
     for (size_t i = 0; i < samler.flyt.size() && i + 1 < 1200; ++i)
@@ -501,7 +509,7 @@ std::unique_ptr<TCalcLoan> TCalcLoan::nyKalkulator() const {
     return c;
 }
 
-uint16_t TCalcLoan::alternativLinje(const TResultDest& dest) {
+uint16_t TCalcLoan::alternativLinje(const shared::TResultDest& dest) {
     std::vector<std::u16string> cols{writer.checkQuoted(lower(FInputs.getValueByID(u"LOPETID")))};
     // After the first failing result the remaining columns are null.
     bool feilet = false;
@@ -519,7 +527,7 @@ uint16_t TCalcLoan::alternativLinje(const TResultDest& dest) {
     return skalar(0, writer.makelineOfColumns(cols), dest);
 }
 
-uint16_t TCalcLoan::alternativeTerminer(const TResultDest& dest) {
+uint16_t TCalcLoan::alternativeTerminer(const shared::TResultDest& dest) {
     if (uint16_t code = kalk()) return code;
     for (int k = 1; k <= plEnr; ++k)
         if (EL(k).erEndring && !EL(k).automatiskEndring) return kTermsWithChanges;
@@ -540,7 +548,7 @@ uint16_t TCalcLoan::alternativeTerminer(const TResultDest& dest) {
     }
 
     const double lbelop = IFO().laanebeloep;
-    std::u16string belopTxt = kavelin::text::fixedText(lbelop, harBrok(lbelop) ? 2 : 0, u',');
+    std::u16string belopTxt = mirvo::text::fixedText(lbelop, harBrok(lbelop) ? 2 : 0, u',');
     startOutput(dest.buffer, dest.buffer ? ptrdiff_t(dest.buffLen) : 0);
     std::u16string forrige;
     for (int t = fra; t <= til; t += steg) {
@@ -550,8 +558,8 @@ uint16_t TCalcLoan::alternativeTerminer(const TResultDest& dest) {
             c->InputPairAlt(FInputs.getName(i), FInputs.getValueFromIndex(i));
         }
         // The term reader takes no blank between a number and its unit.
-        std::u16string txt = kavelin::text::intText(t / 12) + u"ÅR";
-        if (!(steg == 12 && t % 12 == 0)) txt += u" " + kavelin::text::intText(t % 12) + u"MND";
+        std::u16string txt = mirvo::text::intText(t / 12) + u"ÅR";
+        if (!(steg == 12 && t % 12 == 0)) txt += u" " + mirvo::text::intText(t % 12) + u"MND";
         c->InputPairAlt(u"LOPETID", txt);
         c->InputPairAlt(u"LBELOP", belopTxt);
         std::u16string rad;
@@ -596,7 +604,7 @@ uint16_t TCalcLoan::byggMarginKlone() {
     klone->mode = mode;
     klone->writer.SetdateFmt(writer.dateFmt());
     const double lbelop = IFO().laanebeloep;
-    const std::u16string belopTxt = kavelin::text::fixedText(lbelop, harBrok(lbelop) ? 2 : 0, u',');
+    const std::u16string belopTxt = mirvo::text::fixedText(lbelop, harBrok(lbelop) ? 2 : 0, u',');
     auto lukk = [&](int seg) {
         if (seg == 0) {
             klone->InputPairAlt(u"LOPETID", slutt[0].first);
@@ -614,7 +622,7 @@ uint16_t TCalcLoan::byggMarginKlone() {
         if (starts(name, u"RNTSATS") || starts(name, u"INTRATE")) {
             auto n = verdi::number(value);
             if (n) {
-                klone->InputPairAlt(name, kavelin::text::fixedText(*n + IFO().rentemargin, 3,
+                klone->InputPairAlt(name, mirvo::text::fixedText(*n + IFO().rentemargin, 3,
                                                                    writer.decimalSep()));
                 continue;
             }
@@ -626,7 +634,7 @@ uint16_t TCalcLoan::byggMarginKlone() {
     return 0;
 }
 
-uint16_t TCalcLoan::rentemargin(std::u16string_view plan, uint16_t funcParam, const TResultDest& dest) {
+uint16_t TCalcLoan::rentemargin(std::u16string_view plan, uint16_t funcParam, const shared::TResultDest& dest) {
     const bool medNokkel = oneOf(plan, {u"NBPLAN", u"SCHEDULE", u"NBPLAN_SR", u"SCHEDULE_AIR", u"FORLOP",
                                         u"FORLOPV30"});
     if (!medNokkel && !oneOf(plan, {u"NBPLAN_NV", u"SCHEDULE_PV", u"FORLOPNV"})) return kUnknownFunction;
@@ -636,7 +644,7 @@ uint16_t TCalcLoan::rentemargin(std::u16string_view plan, uint16_t funcParam, co
     if (uint16_t code = kalk()) return code;
 
     std::u16string base(kPrivateBuffer, u'\0');
-    if (uint16_t code = answer(plan, funcParam, TResultDest{base.data(), uint32_t(base.size())}))
+    if (uint16_t code = answer(plan, funcParam, shared::TResultDest{base.data(), uint32_t(base.size())}))
         return code;
     base.resize(std::char_traits<char16_t>::length(base.c_str()));
 
@@ -665,4 +673,4 @@ uint16_t TCalcLoan::rentemargin(std::u16string_view plan, uint16_t funcParam, co
     return 0;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

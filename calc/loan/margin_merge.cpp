@@ -7,7 +7,7 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/value_syntax.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::u16string kolonne(const Rad& r, size_t i) { return i < r.size() ? r[i] : st
 
 // A number as the writer wrote it; false when the text is not one. The
 // decimals the text shows come back in `des`.
-bool les(const std::u16string& s, const kavelin::finans::TReportOutput& w, bool formatert, double& v,
+bool les(const std::u16string& s, const mirvo::finans::TReportOutput& w, bool formatert, double& v,
          int& des) {
     std::u16string t;
     des = 0;
@@ -65,7 +65,7 @@ bool les(const std::u16string& s, const kavelin::finans::TReportOutput& w, bool 
 }  // namespace
 
 uint16_t flettMarginRader(V base, V klone, const TMarginFletting& valg,
-                          const kavelin::finans::TReportOutput& w, size_t kapasitet, std::u16string& ut) {
+                          const mirvo::finans::TReportOutput& w, size_t kapasitet, std::u16string& ut) {
     const char16_t sep = w.colSep();
     const auto a = rader(base, sep);
     const auto b = rader(klone, sep);
@@ -106,11 +106,11 @@ uint16_t flettMarginRader(V base, V klone, const TMarginFletting& valg,
             cols.push_back(d);
         }
         std::u16string linje = w.makelineOfColumns(cols);
-        if (ut.size() + linje.size() + 1 >= kapasitet) throw EMirvo("For liten beregningsbuffer!");
+        if (ut.size() + linje.size() + 1 >= kapasitet) throw errors::EMirvo("For liten beregningsbuffer!");
         ut += linje;
         ut += u'\n';
     }
     return 0;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

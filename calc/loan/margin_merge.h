@@ -9,7 +9,7 @@
 
 #include "common/finans/report_output.h"
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
 
 struct TMarginFletting {
     size_t identKolonner = 2;  // leading columns that must agree and are written once
@@ -23,6 +23,6 @@ struct TMarginFletting {
 // when the result would not fit in `kapasitet` characters with its
 // terminator.
 uint16_t flettMarginRader(std::u16string_view base, std::u16string_view klone, const TMarginFletting& valg,
-                          const kavelin::finans::TReportOutput& writer, size_t kapasitet, std::u16string& ut);
+                          const mirvo::finans::TReportOutput& writer, size_t kapasitet, std::u16string& ut);
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

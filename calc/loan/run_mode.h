@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace mirvo::beregning {
+namespace mirvo::loan {
 
 struct TRunMode {
     uint8_t FId = 0;  // 0 Norwegian, 1 English
@@ -21,4 +21,4 @@ struct TRunMode {
     }
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::loan

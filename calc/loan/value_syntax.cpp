@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-namespace mirvo::beregning::verdi {
+namespace mirvo::loan::verdi {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::optional<int32_t> daysPerYear(std::u16string_view v) {
     return std::nullopt;
 }
 
-}  // namespace mirvo::beregning::verdi
+}  // namespace mirvo::loan::verdi

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mirvo::beregning::verdi {
+namespace mirvo::loan::verdi {
 
 // "-", digits, and optionally any one separator character with the
 // fractional digits (at least one): "4,5" and "4.5" are both 4.5.
@@ -31,4 +31,4 @@ std::optional<uint16_t> monthSet(std::u16string_view v);
 // "365(6)", "366", "A" -> 366; "365"; "360".
 std::optional<int32_t> daysPerYear(std::u16string_view v);
 
-}  // namespace mirvo::beregning::verdi
+}  // namespace mirvo::loan::verdi

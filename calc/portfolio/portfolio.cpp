@@ -10,10 +10,13 @@
 #include "common/text/casing.h"
 #include "common/utils/dates.h"
 
-namespace mirvo::beregning {
+namespace mirvo::portfolio {
 
-using kavelin::finans::Datorec;
-using kavelin::finans::TReportFmtMode;
+using errors::kNullHandle;
+using kjerne::tusendelsProsent;
+
+using mirvo::finans::Datorec;
+using mirvo::finans::TReportFmtMode;
 using V = std::u16string_view;
 
 namespace {
@@ -32,9 +35,9 @@ bool oneOf(V s, std::initializer_list<V> ids) {
 }
 
 // A loan's answer into a private buffer of `cap` characters.
-uint16_t spoer(TCalcLoan& loan, V funcID, uint32_t cap, std::u16string& text) {
+uint16_t spoer(loan::TCalcLoan& loan, V funcID, uint32_t cap, std::u16string& text) {
     std::u16string buf(cap, u'\0');
-    uint16_t code = loan.getResult(funcID, 0, TResultDest{buf.data(), cap});
+    uint16_t code = loan.getResult(funcID, 0, shared::TResultDest{buf.data(), cap});
     text = code == 0 ? std::u16string(buf.c_str()) : std::u16string();
     return code;
 }
@@ -49,7 +52,7 @@ TPortfolio::TPortfolio() : FWriter(this) {
 
 TPortfolio::~TPortfolio() = default;
 
-void TPortfolio::add(TCalcLoan* loan) {
+void TPortfolio::add(loan::TCalcLoan* loan) {
     // No loan to refer to: the portfolio's requests report it.
     if (!loan) {
         fail(kNullHandle);
@@ -63,7 +66,7 @@ void TPortfolio::add(TCalcLoan* loan) {
 
 void TPortfolio::oppdaterAntDes() {
     FRapportAntDes = 0;
-    for (const TCalcLoan* l : FLoans) FRapportAntDes = std::max(FRapportAntDes, l->getOutputDecimalCount());
+    for (const loan::TCalcLoan* l : FLoans) FRapportAntDes = std::max(FRapportAntDes, l->getOutputDecimalCount());
 }
 
 void TPortfolio::prepare() {
@@ -72,11 +75,11 @@ void TPortfolio::prepare() {
         FMode = FLoans.front()->mode;
         FWriter.SetdateFmt(FLoans.front()->getOutputDateFmt());
     }
-    for (TCalcLoan* l : FLoans) l->initReportMode(TReportFmtMode::rmClassic);
+    for (loan::TCalcLoan* l : FLoans) l->initReportMode(TReportFmtMode::rmClassic);
     oppdaterAntDes();
     sammenlignDatoer();
     if (FSammeDskOgForf)
-        for (TCalcLoan* l : FLoans) l->observeringsDato = l->EL(0).forfallsdato;
+        for (loan::TCalcLoan* l : FLoans) l->observeringsDato = l->EL(0).forfallsdato;
     FPrepared = true;
 }
 
@@ -84,8 +87,8 @@ void TPortfolio::sammenlignDatoer() {
     FSammeDskOgForf = true;
     FSammeTermin = true;
     for (size_t i = 1; i < FLoans.size(); ++i) {
-        const TCalcLoan& a = *FLoans[i - 1];
-        const TCalcLoan& b = *FLoans[i];
+        const loan::TCalcLoan& a = *FLoans[i - 1];
+        const loan::TCalcLoan& b = *FLoans[i];
         FSammeDskOgForf = FSammeDskOgForf && a.IFO().diskontdato == b.IFO().diskontdato &&
                           a.EL(0).forfallsdato == b.EL(0).forfallsdato;
         FSammeTermin = FSammeTermin && a.EL(0).termlengde == b.EL(0).termlengde;
@@ -93,9 +96,9 @@ void TPortfolio::sammenlignDatoer() {
 }
 
 uint16_t TPortfolio::getResult(std::u16string_view funcID, uint16_t funcParam,
-                               const TResultDest& dest) {
+                               const shared::TResultDest& dest) {
     dest.clear();
-    const std::u16string id = kavelin::text::upperCase(funcID);
+    const std::u16string id = mirvo::text::upperCase(funcID);
     prepare();
     if (FErr == 0) answer(id, funcParam, dest);
     return FErr;
@@ -103,7 +106,7 @@ uint16_t TPortfolio::getResult(std::u16string_view funcID, uint16_t funcParam,
 
 // ---- the identifiers ----------------------------------------------------------
 
-void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const TResultDest& dest) {
+void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const shared::TResultDest& dest) {
     auto summen = [&] {
         double total = 0;
         if (sum(id, total)) dest.writeScalar(belopTekst(total));
@@ -122,8 +125,8 @@ void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const TResul
         Datorec e;
         if (!sisteInnfrielse(e) || FLoans.empty()) return;
         Datorec fra;
-        for (const TCalcLoan* l : FLoans) fra = kavelin::finans::minDato(fra, l->IFO().diskontdato);
-        const TCalcLoan& first = *FLoans.front();
+        for (const loan::TCalcLoan* l : FLoans) fra = mirvo::finans::minDato(fra, l->IFO().diskontdato);
+        const loan::TCalcLoan& first = *FLoans.front();
         dest.writeScalar(first.periodToStr(fra, e, first.getPeriodFmtOption(FFormatertOutput)));
     } else if (oneOf(id, {u"SNITTRNT1", u"AVGINTRATE1"})) {
         double rate = 0;
@@ -156,14 +159,14 @@ std::u16string TPortfolio::belopTekst(double v) const {
 
 bool TPortfolio::sum(std::u16string_view id, double& total) {
     total = 0;
-    for (TCalcLoan* l : FLoans) {
+    for (loan::TCalcLoan* l : FLoans) {
         std::u16string t;
         if (uint16_t code = spoer(*l, id, kSumBuffer, t)) {
             fail(code);
             return false;
         }
         // Either decimal separator; an unreadable text counts 0.
-        total += verdi::number(t).value_or(0);
+        total += loan::verdi::number(t).value_or(0);
     }
     oppdaterAntDes();
     return true;
@@ -171,10 +174,10 @@ bool TPortfolio::sum(std::u16string_view id, double& total) {
 
 bool TPortfolio::effRente(double& rate) {
     if (!FEffRnt) {
-        auto er = std::make_unique<kavelin::finans::TEffRente>();
+        auto er = std::make_unique<mirvo::finans::TEffRente>();
         er->BgnEffRntCalc(kPaymentsPerLoan * int(FLoans.size()));
         // Each loan's own calculation fills its stream.
-        for (TCalcLoan* l : FLoans) {
+        for (loan::TCalcLoan* l : FLoans) {
             std::u16string t;
             if (uint16_t code = spoer(*l, u"EFFRNT", kDateBuffer, t)) {
                 fail(code);
@@ -187,7 +190,7 @@ bool TPortfolio::effRente(double& rate) {
             Datorec neste;
             for (size_t i = 0; i < FLoans.size(); ++i) {
                 const auto* arr = FLoans[i]->erArr();
-                if (arr && pos[i] < arr->numinb()) neste = kavelin::finans::minDato(neste, arr->item(pos[i]).dato);
+                if (arr && pos[i] < arr->numinb()) neste = mirvo::finans::minDato(neste, arr->item(pos[i]).dato);
             }
             if (neste.L == 0) break;
             double belop = 0;
@@ -206,14 +209,14 @@ bool TPortfolio::effRente(double& rate) {
 
 bool TPortfolio::sisteInnfrielse(Datorec& dato) {
     dato = Datorec();
-    for (TCalcLoan* l : FLoans) {
+    for (loan::TCalcLoan* l : FLoans) {
         std::u16string t;
         if (uint16_t code = spoer(*l, u"INFRDTO", kDateBuffer, t)) {
             fail(code);
             return false;
         }
         Datorec d;
-        if (kavelin::utils::StrTilDato(t, l->getOutputDateFmt(), d)) dato = kavelin::finans::maxDato(dato, d);
+        if (mirvo::utils::StrTilDato(t, l->getOutputDateFmt(), d)) dato = mirvo::finans::maxDato(dato, d);
     }
     return true;
 }
@@ -222,9 +225,9 @@ bool TPortfolio::snittRente1(double& rate) {
     // One interest state for all loans, each accruing a year on its amount
     // at its first line's rates. The loans are calculated first so that
     // their amounts, day counts and rounding rules are settled.
-    TRenteSaldo s;
+    kjerne::TRenteSaldo s;
     double total = 0;
-    for (TCalcLoan* l : FLoans) {
+    for (loan::TCalcLoan* l : FLoans) {
         std::u16string t;
         if (uint16_t code = spoer(*l, u"SNITTRNT1", kSumBuffer, t)) {
             fail(code);
@@ -244,4 +247,4 @@ bool TPortfolio::snittRente1(double& rate) {
     return true;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::portfolio

@@ -16,11 +16,13 @@
 #include "common/finans/report_output.h"
 #include "common/finans/rntdato.h"
 
-namespace mirvo::beregning {
-
+namespace mirvo::loan {
 class TCalcLoan;
+}  // namespace mirvo::loan
 
-class TPortfolio : public kavelin::finans::TRntDato {
+namespace mirvo::portfolio {
+
+class TPortfolio : public mirvo::finans::TRntDato {
 public:
     // Calendar convention, no loans, a classic writer.
     TPortfolio();
@@ -30,9 +32,9 @@ public:
 
     // Appends a loan; the next request prepares all loans again. A null
     // loan is not added; it becomes the portfolio's error (kNullHandle).
-    void add(TCalcLoan* loan);
+    void add(loan::TCalcLoan* loan);
     size_t count() const { return FLoans.size(); }
-    TCalcLoan* loan(size_t i) const { return FLoans[i]; }
+    loan::TCalcLoan* loan(size_t i) const { return FLoans[i]; }
 
     // Answers one request into the caller's buffer (formatted while
     // FFormatertOutput is set) and returns FErr as it stands afterwards.
@@ -40,26 +42,26 @@ public:
     // carry only a message (full buffer, buffer too small to start,
     // unreadable date in a loan's schedule); the exports turn them into
     // generated codes.
-    uint16_t getResult(std::u16string_view funcID, uint16_t funcParam, const TResultDest& dest);
+    uint16_t getResult(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
 
     uint16_t FErr = 0;  // the first error; every later request returns it
     bool FFormatertOutput = false;
 
 protected:
     // The request after preparation, with FErr still 0; sets FErr on failure.
-    virtual void answer(std::u16string_view funcID, uint16_t funcParam, const TResultDest& dest);
+    virtual void answer(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
 
-    std::vector<TCalcLoan*> FLoans;  // in the order added; not owned
+    std::vector<loan::TCalcLoan*> FLoans;  // in the order added; not owned
     bool FPrepared = false;
 
     // The merged payment stream; built at the first rate request after the
     // list last changed.
-    std::unique_ptr<kavelin::finans::TEffRente> FEffRnt;
-    TRunMode FMode = TRunMode::norsk();  // row-kind letters of the first loan
+    std::unique_ptr<mirvo::finans::TEffRente> FEffRnt;
+    loan::TRunMode FMode = loan::TRunMode::norsk();  // row-kind letters of the first loan
     bool FSammeDskOgForf = true;  // same disbursement and first due date
     bool FSammeTermin = true;     // same term length
     int FRapportAntDes = 0;       // decimals of amounts the portfolio writes
-    kavelin::finans::TReportOutput FWriter;
+    mirvo::finans::TReportOutput FWriter;
 
 private:
     void prepare();
@@ -83,7 +85,7 @@ private:
     // The merged stream's rate; false when a loan failed. NaN when undefined.
     bool effRente(double& rate);
     // The latest close-out date; false when a loan failed.
-    bool sisteInnfrielse(kavelin::finans::Datorec& dato);
+    bool sisteInnfrielse(mirvo::finans::Datorec& dato);
     // The first year's interest of all loans over their amounts, in percent.
     bool snittRente1(double& rate);
     std::u16string belopTekst(double v) const;
@@ -91,7 +93,7 @@ private:
     // ---- merged schedule (portfolio_plan.cpp)
     // Whether the identifier names a schedule the portfolio merges.
     static bool erPlan(std::u16string_view funcID);
-    void flettetPlan(std::u16string_view funcID, uint16_t funcParam, const TResultDest& dest);
+    void flettetPlan(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::portfolio

@@ -21,11 +21,11 @@
 #include "common/utils/dates.h"
 #include "common/utils/error.h"
 
-namespace mirvo::beregning {
+namespace mirvo::portfolio {
 
-using kavelin::TBufferParser;
-using kavelin::finans::Datorec;
-using kavelin::finans::RDatoMode;
+using mirvo::buffer::TBufferParser;
+using mirvo::finans::Datorec;
+using mirvo::finans::RDatoMode;
 using V = std::u16string_view;
 
 namespace {
@@ -73,7 +73,7 @@ struct TRow {
 // The day clamped to the month's length: a 30/360 row on 29 or 30 February
 // counts as the last day of that February.
 Datorec sammenlignbar(Datorec d) {
-    const int dim = kavelin::utils::dagerimnd(d.year(), d.month());
+    const int dim = mirvo::utils::dagerimnd(d.year(), d.month());
     if (dim > 0 && d.day() > dim) return Datorec::ymd(d.year(), d.month(), dim);
     return d;
 }
@@ -83,11 +83,11 @@ Datorec sisteIMnd(int year, int month) {
         month -= 12;
         ++year;
     }
-    return Datorec::ymd(year, month, kavelin::utils::dagerimnd(year, month));
+    return Datorec::ymd(year, month, mirvo::utils::dagerimnd(year, month));
 }
 
 struct TLaanPlan {
-    TCalcLoan* loan;
+    loan::TCalcLoan* loan;
     std::unique_ptr<TBufferParser> parser;
     TRow row;
     double sisteB = 0, sisteB2 = 0;
@@ -103,7 +103,7 @@ struct TSum {
 
 bool TPortfolio::erPlan(std::u16string_view id) { return planKolonner(id).has_value(); }
 
-void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const TResultDest& dest) {
+void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const shared::TResultDest& dest) {
     const TPlanKolonner kol = *planKolonner(id);
     const bool margin = id.substr(0, 1) == u"M" || id.substr(0, 3) == u"IRB";
     const bool relativ = (id.size() >= 4 && id.substr(id.size() - 4) == u"_REL") || id.back() == u'R';
@@ -143,18 +143,18 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const T
         if (r.kode != 0) {
             r.dto.rntModus = lp.loan->rdatomode();
             const std::u16string t = p.getCol(1);
-            Datorec d = kavelin::utils::StrTilDato(t, lp.loan->getOutputDateFmt());
+            Datorec d = mirvo::utils::StrTilDato(t, lp.loan->getOutputDateFmt());
             if (d.L != 0) {
                 d = sammenlignbar(d);
-                if (!kavelin::utils::okdato(d))
-                    throw kavelin::utils::EKavelin(u"Ikke gyldig datostreng! (" + t + u")");
+                if (!mirvo::utils::okdato(d))
+                    throw mirvo::utils::EKavelin(u"Ikke gyldig datostreng! (" + t + u")");
             }
             r.dto.d = d;
             r.colCount = std::max(0, p.colCount() - 2);
             for (int j = 0; j < r.colCount && j + 2 < kMaxCols; ++j) {
                 const std::u16string v = p.getCol(j + 2);
                 r.satt[size_t(j)] = !v.empty();
-                r.cols[size_t(j)] = verdi::number(v).value_or(0);
+                r.cols[size_t(j)] = loan::verdi::number(v).value_or(0);
             }
         }
         lp.row = r;
@@ -163,16 +163,16 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const T
     // ---- the loans' schedules
     std::vector<TLaanPlan> planer;
     Datorec t0;
-    for (TCalcLoan* l : FLoans) {
+    for (loan::TCalcLoan* l : FLoans) {
         TLaanPlan lp{l, std::make_unique<TBufferParser>(kLoanBuffer), {}, 0, 0};
-        const uint16_t code = l->getResult(id, kAlleAar, TResultDest{lp.parser->buffer(), uint32_t(kLoanBuffer)});
+        const uint16_t code = l->getResult(id, kAlleAar, shared::TResultDest{lp.parser->buffer(), uint32_t(kLoanBuffer)});
         if (code != 0) {
             fail(code);
             FWriter.endArrayOutput();
             return;
         }
         lp.parser->gotoStart();
-        t0 = kavelin::finans::minDato(t0, l->IFO().diskontdato);
+        t0 = mirvo::finans::minDato(t0, l->IFO().diskontdato);
         if (t0.day() == 30 && l->rdatomode() == RDatoMode::Dager360) t0 = sisteIMnd(t0.year(), t0.month());
         lesRad(lp);
         planer.push_back(std::move(lp));
@@ -214,9 +214,9 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const T
     bool noenRader = false;
 
     auto skrivSum = [&](const TSum& s) {
-        if (!FWriter.bgnAddRow()) throw EMirvo("For liten beregningsbuffer!");
+        if (!FWriter.bgnAddRow()) throw errors::EMirvo("For liten beregningsbuffer!");
         if (FFormatertOutput)
-            FWriter.addCol(TForlopRapport::kodeTekst(s.row.kode));
+            FWriter.addCol(kjerne::TForlopRapport::kodeTekst(s.row.kode));
         else
             FWriter.addCol(std::u16string_view(&s.row.kode, 1));
         FWriter.addCol_Date(s.row.dto.d);
@@ -314,4 +314,4 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const T
     FWriter.endArrayOutput();
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::portfolio

@@ -8,7 +8,7 @@
 #include "calc/rammelan/rmln_verdi.h"
 #include "common/text/casing.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 
 namespace {
 
@@ -27,7 +27,7 @@ void settPerioder(TRmlnPerioder& p, TRmlnPerioder standard) {
 
 }  // namespace
 
-TRMLN::TRMLN() : FWriter(this) { FWriter.Setmode(kavelin::finans::TReportFmtMode::rmClassic); }
+TRMLN::TRMLN() : FWriter(this) { FWriter.Setmode(mirvo::finans::TReportFmtMode::rmClassic); }
 TRMLN::~TRMLN() = default;
 
 // ---- check ------------------------------------------------------------------
@@ -84,7 +84,7 @@ uint16_t TRMLN::sjekk() {
 
 // ---- results ----------------------------------------------------------------
 
-uint16_t TRMLN::getResult(std::u16string_view funcID, int32_t funcParam, const TResultDest& dest) {
+uint16_t TRMLN::getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
     FWriter.initDestBuffer(dest.buffer, dest.buffLen);
     if (FInputModus) {
         setError(sjekk());
@@ -115,10 +115,10 @@ std::vector<std::u16string> TRMLN::kolonner(const TRmlnVerdier& v, int32_t u, bo
     return cols;
 }
 
-uint16_t TRMLN::answer(std::u16string_view funcID, int32_t funcParam, const TResultDest& dest) {
+uint16_t TRMLN::answer(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
     auto skalar = [&](double v) { dest.writeScalar(belop(v, kRenteDesimaler)); };
     // Whole names are compared ignoring case.
-    const std::u16string id = kavelin::text::upperCase(funcID);
+    const std::u16string id = mirvo::text::upperCase(funcID);
 
     if (id == u"FORLOP" || id == u"FORLOP2") {
         // One row is one value: written whole or not at all.
@@ -179,4 +179,4 @@ uint16_t TRMLN::answer(std::u16string_view funcID, int32_t funcParam, const TRes
     return kUkjentFunksjon;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

@@ -18,7 +18,7 @@
 #include "common/finans/report_output.h"
 #include "common/finans/rntdato.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 
 // Result codes of the framework-loan calculator.
 namespace rmlnkode {
@@ -34,7 +34,7 @@ constexpr uint16_t kUgyldigUtnGrad = 108;
 constexpr uint16_t kUkjentFunksjon = 109;
 }  // namespace rmlnkode
 
-class TRMLN : public kavelin::finans::TRntDato {
+class TRMLN : public mirvo::finans::TRntDato {
 public:
     TRMLN();
     ~TRMLN() override;
@@ -47,9 +47,9 @@ public:
     // FFmtOutput); returns FError after the request. Report results may
     // throw (a destination too small for a report); the caller turns that
     // into a generated code.
-    uint16_t getResult(std::u16string_view funcID, int32_t funcParam, const TResultDest& dest);
+    uint16_t getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest);
 
-    void initReportMode(kavelin::finans::TReportFmtMode mode) { FWriter.Setmode(mode); }
+    void initReportMode(mirvo::finans::TReportFmtMode mode) { FWriter.Setmode(mode); }
 
     uint16_t error() const { return FError; }
     void setError(uint16_t code) {
@@ -57,17 +57,17 @@ public:
     }
 
     const TRmlnData& data() const { return FData; }
-    const kavelin::finans::TReportOutput& writer() const { return FWriter; }
+    const mirvo::finans::TReportOutput& writer() const { return FWriter; }
 
     bool FFmtOutput = false;
 
 protected:
     // Result requests once the inputs have passed the check.
-    virtual uint16_t answer(std::u16string_view funcID, int32_t funcParam, const TResultDest& dest);
+    virtual uint16_t answer(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest);
 
     uint16_t FError = 0;
     bool FInputModus = true;
-    kavelin::finans::TReportOutput FWriter;
+    mirvo::finans::TReportOutput FWriter;
     TRmlnData FData;
 
 private:
@@ -83,4 +83,4 @@ private:
     std::u16string belop(double v, int desimaler) const;
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

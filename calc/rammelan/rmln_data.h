@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 
 // A commission period and the period in which it is paid, in months;
 // 0 = not given.
@@ -61,4 +61,4 @@ struct TRmlnData {
     }
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

@@ -7,7 +7,10 @@
 #include "calc/shared/input_pairs.h"
 #include "common/text/casing.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
+
+using shared::forEachInputPair;
+using shared::splitInputPair;
 
 namespace {
 
@@ -102,13 +105,13 @@ bool erUtnGrad(V navn, V& sifre) {
 // ---- buffers and pairs ------------------------------------------------------
 
 uint16_t TRMLN::Input(std::u16string_view buffer) {
-    uint16_t code = forEachInputPair(buffer, [this](V pair) { return inputPair(kavelin::text::upperCase(pair)); });
+    uint16_t code = forEachInputPair(buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); });
     setError(code);
     return code;
 }
 
 uint16_t TRMLN::inputPair(std::u16string_view text) {
-    TInputPair pair = splitInputPair(text);
+    shared::TInputPair pair = splitInputPair(text);
     // Blanks between separators (a buffer ending in "; ") hold no pair.
     if (!pair.hasEquals && isBlank(pair.name)) return kOk;
     return applyKeyword(pair.name, pair.value);
@@ -152,4 +155,4 @@ uint16_t TRMLN::applyKeyword(std::u16string_view name, std::u16string_view value
     return kUkjentFelt;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

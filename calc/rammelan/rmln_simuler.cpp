@@ -7,13 +7,13 @@
 #include "common/finans/effrente.h"
 #include "common/utils/error.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 
 namespace {
 
-using kavelin::finans::Datorec;
-using kavelin::finans::TEffRente;
-using kavelin::finans::TWordDate;
+using mirvo::finans::Datorec;
+using mirvo::finans::TEffRente;
+using mirvo::finans::TWordDate;
 
 constexpr int kStroemKapasitet = 1200;
 // Kinds of payment per month: three tranche commissions and interests,
@@ -79,12 +79,12 @@ double effektivRente(TEffRente& stroem) {
 
 }  // namespace
 
-TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const kavelin::finans::TRntDato& kalender) {
+TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans::TRntDato& kalender) {
     TRmlnVerdier r;
     const double L = d.ramme();
     if (L == 0) return r;
     const int32_t N = d.avtalePer > 0 ? d.avtalePer : 12;
-    if (N > kMaksMaaneder) throw kavelin::utils::EDatoUtenforOmraade();
+    if (N > kMaksMaaneder) throw mirvo::utils::EDatoUtenforOmraade();
 
     // Utilised, overdrawn and drawn amounts.
     const double B1 = d.tranche[0].bevilgning, B2 = d.tranche[1].bevilgning;
@@ -161,4 +161,4 @@ TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const kavelin::fina
     return r;
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

@@ -7,7 +7,7 @@
 #include "calc/rammelan/rmln_data.h"
 #include "common/finans/rntdato.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 
 // The ten values of one run. Amounts are totals paid over the agreement
 // period; the rates are percent a year (NaN when undefined).
@@ -28,6 +28,6 @@ struct TRmlnVerdier {
 // overdraft). `kalender` steps the dates by calendar months. The payments
 // are dated from 1 January 2010; a period beyond the day-number range
 // throws EDatoUtenforOmraade.
-TRmlnVerdier simulerRammelaan(const TRmlnData& data, int32_t u, const kavelin::finans::TRntDato& kalender);
+TRmlnVerdier simulerRammelaan(const TRmlnData& data, int32_t u, const mirvo::finans::TRntDato& kalender);
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

@@ -4,7 +4,7 @@
 
 #include "calc/loan/value_syntax.h"
 
-namespace mirvo::beregning::rmlnverdi {
+namespace mirvo::rammelan::rmlnverdi {
 
 namespace {
 
@@ -47,7 +47,7 @@ void skipBlanks(V& v) {
 bool heltall(V v, int32_t& out) {
     out = 0;
     if (v.empty()) return true;
-    auto n = verdi::integer(v);
+    auto n = loan::verdi::integer(v);
     if (!n) return false;
     out = *n;
     return true;
@@ -61,7 +61,7 @@ bool tall(V v, double& out) {
         char16_t c = v[i];
         if (!isDigit(c) && c != u',' && c != u'.' && !(c == u'-' && i == 0)) return false;
     }
-    auto n = verdi::number(v);
+    auto n = loan::verdi::number(v);
     if (!n) return false;
     out = *n;
     return true;
@@ -135,4 +135,4 @@ std::optional<int32_t> sifre(V v) {
     return int32_t(n);
 }
 
-}  // namespace mirvo::beregning::rmlnverdi
+}  // namespace mirvo::rammelan::rmlnverdi

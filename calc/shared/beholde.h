@@ -2,7 +2,7 @@
 // when the scope is left by an exception.
 #pragma once
 
-namespace mirvo::beregning {
+namespace mirvo::shared {
 
 template <class T>
 class Beholde {
@@ -17,4 +17,4 @@ private:
     T FOld;
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::shared

@@ -11,39 +11,39 @@
 #include "calc/portfolio/portfolio.h"
 #include "calc/rammelan/rmln.h"
 
-namespace mirvo::beregning {
+namespace mirvo::shared {
 
 template <class F>
-uint16_t callLoan(TCalcLoan& loan, F&& body) {
+uint16_t callLoan(loan::TCalcLoan& loan, F&& body) {
     try {
         return body();
     } catch (...) {
-        const uint16_t code = loanFailureCode(std::current_exception());
+        const uint16_t code = errors::loanFailureCode(std::current_exception());
         loan.setCriticalError(code);
         return code;
     }
 }
 
 template <class F>
-uint16_t callPortfolio(TPortfolio& portfolio, F&& body) {
+uint16_t callPortfolio(portfolio::TPortfolio& portfolio, F&& body) {
     try {
         return body();
     } catch (...) {
-        const uint16_t code = loanFailureCode(std::current_exception());
+        const uint16_t code = errors::loanFailureCode(std::current_exception());
         if (portfolio.FErr == 0) portfolio.FErr = code;
         return code;
     }
 }
 
 template <class F>
-uint16_t callFramework(TRMLN& framework, F&& body) {
+uint16_t callFramework(rammelan::TRMLN& framework, F&& body) {
     try {
         return body();
     } catch (...) {
-        const uint16_t code = frameworkFailureCode(std::current_exception());
+        const uint16_t code = errors::frameworkFailureCode(std::current_exception());
         framework.setError(code);
         return code;
     }
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::shared

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mirvo::beregning {
+namespace mirvo::shared {
 
 struct TInputPair {
     std::u16string_view name;
@@ -43,4 +43,4 @@ inline TInputPair splitInputPair(std::u16string_view pair) {
     return {name, value, true};
 }
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::shared

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mirvo::beregning {
+namespace mirvo::shared {
 
 struct TResultDest {
     char16_t* buffer = nullptr;
@@ -38,4 +38,4 @@ struct TResultDest {
     }
 };
 
-}  // namespace mirvo::beregning
+}  // namespace mirvo::shared

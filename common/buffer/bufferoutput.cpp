@@ -4,7 +4,7 @@
 
 #include "common/utils/error.h"
 
-namespace kavelin {
+namespace mirvo::buffer {
 
 TBufferOutput::TBufferOutput(char16_t* destPtr, size_t maxLen)
     : FBufferPtr(destPtr), FMaxLen(maxLen), FLnSep(u"\n"), FColSep(u';') {
@@ -57,4 +57,4 @@ void TBufferOutput::newLn() {
     FLineHasData = false;
 }
 
-}  // namespace kavelin
+}  // namespace mirvo::buffer

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin {
+namespace mirvo::buffer {
 
 class TBufferOutput {
 public:
@@ -50,4 +50,4 @@ private:
     char16_t FColSep = 0;  // 0: none
 };
 
-}  // namespace kavelin
+}  // namespace mirvo::buffer

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kavelin {
+namespace mirvo::buffer {
 namespace {
 
 constexpr char16_t kEmpty[1] = {0};
@@ -79,4 +79,4 @@ std::u16string TBufferParser::get(int fraKolonne, int tilKolonne) const {
     return std::u16string(FColPtrs[fraKolonne].start, FColPtrs[tilKolonne].end);
 }
 
-}  // namespace kavelin
+}  // namespace mirvo::buffer

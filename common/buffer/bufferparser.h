@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace kavelin {
+namespace mirvo::buffer {
 
 class TBufferParser {
 public:
@@ -60,4 +60,4 @@ private:
     std::array<Col, kMaxCols> FColPtrs{};
 };
 
-}  // namespace kavelin
+}  // namespace mirvo::buffer

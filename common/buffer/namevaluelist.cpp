@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kavelin {
+namespace mirvo::buffer {
 
 TNameAndValueList::TNameAndValueList(int capacity) { FItems.reserve(size_t(std::max(capacity, 1))); }
 
@@ -25,4 +25,4 @@ void TNameAndValueList::putBookmarkTags(int iBookmark, std::u16string_view t1, s
     mark.tag2 = t2;
 }
 
-}  // namespace kavelin
+}  // namespace mirvo::buffer

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin {
+namespace mirvo::buffer {
 
 struct TNameAndValueItem {
     std::u16string id;
@@ -44,4 +44,4 @@ private:
     std::vector<TNameAndValueBookMark> FBookMarks;
 };
 
-}  // namespace kavelin
+}  // namespace mirvo::buffer

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 
 // A calendar date: day - 1, month - 1 and year packed so that comparing L
 // compares dates. L == 0 means "no date".
@@ -77,4 +77,4 @@ enum TPeriodFmtOption : uint8_t {
     pfText_no = 3,    // "2 år, 6 mnd og 3 dg"
 };
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

@@ -10,7 +10,7 @@
 #include "common/utils/dates.h"
 #include "common/utils/error.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -168,4 +168,4 @@ void TEffRente::LagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& 
     buf[pos] = 0;
 }
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

@@ -10,7 +10,7 @@
 #include "common/finans/datorec.h"
 #include "common/finans/rntdato.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 
 struct TEffRenteItem {
     Datorec dato;
@@ -96,4 +96,4 @@ private:
     double FFactor = 0;
 };
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

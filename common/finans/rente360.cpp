@@ -5,7 +5,7 @@
 
 #include "common/text/casing.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 namespace {
 
 constexpr int64_t kMaxDays = 0xFFFF;
@@ -104,4 +104,4 @@ double Naaverdi360(Datorec fra, Datorec til, double rentePst, double belop) {
     return belop / std::pow(1 + rentePst / 100, Dager360(til, fra) / 360.0);
 }
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

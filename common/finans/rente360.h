@@ -7,7 +7,7 @@
 
 #include "common/finans/datorec.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 
 // Days a - b on the 30/360 basis; a 31st counts as the 30th on both sides.
 // Wider than 16 bits so that spans beyond 91 years do not wrap negative.
@@ -30,4 +30,4 @@ bool StrTilDager360(std::u16string_view text, uint16_t& days);
 // discounted over 30/360 days.
 double Naaverdi360(Datorec fra, Datorec til, double rentePst, double belop);
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

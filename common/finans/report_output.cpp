@@ -8,7 +8,7 @@
 #include "common/text/numtext.h"
 #include "common/utils/dates.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 
 namespace {
 
@@ -450,4 +450,4 @@ bool TReportOutput::strAsRDato(std::u16string_view s, std::u16string_view fmt, T
     return true;
 }
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

@@ -18,7 +18,7 @@
 #include "common/finans/datorec.h"
 #include "common/finans/rntdato.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 
 enum class TReportFmtMode : uint8_t { rmUnknown = 0, rmClassic = 1, rmNew = 2, rmJSON = 3 };
 
@@ -167,4 +167,4 @@ private:
     bool FFirstCol = true;
 };
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

@@ -10,7 +10,7 @@
 #include "common/utils/dates.h"
 #include "common/utils/error.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 namespace {
 
 using utils::EDatoUtenforOmraade;
@@ -394,4 +394,4 @@ std::u16string TRntDato::periodToStr(Datorec fra, Datorec til, TPeriodFmtOption 
     return no ? word(m, u"måned", u"måneder") : word(m, u"month", u"months");
 }
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

@@ -9,7 +9,7 @@
 
 #include "common/finans/datorec.h"
 
-namespace kavelin::finans {
+namespace mirvo::finans {
 
 class TRntDato {
 public:
@@ -128,4 +128,4 @@ private:
     RDatoMode FRdatomode = RDatoMode::Kalender;
 };
 
-}  // namespace kavelin::finans
+}  // namespace mirvo::finans

@@ -4,7 +4,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-namespace kavelin::text {
+namespace mirvo::text {
 namespace {
 
 locale_t utf8Locale() {
@@ -40,4 +40,4 @@ bool sameText(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-}  // namespace kavelin::text
+}  // namespace mirvo::text

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kavelin::text {
+namespace mirvo::text {
 namespace {
 
 // Bytes 0x80..0x9F of Windows-1252; the rest equals Latin-1.
@@ -117,4 +117,4 @@ size_t wideLength(const char16_t* s) {
     return n;
 }
 
-}  // namespace kavelin::text
+}  // namespace mirvo::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::text {
+namespace mirvo::text {
 
 // Windows-1252 -> UTF-16. The five undefined bytes map to their own code.
 std::u16string fromCp1252(std::string_view s);
@@ -25,4 +25,4 @@ void appendUtf16(std::u16string& out, char32_t cp);
 // Length of a zero-terminated UTF-16 text.
 size_t wideLength(const char16_t* s);
 
-}  // namespace kavelin::text
+}  // namespace mirvo::text

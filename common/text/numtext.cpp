@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace kavelin::text {
+namespace mirvo::text {
 
 namespace {
 char16_t* siffer(unsigned long long v, char16_t* end) {
@@ -67,4 +67,4 @@ std::u16string fixedText(double v, int decimals, char16_t decimalSep) {
     return s;
 }
 
-}  // namespace kavelin::text
+}  // namespace mirvo::text

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kavelin::text {
+namespace mirvo::text {
 
 // Decimal digits of n, zero-padded to at least minDigits digits.
 std::u16string intText(long long n, int minDigits = 1);
@@ -18,4 +18,4 @@ char16_t* groupedIntChars(long long n, char16_t sep, char16_t* end);
 // separator; a value that rounds to zero has no minus sign.
 std::u16string fixedText(double v, int decimals, char16_t decimalSep = u'.');
 
-}  // namespace kavelin::text
+}  // namespace mirvo::text

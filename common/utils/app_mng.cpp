@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 namespace fs = std::filesystem;
 namespace {
 
@@ -357,4 +357,4 @@ TAppMng& appMng() {
 
 void installAppMng(std::unique_ptr<TAppMng> mng) { instanceSlot() = std::move(mng); }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 enum class TDirKind { dExe, dRoaming, dLocal, dVirtualStore, dUserDoc, dCfg };
 enum class TFuncID { fAppUser, fCfg, fAppIni, fUserIni };
@@ -124,4 +124,4 @@ TAppMng& appMng();
 // Replaces the process-wide instance (start-up code with the command line).
 void installAppMng(std::unique_ptr<TAppMng> mng);
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -11,7 +11,7 @@
 
 #include "common/utils/file_utils.h"
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 namespace {
 
 std::string errorText(const std::string& action, const std::filesystem::path& p, int code) {
@@ -158,4 +158,4 @@ void writeFileAtomic(const std::filesystem::path& target, std::string_view data)
     f.commit();
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

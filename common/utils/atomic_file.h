@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 // A failed create, write or rename; code() is the operating-system error.
 class EFileWriteError : public EOSError {
@@ -57,4 +57,4 @@ private:
 // Replaces (or creates) the file with exactly these bytes.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view data);
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

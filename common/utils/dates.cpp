@@ -7,7 +7,7 @@
 #include "common/text/numtext.h"
 #include "common/utils/error.h"
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 namespace {
 
 constexpr int kCumDays[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -257,4 +257,4 @@ int twoDigitYearPivot() { return gPivot.load(std::memory_order_relaxed); }
 
 void setTwoDigitYearPivot(int pivot) { gPivot.store(pivot, std::memory_order_relaxed); }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

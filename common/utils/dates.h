@@ -7,7 +7,7 @@
 
 #include "common/finans/datorec.h"
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 using finans::Datorec;
 using finans::TIntDate;
@@ -58,4 +58,4 @@ Datorec StrTilDato(std::u16string_view text, std::u16string_view fmt);
 int twoDigitYearPivot();
 void setTwoDigitYearPivot(int pivot);
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

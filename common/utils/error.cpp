@@ -2,7 +2,7 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 EKavelin::EKavelin(std::u16string message)
     : std::runtime_error(text::toUtf8(message)), FMessage(std::move(message)) {}
@@ -10,4 +10,4 @@ EKavelin::EKavelin(std::u16string message)
 EDatoUtenforOmraade::EDatoUtenforOmraade()
     : EKavelin(u"Datoen ligger utenfor gyldig datoområde!") {}
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

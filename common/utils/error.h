@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 class EKavelin : public std::runtime_error {
 public:
@@ -22,4 +22,4 @@ public:
     EDatoUtenforOmraade();
 };
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 namespace {
 
 // Errors that mean "someone else has the file right now": worth a retry.
@@ -168,4 +168,4 @@ std::u16string withTrailingSeparator(const std::filesystem::path& folder) {
     return s;
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 // A file that could not be opened; code() is the operating-system error.
 class EFOpenError : public EOSError {
@@ -88,4 +88,4 @@ private:
 // A folder path as text with exactly one trailing separator.
 std::u16string withTrailingSeparator(const std::filesystem::path& folder);
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 namespace {
 
 std::filesystem::path homeDir() {
@@ -53,4 +53,4 @@ TKnownFolders knownFoldersFromEnvironment() {
     return k;
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 struct TKnownFolders {
     // Roaming application data: $XDG_CONFIG_HOME, else ~/.config.
@@ -22,4 +22,4 @@ struct TKnownFolders {
 
 TKnownFolders knownFoldersFromEnvironment();
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 class EOSError : public std::runtime_error {
 public:
@@ -15,4 +15,4 @@ private:
     int FCode;
 };
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 namespace {
 
 [[noreturn]] void refuse(const std::filesystem::path& dir, const char* why) {
     std::string text = "Kan ikke bruke den midlertidige mappen " + dir.string() + ": " + why;
-    throw EPrivateTemp(kavelin::text::fromUtf8(text));
+    throw EPrivateTemp(mirvo::text::fromUtf8(text));
 }
 
 // Checks an existing entry without following a link.
@@ -49,4 +49,4 @@ std::filesystem::path privateTempDir(const char* env, const std::filesystem::pat
 
 std::filesystem::path privateTempDir() { return privateTempDir(std::getenv("TMPDIR"), "/tmp"); }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

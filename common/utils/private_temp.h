@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 // The private temporary folder could not be made or is not safe to use.
 class EPrivateTemp : public EKavelin {
@@ -26,4 +26,4 @@ std::filesystem::path privateTempDir();
 // value of TMPDIR or null.
 std::filesystem::path privateTempDir(const char* env, const std::filesystem::path& sharedBase);
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

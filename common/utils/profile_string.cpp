@@ -3,7 +3,7 @@
 #include "common/text/casing.h"
 #include "common/utils/file_utils.h"
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 namespace {
 
 constexpr size_t kMaxValue = 260;
@@ -51,4 +51,4 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
     return {};
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::utils {
+namespace mirvo::utils {
 
 std::u16string readProfileString(const std::filesystem::path& file, std::u16string_view section,
                                  std::u16string_view key);
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::utils

@@ -117,7 +117,7 @@ private:
                     } else if (cp >= 0xDC00 && cp < 0xE000) {
                         return fail("ugyldig surrogatpar");
                     }
-                    kavelin::text::appendUtf8(out, char32_t(cp));
+                    mirvo::text::appendUtf8(out, char32_t(cp));
                     break;
                 }
                 default: return fail("ugyldig escape-tegn");
@@ -229,7 +229,7 @@ std::string errorLine(const uint32_t* code, std::string_view message) {
 std::string libraryError(uint32_t code) {
     char16_t buf[1024] = {};
     MVgeterror_w(uint16_t(code), buf, 1024);
-    std::string text = kavelin::text::toUtf8(buf);
+    std::string text = mirvo::text::toUtf8(buf);
     return text.empty() ? "Feil nr. " + std::to_string(code) : text;
 }
 
@@ -286,14 +286,14 @@ std::optional<std::u16string> batchInput(std::string_view line, std::string& err
         return std::nullopt;
     }
     line.remove_prefix(first);
-    if (line.front() != '{') return kavelin::text::fromUtf8(line);
+    if (line.front() != '{') return mirvo::text::fromUtf8(line);
     FlatJsonReader reader(line);
     std::string text;
     if (!reader.read(text)) {
         error = reader.error();
         return std::nullopt;
     }
-    return kavelin::text::fromUtf8(text);
+    return mirvo::text::fromUtf8(text);
 }
 
 namespace {
@@ -313,12 +313,12 @@ TAnswer answerOf(std::string_view line, const TBatchOptions& options) {
     for (size_t i = 0; i < options.results.size(); ++i) {
         const std::string& id = options.results[i];
         std::u16string_view value;
-        if (uint32_t code = getResult(calc.handle(), kavelin::text::fromUtf8(id), options, value))
+        if (uint32_t code = getResult(calc.handle(), mirvo::text::fromUtf8(id), options, value))
             return {errorLine(&code, id + ": " + libraryError(code))};
         if (i) out += ", ";
         appendJsonString(out, id);
         out += ": ";
-        std::string text = kavelin::text::toUtf8(value);
+        std::string text = mirvo::text::toUtf8(value);
         std::string number = options.formatted ? std::string() : jsonNumberOf(text);
         if (!number.empty()) out += number;
         else appendJsonString(out, text);

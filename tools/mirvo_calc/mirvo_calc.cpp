@@ -79,8 +79,8 @@ constexpr mirvo::tools::TCli kCli{"mirvo-calc", kHelp};
 
 // ---- UTF-8 <-> UTF-16 ---------------------------------------------------------
 
-std::u16string fraUtf8(std::string_view s) { return kavelin::text::fromUtf8(s); }
-std::string tilUtf8(std::u16string_view s) { return kavelin::text::toUtf8(s); }
+std::u16string fraUtf8(std::string_view s) { return mirvo::text::fromUtf8(s); }
+std::string tilUtf8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 // ---- the library --------------------------------------------------------------
 

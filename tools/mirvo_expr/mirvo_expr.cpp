@@ -42,17 +42,17 @@ int main(int argc, char** argv) {
     if (text.empty()) {
         return kCli.wrongUse("uttrykk mangler");
     }
-    std::u16string expr = kavelin::text::fromUtf8(text);
-    if (kavelin::text::toUtf8(expr) != text) {
+    std::u16string expr = mirvo::text::fromUtf8(text);
+    if (mirvo::text::toUtf8(expr) != text) {
         return kCli.wrongUse("uttrykket er ikke gyldig UTF-8");
     }
     try {
-        kavelin::expressionscript::TExpression e;
+        mirvo::ui::calculator::TExpression e;
         e.setExpression(expr);
         double v = e.GetValue();
-        std::cout << kavelin::text::toUtf8(kavelin::fmt::writeNumberTrimmed(v, 10, false)) << '\n';
+        std::cout << mirvo::text::toUtf8(mirvo::ui::fmt::writeNumberTrimmed(v, 10, false)) << '\n';
         return 0;
-    } catch (const kavelin::expressionscript::EExpressionError& err) {
-        return kCli.failure(kavelin::text::toUtf8(err.message()));
+    } catch (const mirvo::ui::calculator::EExpressionError& err) {
+        return kCli.failure(mirvo::text::toUtf8(err.message()));
     }
 }

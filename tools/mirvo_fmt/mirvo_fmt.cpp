@@ -15,10 +15,10 @@
 
 namespace {
 
-using kavelin::fmt::TTextFmt;
-using kavelin::fmt::TTextFmtKind;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::ui::fmt::TTextFmt;
+using mirvo::ui::fmt::TTextFmtKind;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 
 constexpr char kHelp[] =
     "Bruk: mirvo-fmt [valg] MASKE VERDI\n"
@@ -50,9 +50,9 @@ bool readArgument(const std::string& arg, std::u16string& out) {
 // The first character of a value that a character mask can neither place
 // nor find among its literals; 0 when there is none.
 char16_t strayCharacter(const TTextFmt& fmt, std::u16string_view value) {
-    kavelin::fmt::MaskParts parts = kavelin::fmt::splitMask(fmt.mask());
+    mirvo::ui::fmt::MaskParts parts = mirvo::ui::fmt::splitMask(fmt.mask());
     for (char16_t c : value)
-        if (!kavelin::fmt::filterKeepsInValue(parts, c) && parts.mask.find(c) == std::u16string::npos)
+        if (!mirvo::ui::fmt::filterKeepsInValue(parts, c) && parts.mask.find(c) == std::u16string::npos)
             return c;
     return 0;
 }
@@ -86,18 +86,18 @@ int main(int argc, char** argv) {
     TTextFmt fmt;
     try {
         fmt.setMask(mask);
-    } catch (const kavelin::fmt::EFmtError& e) {
+    } catch (const mirvo::ui::fmt::EFmtError& e) {
         return kCli.failure("ugyldig maske \"" + args[0] + "\": " + e.what());
     }
 
     std::u16string result;
     if (unformat) {
         result = fmt.getUnmaskedStr(value);
-        if (fmt.isNumber() && !result.empty() && !kavelin::fmt::tryReadNumber(result))
+        if (fmt.isNumber() && !result.empty() && !mirvo::ui::fmt::tryReadNumber(result))
             return kCli.failure("\"" + args[1] + "\" er ikke et tall");
     } else {
         // The formats read a bad number as 0; here that is an error.
-        if (fmt.isNumber() && !value.empty() && !kavelin::fmt::tryReadNumber(value))
+        if (fmt.isNumber() && !value.empty() && !mirvo::ui::fmt::tryReadNumber(value))
             return kCli.failure("\"" + args[1] + "\" er ikke et tall");
         if (fmt.kind() == TTextFmtKind::fkMasked || fmt.kind() == TTextFmtKind::fkDatetime) {
             if (char16_t c = strayCharacter(fmt, value))

@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 
 constexpr char kHelp[] =
     "Bruk: mirvo-oppsett [--programmappe MAPPE] [--oppsettmappe MAPPE] KOMMANDO\n"
@@ -116,20 +116,20 @@ int main(int argc, char** argv) {
     }
     try {
         // The folder manager as the program in the program folder has it.
-        kavelin::utils::TAppMngSetup setup;
+        mirvo::utils::TAppMngSetup setup;
         setup.exeFile = fs::absolute(a.programDir) / "Mirvo";
         setup.args = {setup.exeFile.u16string()};
         if (a.cfgDir) setup.args.push_back(u"/path=" + fs::absolute(*a.cfgDir).u16string());
-        kavelin::utils::TAppMng mng(setup);
+        mirvo::utils::TAppMng mng(setup);
         if (const auto& w = mng.startupWarning()) std::cerr << lines(w->text) << "\n";
-        kavelin::utils::TAppState state(mng);
+        mirvo::ui::settings::TAppState state(mng);
         state.load();
 
         mirvo::mng::TCfgStorePlace place;
         place.programDir = fs::path(mng.getAppDir());
         place.cfgDir = fs::path(mng.getDefaultCfgDir());
         place.deploymentFile = fs::path(mng.getAppIniFile());
-        place.deployment = kavelin::utils::readDeployment(place.deploymentFile);
+        place.deployment = mirvo::ui::settings::readDeployment(place.deploymentFile);
         place.state = &state;
 
         mirvo::mng::TCfgMessage done;
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const mirvo::mng::ECfgStore& e) {
         print(std::cerr, e.messageBox());
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         return kCli.failure(lines(e.message()));
     } catch (const std::exception& e) {
         return kCli.failure(e.what());

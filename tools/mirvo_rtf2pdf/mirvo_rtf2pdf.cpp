@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::rtf::TMergeValueMap;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::rtf::TMergeValueMap;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 
 constexpr char kHelp[] =
     "Bruk: mirvo-rtf2pdf [valg] INNDATA.rtf UTDATA.pdf\n"
@@ -76,8 +76,8 @@ constexpr size_t kMaxMergeFile = size_t(16) << 20;
 std::string readMergeBytes(const fs::path& p) {
     checkReadable(p);
     try {
-        return kavelin::rtf::readWholeFile(p, kMaxMergeFile);
-    } catch (const kavelin::rtf::EFileTooLarge&) {
+        return mirvo::rtf::readWholeFile(p, kMaxMergeFile);
+    } catch (const mirvo::rtf::EFileTooLarge&) {
         throw EToolError{"Flettefilen " + quoted(p) + " er for stor (mer enn " + std::to_string(kMaxMergeFile >> 20) +
                          " MB)."};
     } catch (const std::exception&) {
@@ -175,19 +175,19 @@ int main(int argc, char** argv) {
         checkReadable(input);
         TMergeValueMap* merge = mergeFile ? &data : nullptr;
         if (printer) {
-            kavelin::rtf::TRtfDocumentBuilder builder;
+            mirvo::rtf::TRtfDocumentBuilder builder;
             builder.OverrideOptions().SetPrinterName(fromUtf8(*printer));
             builder.PrintRTFFile(input, merge);
         } else {
             fs::path output(args[1]);
             checkNotAnInput(output, {&input, mergeFile ? &*mergeFile : nullptr});
             try {
-                kavelin::rtf::TRtfToPDF::makeFileFrom(input, output, merge);
-            } catch (const kavelin::rtf::ERtfError& e) {
+                mirvo::rtf::TRtfToPDF::makeFileFrom(input, output, merge);
+            } catch (const mirvo::rtf::ERtfError& e) {
                 throw EToolError{"Filen " + quoted(input) + " er ikke et gyldig RTF-dokument (" + e.what() + ")."};
-            } catch (const kavelin::rtf::EPrinterNotFound&) {
+            } catch (const mirvo::rtf::EPrinterNotFound&) {
                 throw;
-            } catch (const kavelin::rtf::EFileTooLarge& e) {
+            } catch (const mirvo::rtf::EFileTooLarge& e) {
                 throw EToolError{std::string(e.what()) + "."};
             } catch (const std::exception& e) {
                 throw EToolError{"Kan ikke skrive PDF-filen " + quoted(output) + ": " + e.what()};
@@ -195,9 +195,9 @@ int main(int argc, char** argv) {
         }
     } catch (const EToolError& e) {
         return kCli.failure(e.message);
-    } catch (const kavelin::rtf::EPrinterNotFound&) {
+    } catch (const mirvo::rtf::EPrinterNotFound&) {
         return kCli.failure("Finner ikke skriveren «" + printer.value_or("") + "».");
-    } catch (const kavelin::rtf::ERtfError& e) {
+    } catch (const mirvo::rtf::ERtfError& e) {
         return kCli.failure("Filen " + quoted(input) + " er ikke et gyldig RTF-dokument (" + e.what() + ").");
     } catch (const std::exception& e) {
         return kCli.failure(std::string("Utskriften feilet: ") + e.what());

@@ -20,10 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace op = mirvo::oppsett;
-using kavelin::activex::TOleVariant;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+namespace op = mirvo::ui::config;
+using mirvo::ui::script::TOleVariant;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 using mirvo::mng::TProductData;
 
 constexpr char kHelp[] =
@@ -69,7 +69,7 @@ struct TValg {
     std::string oppsett;
     std::string standardverdier;
     bool samlet = false;
-    mirvo::sak::TRapportValg rapport;
+    mirvo::tools::TRapportValg rapport;
     std::vector<std::string> args;
 };
 
@@ -130,7 +130,7 @@ mirvo::mng::TDataItem* finnFelt(TProductData& laan, std::u16string_view id) {
 }
 
 // Caption and formatted value of every element of the list.
-void skrivListe(const op::TBeregnetOppsettListe& liste, mirvo::dll::TOutput& kilde) {
+void skrivListe(const op::TBeregnetOppsettListe& liste, mirvo::mng::TOutput& kilde) {
     for (size_t i = 0; i < liste.count(); ++i) {
         const op::TBeregnetElementOppsett& e = liste[i];
         std::u16string verdi = kilde.getOutputFmt(e.ID(), 0);
@@ -214,7 +214,7 @@ int kjor(const TValg& v) {
     } else if (kommando == "nokkeltall") {
         krevAntall(v, 2, 2);
         if (v.samlet) {
-            mirvo::dll::TPortefolje portefolje;
+            mirvo::mng::TPortefolje portefolje;
             for (size_t i = 0; i < sak.count(); ++i)
                 if (sak.getItem(i).productGroup() == op::TProduktGruppe::pgNedbetlaan)
                     portefolje.add().setInput(sak.getItem(i).GetcalcDataStr());
@@ -226,11 +226,11 @@ int kjor(const TValg& v) {
             for (size_t i = 0; i < sak.count(); ++i) {
                 TProductData& laan = sak.getItem(i);
                 std::cout << (i ? "\n" : "") << "Lån " << i + 1 << ": " << toUtf8(laan.description()) << "\n";
-                std::unique_ptr<mirvo::dll::TLaan> beregning;
+                std::unique_ptr<mirvo::mng::TLaan> beregning;
                 if (laan.productGroup() == op::TProduktGruppe::pgRammelaan)
-                    beregning = std::make_unique<mirvo::dll::TRammelaan>();
+                    beregning = std::make_unique<mirvo::mng::TRammelaan>();
                 else
-                    beregning = std::make_unique<mirvo::dll::TNedbetLaan>();
+                    beregning = std::make_unique<mirvo::mng::TNedbetLaan>();
                 beregning->setInput(laan.GetcalcDataStr());
                 if (beregning->error() != 0) throw mirvo::mng::EData(beregning->errorMsg());
                 if (const op::TBeregnetOppsettListe* liste = nokkeltall(laan.cfg())) skrivListe(*liste, *beregning);
@@ -240,8 +240,8 @@ int kjor(const TValg& v) {
     } else if (kommando == "pdf" || kommando == "csv") {
         krevAntall(v, 3, 3);
         try {
-            if (kommando == "pdf") mirvo::sak::skrivPdf(sak, v.args[2], v.rapport);
-            else mirvo::sak::skrivCsv(sak, v.args[2], v.rapport);
+            if (kommando == "pdf") mirvo::tools::skrivPdf(sak, v.args[2], v.rapport);
+            else mirvo::tools::skrivCsv(sak, v.args[2], v.rapport);
         } catch (const std::invalid_argument& e) {
             throw EBruk(e.what());
         }
@@ -258,12 +258,12 @@ int kjor(const TValg& v) {
 
 int main(int argc, char** argv) {
     // The script engine needs an application object, the reports fonts.
-    std::unique_ptr<QCoreApplication> app = mirvo::sak::lagApplikasjon(argc, argv);
+    std::unique_ptr<QCoreApplication> app = mirvo::tools::lagApplikasjon(argc, argv);
     try {
         return kjor(lesValg(argc, argv));
     } catch (const EBruk& e) {
         return kCli.wrongUse(e.what());
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         return kCli.failure(toUtf8(e.message()));
     } catch (const std::exception& e) {
         return kCli.failure(e.what());

@@ -14,18 +14,18 @@
 #include "app/rtf/rtfreport.h"
 #include "common/text/encoding.h"
 
-namespace mirvo::sak {
+namespace mirvo::tools {
 
 namespace {
 
-using kavelin::text::fromUtf8;
+using mirvo::text::fromUtf8;
 using namespace mirvo::report;
 
 TReportCase rapportSak(const mng::TPortfolioData& sak) {
     TReportCase c;
     c.sak = &sak;
     c.beregningsgrunnlag = [&sak](int i) { return standardBeregningsgrunnlag(sak.getItem(size_t(i))); };
-    c.versjon = dll::libraryVersionText();
+    c.versjon = mng::libraryVersionText();
     return c;
 }
 
@@ -104,17 +104,17 @@ void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const T
     krevLaan(sak);
     const TReportCase c = rapportSak(sak);
     const mng::TProductData& forste = sak.getItem(0);
-    const bool rammelaan = forste.productGroup() == oppsett::TProduktGruppe::pgRammelaan;
+    const bool rammelaan = forste.productGroup() == ui::config::TProduktGruppe::pgRammelaan;
     const char16_t* id = faneRapport(fane, rammelaan);
-    const oppsett::TBeregnetOppsettListe* liste = id ? findReportList(c, 0, id) : nullptr;
+    const ui::config::TBeregnetOppsettListe* liste = id ? findReportList(c, 0, id) : nullptr;
     if (!liste) throw mng::EData(kIkkeStottetForEksport);
-    std::unique_ptr<dll::TLaan> laan;
-    if (rammelaan) laan = std::make_unique<dll::TRammelaan>();
-    else laan = std::make_unique<dll::TNedbetLaan>();
+    std::unique_ptr<mng::TLaan> laan;
+    if (rammelaan) laan = std::make_unique<mng::TRammelaan>();
+    else laan = std::make_unique<mng::TNedbetLaan>();
     laan->setInput(c.beregningsgrunnlag(0));
-    if (laan->error() != 0) throw dll::EBeregning(laan->error(), laan->errorMsg());
+    if (laan->error() != 0) throw mng::EBeregning(laan->error(), laan->errorMsg());
     const auto linjer = readSchedule(*laan, *liste, rammelaan ? 0 : kDetaljFullt);
     writeCsv(std::filesystem::u8path(csvFil), scheduleRows(*liste, linjer));
 }
 
-}  // namespace mirvo::sak
+}  // namespace mirvo::tools

@@ -13,7 +13,7 @@ namespace mirvo::mng {
 class TPortfolioData;
 }
 
-namespace mirvo::sak {
+namespace mirvo::tools {
 
 struct TRapportValg {
     std::vector<std::string> rapporter;  // --rapport, repeated
@@ -25,9 +25,9 @@ struct TRapportValg {
 // never shows a window, otherwise a plain one.
 std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv);
 
-// Both raise kavelin::utils::EKavelin with a Norwegian message; an unknown
+// Both raise mirvo::utils::EKavelin with a Norwegian message; an unknown
 // report or tab gives std::invalid_argument (wrong use).
 void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg);
 void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg);
 
-}  // namespace mirvo::sak
+}  // namespace mirvo::tools

@@ -30,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::activex::TOleVariant;
+using mirvo::ui::script::TOleVariant;
 using namespace mirvo;
 
 constexpr char kHelp[] =
@@ -63,9 +63,9 @@ void save(QWidget& w, const fs::path& dir, const char* name) {
 }
 
 void mainWindowViews(const fs::path& out, const fs::path& work) {
-    mng::TDataMng data(oppsett::produktOppsett(), work / "Defaults.xml", work / "Saker",
+    mng::TDataMng data(ui::config::produktOppsett(), work / "Defaults.xml", work / "Saker",
                        [](const std::u16string& caption, const std::u16string& text) {
-                           std::cerr << kavelin::text::toUtf8(caption) << ": " << kavelin::text::toUtf8(text) << '\n';
+                           std::cerr << mirvo::text::toUtf8(caption) << ": " << mirvo::text::toUtf8(text) << '\n';
                        });
     main::TFormMainSetup s;
     s.cfgSaved = false;
@@ -91,10 +91,10 @@ void mainWindowViews(const fs::path& out, const fs::path& work) {
     // The input frames of an installment loan with two change lines and of
     // a framework loan.
     mng::TProductData& nbln = w.sak().getItem(0);
-    auto frame = frame::createInputFrame(nbln);
+    auto frame = frame::input::createInputFrame(nbln);
     frame->resize(520, 700);
     frame->setLoan(&nbln);
-    if (auto* f = dynamic_cast<frame::TFrameNblnInput*>(frame.get())) {
+    if (auto* f = dynamic_cast<frame::input::TFrameNblnInput*>(frame.get())) {
         f->btnNyEndring()->click();
         f->btnNyEndring()->click();
         f->btnVisDetaljer()->click();
@@ -103,8 +103,8 @@ void mainWindowViews(const fs::path& out, const fs::path& work) {
     frame->adjustSize();
     save(*frame, out, "mirvo_inndata_nbln.png");
     frame.reset();
-    mng::TProductData& rmln = data.current().add(oppsett::produktOppsett().firstIdOf(oppsett::TProduktGruppe::pgRammelaan));
-    frame = frame::createInputFrame(rmln);
+    mng::TProductData& rmln = data.current().add(ui::config::produktOppsett().firstIdOf(ui::config::TProduktGruppe::pgRammelaan));
+    frame = frame::input::createInputFrame(rmln);
     frame->setLoan(&rmln);
     frame->resize(480, frame->sizeHint().height());
     frame->show();
@@ -116,7 +116,7 @@ void configurationDialogs(const fs::path& out, const fs::path& work, const fs::p
     const fs::path copy = work / "Configurations.xml";
     fs::copy_file(shipped, copy, fs::copy_options::overwrite_existing);
     auto fileName = [copy](bool) { return copy.u16string(); };
-    oppsett::TProduktOppsettListe live(fileName);
+    ui::config::TProduktOppsettListe live(fileName);
     for (bool readOnly : {false, true}) {
         dlg::TProdCfgSetup s;
         s.fileName = fileName;
@@ -126,7 +126,7 @@ void configurationDialogs(const fs::path& out, const fs::path& work, const fs::p
         list.show();
         save(list, out, readOnly ? "mirvo_produktoppsett_ro.png" : "mirvo_produktoppsett.png");
     }
-    oppsett::TProduktOppsettListe draft(fileName);
+    ui::config::TProduktOppsettListe draft(fileName);
     dlg::TFormInputOppsett::TSetup s;
     s.availableFields = shipped.parent_path() / "AvailableFields.xml";
     dlg::TFormInputOppsett editor(draft[0], s);
@@ -135,7 +135,7 @@ void configurationDialogs(const fs::path& out, const fs::path& work, const fs::p
     dlg::TFormInsertElement insert(u"NBLN", u"Initial", s.availableFields);
     insert.show();
     save(insert, out, "mirvo_sett_inn.png");
-    oppsett::TBeregnetOppsettListe& keys = draft[0].RapportOppsettListe().itemByID(u"Nøkkeltall");
+    ui::config::TBeregnetOppsettListe& keys = draft[0].RapportOppsettListe().itemByID(u"Nøkkeltall");
     dlg::TFormCalcFieldsCfg calc(u"Nøkkeltallsberegning", keys, dlg::cvAll, false);
     calc.show();
     save(calc, out, "mirvo_nokkeltall.png");
@@ -161,13 +161,13 @@ int main(int argc, char** argv) {
         fs::create_directories(out, ec);
         if (!work.isValid()) throw std::runtime_error("kan ikke lage en midlertidig mappe");
         const fs::path workDir = work.path().toStdString();
-        oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>(
+        ui::config::installProduktOppsett(std::make_unique<ui::config::TProduktOppsettListe>(
             [shipped](bool forSave) { return forSave ? std::u16string() : shipped.u16string(); }));
         mainWindowViews(out, workDir);
         configurationDialogs(out, workDir, shipped);
         return 0;
-    } catch (const kavelin::utils::EKavelin& e) {
-        return kCli.failure(kavelin::text::toUtf8(e.message()));
+    } catch (const mirvo::utils::EKavelin& e) {
+        return kCli.failure(mirvo::text::toUtf8(e.message()));
     } catch (const std::exception& e) {
         return kCli.failure(e.what());
     }

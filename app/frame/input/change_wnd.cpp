@@ -11,15 +11,14 @@
 #include "app/mng/data_item.h"
 #include "app/ui/qt_text.h"
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
-using kavelin::text::qs;
-using oppsett::TCtrlState;
-namespace kf = kavelin::fmt;
+using mirvo::ui::qs;
+using ui::config::TCtrlState;
 
 // ---- TChangeWndElements -------------------------------------------------------------
 
-void TChangeWndElements::loadFromConfig(const oppsett::TInputOppsett& window) {
+void TChangeWndElements::loadFromConfig(const ui::config::TInputOppsett& window) {
     FDataSource = &window;
     FInLoading = true;
     clearElements();
@@ -28,7 +27,7 @@ void TChangeWndElements::loadFromConfig(const oppsett::TInputOppsett& window) {
     for (size_t i = 0; i < window.count(); ++i) {
         const auto* place = window.place(i);
         if (!place || place->count() == 0) continue;
-        const oppsett::TInputElementOppsett& first = (*place)[0];
+        const ui::config::TInputElementOppsett& first = (*place)[0];
         if (first.state() <= TCtrlState::csDisabled) continue;
         FAvailableItems.push_back(first.ID() + u"=" + first.labelText());
         FCommonUnitPos = std::min(FCommonUnitPos, first.unitText().empty() ? first.inputPos().X - 15 : first.unitPos().X);
@@ -48,7 +47,7 @@ TLabelAndField* TChangeWndElements::inputFieldByID(std::u16string_view id) const
 
 TChangeArrayField* TChangeWndElements::addNewItem(std::u16string_view id) {
     if (!FDataSource) return nullptr;
-    const oppsett::TInputElementOppsett* field = id.empty() ? nullptr : FDataSource->getInputElement(id);
+    const ui::config::TInputElementOppsett* field = id.empty() ? nullptr : FDataSource->getInputElement(id);
     if (!field) field = FDataSource->getFirstInput();
     if (!field) return nullptr;
     return &append<TChangeArrayField>(*this, *field);
@@ -63,13 +62,13 @@ namespace {
 constexpr int kDateX = 2, kDateW = 79 + 14, kDateWDesign = 72, kColumnGap = 6;
 }
 
-int TChangeWndElements::rowShift(const oppsett::TInputElementOppsett& field) const {
+int TChangeWndElements::rowShift(const ui::config::TInputElementOppsett& field) const {
     const int dateRight = kDateX + (FMode == TWndMode::wmDesigning ? kDateWDesign : kDateW) + kColumnGap;
     return std::max(0, dateRight - field.labelPos().X);
 }
 
 TChangeWndElements::TColumns TChangeWndElements::columns() const {
-    const oppsett::TInputElementOppsett* first = FDataSource ? FDataSource->getFirstInput() : nullptr;
+    const ui::config::TInputElementOppsett* first = FDataSource ? FDataSource->getFirstInput() : nullptr;
     if (!first) return {kDateX, kDateX + kDateW + kColumnGap, 200};
     const int shift = rowShift(*first);
     return {kDateX, first->labelPos().X + shift, first->inputPos().X + shift};
@@ -82,7 +81,7 @@ std::vector<TLabelAndField*> TChangeWndElements::fields() const {
     return out;
 }
 
-TDataControl* TChangeWndElements::addRowControl(TChangeDataItem& row) {
+mng::TDataControl* TChangeWndElements::addRowControl(mng::TChangeDataItem& row) {
     TChangeArrayField* field = addNewItem(row.id());
     if (field) field->setChangeDate(row.date());
     return field;
@@ -90,14 +89,14 @@ TDataControl* TChangeWndElements::addRowControl(TChangeDataItem& row) {
 
 // ---- TChangeArrayField ----------------------------------------------------------------
 
-TChangeArrayField::TChangeArrayField(TChangeWndElements& owner, const oppsett::TInputElementOppsett& source)
+TChangeArrayField::TChangeArrayField(TChangeWndElements& owner, const ui::config::TInputElementOppsett& source)
     : TLabelAndField(owner, owner, source) {
     QWidget* panel = FContentPanel;
     FContentPanel->setContentsMargins(0, 0, 0, 0);
     const bool designing = FMode == TWndMode::wmDesigning;
     const QString name = TWndElements::nextControlName();
 
-    FDateCtrl = new kf::TDatetimeEdit(panel, u"DD.MM.YYYY");
+    FDateCtrl = new TDatetimeEdit(panel, u"DD.MM.YYYY");
     FDateCtrl->setGeometry(kDateX, 2, designing ? kDateWDesign : kDateW, 19);
     FDateCtrl->setProperty("helpKeyword", QStringLiteral("hlpNblnEndrGenerelt"));
     dlg::setName(FDateCtrl, (name + QStringLiteral("Endringsdato")).toUtf8().constData());
@@ -106,16 +105,16 @@ TChangeArrayField::TChangeArrayField(TChangeWndElements& owner, const oppsett::T
         FDateCtrl->QLineEdit::setText(QStringLiteral("Endr.dato"));
         FDateCtrl->setReadonlyLook(true, false);
     }
-    QObject::connect(FDateCtrl, &kf::TFmtEdit::userChanged, panel, [this] {
+    QObject::connect(FDateCtrl, &TFmtEdit::userChanged, panel, [this] {
         if (FOwner.FOnRowDateChange && FMode != TWndMode::wmDesigning) FOwner.FOnRowDateChange(*this);
     });
 
-    FLabelChoicesEdit = new kf::TDropDownMenuEdit(panel);
+    FLabelChoicesEdit = new TDropDownMenuEdit(panel);
     FLabelChoicesEdit->setProperty("helpKeyword", QStringLiteral("hlpNblnEndr"));
     dlg::setName(FLabelChoicesEdit, (name + QStringLiteral("HvaEndres")).toUtf8().constData());
     FLabelChoicesEdit->setChoices(owner.availableItems());
     FLabelChoicesEdit->FOnDropDown = [this] { FLabelChoicesEdit->setChoices(changeOwner().availableItems()); };
-    QObject::connect(FLabelChoicesEdit, &kf::TDropDownMenuEdit::userChanged, panel,
+    QObject::connect(FLabelChoicesEdit, &TDropDownMenuEdit::userChanged, panel,
                      [this] { chooseField(FLabelChoicesEdit->selectedValue()); });
     if (designing) FLabelChoicesEdit->setReadonly(true, false);
 
@@ -148,7 +147,7 @@ void TChangeArrayField::rebuildForField() {
     // where the label would be.
     if (FFieldCtrl == nullptr || FFieldCtrl->property("builtFor").toString() != qs(FID)) buildControls();
     FFieldCtrl->setProperty("builtFor", qs(FID));
-    const oppsett::TInputElementOppsett& f = *FField;
+    const ui::config::TInputElementOppsett& f = *FField;
     const int dx = shiftX();
     FLabelCtrl->hide();
     const int valueX = f.inputPos().X + dx;
@@ -181,7 +180,7 @@ int TChangeArrayField::changeIndex() const {
 
 void TChangeArrayField::chooseField(std::u16string_view id) {
     if (FInChangeSource || FMode == TWndMode::wmDesigning) return;
-    const oppsett::TInputElementOppsett* field = changeOwner().dataSource()->getInputElement(id);
+    const ui::config::TInputElementOppsett* field = changeOwner().dataSource()->getInputElement(id);
     if (!field || field == FField) return;
     FInChangeSource = true;
     FField = field;
@@ -203,4 +202,4 @@ void TChangeArrayField::deleteRow() {
 
 std::u16string TChangeArrayField::description() const { return u"Endring: " + TLabelAndField::description(); }
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

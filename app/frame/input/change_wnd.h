@@ -7,23 +7,23 @@
 
 class QPushButton;
 
-namespace kavelin::fmt {
+namespace mirvo::frame::input {
 class TDatetimeEdit;
 class TDropDownMenuEdit;
-}  // namespace kavelin::fmt
+}  // namespace mirvo::frame::input
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
 // The "Changes" window: dated rows.
 class TChangeWndElements : public TWndElements {
 public:
     TChangeWndElements(QWidget* panel, TWndMode mode) : TWndElements(panel, mode) {}
-    void loadFromConfig(const oppsett::TInputOppsett& window) override;
+    void loadFromConfig(const ui::config::TInputOppsett& window) override;
     TLabelAndField* inputFieldByID(std::u16string_view id) const override;
     // The rows in order.
     std::vector<TLabelAndField*> fields() const override;
     // A row control for a change row of the section, showing its date.
-    TDataControl* addRowControl(TChangeDataItem& row) override;
+    mng::TDataControl* addRowControl(mng::TChangeDataItem& row) override;
     // Appends a row for the field (the window's first field when the ID is
     // empty or unknown).
     TChangeArrayField* addNewItem(std::u16string_view id);
@@ -38,7 +38,7 @@ public:
     TColumns columns() const;
     // How far a row's configured positions move right so that the chooser
     // starts after the date control.
-    int rowShift(const oppsett::TInputElementOppsett& field) const;
+    int rowShift(const ui::config::TInputElementOppsett& field) const;
 
 private:
     std::vector<std::u16string> FAvailableItems;
@@ -48,7 +48,7 @@ private:
 // One change row: date, field chooser, value and delete button.
 class TChangeArrayField : public TLabelAndField {
 public:
-    TChangeArrayField(TChangeWndElements& owner, const oppsett::TInputElementOppsett& source);
+    TChangeArrayField(TChangeWndElements& owner, const ui::config::TInputElementOppsett& source);
 
     // The date text (empty when none).
     std::u16string changeDate() const;
@@ -59,8 +59,8 @@ public:
     // Gives the row another field of the window (as the chooser does).
     void chooseField(std::u16string_view id);
 
-    kavelin::fmt::TDatetimeEdit* dateCtrl() const { return FDateCtrl; }
-    kavelin::fmt::TDropDownMenuEdit* labelChoicesEdit() const { return FLabelChoicesEdit; }
+    mirvo::frame::input::TDatetimeEdit* dateCtrl() const { return FDateCtrl; }
+    mirvo::frame::input::TDropDownMenuEdit* labelChoicesEdit() const { return FLabelChoicesEdit; }
     QPushButton* delBtnCtrl() const { return FDelBtnCtrl; }
     // Removes the row as its delete button does.
     void deleteRow();
@@ -74,10 +74,10 @@ private:
     void rebuildForField();
     TChangeWndElements& changeOwner() const;
 
-    kavelin::fmt::TDropDownMenuEdit* FLabelChoicesEdit = nullptr;
-    kavelin::fmt::TDatetimeEdit* FDateCtrl = nullptr;
+    mirvo::frame::input::TDropDownMenuEdit* FLabelChoicesEdit = nullptr;
+    mirvo::frame::input::TDatetimeEdit* FDateCtrl = nullptr;
     QPushButton* FDelBtnCtrl = nullptr;
     bool FInChangeSource = false;
 };
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

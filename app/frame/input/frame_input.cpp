@@ -13,13 +13,13 @@
 #include "app/ui/script/variants.h"
 #include "app/ui/qt_text.h"
 
-namespace mirvo::frame {
+namespace mirvo::frame::input {
 
-using mng::TWndMode;
+using input::TWndMode;
 
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 QPushButton* barButton(QWidget* parent, const QString& text, const char* name) {
     auto* b = new QPushButton(text, parent);
@@ -92,13 +92,13 @@ void TFrameLoanInput::setLoan(mng::TProductData* loan) {
     if (FLoan) FLoan->releaseInputConnections();
     for (auto& a : FAreas) a->view.reset();
     FLoan = loan;
-    FMode = loan ? int(mng::wndModeOf(loan->GetneededWndMode())) : 0;
+    FMode = loan ? int(input::wndModeOf(loan->GetneededWndMode())) : 0;
     for (auto& a : FAreas) {
         styleHeader(*a);
         mng::TDataSection* section = loan ? loan->getSection(a->sectionID) : nullptr;
         if (!section) continue;
         try {
-            a->view = std::make_unique<mng::TSectionView>(*section, a->body);
+            a->view = std::make_unique<input::TSectionView>(*section, a->body);
             a->view->FOnEdited = [this] { afterEdit(); };
         } catch (const std::exception& e) {
             a->view.reset();
@@ -110,15 +110,15 @@ void TFrameLoanInput::setLoan(mng::TProductData* loan) {
     if (loan) show();
 }
 
-mng::TWndElements* TFrameLoanInput::sectionWnd(std::u16string_view sectionID) const {
+input::TWndElements* TFrameLoanInput::sectionWnd(std::u16string_view sectionID) const {
     for (const auto& a : FAreas)
-        if (a->view && kavelin::activex::sameText(a->sectionID, sectionID)) return &a->view->wnd();
+        if (a->view && mirvo::ui::script::sameText(a->sectionID, sectionID)) return &a->view->wnd();
     return nullptr;
 }
 
 QWidget* TFrameLoanInput::area(std::u16string_view sectionID) const {
     for (const auto& a : FAreas)
-        if (kavelin::activex::sameText(a->sectionID, sectionID)) return a->box;
+        if (mirvo::ui::script::sameText(a->sectionID, sectionID)) return a->box;
     return nullptr;
 }
 
@@ -143,7 +143,7 @@ void TFrameLoanInput::relayout() {
 
 void TFrameLoanInput::showFailure(const std::exception& e) {
     QString text = QString::fromUtf8(e.what());
-    if (auto* k = dynamic_cast<const kavelin::utils::EKavelin*>(&e)) text = qs(k->message());
+    if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) text = qs(k->message());
     dlg::showError(this, QStringLiteral("Feil"), text);
 }
 
@@ -205,7 +205,7 @@ void TFrameNblnInput::updateChangesArea() {
     const bool rows = a.view && (a.view->section().count() > 0 || FChangesOpened);
     FChangesHeader->setVisible(rows);
     a.body->setVisible(rows);
-    if (auto* wnd = a.view ? dynamic_cast<mng::TChangeWndElements*>(&a.view->wnd()) : nullptr) {
+    if (auto* wnd = a.view ? dynamic_cast<input::TChangeWndElements*>(&a.view->wnd()) : nullptr) {
         const auto c = wnd->columns();
         FHdrDato->move(c.date, 2);
         FHdrHva->move(c.field, 2);
@@ -258,8 +258,8 @@ void TFrameRmlnInput::arrange() {
 }
 
 std::unique_ptr<TFrameLoanInput> createInputFrame(const mng::TProductData& loan, QWidget* parent) {
-    if (loan.productGroup() == oppsett::TProduktGruppe::pgRammelaan) return std::make_unique<TFrameRmlnInput>(parent);
+    if (loan.productGroup() == ui::config::TProduktGruppe::pgRammelaan) return std::make_unique<TFrameRmlnInput>(parent);
     return std::make_unique<TFrameNblnInput>(parent);
 }
 
-}  // namespace mirvo::frame
+}  // namespace mirvo::frame::input

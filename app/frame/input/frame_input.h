@@ -21,14 +21,16 @@ class QPushButton;
 
 // Only declarations here: the moc of this header cannot read the
 // configuration headers (identifiers with Norwegian letters).
-namespace mirvo::mng {
-class TProductData;
+namespace mirvo::frame::input {
 class TSectionView;
 class TWndElements;
 enum class TWndMode;
+}  // namespace mirvo::frame::input
+namespace mirvo::mng {
+class TProductData;
 }  // namespace mirvo::mng
 
-namespace mirvo::frame {
+namespace mirvo::frame::input {
 
 class TFrameLoanInput : public QWidget {
     Q_OBJECT
@@ -40,10 +42,10 @@ public:
     void setLoan(mng::TProductData* loan);
     mng::TProductData* loan() const { return FLoan; }
     void clear() { setLoan(nullptr); }
-    mng::TWndMode mode() const;
+    input::TWndMode mode() const;
 
     // The window elements of a section while it is shown, or none.
-    mng::TWndElements* sectionWnd(std::u16string_view sectionID) const;
+    input::TWndElements* sectionWnd(std::u16string_view sectionID) const;
     // The area of a section (header bar and body), or none.
     QWidget* area(std::u16string_view sectionID) const;
 
@@ -58,7 +60,7 @@ protected:
         QFrame* header = nullptr;   // the header bar
         QLabel* title = nullptr;
         QWidget* body = nullptr;    // the section's elements
-        std::unique_ptr<mng::TSectionView> view;
+        std::unique_ptr<input::TSectionView> view;
     };
 
     explicit TFrameLoanInput(QWidget* parent);
@@ -74,7 +76,7 @@ protected:
 
     std::vector<std::unique_ptr<TArea>> FAreas;
     mng::TProductData* FLoan = nullptr;
-    int FMode = 0;  // a mng::TWndMode
+    int FMode = 0;  // a input::TWndMode
 };
 
 // An installment loan: "Forutsetninger", "Endringer", "Detaljer".
@@ -123,4 +125,4 @@ protected:
 // framework loan, else the installment-loan frame. The loan is not set.
 std::unique_ptr<TFrameLoanInput> createInputFrame(const mng::TProductData& loan, QWidget* parent = nullptr);
 
-}  // namespace mirvo::frame
+}  // namespace mirvo::frame::input

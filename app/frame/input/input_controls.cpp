@@ -18,13 +18,16 @@
 #include "common/utils/dates.h"
 #include "app/ui/qt_text.h"
 
-namespace kavelin::fmt {
+namespace mirvo::frame::input {
+
+using ui::fmt::readNumber;
+using ui::fmt::writeNumberTrimmed;
 
 QColor readonlyColor() { return QColor(231, 239, 245); }
 
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 // Read-only controls take no Tab stop; clicking still focuses them so the
 // value can be selected and copied.
@@ -81,7 +84,7 @@ TAlfaEdit::TAlfaEdit(QWidget* parent, int maxLength) : TFmtEdit(parent, u"A") {
 
 TNumEdit::TNumEdit(QWidget* parent, bool grouping, int decimals, bool allowNegative, bool hideZero, int maxLength)
     : TFmtEdit(parent, u"T0") {
-    setMask(TTextFmt::numEditMask(grouping, decimals, allowNegative ? TNumAllow::allowAll : TNumAllow::allowPositiveOnly,
+    setMask(ui::fmt::TTextFmt::numEditMask(grouping, decimals, allowNegative ? ui::fmt::TNumAllow::allowAll : ui::fmt::TNumAllow::allowPositiveOnly,
                                   hideZero, 1, u""));
     filter().setMaxLength(maxLength);
 }
@@ -301,4 +304,4 @@ void TMemoEdit::keyPressEvent(QKeyEvent* e) {
     QPlainTextEdit::keyPressEvent(e);
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::frame::input

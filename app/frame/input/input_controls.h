@@ -19,7 +19,7 @@
 class QButtonGroup;
 class QAction;
 
-namespace kavelin::fmt {
+namespace mirvo::frame::input {
 
 // Background of read-only controls and of the bars of the input frames.
 QColor readonlyColor();
@@ -107,7 +107,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    TChoiceList FChoices;
+    ui::fmt::TChoiceList FChoices;
     bool FReadonly = false;
     bool FShowing = false;
 };
@@ -126,7 +126,7 @@ signals:
     void userChanged();
 
 private:
-    TChoiceList FChoices;
+    ui::fmt::TChoiceList FChoices;
     QButtonGroup* FGroup;
     int FColumns = 1;
     bool FShowing = false;
@@ -152,4 +152,4 @@ private:
     bool FShowing = false;
 };
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::frame::input

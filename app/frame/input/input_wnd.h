@@ -24,7 +24,7 @@
 
 class QWidget;
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
 // Ties a section to window elements on a panel: builds the elements from
 // the section's window, hooks their events to the section and connects the
@@ -32,12 +32,12 @@ namespace mirvo::mng {
 // of an edit (a script error included) are shown at once and the edit stays.
 class TSectionView {
 public:
-    TSectionView(TDataSection& section, QWidget* panel);
+    TSectionView(mng::TDataSection& section, QWidget* panel);
     ~TSectionView();
     TSectionView(const TSectionView&) = delete;
     TSectionView& operator=(const TSectionView&) = delete;
 
-    TDataSection& section() const { return FSection; }
+    mng::TDataSection& section() const { return FSection; }
     TWndElements& wnd() const { return *FWnd; }
     // Called after every edit the section has taken.
     std::function<void()> FOnEdited;
@@ -45,8 +45,8 @@ public:
 private:
     void guarded(const std::function<void()>& action);
 
-    TDataSection& FSection;
+    mng::TDataSection& FSection;
     std::unique_ptr<TWndElements> FWnd;
 };
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

@@ -12,22 +12,23 @@
 #include "app/ui/script/variants.h"
 #include "common/text/numtext.h"
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
-using kavelin::activex::variantNumber;
-using kavelin::activex::variantText;
-using kavelin::text::qs;
-using oppsett::TCtrlKind;
-using oppsett::TCtrlState;
-namespace kf = kavelin::fmt;
+using ui::script::TOleVariant;
+
+using mirvo::ui::script::variantNumber;
+using mirvo::ui::script::variantText;
+using mirvo::ui::qs;
+using ui::config::TCtrlKind;
+using ui::config::TCtrlState;
 
 namespace {
-std::u16string kindNumber(TCtrlKind kind) { return kavelin::text::intText(int(kind)); }
+std::u16string kindNumber(TCtrlKind kind) { return mirvo::text::intText(int(kind)); }
 }  // namespace
 
 // ---- TStdWndElements --------------------------------------------------------------
 
-void TStdWndElements::loadFromConfig(const oppsett::TInputOppsett& window) {
+void TStdWndElements::loadFromConfig(const ui::config::TInputOppsett& window) {
     FDataSource = &window;
     beginUpdate();
     FInLoading = true;
@@ -44,7 +45,7 @@ void TStdWndElements::loadFromConfig(const oppsett::TInputOppsett& window) {
         for (size_t i = 0; i < window.count(); ++i) {
             if (auto* place = window.place(i)) append<TLabelAndFieldExt>(*this, *this, *place);
             else if (auto* line = window.separator(i)) append<TSpacedLine>(*this, *this, *line);
-            else throw EData(u"Ukjent type skjermelement!");
+            else throw mng::EData(u"Ukjent type skjermelement!");
         }
     } catch (...) {
         FInLoading = false;
@@ -72,7 +73,7 @@ std::vector<TLabelAndField*> TStdWndElements::fields() const {
 
 // ---- TLabelAndField ----------------------------------------------------------------
 
-TLabelAndField::TLabelAndField(TWndElements& owner, TElementList& parent, const oppsett::TInputElementOppsett& source)
+TLabelAndField::TLabelAndField(TWndElements& owner, TElementList& parent, const ui::config::TInputElementOppsett& source)
     : TCtrlElement(owner, parent, &source), FField(&source), FID(source.ID()), FCtrlKind(source.kind()),
       FCaption(source.labelText()) {
     checkFlow(source);
@@ -81,7 +82,7 @@ TLabelAndField::TLabelAndField(TWndElements& owner, TElementList& parent, const 
     FContentPanel->setFixedHeight(source.panelDim().h + 1);
     FContentPanel->setMinimumWidth(source.panelDim().w);
     if (FMode != TWndMode::wmDesigning) {
-        const oppsett::TRect m = source.getContentMargins();
+        const ui::config::TRect m = source.getContentMargins();
         FContentPanel->setContentsMargins(m.Left, m.Top, std::max(0, m.Right), std::max(0, m.Bottom));
     }
     buildControls();
@@ -106,7 +107,7 @@ void TLabelAndField::buildControls() {
     delete FUnitCtrl;
     FFieldCtrl = nullptr;
     QWidget* panel = FContentPanel;
-    const oppsett::TInputElementOppsett& f = *FField;
+    const ui::config::TInputElementOppsett& f = *FField;
     const QString ctlName = TWndElements::nextControlName();
 
     FLabelCtrl = new QLabel(qs(FCaption), panel);
@@ -116,8 +117,8 @@ void TLabelAndField::buildControls() {
     const std::u16string& fmt = f.inputFmt();
     switch (FCtrlKind) {
         case TCtrlKind::ckText: {
-            auto* e = new kf::TAlfaEdit(panel, f.inputMaxLength());
-            QObject::connect(e, &kf::TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
+            auto* e = new TAlfaEdit(panel, f.inputMaxLength());
+            QObject::connect(e, &TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
@@ -126,47 +127,47 @@ void TLabelAndField::buildControls() {
             const int decimals = fmt.size() > 1 && fmt[1] >= u'0' && fmt[1] <= u'9' ? fmt[1] - u'0' : 0;
             const bool negative = fmt.find(u'-') != std::u16string::npos;
             const bool hideZero = fmt.find(u'h') != std::u16string::npos;
-            auto* e = new kf::TNumEdit(panel, grouping, decimals, negative, hideZero, f.inputMaxLength());
-            QObject::connect(e, &kf::TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
+            auto* e = new TNumEdit(panel, grouping, decimals, negative, hideZero, f.inputMaxLength());
+            QObject::connect(e, &TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
         case TCtrlKind::ckMask:
         case TCtrlKind::ckPeriod: {
-            auto* e = new kf::TMalEdit(panel, fmt, f.inputMaxLength());
-            QObject::connect(e, &kf::TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
+            auto* e = new TMalEdit(panel, fmt, f.inputMaxLength());
+            QObject::connect(e, &TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
         case TCtrlKind::ckDatetime: {
-            auto* e = new kf::TDatetimeEdit(panel, fmt.empty() ? u"DD.MM.YYYY" : fmt);
+            auto* e = new TDatetimeEdit(panel, fmt.empty() ? u"DD.MM.YYYY" : fmt);
             e->setCalendarEnabled(FMode != TWndMode::wmDesigning);
-            QObject::connect(e, &kf::TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
+            QObject::connect(e, &TFmtEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
         case TCtrlKind::ckDropDown: {
-            auto* e = new kf::TDropDownMenuEdit(panel);
+            auto* e = new TDropDownMenuEdit(panel);
             e->setChoices(f.inputChoices());
-            QObject::connect(e, &kf::TDropDownMenuEdit::userChanged, panel, [this] { fireEditChange(); });
+            QObject::connect(e, &TDropDownMenuEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
         case TCtrlKind::ckRadioGroup:
         case TCtrlKind::ckYesNo: {
-            auto* e = new kf::TRadioGroupEdit(panel, f.inputChoices(), FCtrlKind == TCtrlKind::ckYesNo ? 2 : 99);
-            QObject::connect(e, &kf::TRadioGroupEdit::userChanged, panel, [this] { fireEditChange(); });
+            auto* e = new TRadioGroupEdit(panel, f.inputChoices(), FCtrlKind == TCtrlKind::ckYesNo ? 2 : 99);
+            QObject::connect(e, &TRadioGroupEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
         case TCtrlKind::ckMemo: {
-            auto* e = new kf::TMemoEdit(panel, f.inputMaxLength());
-            QObject::connect(e, &kf::TMemoEdit::userChanged, panel, [this] { fireEditChange(); });
+            auto* e = new TMemoEdit(panel, f.inputMaxLength());
+            QObject::connect(e, &TMemoEdit::userChanged, panel, [this] { fireEditChange(); });
             FFieldCtrl = e;
             break;
         }
         default:
-            throw EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
+            throw mng::EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
     }
     dlg::setName(FFieldCtrl, (ctlName + qs(FID)).toUtf8().constData());
     FFieldCtrl->setAccessibleDescription(qs(FCaption));
@@ -175,7 +176,7 @@ void TLabelAndField::buildControls() {
     if (!help.isEmpty() && FMode == TWndMode::wmDefaultsInput) help += QStringLiteral("_Default");
     FFieldCtrl->setProperty("helpKeyword", help);
     if (auto* line = qobject_cast<QLineEdit*>(FFieldCtrl); line && FCtrlKind != TCtrlKind::ckNum)
-        line->setAlignment((f.inputAlign() == oppsett::TAlignment::taRightJustify ? Qt::AlignRight : Qt::AlignLeft) |
+        line->setAlignment((f.inputAlign() == ui::config::TAlignment::taRightJustify ? Qt::AlignRight : Qt::AlignLeft) |
                            Qt::AlignVCenter);
     FLabelCtrl->setBuddy(FFieldCtrl);
 
@@ -192,7 +193,7 @@ void TLabelAndField::buildControls() {
 }
 
 void TLabelAndField::placeControls() {
-    const oppsett::TInputElementOppsett& f = *FField;
+    const ui::config::TInputElementOppsett& f = *FField;
     const int dx = shiftX();
     FLabelCtrl->adjustSize();
     FLabelCtrl->move(f.labelPos().X + dx, f.labelPos().Y);
@@ -211,18 +212,18 @@ TOleVariant TLabelAndField::value() const {
         case TCtrlKind::ckMask:
         case TCtrlKind::ckPeriod:
         case TCtrlKind::ckDatetime:
-            return TOleVariant::fromText(static_cast<kf::TFmtEdit*>(FFieldCtrl)->value());
+            return TOleVariant::fromText(static_cast<TFmtEdit*>(FFieldCtrl)->value());
         case TCtrlKind::ckNum:
-            return TOleVariant::fromDouble(static_cast<kf::TNumEdit*>(FFieldCtrl)->number().value_or(0));
+            return TOleVariant::fromDouble(static_cast<TNumEdit*>(FFieldCtrl)->number().value_or(0));
         case TCtrlKind::ckDropDown:
-            return TOleVariant::fromText(static_cast<kf::TDropDownMenuEdit*>(FFieldCtrl)->selectedValue());
+            return TOleVariant::fromText(static_cast<TDropDownMenuEdit*>(FFieldCtrl)->selectedValue());
         case TCtrlKind::ckRadioGroup:
         case TCtrlKind::ckYesNo:
-            return TOleVariant::fromText(static_cast<kf::TRadioGroupEdit*>(FFieldCtrl)->selectedValue());
+            return TOleVariant::fromText(static_cast<TRadioGroupEdit*>(FFieldCtrl)->selectedValue());
         case TCtrlKind::ckMemo:
-            return TOleVariant::fromText(static_cast<kf::TMemoEdit*>(FFieldCtrl)->value());
+            return TOleVariant::fromText(static_cast<TMemoEdit*>(FFieldCtrl)->value());
         default:
-            throw EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
+            throw mng::EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
     }
 }
 
@@ -233,13 +234,13 @@ void TLabelAndField::setValue(const TOleVariant& v) {
         case TCtrlKind::ckText:
         case TCtrlKind::ckMask:
         case TCtrlKind::ckPeriod:
-            static_cast<kf::TFmtEdit*>(FFieldCtrl)->showText(text);
+            static_cast<TFmtEdit*>(FFieldCtrl)->showText(text);
             break;
         case TCtrlKind::ckDatetime:
-            static_cast<kf::TDatetimeEdit*>(FFieldCtrl)->showDate(text);
+            static_cast<TDatetimeEdit*>(FFieldCtrl)->showDate(text);
             break;
         case TCtrlKind::ckNum: {
-            auto* e = static_cast<kf::TNumEdit*>(FFieldCtrl);
+            auto* e = static_cast<TNumEdit*>(FFieldCtrl);
             if (none || text.empty()) {
                 e->showText(u"");
                 break;
@@ -254,17 +255,17 @@ void TLabelAndField::setValue(const TOleVariant& v) {
             break;
         }
         case TCtrlKind::ckDropDown:
-            static_cast<kf::TDropDownMenuEdit*>(FFieldCtrl)->showValue(text);
+            static_cast<TDropDownMenuEdit*>(FFieldCtrl)->showValue(text);
             break;
         case TCtrlKind::ckRadioGroup:
         case TCtrlKind::ckYesNo:
-            static_cast<kf::TRadioGroupEdit*>(FFieldCtrl)->showValue(text);
+            static_cast<TRadioGroupEdit*>(FFieldCtrl)->showValue(text);
             break;
         case TCtrlKind::ckMemo:
-            static_cast<kf::TMemoEdit*>(FFieldCtrl)->showText(text);
+            static_cast<TMemoEdit*>(FFieldCtrl)->showText(text);
             break;
         default:
-            throw EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
+            throw mng::EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
     }
     FLastText = variantText(value().v);
 }
@@ -279,26 +280,26 @@ void TLabelAndField::SetReadonly(bool on) {
         case TCtrlKind::ckNum:
         case TCtrlKind::ckMask:
         case TCtrlKind::ckPeriod:
-            static_cast<kf::TFmtEdit*>(FFieldCtrl)->setReadonlyLook(FReadonly, greyed);
+            static_cast<TFmtEdit*>(FFieldCtrl)->setReadonlyLook(FReadonly, greyed);
             break;
         case TCtrlKind::ckDatetime: {
-            auto* e = static_cast<kf::TDatetimeEdit*>(FFieldCtrl);
+            auto* e = static_cast<TDatetimeEdit*>(FFieldCtrl);
             e->setReadonlyLook(FReadonly, greyed);
             e->setCalendarEnabled(!designing);
             break;
         }
         case TCtrlKind::ckDropDown:
-            static_cast<kf::TDropDownMenuEdit*>(FFieldCtrl)->setReadonly(FReadonly, greyed);
+            static_cast<TDropDownMenuEdit*>(FFieldCtrl)->setReadonly(FReadonly, greyed);
             break;
         case TCtrlKind::ckRadioGroup:
         case TCtrlKind::ckYesNo:
-            static_cast<kf::TRadioGroupEdit*>(FFieldCtrl)->setReadonly(FReadonly, greyed);
+            static_cast<TRadioGroupEdit*>(FFieldCtrl)->setReadonly(FReadonly, greyed);
             break;
         case TCtrlKind::ckMemo:
-            static_cast<kf::TMemoEdit*>(FFieldCtrl)->setReadonly(FReadonly, greyed);
+            static_cast<TMemoEdit*>(FFieldCtrl)->setReadonly(FReadonly, greyed);
             break;
         default:
-            throw EData(u"Ukjent type element! (" + kindNumber(FCtrlKind) + u")");
+            throw mng::EData(u"Ukjent type element! (" + kindNumber(FCtrlKind) + u")");
     }
 }
 
@@ -342,19 +343,19 @@ void TLabelAndField::fireEditChange() {
 
 // ---- TLabelAndFieldAltList / TLabelAndFieldExt --------------------------------------------
 
-TLabelAndField& TLabelAndFieldAltList::addField(const oppsett::TInputElementOppsett& e) {
+TLabelAndField& TLabelAndFieldAltList::addField(const ui::config::TInputElementOppsett& e) {
     TLabelAndField& f = append<TLabelAndField>(*FOwner, *this, e);
     if (FMode != TWndMode::wmDesigning && FOwner->FOnInputSync) FOwner->FOnInputSync(f);
     return f;
 }
 
 TLabelAndFieldExt::TLabelAndFieldExt(TStdWndElements& owner, TElementList& parent,
-                                     const oppsett::TInputElementAltOppsettListe& place)
+                                     const ui::config::TInputElementAltOppsettListe& place)
     : TWndElement(owner, parent, nullptr), FPlace(&place) {
     FElementList = std::make_unique<TLabelAndFieldAltList>(&owner, FContentPanel, FMode, *this);
     int counted = 0;
     for (size_t i = 0; i < place.count(); ++i) {
-        const oppsett::TInputElementOppsett& e = place[i];
+        const ui::config::TInputElementOppsett& e = place[i];
         if (FMode == TWndMode::wmDefaultsInput && !e.showInDefaultValuesDlg()) continue;
         TLabelAndField& f = FElementList->addField(e);
         if (f.visibleByConfig()) ++counted;
@@ -364,12 +365,12 @@ TLabelAndFieldExt::TLabelAndFieldExt(TStdWndElements& owner, TElementList& paren
         int index = 0;
         if (owner.FOnGetActiveAltSync) owner.FOnGetActiveAltSync(*this, index);
         if (index < 0 || index >= int(FElementList->count())) index = 0;
-        FLabelChoicesEdit = new kf::TDropDownMenuEdit(FContentPanel);
+        FLabelChoicesEdit = new TDropDownMenuEdit(FContentPanel);
         FLabelChoicesEdit->setFocusPolicy(Qt::ClickFocus);  // no tab stop
         dlg::setName(FLabelChoicesEdit, (TWndElements::nextControlName() + QStringLiteral("AltValg")).toUtf8().constData());
         updateChooserLines();
-        QObject::connect(FLabelChoicesEdit, &kf::TDropDownMenuEdit::userChanged, FContentPanel, [this] {
-            const auto value = kavelin::fmt::tryReadInteger(FLabelChoicesEdit->selectedValue());
+        QObject::connect(FLabelChoicesEdit, &TDropDownMenuEdit::userChanged, FContentPanel, [this] {
+            const auto value = mirvo::ui::fmt::tryReadInteger(FLabelChoicesEdit->selectedValue());
             if (value) chooseAlternative(int(*value));
         });
         showAlternative(index);
@@ -390,10 +391,10 @@ void TLabelAndFieldExt::updateChooserLines() {
     std::vector<std::u16string> lines;
     for (size_t i = 0; i < FElementList->count(); ++i) {
         auto& f = static_cast<TLabelAndField&>(FElementList->item(i));
-        if (f.visibleByConfig()) lines.push_back(kavelin::text::intText(int64_t(i)) + u"=" + f.caption());
+        if (f.visibleByConfig()) lines.push_back(mirvo::text::intText(int64_t(i)) + u"=" + f.caption());
     }
     FLabelChoicesEdit->setChoices(lines);
-    FLabelChoicesEdit->showValue(kavelin::text::intText(FActiveAltInx));
+    FLabelChoicesEdit->showValue(mirvo::text::intText(FActiveAltInx));
 }
 
 void TLabelAndFieldExt::showAlternative(int index) {
@@ -404,7 +405,7 @@ void TLabelAndFieldExt::showAlternative(int index) {
         f.contentPanel()->setVisible(int(i) == index);
     }
     TLabelAndField& active = *activeAlt();
-    const oppsett::TInputElementOppsett& e = active.field();
+    const ui::config::TInputElementOppsett& e = active.field();
     int width;
     if (e.unitPos().X != 0) {
         width = e.unitPos().X - e.labelPos().X - 15;
@@ -417,7 +418,7 @@ void TLabelAndFieldExt::showAlternative(int index) {
     const int x = e.labelPos().X - 3;
     if (e.inputPos().X > x && x + width > e.inputPos().X - 6) width = e.inputPos().X - 6 - x;
     FLabelChoicesEdit->setGeometry(box(x, e.inputPos().Y, width, e.inputDim().h));
-    FLabelChoicesEdit->showValue(kavelin::text::intText(index));
+    FLabelChoicesEdit->showValue(mirvo::text::intText(index));
     FLabelChoicesEdit->raise();
     FLabelChoicesEdit->show();
     updateHeight();
@@ -450,4 +451,4 @@ std::u16string TLabelAndFieldExt::description() const {
     return d;
 }
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

@@ -8,30 +8,30 @@
 
 class QLabel;
 
-namespace kavelin::fmt {
+namespace mirvo::frame::input {
 class TDropDownMenuEdit;
-}  // namespace kavelin::fmt
+}  // namespace mirvo::frame::input
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
 class TStdWndElements;
 
 // One field: label, input control and unit text.
-class TLabelAndField : public TCtrlElement, public TDataControl {
+class TLabelAndField : public TCtrlElement, public mng::TDataControl {
 public:
-    TLabelAndField(TWndElements& owner, TElementList& parent, const oppsett::TInputElementOppsett& source);
+    TLabelAndField(TWndElements& owner, TElementList& parent, const ui::config::TInputElementOppsett& source);
     ~TLabelAndField() override;
 
-    const oppsett::TInputElementOppsett& field() const { return *FField; }
+    const ui::config::TInputElementOppsett& field() const { return *FField; }
     const std::u16string& ID() const { return FID; }
-    oppsett::TCtrlKind ctrlKind() const { return FCtrlKind; }
+    ui::config::TCtrlKind ctrlKind() const { return FCtrlKind; }
     QWidget* fieldCtrl() const { return FFieldCtrl; }
     QLabel* labelCtrl() const { return FLabelCtrl; }
     QLabel* unitCtrl() const { return FUnitCtrl; }
 
     // The value as its kind gives it: text, a number, a choice's value.
-    TOleVariant value() const;
-    void setValue(const TOleVariant& v);
+    ui::script::TOleVariant value() const;
+    void setValue(const ui::script::TOleVariant& v);
     bool readonly() const { return FReadonly; }
     void SetReadonly(bool on);
     const std::u16string& caption() const { return FCaption; }
@@ -45,8 +45,8 @@ public:
 
     // TDataControl
     std::u16string controlID() const override { return FID; }
-    TOleVariant controlValue() const override { return value(); }
-    void showValue(const TOleVariant& value) override { setValue(value); }
+    ui::script::TOleVariant controlValue() const override { return value(); }
+    void showValue(const ui::script::TOleVariant& value) override { setValue(value); }
     void showReadonly(bool readonly) override { SetReadonly(readonly); }
     void showCaption(std::u16string_view caption) override { SetCaption(caption); }
     void showVisible(bool visible) override { setVisible(visible); }
@@ -58,9 +58,9 @@ protected:
     virtual int shiftX() const { return 0; }
     void fireEditChange();
 
-    const oppsett::TInputElementOppsett* FField;
+    const ui::config::TInputElementOppsett* FField;
     std::u16string FID;
-    oppsett::TCtrlKind FCtrlKind;
+    ui::config::TCtrlKind FCtrlKind;
     bool FReadonly = false;
     std::u16string FCaption;
     QLabel* FLabelCtrl = nullptr;
@@ -78,7 +78,7 @@ class TLabelAndFieldAltList : public TElementList {
 public:
     TLabelAndFieldAltList(TWndElements* owner, QWidget* wnd, TWndMode mode, TLabelAndFieldExt& link)
         : TElementList(owner, wnd, mode), FLink(link) {}
-    TLabelAndField& addField(const oppsett::TInputElementOppsett& e);
+    TLabelAndField& addField(const ui::config::TInputElementOppsett& e);
     TLabelAndFieldExt& link() const { return FLink; }
 
 private:
@@ -88,17 +88,17 @@ private:
 // One place of a fixed window, with its alternatives.
 class TLabelAndFieldExt : public TWndElement {
 public:
-    TLabelAndFieldExt(TStdWndElements& owner, TElementList& parent, const oppsett::TInputElementAltOppsettListe& place);
+    TLabelAndFieldExt(TStdWndElements& owner, TElementList& parent, const ui::config::TInputElementAltOppsettListe& place);
     ~TLabelAndFieldExt() override;
 
-    const oppsett::TInputElementAltOppsettListe& place() const { return *FPlace; }
+    const ui::config::TInputElementAltOppsettListe& place() const { return *FPlace; }
     bool hasAlternatives() const { return FHasAlternatives; }
     TLabelAndFieldAltList& elementList() const { return *FElementList; }
     int activeAltInx() const { return FActiveAltInx; }
     TLabelAndField* activeAlt() const;
     // Shows another alternative (as the chooser does) and reports it.
     void chooseAlternative(int index);
-    kavelin::fmt::TDropDownMenuEdit* labelChoicesEdit() const { return FLabelChoicesEdit; }
+    mirvo::frame::input::TDropDownMenuEdit* labelChoicesEdit() const { return FLabelChoicesEdit; }
     bool visible() const override;
     std::u16string description() const override;
     // A caption of an alternative changed: the chooser line follows.
@@ -110,18 +110,18 @@ private:
     void showAlternative(int index);
     void updateChooserLines();
 
-    const oppsett::TInputElementAltOppsettListe* FPlace;
+    const ui::config::TInputElementAltOppsettListe* FPlace;
     bool FHasAlternatives = false;
     std::unique_ptr<TLabelAndFieldAltList> FElementList;
     int FActiveAltInx = 0;
-    kavelin::fmt::TDropDownMenuEdit* FLabelChoicesEdit = nullptr;
+    mirvo::frame::input::TDropDownMenuEdit* FLabelChoicesEdit = nullptr;
 };
 
 // A fixed window: places and separators.
 class TStdWndElements : public TWndElements {
 public:
     TStdWndElements(QWidget* panel, TWndMode mode) : TWndElements(panel, mode) {}
-    void loadFromConfig(const oppsett::TInputOppsett& window) override;
+    void loadFromConfig(const ui::config::TInputOppsett& window) override;
     TLabelAndField* inputFieldByID(std::u16string_view id) const override;
     // The fields of every place, all alternatives.
     std::vector<TLabelAndField*> fields() const override;
@@ -133,4 +133,4 @@ private:
     int FChooserRight = 0;
 };
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

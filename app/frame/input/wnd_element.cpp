@@ -11,16 +11,15 @@
 #include "app/frame/input/wnd_layout.h"
 #include "app/frame/input/input_controls.h"
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
-namespace kf = kavelin::fmt;
 
 TWndMode wndModeOf(int neededWndMode) {
     return neededWndMode == 2 ? TWndMode::wmDefaultsInput : TWndMode::wmNormalInput;
 }
 
 QColor rowBorderColor() { return QColor(206, 222, 236); }
-QColor readonlyBackColor() { return kf::readonlyColor(); }
+QColor readonlyBackColor() { return readonlyColor(); }
 
 namespace {
 
@@ -63,10 +62,10 @@ QVBoxLayout* stackOf(QWidget* wnd) {
 
 // ---- TWndElement ------------------------------------------------------------------
 
-TWndElement::TWndElement(TWndElements& owner, TElementList& parent, const oppsett::TSkjermElementOppsett* source)
+TWndElement::TWndElement(TWndElements& owner, TElementList& parent, const ui::config::TSkjermElementOppsett* source)
     : FOwner(owner), FParent(parent), FMode(parent.mode()), FDataSource(source) {
-    const bool filled = FMode == TWndMode::wmDesigning && dynamic_cast<const oppsett::TSkilleElementOppsett*>(source);
-    const bool row = dynamic_cast<const oppsett::TInputElementOppsett*>(source) != nullptr;
+    const bool filled = FMode == TWndMode::wmDesigning && dynamic_cast<const ui::config::TSkilleElementOppsett*>(source);
+    const bool row = dynamic_cast<const ui::config::TInputElementOppsett*>(source) != nullptr;
     FContentPanel = new TRowPanel(parent.wnd(), filled ? TRowPanel::lkFilled : row ? TRowPanel::lkRow : TRowPanel::lkPlain,
                                   [this] { FOwner.SetFocused(this); });
     dlg::setName(FContentPanel, TWndElements::nextControlName().toUtf8().constData());
@@ -79,7 +78,7 @@ TWndElement::~TWndElement() {
 
 bool TWndElement::visible() const { return !FContentPanel->isHidden(); }
 
-void TWndElement::setVisible(bool) { throw EData(u"Ugyldig endring av Visible property!"); }
+void TWndElement::setVisible(bool) { throw mng::EData(u"Ugyldig endring av Visible property!"); }
 
 std::u16string TWndElement::description() const { return FDataSource ? FDataSource->ID() : std::u16string(); }
 
@@ -162,9 +161,9 @@ bool TWndElements::anyVisibleFields() const {
     return false;
 }
 
-TDataControl* TWndElements::findControl(std::u16string_view id) { return inputFieldByID(id); }
+mng::TDataControl* TWndElements::findControl(std::u16string_view id) { return inputFieldByID(id); }
 
-TDataControl* TWndElements::addRowControl(TChangeDataItem&) { return nullptr; }
+mng::TDataControl* TWndElements::addRowControl(mng::TChangeDataItem&) { return nullptr; }
 
 void TWndElements::moveRow(size_t from, size_t to) { moveElement(from, to); }
 
@@ -178,7 +177,7 @@ void TWndElements::endUpdate() {
 
 // ---- TSpacedLine -------------------------------------------------------------------
 
-TSpacedLine::TSpacedLine(TWndElements& owner, TElementList& parent, const oppsett::TSkilleElementOppsett& source)
+TSpacedLine::TSpacedLine(TWndElements& owner, TElementList& parent, const ui::config::TSkilleElementOppsett& source)
     : TCtrlElement(owner, parent, &source) {
     checkFlow(source);
     FContentPanel->setFixedHeight(source.panelDim().h + 1);
@@ -188,4 +187,4 @@ TSpacedLine::TSpacedLine(TWndElements& owner, TElementList& parent, const oppset
 
 std::u16string TSpacedLine::description() const { return u"Skillelinje " + FDataSource->ID(); }
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

@@ -17,7 +17,7 @@
 #include "app/mng/data_section.h"
 #include "app/ui/config/input_oppsett.h"
 
-namespace mirvo::mng {
+namespace mirvo::frame::input {
 
 enum class TWndMode { wmNormalInput = 0, wmDesigning = 1, wmDefaultsInput = 2 };
 
@@ -38,7 +38,7 @@ class TChangeArrayField;
 // One element: its own content panel on the list's panel.
 class TWndElement {
 public:
-    TWndElement(TWndElements& owner, TElementList& parent, const oppsett::TSkjermElementOppsett* source);
+    TWndElement(TWndElements& owner, TElementList& parent, const ui::config::TSkjermElementOppsett* source);
     virtual ~TWndElement();
     TWndElement(const TWndElement&) = delete;
     TWndElement& operator=(const TWndElement&) = delete;
@@ -47,7 +47,7 @@ public:
     TElementList& parentList() const { return FParent; }
     QWidget* contentPanel() const { return FContentPanel; }
     TWndMode mode() const { return FMode; }
-    const oppsett::TSkjermElementOppsett* dataSource() const { return FDataSource; }
+    const ui::config::TSkjermElementOppsett* dataSource() const { return FDataSource; }
 
     virtual bool visible() const;
     // Fixed elements refuse: "Ugyldig endring av Visible property!".
@@ -67,7 +67,7 @@ protected:
     TElementList& FParent;
     QPointer<QWidget> FContentPanel;
     TWndMode FMode;
-    const oppsett::TSkjermElementOppsett* FDataSource;
+    const ui::config::TSkjermElementOppsett* FDataSource;
     bool FInitiated = false;
 };
 
@@ -107,21 +107,21 @@ protected:
 
 // All elements of one input window, with its events; implements the window
 // side of a data section.
-class TWndElements : public TElementList, public TSectionWindow {
+class TWndElements : public TElementList, public mng::TSectionWindow {
 public:
     using TElementEvent = std::function<void(TWndElement&)>;
     using TFieldEvent = std::function<void(TLabelAndField&)>;
 
     // A TStdWndElements or a TChangeWndElements for the kind (made where
     // both kinds are known, input_wnd.cpp).
-    static std::unique_ptr<TWndElements> create(oppsett::TWndKind kind, QWidget* panel, TWndMode mode);
+    static std::unique_ptr<TWndElements> create(ui::config::TWndKind kind, QWidget* panel, TWndMode mode);
     ~TWndElements() override;
 
     // Builds the elements of the window.
-    virtual void loadFromConfig(const oppsett::TInputOppsett& window) = 0;
+    virtual void loadFromConfig(const ui::config::TInputOppsett& window) = 0;
     // Design mode: the elements of the window, everything drawn.
-    void initCfgSetupSync(const oppsett::TInputOppsett& window) { loadFromConfig(window); }
-    const oppsett::TInputOppsett* dataSource() const { return FDataSource; }
+    void initCfgSetupSync(const ui::config::TInputOppsett& window) { loadFromConfig(window); }
+    const ui::config::TInputOppsett* dataSource() const { return FDataSource; }
 
     // A fixed window: the first field of any place with exactly that ID; the
     // changes window: the last row with that field ID.
@@ -137,9 +137,9 @@ public:
     bool anyVisibleFields() const;
 
     // TSectionWindow
-    TDataControl* findControl(std::u16string_view id) override;
+    mng::TDataControl* findControl(std::u16string_view id) override;
     // A fixed window has no rows: none.
-    TDataControl* addRowControl(TChangeDataItem& row) override;
+    mng::TDataControl* addRowControl(mng::TChangeDataItem& row) override;
     void moveRow(size_t from, size_t to) override;
     void beginUpdate() override;
     void endUpdate() override;
@@ -152,7 +152,7 @@ public:
     std::function<void(TLabelAndFieldExt&)> FOnActiveAltChange;
     std::function<void(TLabelAndFieldExt&, int& index)> FOnGetActiveAltSync;
     // A change row's field was switched to another one in its chooser.
-    std::function<void(TChangeArrayField&, const oppsett::TInputElementOppsett&)> FOnRowFieldChange;
+    std::function<void(TChangeArrayField&, const ui::config::TInputElementOppsett&)> FOnRowFieldChange;
     // A change row's date was edited.
     TFieldEvent FOnRowDateChange;
 
@@ -163,7 +163,7 @@ protected:
     TWndElements(QWidget* panel, TWndMode mode);
 
     TWndElement* FFocused = nullptr;
-    const oppsett::TInputOppsett* FDataSource = nullptr;
+    const ui::config::TInputOppsett* FDataSource = nullptr;
     bool FInLoading = false;
     int FUpdateDepth = 0;
     friend class TLabelAndField;
@@ -180,8 +180,8 @@ public:
 // A separator line.
 class TSpacedLine : public TCtrlElement {
 public:
-    TSpacedLine(TWndElements& owner, TElementList& parent, const oppsett::TSkilleElementOppsett& source);
+    TSpacedLine(TWndElements& owner, TElementList& parent, const ui::config::TSkilleElementOppsett& source);
     std::u16string description() const override;
 };
 
-}  // namespace mirvo::mng
+}  // namespace mirvo::frame::input

@@ -7,7 +7,7 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::expressionscript {
+namespace mirvo::ui::calculator {
 namespace {
 
 constexpr char16_t kDot = u'\u2022';  // "•", the calculator's multiplication sign
@@ -297,4 +297,4 @@ double TExpressionLL::merge(std::u16string_view name) {
     return evalFull(prepared);
 }
 
-}  // namespace kavelin::expressionscript
+}  // namespace mirvo::ui::calculator

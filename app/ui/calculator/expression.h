@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::expressionscript {
+namespace mirvo::ui::calculator {
 
 enum class TExprErrorKind {
     Unbalanced,        // a ")" without its "("
@@ -79,4 +79,4 @@ private:
 
 class TExpression : public TExpressionLL {};
 
-}  // namespace kavelin::expressionscript
+}  // namespace mirvo::ui::calculator

@@ -6,7 +6,7 @@
 #include "app/ui/calculator/expression.h"
 #include "app/ui/fmt/numtext.h"
 
-namespace kavelin::calculator {
+namespace mirvo::ui::calculator {
 namespace {
 
 constexpr char16_t kDot = u'\u2022';
@@ -28,7 +28,7 @@ std::u16string completed(std::u16string_view expr) {
 }
 
 double evaluate(std::u16string_view text) {
-    expressionscript::TExpression e;
+    calculator::TExpression e;
     e.setExpression(text);
     return e.GetValue();
 }
@@ -106,7 +106,7 @@ void TKalkulator::changed(bool mayReplaceOperator) {
         if (FResult == u"OVERFLOW") FState = TResultState::Error;
         else if (copy != FExpression || !balanced || replaced) FState = TResultState::Warning;
         else FState = TResultState::Normal;
-    } catch (const expressionscript::EExpressionError&) {
+    } catch (const calculator::EExpressionError&) {
         FResult = u"ERROR";
         FState = TResultState::Error;
     }
@@ -181,7 +181,7 @@ bool TKalkulator::percent() {
     std::u16string part;
     try {
         part = formatResult(evaluate(completed(rest)) * *n / 100);
-    } catch (const expressionscript::EExpressionError&) {
+    } catch (const calculator::EExpressionError&) {
         return false;
     }
     if (part == u"OVERFLOW") return false;
@@ -205,4 +205,4 @@ std::optional<double> TKalkulator::result() const {
     return fmt::tryReadNumber(withoutBlanks(FResult));
 }
 
-}  // namespace kavelin::calculator
+}  // namespace mirvo::ui::calculator

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::calculator {
+namespace mirvo::ui::calculator {
 
 enum class TResultState {
     Normal,
@@ -64,4 +64,4 @@ private:
     bool FProsentEnabled = false;
 };
 
-}  // namespace kavelin::calculator
+}  // namespace mirvo::ui::calculator

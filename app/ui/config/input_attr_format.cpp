@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 std::u16string composeNumFmt(const TNumFormat& f) {
     std::u16string s(1, f.thousands ? u'T' : u'N');
@@ -85,11 +85,11 @@ bool isValidElementID(std::u16string_view id) {
 
 std::u16string nextFreeID(std::u16string_view prefix, const std::vector<std::u16string>& used) {
     std::set<std::u16string> taken;
-    for (const auto& id : used) taken.insert(kavelin::text::upperCase(id));
+    for (const auto& id : used) taken.insert(mirvo::text::upperCase(id));
     for (int64_t n = 1;; ++n) {
         std::u16string id = std::u16string(prefix) + formatInt(n);
-        if (!taken.count(kavelin::text::upperCase(id))) return id;
+        if (!taken.count(mirvo::text::upperCase(id))) return id;
     }
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

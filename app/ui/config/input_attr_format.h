@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 // Numeric: "T" (thousands separator) or "N", the decimals as one digit, "-"
 // when negative numbers are allowed, "h" when a zero value is not shown.
@@ -61,4 +61,4 @@ bool isValidElementID(std::u16string_view id);
 // The first of prefix + 1, prefix + 2, ... not among the IDs (case ignored).
 std::u16string nextFreeID(std::u16string_view prefix, const std::vector<std::u16string>& used);
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

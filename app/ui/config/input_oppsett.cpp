@@ -2,7 +2,7 @@
 
 #include "common/text/casing.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 namespace {
 
 TDimension dimOf(std::u16string_view text) {
@@ -20,7 +20,7 @@ TPunkt pointOf(std::u16string_view text) {
 // ---- screen element
 
 void TSkjermElementOppsett::checkIDs(TIDListe& ids) const {
-    if (!ids.insert(kavelin::text::upperCase(FID)).second)
+    if (!ids.insert(mirvo::text::upperCase(FID)).second)
         throw EOppsett(u"Multiple instanser av felt \"" + FID + u"\" registrert. Rydd opp i overlapping / konflikt!");
 }
 
@@ -323,4 +323,4 @@ std::unique_ptr<TOppsettBaseClass> TInputOppsettListe::copy(TOppsettBaseClass* p
     return copyAssigned<TInputOppsettListe>(*this, parent);
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

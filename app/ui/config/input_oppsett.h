@@ -5,7 +5,7 @@
 
 #include "app/ui/config/oppsett_base.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 // One element of an input window.
 class TSkjermElementOppsett : public TOppsettBaseClass {
@@ -187,4 +187,4 @@ public:
     std::unique_ptr<TOppsettBaseClass> copy(TOppsettBaseClass* parent) const override;
 };
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

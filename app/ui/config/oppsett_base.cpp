@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 void TOppsettBaseClass::changed() {
     for (TOppsettBaseClass* o = this; o; o = o->FParent) {
@@ -62,4 +62,4 @@ void TOppsettListBaseClass::saveItems(xml::TXMLElement& e, std::u16string_view n
     for (const auto& item : FItems) item->save(e.getList(name).add());
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 class TOppsettBaseClass {
 public:
@@ -193,4 +193,4 @@ protected:
     }
 };
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

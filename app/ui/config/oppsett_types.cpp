@@ -5,7 +5,7 @@
 #include <array>
 #include <charconv>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 namespace {
 
 constexpr std::array<std::u16string_view, 12> kKindTexts = {
@@ -126,4 +126,4 @@ void writeBool(xml::TXMLElement& e, std::u16string_view name, bool value) {
     writeChild(e, name, value ? u"True" : u"False");
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
-namespace xml = kavelin::xml;
+namespace xml = mirvo::ui::xml;
 
 // Every failure of the configuration model; the message is Norwegian.
-class EOppsett : public kavelin::utils::EKavelin {
+class EOppsett : public mirvo::utils::EKavelin {
 public:
     using EKavelin::EKavelin;
 };
@@ -78,7 +78,7 @@ int32_t parseInt(std::u16string_view text);
 std::u16string formatInt(int64_t v);
 
 // Texts compared without regard to case.
-using kavelin::text::sameText;
+using mirvo::text::sameText;
 
 // IDs seen while checking a window, kept upper-cased.
 using TIDListe = std::set<std::u16string>;
@@ -96,4 +96,4 @@ std::vector<const xml::TXMLElement*> childrenNamed(const xml::TXMLElement& e, st
 void writeChild(xml::TXMLElement& e, std::u16string_view name, std::u16string_view value);
 void writeBool(xml::TXMLElement& e, std::u16string_view name, bool value);
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -10,12 +10,12 @@
 #include <exception>
 #include <filesystem>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 namespace {
 
 std::u16string messageOf(const std::exception& e) {
-    if (auto* k = dynamic_cast<const kavelin::utils::EKavelin*>(&e)) return k->message();
-    return kavelin::text::fromUtf8(e.what());
+    if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return k->message();
+    return mirvo::text::fromUtf8(e.what());
 }
 
 std::unique_ptr<TProduktOppsettListe>& instance() {
@@ -26,7 +26,7 @@ std::unique_ptr<TProduktOppsettListe>& instance() {
 }  // namespace
 
 TCfgFileNameFn defaultCfgFileName() {
-    return [](bool forSave) { return kavelin::utils::appState().getCfgFileName(u"Configurations.xml", forSave); };
+    return [](bool forSave) { return mirvo::ui::settings::appState().getCfgFileName(u"Configurations.xml", forSave); };
 }
 
 TProduktOppsettListe::TProduktOppsettListe(TCfgFileNameFn fileName)
@@ -43,7 +43,7 @@ void TProduktOppsettListe::load() {
     FLoadFailed = true;
     std::u16string name = FFileName(false);
     try {
-        std::u16string text = xml::decodeXmlFile(kavelin::utils::readFileWithRetry(std::filesystem::path(name)));
+        std::u16string text = xml::decodeXmlFile(mirvo::utils::readFileWithRetry(std::filesystem::path(name)));
         xml::TXMLDoc doc;
         doc.setText(text);
         if (!xml::endsComplete(text, doc)) throw EOppsett(u"Filen er tom eller ufullstendig (avbrutt skriving?)");
@@ -170,4 +170,4 @@ void freeProduktOppsett() {
     instance().reset();
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

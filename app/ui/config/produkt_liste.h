@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 // The file to read (forSave false) or to write (forSave true).
 using TCfgFileNameFn = std::function<std::u16string(bool forSave)>;
@@ -91,4 +91,4 @@ void installProduktOppsett(std::unique_ptr<TProduktOppsettListe> list);
 // error goes to the caller.
 void freeProduktOppsett();
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -1,6 +1,6 @@
 #include "app/ui/config/produkt_oppsett.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 TProduktOppsett::TProduktOppsett(int32_t id, TOppsettBaseClass* parent)
     : TOppsettBaseClass(parent),
@@ -80,4 +80,4 @@ std::unique_ptr<TOppsettBaseClass> TFellesOppsett::copy(TOppsettBaseClass* paren
     return c;
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -6,7 +6,7 @@
 #include "app/ui/config/input_oppsett.h"
 #include "app/ui/config/rapport_oppsett.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 class TProduktOppsett : public TOppsettBaseClass {
 public:
@@ -53,4 +53,4 @@ public:
     std::unique_ptr<TOppsettBaseClass> copy(TOppsettBaseClass* parent) const override;
 };
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -1,6 +1,6 @@
 #include "app/ui/config/rapport_oppsett.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 // ---- result element
 
 void TBeregnetElementOppsett::save(xml::TXMLElement& e) const {
@@ -104,4 +104,4 @@ std::unique_ptr<TOppsettBaseClass> TProduktRapporterListe::copy(TOppsettBaseClas
     return copyAssigned<TProduktRapporterListe>(*this, parent);
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

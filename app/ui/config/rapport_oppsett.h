@@ -4,7 +4,7 @@
 
 #include "app/ui/config/oppsett_base.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 // One calculated result of a report list.
 class TBeregnetElementOppsett : public TOppsettBaseClass {
@@ -93,4 +93,4 @@ void addNedbetlaanReports(TProduktRapporterListe& lists);
 void addRammelaanReports(TProduktRapporterListe& lists);
 void addFellesReports(TProduktRapporterListe& lists);
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

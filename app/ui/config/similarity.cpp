@@ -2,10 +2,10 @@
 
 #include "common/text/casing.h"
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 int similarity(std::u16string_view a, std::u16string_view b, int minRun) {
-    std::u16string ua = kavelin::text::upperCase(a), ub = kavelin::text::upperCase(b);
+    std::u16string ua = mirvo::text::upperCase(a), ub = mirvo::text::upperCase(b);
     if (ua == ub) return static_cast<int>(a.size());
     const std::u16string& s = ua.size() < ub.size() ? ua : ub;
     const std::u16string& t = ua.size() < ub.size() ? ub : ua;
@@ -42,4 +42,4 @@ TFindMatchResult findClosestMatch(std::u16string_view name, const std::vector<st
     return best;
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 
 // Equal texts (case ignored) score their length. Otherwise the total length
 // of the non-overlapping runs of at least minRun characters of the shorter
@@ -22,4 +22,4 @@ struct TFindMatchResult {
 // The first entry with the highest score above 0.
 TFindMatchResult findClosestMatch(std::u16string_view name, const std::vector<std::u16string>& entries);
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace mirvo::oppsett {
+namespace mirvo::ui::config {
 namespace {
 
 struct TListDef {
@@ -137,4 +137,4 @@ void addFellesReports(TProduktRapporterListe& lists) {
     addList(lists, kTerminbelopAnalyse, {}, true);
 }
 
-}  // namespace mirvo::oppsett
+}  // namespace mirvo::ui::config

@@ -4,7 +4,7 @@
 
 #include "common/text/casing.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool sameText(std::u16string_view a, std::u16string_view b) {
@@ -184,4 +184,4 @@ std::u16string TChoiceFmt::getUnmaskedStr(std::u16string_view t) const {
     return i < 0 ? std::u16string(t) : FItems.item(i).value;
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -10,7 +10,7 @@
 
 #include "app/ui/fmt/textfmt.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 enum class TMapKind { mkUnknown, mkNone, mkEquals, mkBrackets };
 enum class TItemSepKind { isUnknown, isCR, isBackslash };
@@ -73,4 +73,4 @@ private:
     TChoiceList FItems;
 };
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -4,7 +4,7 @@
 
 #include "app/ui/fmt/masktext.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -98,4 +98,4 @@ std::u16string writeDateInPattern(finans::Datorec date, std::u16string_view patt
     return out;
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

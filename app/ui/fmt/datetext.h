@@ -8,7 +8,7 @@
 
 #include "common/finans/datorec.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 // Two-digit years below this are read as 20xx, the others as 19xx.
 inline constexpr int kTwoDigitYearPivot = 50;
@@ -20,4 +20,4 @@ std::optional<finans::Datorec> readDateInPattern(std::u16string_view text,
 // The date written in the pattern; the missing date gives the empty text.
 std::u16string writeDateInPattern(finans::Datorec date, std::u16string_view pattern);
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

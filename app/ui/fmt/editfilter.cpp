@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 TCalculatorHook& calculator() {
@@ -137,4 +137,4 @@ void TEditFilter::setValue(std::u16string_view value) {
     show(FText, int(FText.size()));
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -10,7 +10,7 @@
 
 #include "app/ui/fmt/textfilter.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 // What the filter needs of its control.
 class TEditOwner {
@@ -68,4 +68,4 @@ private:
     int FControlLimit = 0;
 };
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -2,7 +2,7 @@
 
 #include "app/ui/fmt/fmterror.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -75,4 +75,4 @@ std::u16string makeFillOutStr(std::u16string_view text, std::u16string_view mask
     return std::u16string(trimRight(out));
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 struct FillOutPair {
     std::u16string filler;  // one or more "_"
@@ -21,4 +21,4 @@ std::vector<FillOutPair> splitFillOutMask(std::u16string_view mask);
 // text. In the editing form a unit without a number shows "_".
 std::u16string makeFillOutStr(std::u16string_view text, std::u16string_view mask, bool editing);
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

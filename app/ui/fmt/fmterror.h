@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 class EFmtError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

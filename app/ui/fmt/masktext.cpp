@@ -2,7 +2,7 @@
 
 #include "common/text/casing.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -160,4 +160,4 @@ std::u16string reformatDatetimeEdit(std::u16string_view text, std::u16string_vie
     return makeDatetimeStr(value, mask, literalsStored, true);
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

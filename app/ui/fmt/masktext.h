@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 // A mask split into its positions-and-literals part and its filter "{...}".
 struct MaskParts {
@@ -61,4 +61,4 @@ std::u16string makeDatetimeStr(std::u16string_view text, std::u16string_view mas
 std::u16string reformatDatetimeEdit(std::u16string_view text, std::u16string_view mask,
                                     bool literalsStored);
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

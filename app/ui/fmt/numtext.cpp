@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -262,4 +262,4 @@ int getDecimalCountOfNumStr(std::u16string_view text) {
     return p == std::u16string_view::npos ? 0 : int(text.size() - p - 1);
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 inline constexpr char16_t kDecimalSep = u',';
 inline constexpr char16_t kThousandSep = u' ';
@@ -50,4 +50,4 @@ int getDecimalCountOfNumStr(std::u16string_view text);
 // The text without a trailing " " + postfix (or postfix) when it ends so.
 std::u16string_view stripPostfix(std::u16string_view text, std::u16string_view postfix);
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -7,7 +7,7 @@
 #include "app/ui/fmt/fillout.h"
 #include "app/ui/fmt/numtext.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -232,4 +232,4 @@ std::vector<std::pair<int, int>> TTextFilter::fillOutFields(std::u16string_view 
     return out;
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -13,7 +13,7 @@
 #include "app/ui/fmt/textfmt.h"
 #include "common/finans/datorec.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 // A text with its caret after an edit; `removed` is the text taken out.
 struct TEditResult {
@@ -70,4 +70,4 @@ private:
     int placeCaret(std::u16string_view text, int significantBefore) const;
 };
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -7,7 +7,7 @@
 #include "app/ui/fmt/fmterror.h"
 #include "app/ui/fmt/numtext.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -190,4 +190,4 @@ std::u16string getUnmaskedStr(std::u16string_view text, std::u16string_view mask
     return TTextFmt(mask).getUnmaskedStr(text);
 }
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -11,7 +11,7 @@
 
 #include "app/ui/fmt/masktext.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 
 enum class TTextFmtKind { fkNone, fkNum, fkNumExt, fkMasked, fkDatetime, fkFillOut };
 enum class TNumAllow { allowPositiveOnly, allowAll, allowNegativeOnly };
@@ -92,4 +92,4 @@ private:
 std::u16string getMaskedStr(std::u16string_view text, std::u16string_view mask);
 std::u16string getUnmaskedStr(std::u16string_view text, std::u16string_view mask);
 
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

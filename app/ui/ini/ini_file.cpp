@@ -14,7 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 namespace {
 
 // Upper-cases like the quick test of a key lookup: ASCII letters directly,
@@ -238,4 +238,4 @@ void TIniFileList::sectionDeleted(TIniFile& file, TIniSection& section) {
         if (h->FFile == &file && h->FSection == &section) h->FSection = &file.unnamed();
 }
 
-}  // namespace kavelin::ini
+}  // namespace mirvo::ui::ini

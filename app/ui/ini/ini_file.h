@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 
 enum class TIniOpenMode { imOpen, imOpenCreate };
 
@@ -104,4 +104,4 @@ private:
     std::vector<TKavIni*> FOpenIniObjects;
 };
 
-}  // namespace kavelin::ini
+}  // namespace mirvo::ui::ini

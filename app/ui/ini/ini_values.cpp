@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 namespace {
 
 // The text as plain ASCII bytes, or empty when it holds anything else.
@@ -110,4 +110,4 @@ bool parseIniBool(std::u16string_view s) {
 
 std::u16string_view formatIniBool(bool v) { return v ? u"Ja" : u"Nei"; }
 
-}  // namespace kavelin::ini
+}  // namespace mirvo::ui::ini

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 
 // Trims characters 0..32 at both ends.
 std::u16string_view trimIni(std::u16string_view s);
@@ -32,4 +32,4 @@ std::u16string formatIniFloat(double v);
 bool parseIniBool(std::u16string_view s);
 std::u16string_view formatIniBool(bool v);
 
-}  // namespace kavelin::ini
+}  // namespace mirvo::ui::ini

@@ -2,7 +2,7 @@
 
 #include "app/ui/ini/ini_values.h"
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 
 TKavIni::TKavIni(const std::filesystem::path& iniFileName, TIniOpenMode openMode)
     : FFileName(iniFileName),
@@ -136,4 +136,4 @@ bool writeIniString(const std::filesystem::path& fileName, std::u16string_view s
     return ini->error() == 0;
 }
 
-}  // namespace kavelin::ini
+}  // namespace mirvo::ui::ini

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::ini {
+namespace mirvo::ui::ini {
 
 // code() is the operating-system error of the failed open.
 class EIniError : public utils::EOSError {
@@ -88,4 +88,4 @@ std::u16string readIniString(const std::filesystem::path& fileName, std::u16stri
 bool writeIniString(const std::filesystem::path& fileName, std::u16string_view section, std::u16string_view key,
                     std::u16string_view value);
 
-}  // namespace kavelin::ini
+}  // namespace mirvo::ui::ini

@@ -2,7 +2,7 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 namespace {
 
@@ -135,4 +135,4 @@ TOleVariant TAttachedPropertyList::invokeMember(int index, WORD flags, std::span
     return FList->getValue(index);
 }
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

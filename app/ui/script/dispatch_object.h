@@ -13,7 +13,7 @@
 #include "common/utils/error.h"
 #include "mirvo32_com.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 // Raised inside a member: the status code goes back to the caller of Invoke
 // as it is.
@@ -96,4 +96,4 @@ private:
     TCustomPublishedPropertyList FProps;
 };
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

@@ -9,7 +9,7 @@
 #include "common/utils/error.h"
 #include "app/ui/qt_text.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 namespace {
 
@@ -51,7 +51,7 @@ const char* const kFactory = R"JS(
 })
 )JS";
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 std::u16string ustr(const QString& s) { return s.toStdU16String(); }
 
 DATE oleDateOf(const QDateTime& dt) {
@@ -240,4 +240,4 @@ QJSValue TScriptBridge::call(int handle, const QString& name, const QJSValue& js
 
 bool TScriptBridge::has(int handle, const QString& name) { return dispId(handle, name) >= 0; }
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

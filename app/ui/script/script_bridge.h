@@ -19,7 +19,7 @@
 
 #include "app/ui/script/variants.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 class TScriptBridge : public QObject {
     Q_OBJECT
@@ -58,4 +58,4 @@ private:
     std::unordered_map<IDispatch*, int> FHandles;
 };
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

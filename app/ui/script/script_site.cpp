@@ -9,14 +9,14 @@
 #include "common/text/numtext.h"
 #include "app/ui/qt_text.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 namespace {
 
 // The file name script text runs under; frames of it locate a fault.
 const QString kScriptFile = QStringLiteral("script");
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 bool isJScript(std::u16string_view language) {
     return sameText(language, u"JScript") || sameText(language, u"JavaScript") || sameText(language, u"ECMAScript");
@@ -190,4 +190,4 @@ std::u16string TActiveScriptSite::RunExpression(std::u16string_view code) {
     return value.toString().toStdU16String();
 }
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

@@ -23,7 +23,7 @@
 class QJSEngine;
 class QJSValue;
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 class TScriptBridge;
 class TScriptWatchdog;
@@ -130,4 +130,4 @@ private:
     bool FTimedOut = false;
 };
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

@@ -1,6 +1,6 @@
 #include "app/ui/script/script_watchdog.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 TScriptWatchdog::TScriptWatchdog(std::function<void()> onTimeout) : FOnTimeout(std::move(onTimeout)) {}
 
@@ -50,4 +50,4 @@ void TScriptWatchdog::run() {
     }
 }
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 class TScriptWatchdog {
 public:
@@ -38,4 +38,4 @@ private:
     std::thread FThread;
 };
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

@@ -9,7 +9,7 @@
 #include "common/utils/dates.h"
 #include "common/utils/error.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 std::u16string numberText(double v) {
     if (!std::isfinite(v)) return u"0";
@@ -242,4 +242,4 @@ void TCustomPublishedPropertyList::put(int index, const VARIANT& v) {
     info.set(v);
 }
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

@@ -20,7 +20,7 @@
 
 #include "mirvo32_com.h"
 
-namespace kavelin::activex {
+namespace mirvo::ui::script {
 
 // A number as value text (see above); not-a-number and infinities give "0".
 std::u16string numberText(double v);
@@ -168,6 +168,6 @@ private:
 };
 
 // Text equality without regard to case (names of members and objects).
-using kavelin::text::sameText;
+using mirvo::text::sameText;
 
-}  // namespace kavelin::activex
+}  // namespace mirvo::ui::script

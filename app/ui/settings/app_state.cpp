@@ -7,7 +7,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace kavelin::utils {
+namespace mirvo::ui::settings {
+
+using utils::appMng;
+using utils::isDirWritable;
+using utils::nextFreeFileName;
+using utils::readFileWithRetry;
 namespace {
 
 std::filesystem::path asPath(const std::u16string& s) { return std::filesystem::path(s); }
@@ -39,7 +44,7 @@ void TAppState::load() {
     std::string bytes;
     try {
         bytes = readFileWithRetry(asPath(FMng.getAppFile(u"stdCfg.id")));
-    } catch (const EFOpenError&) {
+    } catch (const utils::EFOpenError&) {
     }
     if (bytes.size() < 4) {
         if (appMode != TAppMode::Developer) throw std::runtime_error("Mirvo finner ikke filen StdCfg.id");
@@ -92,4 +97,4 @@ TAppState& appState() {
     return state;
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::ui::settings

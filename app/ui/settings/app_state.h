@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::utils {
+namespace mirvo::ui::settings {
 
 enum class TAppMode { Restricted = 0, Normal = 1, Admin = 2, Developer = 3 };
 
@@ -23,7 +23,7 @@ TAppMode parseAppMode(std::u16string_view text);
 
 class TAppState {
 public:
-    explicit TAppState(TAppMng& mng) : FMng(mng) {}
+    explicit TAppState(utils::TAppMng& mng) : FMng(mng) {}
 
     // Reads appMode, cfgID and cfgSaved from the configuration folder's
     // settings file and stdCfgID from "stdCfg.id" in the program folder;
@@ -56,11 +56,11 @@ public:
     int32_t stdCfgID = 0;
 
 private:
-    TAppMng& FMng;
+    utils::TAppMng& FMng;
     std::optional<bool> FReadOnly;
 };
 
 // The process-wide state over appMng().
 TAppState& appState();
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::ui::settings

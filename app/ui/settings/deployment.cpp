@@ -10,7 +10,9 @@
 #include <climits>
 #include <memory>
 
-namespace kavelin::utils {
+namespace mirvo::ui::settings {
+
+using utils::appMng;
 
 std::u16string TDeployment::cfgServerText() const { return CfgHost + u":" + text::fromUtf8(std::to_string(CfgPort)); }
 
@@ -59,4 +61,4 @@ const TDeployment& deployment() {
     return d;
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::ui::settings

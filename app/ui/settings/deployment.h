@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::utils {
+namespace mirvo::ui::settings {
 
 // How the FTP connection is secured: "try" (TLS when the server offers it),
 // "require" (no transfer without TLS), "off" (plain FTP).
@@ -53,4 +53,4 @@ TDeployment readDeployment(const std::filesystem::path& iniFile);
 // The process's deployment, read once from the program settings file.
 const TDeployment& deployment();
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::ui::settings

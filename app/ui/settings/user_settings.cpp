@@ -2,9 +2,11 @@
 
 #include "app/ui/ini/kav_ini.h"
 
-namespace kavelin::utils {
+namespace mirvo::ui::settings {
 
-TUserSettings::TUserSettings(TAppMng& mng) : FMng(mng) {
+using utils::appMng;
+
+TUserSettings::TUserSettings(utils::TAppMng& mng) : FMng(mng) {
     std::unique_ptr<ini::TKavIni> ini;
     if (!ini::openIni(ini, std::filesystem::path(FMng.getUserIniFile()))) return;
     FDefaults = false;
@@ -25,4 +27,4 @@ TUserSettings& userSettings() {
     return settings;
 }
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::ui::settings

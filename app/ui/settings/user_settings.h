@@ -4,12 +4,12 @@
 
 #include "common/utils/app_mng.h"
 
-namespace kavelin::utils {
+namespace mirvo::ui::settings {
 
 class TUserSettings {
 public:
     // Loads; without a user settings file the defaults stay (defaults()).
-    explicit TUserSettings(TAppMng& mng);
+    explicit TUserSettings(utils::TAppMng& mng);
 
     bool defaults() const { return FDefaults; }
     bool MainCalcMultiCol() const { return FMainCalcMultiCol; }
@@ -17,11 +17,11 @@ public:
     void setMainCalcMultiCol(bool on);
 
 private:
-    TAppMng& FMng;
+    utils::TAppMng& FMng;
     bool FDefaults = true;
     bool FMainCalcMultiCol = true;
 };
 
 TUserSettings& userSettings();
 
-}  // namespace kavelin::utils
+}  // namespace mirvo::ui::settings

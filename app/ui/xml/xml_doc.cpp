@@ -11,7 +11,7 @@
 #include <istream>
 #include <ostream>
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 namespace {
 
 constexpr char16_t kPathSeparator = u'\\';
@@ -331,4 +331,4 @@ bool endsComplete(std::u16string_view text, const TXMLDoc& doc) {
     return doc.root()->ChildCount() == 0 && last.ends_with(u"/>");
 }
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 
 class TXMLDoc;
 class TXMLList;
@@ -218,4 +218,4 @@ private:
 // reader would take it as it stands.
 bool endsComplete(std::u16string_view text, const TXMLDoc& doc);
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

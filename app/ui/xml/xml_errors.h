@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 
 class EXML : public std::runtime_error {
 public:
@@ -31,4 +31,4 @@ public:
 // "Ikke gyldig XML elementnavn (" name ")".
 [[noreturn]] void raiseInvalidName(std::u16string_view name);
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

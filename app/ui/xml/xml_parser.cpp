@@ -5,7 +5,7 @@
 
 #include "common/text/casing.h"
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 namespace {
 
 std::u16string_view trimBlanks(std::u16string_view s) {
@@ -168,4 +168,4 @@ void TXMLWriter::element(const TXMLElement& e, int level) {
     }
 }
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

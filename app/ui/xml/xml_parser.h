@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 
 // Parses XML text into a document (target none: the first element becomes
 // the root) or into an element (new elements become its children). The
@@ -52,4 +52,4 @@ private:
     std::u16string_view FLineEnd;
 };
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

@@ -5,7 +5,7 @@
 #include "common/text/encoding.h"
 #include "common/utils/file_utils.h"
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 namespace {
 
 constexpr std::u16string_view kCDataStart = u"[CDATA[";
@@ -202,4 +202,4 @@ void raiseInvalidName(std::u16string_view name) {
     throw std::runtime_error("Ikke gyldig XML elementnavn (" + text::toUtf8(name) + ")");
 }
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavelin::xml {
+namespace mirvo::ui::xml {
 
 enum class TXMLEncoding { encISO8859, encUTF8 };
 
@@ -49,4 +49,4 @@ std::string encodeText(std::u16string_view s, TXMLEncoding enc);
 // everything else as Windows-1252.
 std::u16string decodeXmlFile(std::string_view bytes);
 
-}  // namespace kavelin::xml
+}  // namespace mirvo::ui::xml

@@ -18,7 +18,7 @@ using test::helpFileXml;
 using test::THelpFiles;
 using test::topicXml;
 
-std::string u8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string u8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 THelpCfgItem& add(THelpCfgItem& parent, const std::u16string& id, const std::u16string& title = {}) {
     THelpCfgItem& t = parent.addChild();

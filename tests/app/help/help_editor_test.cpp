@@ -30,7 +30,7 @@
 namespace mirvo::help {
 namespace {
 
-std::string u8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string u8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 TEST(HelpTemplates, TheAsteriskTakesTheSelectionAndPlacesTheCaret) {
     struct Case {
@@ -85,7 +85,7 @@ struct HelpEditor : ::testing::Test {
     test::TempDir pages;
     std::unique_ptr<THelpCfgMng> cfg;
     std::unique_ptr<TFormHelpEdit> editor;
-    std::vector<dlg::TMsgBox> boxes;
+    std::vector<mirvo::dlg::TMsgBox> boxes;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
 
     HelpEditor() {
@@ -104,14 +104,14 @@ struct HelpEditor : ::testing::Test {
         cfg->save();
         files.userMode = true;
         cfg = files.open();
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
             boxes.push_back(b);
             return answer;
         });
     }
     ~HelpEditor() override {
         editor.reset();
-        dlg::setMsgResponder({});
+        mirvo::dlg::setMsgResponder({});
     }
     void open(bool readOnly = false) {
         editor = std::make_unique<TFormHelpEdit>(*cfg, readOnly, pages.path(), files.dir / "HelpImages");

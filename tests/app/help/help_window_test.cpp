@@ -30,7 +30,7 @@
 namespace mirvo::help {
 namespace {
 
-std::string u8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string u8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 THelpCfgItem& add(THelpCfgItem& parent, const std::u16string& id, const std::u16string& title,
                   const std::u16string& body, const std::u16string& words = {}) {
@@ -50,7 +50,7 @@ struct HelpWindow : ::testing::Test {
     std::unique_ptr<THelpCfgMng> cfg = files.open();
     std::unique_ptr<THelpMng> mng;
     std::vector<QUrl> opened;
-    std::vector<dlg::TMsgBox> boxes;
+    std::vector<mirvo::dlg::TMsgBox> boxes;
 
     HelpWindow() {
         THelpCfgItem& laan = add(cfg->root(), u"hlpLaan", u"Lån", u"<p></p>", u"lån");
@@ -61,12 +61,12 @@ struct HelpWindow : ::testing::Test {
         add(cfg->root(), u"hlpSak", u"Saker og saksfiler", u"<p>En sak holder ett eller flere lån.</p>", u"sak");
         mng = std::make_unique<THelpMng>(*cfg, pages.path());
         mng->setUrlOpener([this](const QUrl& u) { opened.push_back(u); });
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
             boxes.push_back(b);
             return QMessageBox::Ok;
         });
     }
-    ~HelpWindow() override { dlg::setMsgResponder({}); }
+    ~HelpWindow() override { mirvo::dlg::setMsgResponder({}); }
 
     TFormHelp& form() { return *mng->form(); }
     std::string page() { return test::readBytes(pages / "HelpFile.html"); }
@@ -231,9 +231,9 @@ TEST_F(HelpWindow, F1InADialogOpensTheTopicOfTheFocusedControlOrTheDialog) {
     without->setFocus();
     QTest::keyClick(without, Qt::Key_F1);
     EXPECT_EQ(mng->currKey(), "hlpSak");
-    EXPECT_EQ(main::TformMain::helpHandler() != nullptr, true);
+    EXPECT_EQ(mirvo::main::TformMain::helpHandler() != nullptr, true);
     mng.reset();  // uninstalls
-    EXPECT_EQ(main::TformMain::helpHandler() != nullptr, false);
+    EXPECT_EQ(mirvo::main::TformMain::helpHandler() != nullptr, false);
 }
 
 }  // namespace

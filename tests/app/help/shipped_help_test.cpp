@@ -27,7 +27,7 @@
 namespace mirvo::help {
 namespace {
 
-std::string u8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string u8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 std::unique_ptr<THelpCfgMng> shippedHelp() {
     THelpCfgSetup s;
@@ -51,9 +51,9 @@ TEST(ShippedHelp, EveryFieldKeyFigureAndWindowHasATopic) {
     std::set<std::string> wanted =
         matches(test::readBytes(test::dataFile("Configurations.xml")), std::regex("<HelpID>([^<]+)</HelpID>"));
     ASSERT_GT(wanted.size(), 50u);
-    oppsett::TProduktRapporterListe reports(nullptr);
-    oppsett::addNedbetlaanReports(reports);
-    oppsett::addFellesReports(reports);
+    mirvo::ui::config::TProduktRapporterListe reports(nullptr);
+    mirvo::ui::config::addNedbetlaanReports(reports);
+    mirvo::ui::config::addFellesReports(reports);
     for (size_t l = 0; l < reports.count(); ++l) {
         if (reports[l].ID() != u"Nøkkeltall") continue;
         for (size_t e = 0; e < reports[l].count(); ++e) wanted.insert("hlpRes" + u8(reports[l][e].ID()));
@@ -69,7 +69,7 @@ TEST(ShippedHelp, EveryFieldKeyFigureAndWindowHasATopic) {
         wanted.insert(id);
     for (const std::string& id : wanted) {
         EXPECT_FALSE(id.empty());
-        const THelpCfgItem* t = help->findItem(kavelin::text::fromUtf8(id));
+        const THelpCfgItem* t = help->findItem(mirvo::text::fromUtf8(id));
         ASSERT_NE(t, nullptr) << id;
         EXPECT_NE(u8(t->htmlOutput()).find("<hr>"), std::string::npos);
         EXPECT_GT(t->htmlOutput().size(), pageStyle().size() + 40) << id << ": the page says nothing";
@@ -80,9 +80,9 @@ TEST(ShippedHelp, EveryLinkLeadsToATopicAndEveryTopicHasAUniqueID) {
     auto help = shippedHelp();
     std::set<std::u16string> ids;
     for (THelpCfgItem* t = help->root().firstChild(); t; t = t->next()) {
-        EXPECT_TRUE(ids.insert(kavelin::text::upperCase(t->id())).second) << u8(t->id());
+        EXPECT_TRUE(ids.insert(mirvo::text::upperCase(t->id())).second) << u8(t->id());
         for (const std::string& target : matches(u8(t->content()), std::regex("href=\"goto:([^\"]+)\"")))
-            EXPECT_NE(help->findItem(kavelin::text::fromUtf8(target)), nullptr) << u8(t->id()) << " -> " << target;
+            EXPECT_NE(help->findItem(mirvo::text::fromUtf8(target)), nullptr) << u8(t->id()) << " -> " << target;
         if (t->content().starts_with(u"#")) {
             EXPECT_NE(help->findItem(t->content().substr(1)), nullptr) << u8(t->id());
         }

@@ -57,11 +57,11 @@ public:
         fs::copy_file(test::dataFile("Configurations.xml"), cfg);
         // Whatever configuration the process had is replaced by the copy.
         const std::u16string file = cfg.u16string();
-        oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>([file](bool) { return file; }));
+        mirvo::ui::config::installProduktOppsett(std::make_unique<mirvo::ui::config::TProduktOppsettListe>([file](bool) { return file; }));
     }
     // Later tests in the same process find the process as it was.
     ~TIsolatedWorld() {
-        oppsett::installProduktOppsett(nullptr);
+        mirvo::ui::config::installProduktOppsett(nullptr);
         for (const char* v : kVariables) unsetenv(v);
         for (const auto& [name, value] : FSaved) setenv(name.c_str(), value.c_str(), 1);
     }
@@ -224,7 +224,7 @@ TEST_P(ActionWalk, EveryActionAndKeyInEveryViewForEveryProduct) {
         return std::set<QWidget*>(list.begin(), list.end());
     }();
     const TShowMode view = GetParam();
-    const auto& cfg = oppsett::produktOppsett();
+    const auto& cfg = mirvo::ui::config::produktOppsett();
     ASSERT_GT(cfg.count(), 0u);
 
     for (size_t p = 0; p < cfg.count() && w; ++p) {

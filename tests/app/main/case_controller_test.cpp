@@ -24,15 +24,15 @@ namespace mirvo::main {
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::activex::TOleVariant;
-using kavelin::text::toUtf8;
-using oppsett::TProduktGruppe;
+using mirvo::ui::script::TOleVariant;
+using mirvo::text::toUtf8;
+using mirvo::ui::config::TProduktGruppe;
 
 class CaseController : public TCaseFixture {
 protected:
     static void SetUpTestSuite() {
         TCaseFixture::SetUpTestSuite();
-        cfg = &oppsett::produktOppsett();
+        cfg = &mirvo::ui::config::produktOppsett();
     }
 
     void SetUp() override {
@@ -42,7 +42,7 @@ protected:
 
     // The loan amount of a loan, as the user typed it.
     void typeAmount(size_t loan, std::u16string_view text) {
-        mng::TDataItem* item = sak().getItem(loan).getSection(u"Initial")->getData(u"LBELOP");
+        mirvo::mng::TDataItem* item = sak().getItem(loan).getSection(u"Initial")->getData(u"LBELOP");
         ASSERT_NE(item, nullptr);
         item->setValue(TOleVariant::fromText(text));
     }
@@ -61,7 +61,7 @@ protected:
         return n;
     }
 
-    static inline oppsett::TProduktOppsettListe* cfg = nullptr;
+    static inline mirvo::ui::config::TProduktOppsettListe* cfg = nullptr;
 };
 
 TEST_F(CaseController, ANewCaseHasOneLoanAndClosesWithoutAsking) {

@@ -70,26 +70,26 @@ protected:
     static void SetUpTestSuite() {
         mirvo::test::ensureWidgetsApp();
         // The program's configuration, as the case's loans look it up.
-        if (!oppsett::hasProduktOppsett())
-            oppsett::installProduktOppsett(
-                std::make_unique<oppsett::TProduktOppsettListe>(mirvo::test::shippedConfigurationReadOnly()));
+        if (!mirvo::ui::config::hasProduktOppsett())
+            mirvo::ui::config::installProduktOppsett(
+                std::make_unique<mirvo::ui::config::TProduktOppsettListe>(mirvo::test::shippedConfigurationReadOnly()));
     }
 
     void SetUp() override {
-        data = std::make_unique<mng::TDataMng>(oppsett::produktOppsett(), dir / "Defaults.xml", dir / "Saker",
+        data = std::make_unique<mirvo::mng::TDataMng>(mirvo::ui::config::produktOppsett(), dir / "Defaults.xml", dir / "Saker",
                                                [this](const std::u16string& caption, const std::u16string& text) {
-                                                   dataErrors.push_back(kavelin::text::toUtf8(caption + u": " + text));
+                                                   dataErrors.push_back(mirvo::text::toUtf8(caption + u": " + text));
                                                });
         controller = std::make_unique<TCaseController>(sak(), view);
         view.controller = controller.get();
     }
     void TearDown() override { EXPECT_TRUE(dataErrors.empty()) << dataErrors.front(); }
 
-    mng::TPortfolioData& sak() { return data->current(); }
+    mirvo::mng::TPortfolioData& sak() { return data->current(); }
 
     mirvo::test::TempDir dir;
     std::vector<std::string> dataErrors;
-    std::unique_ptr<mng::TDataMng> data;
+    std::unique_ptr<mirvo::mng::TDataMng> data;
     TRecordingView view;
     std::unique_ptr<TCaseController> controller;
 };

@@ -33,14 +33,14 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::activex::TOleVariant;
+using mirvo::ui::script::TOleVariant;
 using mirvo::test::makeMainWindow;
-using oppsett::TProduktGruppe;
+using mirvo::ui::config::TProduktGruppe;
 namespace fs = std::filesystem;
 
 // The input windows as the case sees them: one control per field, whose
 // value the test "types".
-struct TTypedControl : mng::TDataControl {
+struct TTypedControl : mirvo::mng::TDataControl {
     std::u16string id;
     TOleVariant value;
     std::u16string controlID() const override { return id; }
@@ -51,10 +51,10 @@ struct TTypedControl : mng::TDataControl {
     void showVisible(bool) override {}
 };
 
-struct TTypingWindow : mng::TSectionWindow {
+struct TTypingWindow : mirvo::mng::TSectionWindow {
     std::map<std::u16string, std::unique_ptr<TTypedControl>> controls;
     std::vector<std::unique_ptr<TTypedControl>> rows;
-    mng::TDataControl* findControl(std::u16string_view id) override {
+    mirvo::mng::TDataControl* findControl(std::u16string_view id) override {
         auto& c = controls[std::u16string(id)];
         if (!c) {
             c = std::make_unique<TTypedControl>();
@@ -62,7 +62,7 @@ struct TTypingWindow : mng::TSectionWindow {
         }
         return c.get();
     }
-    mng::TDataControl* addRowControl(mng::TChangeDataItem&) override {
+    mirvo::mng::TDataControl* addRowControl(mirvo::mng::TChangeDataItem&) override {
         rows.push_back(std::make_unique<TTypedControl>());
         return rows.back().get();
     }
@@ -78,12 +78,12 @@ void typeInto(QWidget* w, const QString& text) {
 
 // Types a value into a field of a loan: into the input frame showing it, or,
 // for a loan not shown, as an input window would.
-void type(mng::TProductData& loan, std::u16string_view section, std::u16string_view id, std::u16string_view text) {
-    mng::TDataSection* s = loan.getSection(section);
+void type(mirvo::mng::TProductData& loan, std::u16string_view section, std::u16string_view id, std::u16string_view text) {
+    mirvo::mng::TDataSection* s = loan.getSection(section);
     ASSERT_NE(s, nullptr);
-    if (auto* shown = dynamic_cast<mng::TWndElements*>(s->window())) {
-        mng::TLabelAndField* f = shown->inputFieldByID(id);
-        ASSERT_NE(f, nullptr) << kavelin::text::toUtf8(id);
+    if (auto* shown = dynamic_cast<mirvo::frame::input::TWndElements*>(s->window())) {
+        mirvo::frame::input::TLabelAndField* f = shown->inputFieldByID(id);
+        ASSERT_NE(f, nullptr) << mirvo::text::toUtf8(id);
         typeInto(f->fieldCtrl(), QString::fromStdU16String(std::u16string(text)));
         return;
     }
@@ -99,11 +99,11 @@ double number(const QString& text) {
     QString t = text.trimmed();
     t.remove(' ');
     t.remove(QChar(0xA0));
-    return kavelin::fmt::readNumber(t.toStdU16String());
+    return mirvo::ui::fmt::readNumber(t.toStdU16String());
 }
 
 // The key figure under a caption; empty when it is not shown.
-QString keyFigure(frame::TFrameReports& f, const QString& caption) {
+QString keyFigure(mirvo::frame::TFrameReports& f, const QString& caption) {
     for (int i = 0; i < f.keyFigureCount(); ++i)
         if (f.keyFigureCaption(i) == caption + ":") return f.keyFigureText(i).trimmed();
     return {};
@@ -113,19 +113,19 @@ using mirvo::test::TBoxes;
 
 // Answers the file dialogs with a name.
 struct TFileAnswers {
-    std::vector<dlg::TFileDlgRequest> asked;
+    std::vector<mirvo::dlg::TFileDlgRequest> asked;
     QString answer;
     TFileAnswers() {
-        dlg::setFileDlgResponder([this](const dlg::TFileDlgRequest& r) {
+        mirvo::dlg::setFileDlgResponder([this](const mirvo::dlg::TFileDlgRequest& r) {
             asked.push_back(r);
             return answer;
         });
     }
-    ~TFileAnswers() { dlg::setFileDlgResponder({}); }
+    ~TFileAnswers() { mirvo::dlg::setFileDlgResponder({}); }
 };
 
 int32_t productOf(TProduktGruppe g, int nth = 0) {
-    auto& cfg = oppsett::produktOppsett();
+    auto& cfg = mirvo::ui::config::produktOppsett();
     for (size_t i = 0; i < cfg.count(); ++i)
         if (cfg[i].Produktgruppe() == g && nth-- == 0) return cfg[i].ID();
     return -1;
@@ -135,12 +135,12 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TLaanListCtrlMng& list = w.laanList();
+    mirvo::frame::TLaanListCtrlMng& list = w.laanList();
     ASSERT_EQ(list.count(), 1);
     ASSERT_EQ(w.sak().count(), 1u);
     EXPECT_FALSE(w.caseChanged());
 
-    auto& cfg = oppsett::produktOppsett();
+    auto& cfg = mirvo::ui::config::produktOppsett();
     // The product choice offers every standard product: "ID=description".
     std::vector<std::u16string> offered;
     list.FOnGetProductList(offered);
@@ -155,9 +155,9 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
         EXPECT_EQ(list.getItem(0).ErrorMsg(), u"OK");
         if (product.Produktgruppe() == TProduktGruppe::pgNedbetlaan) {
             EXPECT_GT(w.frameReports().keyFigureCount(), 0);
-            EXPECT_GT(w.frameReports().grid(frame::rpNedbet)->rowCount(), 1);
+            EXPECT_GT(w.frameReports().grid(mirvo::frame::rpNedbet)->rowCount(), 1);
         } else {
-            EXPECT_EQ(w.frameReports().activePageIndex(), frame::rpEffrnt);
+            EXPECT_EQ(w.frameReports().activePageIndex(), mirvo::frame::rpEffrnt);
             EXPECT_FALSE(w.frameReports().keyFiguresVisible());
         }
     }
@@ -165,7 +165,7 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
 
     // An annuity loan: 1 000 000 over 20 years at 5 %, then 10 years.
     list.chooseProduct(list.getItem(0), productOf(TProduktGruppe::pgNedbetlaan));
-    mng::TProductData& loan = w.sak().getItem(0);
+    mirvo::mng::TProductData& loan = w.sak().getItem(0);
     type(loan, u"Initial", u"ETBLGBYR", u"0");
     type(loan, u"Initial", u"LBELOP", u"1000000");
     type(loan, u"Initial", u"RNTSATS", u"5");
@@ -173,12 +173,12 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     EXPECT_EQ(list.getItem(0).Laanebelop(), 1000000);  // "LBELOP" refreshes the list entry
     EXPECT_EQ(list.getItem(0).frame()->txBelop->text(), "1 000 000,-");
     EXPECT_EQ(list.getItem(0).frame()->txRente->text(), "5%");
-    frame::TFrameReports& f = w.frameReports();
-    f.SetactivePageIndex(frame::rpNedbet);  // the framework loan left its own tab active
+    mirvo::frame::TFrameReports& f = w.frameReports();
+    f.SetactivePageIndex(mirvo::frame::rpNedbet);  // the framework loan left its own tab active
     const QString term20 = keyFigure(f, "Terminbeløp");
     ASSERT_FALSE(term20.isEmpty());
     EXPECT_NEAR(number(term20), mirvo::test::monthlyAnnuity(1000000, 5, 240), 1.0);
-    QTableWidget* grid = f.grid(frame::rpNedbet);
+    QTableWidget* grid = f.grid(mirvo::frame::rpNedbet);
     const int rows20 = grid->rowCount();
     EXPECT_GE(rows20, 240);
     type(loan, u"Initial", u"LOPETIDY", u"10");
@@ -192,7 +192,7 @@ TEST(CaseWindow, SecondLoanAndTheWholeCaseCalculation) {
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TFrameReports& f = w.frameReports();
+    mirvo::frame::TFrameReports& f = w.frameReports();
     EXPECT_TRUE(f.findChild<QWidget*>("pnSamlet")->isHidden());
     w.action("actionSakLeggTil")->trigger();
     ASSERT_EQ(w.sak().count(), 2u);
@@ -216,7 +216,7 @@ TEST(CaseWindow, SecondLoanAndTheWholeCaseCalculation) {
     EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
     EXPECT_EQ(w.laanList().getItem(1).ErrorMsg(), u"OK");
     EXPECT_GT(f.keyFigureCount(), 0);
-    EXPECT_FALSE(f.getTabPageVisible(frame::rpTermbelop));
+    EXPECT_FALSE(f.getTabPageVisible(mirvo::frame::rpTermbelop));
 
     // The framework-loan product is refused while the case has two loans.
     w.laanList().chooseProduct(w.laanList().getItem(0), productOf(TProduktGruppe::pgRammelaan));
@@ -241,7 +241,7 @@ TEST(CaseWindow, FrameworkLoanCaseIsOneLoanWithItsMessageShown) {
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TLaanListCtrlMng& list = w.laanList();
+    mirvo::frame::TLaanListCtrlMng& list = w.laanList();
     EXPECT_NE(list.addEntry(), nullptr);
     list.chooseProduct(list.getItem(0), productOf(TProduktGruppe::pgRammelaan));
     EXPECT_FALSE(list.severalLoansMode());
@@ -260,12 +260,12 @@ TEST(CaseWindow, ABadLoanShowsTheLibraryErrorInTheMessageColumn) {
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    frame::TLaanListCtrlMng& list = w.laanList();
+    mirvo::frame::TLaanListCtrlMng& list = w.laanList();
     EXPECT_TRUE(list.msgPanel()->isHidden());  // all well: no column
-    mng::TProductData& loan = w.sak().getItem(0);
+    mirvo::mng::TProductData& loan = w.sak().getItem(0);
     type(loan, u"Initial", u"LBELOP", u"0");
     // The library's own text for the same input.
-    dll::TNedbetLaan lib;
+    mirvo::mng::TNedbetLaan lib;
     lib.setInput(w.mainMng().getBeregningsgrunnlag(0));
     const std::u16string expected = lib.errorMsg();
     ASSERT_NE(expected, u"OK");
@@ -275,7 +275,7 @@ TEST(CaseWindow, ABadLoanShowsTheLibraryErrorInTheMessageColumn) {
     EXPECT_EQ(list.messageFrame(0)->laMsg->text(), "  " + QString::fromStdU16String(expected));
     EXPECT_FALSE(list.messageFrame(0)->icon->ok());
     EXPECT_FALSE(w.frameReports().keyFiguresVisible());
-    EXPECT_EQ(w.frameReports().grid(frame::rpNedbet)->rowCount(), 0);
+    EXPECT_EQ(w.frameReports().grid(mirvo::frame::rpNedbet)->rowCount(), 0);
     EXPECT_TRUE(boxes.shown.empty());  // no box, no crash
     type(loan, u"Initial", u"LBELOP", u"500000");
     EXPECT_EQ(list.getItem(0).ErrorMsg(), u"OK");
@@ -336,7 +336,7 @@ TEST(CaseWindow, ADamagedCaseFileIsReportedAndTheCaseStays) {
     }
     w.openCase(QString::fromStdU16String(bad.u16string()));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, dlg::TMsgKind::Error);
+    EXPECT_EQ(boxes.shown[0].kind, mirvo::dlg::TMsgKind::Error);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Kan ikke lese filen")) << boxes.shown[0].text.toStdString();
     ASSERT_EQ(w.laanList().count(), 1);  // the list shows the case that stayed
     EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 123000);
@@ -418,14 +418,14 @@ TEST(CaseWindow, DefaultValuesDialogSavesDefaultsXmlAndNewLoansUseThem) {
     TBoxes boxes;
     auto h = makeMainWindow();
     TformMain& w = *h->window;
-    const auto& product = oppsett::produktOppsett()[0];
-    mng::TProductsDefaultData& defaults = h->data->defaults();
+    const auto& product = mirvo::ui::config::produktOppsett()[0];
+    mirvo::mng::TProductsDefaultData& defaults = h->data->defaults();
     // Avbryt leaves the values as they were and writes nothing.
     {
-        dlg::TFormStdVerdi dlg(product, defaults, {}, &w);
+        mirvo::dlg::TFormStdVerdi dlg(product, defaults, {}, &w);
         EXPECT_EQ(dlg.windowTitle(), "Mirvo  -  Std.verdier: " + QString::fromStdU16String(product.Beskrivelse()));
         ASSERT_NE(dlg.data(), nullptr);
-        mng::TDataItem* rate = dlg.data()->getSection(u"Initial")->getData(u"RNTSATS");
+        mirvo::mng::TDataItem* rate = dlg.data()->getSection(u"Initial")->getData(u"RNTSATS");
         ASSERT_NE(rate, nullptr);
         const std::u16string before = rate->valueText();
         type(*dlg.data(), u"Initial", u"RNTSATS", u"7,75");
@@ -435,7 +435,7 @@ TEST(CaseWindow, DefaultValuesDialogSavesDefaultsXmlAndNewLoansUseThem) {
     }
     // OK saves Defaults.xml.
     {
-        dlg::TFormStdVerdi dlg(product, defaults, {}, &w);
+        mirvo::dlg::TFormStdVerdi dlg(product, defaults, {}, &w);
         type(*dlg.data(), u"Initial", u"RNTSATS", u"7,75");
         dlg.btnOK->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -448,9 +448,9 @@ TEST(CaseWindow, DefaultValuesDialogSavesDefaultsXmlAndNewLoansUseThem) {
     w.laanList().chooseProduct(w.laanList().getItem(0), product.ID());
     EXPECT_EQ(w.laanList().getItem(0).getRentesats(1), 7.75);
     // A read-only configuration shows the values with one button, "Lukk".
-    dlg::TStdVerdiSetup ro;
+    mirvo::dlg::TStdVerdiSetup ro;
     ro.readOnly = true;
-    dlg::TFormStdVerdi dlg(product, defaults, ro, &w);
+    mirvo::dlg::TFormStdVerdi dlg(product, defaults, ro, &w);
     EXPECT_EQ(dlg.btnOK, nullptr);
     EXPECT_EQ(dlg.btnCancel->text(), "Lukk");
     EXPECT_TRUE(boxes.shown.empty());

@@ -33,7 +33,7 @@ struct TCfgFiles {
     }
     std::filesystem::path standard() const { return dir / "Configurations.xml"; }
     std::filesystem::path custom() const { return dir / "custom_Configurations.xml"; }
-    oppsett::TCfgFileNameFn fileName() const {
+    ui::config::TCfgFileNameFn fileName() const {
         const std::filesystem::path s = standard(), c = custom();
         return [s, c](bool forSave) {
             std::error_code ec;

@@ -25,15 +25,15 @@ namespace fs = std::filesystem;
 class CfgServerMenuTest : public test::CfgStoreTest {
 protected:
     CfgServerMenuTest() {
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
             FBoxes.push_back(b);
-            return b.kind == dlg::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
+            return b.kind == mirvo::dlg::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
         });
         setCfgPlaceProvider([this] { return place(); });
     }
     ~CfgServerMenuTest() override {
         setCfgPlaceProvider({});
-        dlg::setMsgResponder({});
+        mirvo::dlg::setMsgResponder({});
     }
 
     std::unique_ptr<test::TWindowHolder> window(bool cfgSaved) {
@@ -50,7 +50,7 @@ protected:
         QTimer::singleShot(0, [this, answers]() mutable { answerNext(std::move(answers)); });
     }
     void answerNext(std::vector<QString> answers) {
-        auto* d = qobject_cast<dlg::TFormCfgLoad*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<mirvo::dlg::TFormCfgLoad*>(QApplication::activeModalWidget());
         if (!d) {
             QTimer::singleShot(10, [this, answers]() mutable { answerNext(std::move(answers)); });
             return;
@@ -62,7 +62,7 @@ protected:
         d->accept();
     }
 
-    std::vector<dlg::TMsgBox> FBoxes;
+    std::vector<mirvo::dlg::TMsgBox> FBoxes;
 };
 
 TEST_F(CfgServerMenuTest, RegisterRestoreAndResetFromTheWindow) {
@@ -91,7 +91,7 @@ TEST_F(CfgServerMenuTest, RegisterRestoreAndResetFromTheWindow) {
     ASSERT_EQ(FBoxes.size(), 3u);
     EXPECT_EQ(FBoxes[0].caption, "ID mangler!");
     EXPECT_EQ(FBoxes[1].caption, "Feil ID");
-    EXPECT_EQ(FBoxes[2].kind, dlg::TMsgKind::Information) << FBoxes[2].text.toStdString();
+    EXPECT_EQ(FBoxes[2].kind, mirvo::dlg::TMsgKind::Information) << FBoxes[2].text.toStdString();
     EXPECT_EQ(readBytes(cfg() / "custom_Configurations.xml"), test::ownConfiguration());
 
     // Reset after "ADVARSEL!!" answered Ja.
@@ -115,7 +115,7 @@ TEST_F(CfgServerMenuTest, WithoutAServerTheEntriesSaySoAtOnce) {
     const auto before = test::snapshot(cfg());
     w->action("actionOppsettBackup")->trigger();
     ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].kind, dlg::TMsgKind::Error);
+    EXPECT_EQ(FBoxes[0].kind, mirvo::dlg::TMsgKind::Error);
     EXPECT_TRUE(FBoxes[0].text.startsWith("Konfigurasjonsserveren er ikke satt opp.\n"));
     EXPECT_FALSE(w->pnReg()->isHidden());
     EXPECT_TRUE(w->action("actionOppsettBackup")->isEnabled());

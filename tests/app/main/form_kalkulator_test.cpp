@@ -10,7 +10,7 @@
 #include "app/frame/kavelin_edit.h"
 #include "tests/support/widgets_app.h"
 
-namespace kavelin::calculator {
+namespace mirvo::dlg {
 namespace {
 
 struct FormKalkulatorTest : ::testing::Test {
@@ -101,7 +101,7 @@ TEST_F(FormKalkulatorTest, OkHandsBackTheResultButNotAnError) {
 }
 
 TEST(KeyCodes, NorwegianKeysGiveTheCodesOfTheirOperators) {
-    using fmt::windowsKeyCode;
+    using mirvo::frame::windowsKeyCode;
     struct Case { int key; Qt::KeyboardModifiers mods; std::optional<int> vk; const char* op; };
     const Case cases[] = {
         {Qt::Key_7, {}, 55, "/"},
@@ -121,7 +121,7 @@ TEST(KeyCodes, NorwegianKeysGiveTheCodesOfTheirOperators) {
         auto vk = windowsKeyCode(c.key, c.mods);
         EXPECT_EQ(vk, c.vk) << c.key;
         if (vk) {
-            auto op = fmt::calculatorOperatorForKey(*vk);
+            auto op = mirvo::ui::fmt::calculatorOperatorForKey(*vk);
             ASSERT_TRUE(op.has_value()) << *vk;
             EXPECT_EQ(QString::fromStdU16String(*op), QString::fromUtf8(c.op));
         }
@@ -133,7 +133,7 @@ TEST(KeyCodes, NorwegianKeysGiveTheCodesOfTheirOperators) {
 TEST(KalkulatorHandBack, CtrlOperatorInANumberField) {
     mirvo::test::ensureWidgetsApp();
     installKalkulator();
-    fmt::TCustomKavelinEdit edit(nullptr, u"T0");
+    mirvo::frame::TCustomKavelinEdit edit(nullptr, u"T0");
     edit.resize(200, 24);
     edit.setValue(u"1000");
     QString seen;
@@ -155,8 +155,8 @@ TEST(KalkulatorHandBack, CtrlOperatorInANumberField) {
     });
     EXPECT_FALSE(edit.openCalculator(u"+"));
     EXPECT_EQ(edit.text(), "2 500");
-    fmt::installCalculator(nullptr);
+    mirvo::ui::fmt::installCalculator(nullptr);
 }
 
 }  // namespace
-}  // namespace kavelin::calculator
+}  // namespace mirvo::dlg

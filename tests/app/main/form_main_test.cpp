@@ -28,7 +28,7 @@
 namespace mirvo::main {
 namespace {
 
-using kavelin::utils::TAppMode;
+using mirvo::ui::settings::TAppMode;
 
 std::unique_ptr<mirvo::test::TWindowHolder> makeWindow(TAppMode mode = TAppMode::Normal, bool cfgSaved = true,
                                                       int cfgID = 0) {
@@ -109,7 +109,7 @@ TEST(TformMain, MenusHoldTheirActionsInOrder) {
 TEST(TformMain, ProductActionsFollowTheConfiguration) {
     auto hw = makeWindow();
     auto& w = hw->window;
-    auto& cfg = oppsett::produktOppsett();
+    auto& cfg = mirvo::ui::config::produktOppsett();
     for (size_t n = 1; n <= 15; ++n) {
         QAction* a = w->action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         EXPECT_EQ(a->isVisible(), n <= cfg.count()) << n;
@@ -177,13 +177,13 @@ TEST(TformMain, CaptionAndAboutBox) {
     cl.importRefID = u"A17";
     cl.importOutputFile = u"/tmp/mirvo_output.xml";
     EXPECT_EQ(mainCaption(u"3.0", cl, u"/x/Sak1.mvs", true), " M i r v o   3.0  -  Import/Eksport referanse ID: A17");
-    EXPECT_EQ(dlg::configIdText(0, 42), "000000 (Standard ver. 42)");
-    EXPECT_EQ(dlg::configIdText(1234, 42), "001234");
+    EXPECT_EQ(mirvo::dlg::configIdText(0, 42), "000000 (Standard ver. 42)");
+    EXPECT_EQ(mirvo::dlg::configIdText(1234, 42), "001234");
     auto hw = makeWindow();
     auto& w = hw->window;
     EXPECT_EQ(w->windowTitle(), " M i r v o   " + QString::fromStdU16String(programVersion()));
     mirvo::test::ensureWidgetsApp();
-    dlg::TFormAbout about(0, 42, {});
+    mirvo::dlg::TFormAbout about(0, 42, {});
     EXPECT_EQ(about.windowTitle(), "Om Kavelin Lånemodell");
     QStringList texts;
     for (QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
@@ -233,15 +233,15 @@ TEST(TformMain, F1WithoutAHelpTopicDoesNothing) {
 TEST(MessageBoxes, EveryBoxIsWrittenToTheLog) {
     mirvo::test::ensureWidgetsApp();
     mirvo::test::TempDir dir;
-    kavelin::log::startLog(u"Mirvo", {dir.path()});
-    dlg::TMsgBox seen;
-    dlg::setMsgResponder([&](const dlg::TMsgBox& b) {
+    mirvo::log::startLog(u"Mirvo", {dir.path()});
+    mirvo::dlg::TMsgBox seen;
+    mirvo::dlg::setMsgResponder([&](const mirvo::dlg::TMsgBox& b) {
         seen = b;
         return QMessageBox::No;
     });
-    EXPECT_EQ(dlg::askQuestion(nullptr, "Advarsel!", "Lagre endringer?", true), QMessageBox::No);
-    dlg::setMsgResponder({});
-    kavelin::log::stopLog();
+    EXPECT_EQ(mirvo::dlg::askQuestion(nullptr, "Advarsel!", "Lagre endringer?", true), QMessageBox::No);
+    mirvo::dlg::setMsgResponder({});
+    mirvo::log::stopLog();
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     std::string log = mirvo::test::readBytes(dir / "Mirvo.log");
     EXPECT_NE(log.find("] Meldingsboks (Spørsmål) \"Advarsel!\": Lagre endringer?\n"), std::string::npos) << log;

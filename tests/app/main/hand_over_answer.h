@@ -11,10 +11,10 @@ namespace mirvo::test {
 
 // A value of "parametere" in the answer file; "<mangler>" when it has none.
 inline std::string handOverAnswer(const std::filesystem::path& output, const char16_t* name) {
-    kavelin::xml::TXMLDoc doc;
+    mirvo::ui::xml::TXMLDoc doc;
     doc.Load(output);
     const auto* e = doc.root()->findChild(std::u16string(u"parametere\\") + name);
-    return e ? kavelin::text::toUtf8(e->valueText()) : "<mangler>";
+    return e ? mirvo::text::toUtf8(e->valueText()) : "<mangler>";
 }
 
 }  // namespace mirvo::test

@@ -24,10 +24,10 @@ namespace mirvo::main {
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::text::toUtf8;
+using mirvo::text::toUtf8;
 using mirvo::test::readBytes;
 using mirvo::test::writeBytes;
-using oppsett::TProduktGruppe;
+using mirvo::ui::config::TProduktGruppe;
 
 const std::string kGoodInput =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bank>\n  <context><ref>REF-7</ref></context>\n"
@@ -54,7 +54,7 @@ protected:
     std::string answer(const char16_t* name) const { return mirvo::test::handOverAnswer(output(), name); }
     // Another installment product than the loan's.
     int32_t otherInstallmentProduct() {
-        const auto& cfg = oppsett::produktOppsett();
+        const auto& cfg = mirvo::ui::config::produktOppsett();
         for (size_t i = 0; i < cfg.count(); ++i)
             if (cfg[i].Produktgruppe() == TProduktGruppe::pgNedbetlaan && cfg[i].ID() != sak().getItem(0).productID())
                 return cfg[i].ID();

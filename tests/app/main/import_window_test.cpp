@@ -23,7 +23,7 @@ namespace mirvo::main {
 namespace {
 
 namespace fs = std::filesystem;
-using kavelin::text::toUtf8;
+using mirvo::text::toUtf8;
 using mirvo::test::readBytes;
 using mirvo::test::writeBytes;
 
@@ -60,8 +60,8 @@ struct TImportWindow {
     std::unique_ptr<mirvo::test::TWindowHolder> h;
 };
 
-void typeInto(mng::TProductData& loan, std::u16string_view id, const QString& text) {
-    auto* shown = dynamic_cast<mng::TWndElements*>(loan.getSection(u"Initial")->window());
+void typeInto(mirvo::mng::TProductData& loan, std::u16string_view id, const QString& text) {
+    auto* shown = dynamic_cast<mirvo::frame::input::TWndElements*>(loan.getSection(u"Initial")->window());
     ASSERT_NE(shown, nullptr);
     QWidget* field = shown->inputFieldByID(id)->fieldCtrl();
     field->setFocus();
@@ -187,13 +187,13 @@ TEST(OldCaseWindow, AnOldCaseFromTheCommandLineOpensAndIsSavedUnderANewName) {
     ASSERT_EQ(w.laanList().count(), 1);
     EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 1500000);
     EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
-    std::vector<dlg::TFileDlgRequest> asked;
-    dlg::setFileDlgResponder([&](const dlg::TFileDlgRequest& r) {
+    std::vector<mirvo::dlg::TFileDlgRequest> asked;
+    mirvo::dlg::setFileDlgResponder([&](const mirvo::dlg::TFileDlgRequest& r) {
         asked.push_back(r);
         return QString::fromStdU16String((dir / "kunde-1.mvs").u16string());
     });
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-    dlg::setFileDlgResponder({});
+    mirvo::dlg::setFileDlgResponder({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].fileName, "kunde-1.mvs");
     EXPECT_EQ(readBytes(dir / "kunde.mvs"), old);

@@ -27,11 +27,11 @@
 namespace mirvo::dlg {
 namespace {
 
-using frame::TFrameInputAttr;
-using oppsett::TCtrlKind;
-using oppsett::TInputElementOppsett;
-using oppsett::TInputOppsett;
-using oppsett::TProduktGruppe;
+using mirvo::frame::TFrameInputAttr;
+using mirvo::ui::config::TCtrlKind;
+using mirvo::ui::config::TInputElementOppsett;
+using mirvo::ui::config::TInputOppsett;
+using mirvo::ui::config::TProduktGruppe;
 using test::TAnswers;
 using test::whenModal;
 
@@ -41,11 +41,11 @@ struct InputOppsett : ::testing::Test {
     test::WidgetsApp app;
     test::TCfgFiles files;
     TAnswers boxes;
-    oppsett::TProduktOppsettListe draft{files.fileName()};
-    oppsett::TProduktOppsett& product = makeProduct();
+    mirvo::ui::config::TProduktOppsettListe draft{files.fileName()};
+    mirvo::ui::config::TProduktOppsett& product = makeProduct();
 
-    oppsett::TProduktOppsett& makeProduct() {
-        oppsett::TProduktOppsett& p = draft.add();
+    mirvo::ui::config::TProduktOppsett& makeProduct() {
+        mirvo::ui::config::TProduktOppsett& p = draft.add();
         p.SetBeskrivelse(u"Testlån");
         p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
         TInputOppsett& w = p.InputOppsettListe().itemByID(u"Initial");
@@ -83,7 +83,7 @@ struct InputOppsett : ::testing::Test {
         }
         return s;
     }
-    static const oppsett::TInputElementOppsett& fieldOf(const TInputOppsett& w, std::u16string_view id) {
+    static const mirvo::ui::config::TInputElementOppsett& fieldOf(const TInputOppsett& w, std::u16string_view id) {
         return *w.getInputElement(id);
     }
 };
@@ -99,7 +99,7 @@ TEST_F(InputOppsett, PagesShowTheWindowsAndTheFirstFieldIsFocused) {
     // The missing windows were added to the product; "Changes" is a list of
     // change rows.
     EXPECT_TRUE(draft.isChanged());
-    EXPECT_EQ(product.InputOppsettListe().itemByID(u"Changes").kind(), oppsett::TWndKind::wkChangesArray);
+    EXPECT_EQ(product.InputOppsettListe().itemByID(u"Changes").kind(), mirvo::ui::config::TWndKind::wkChangesArray);
     TFrameListInputOppsett& page = *dlg->pages()[0];
     EXPECT_EQ(layout(page.workingCopy()), u"A|S1|B1/B2|C");
     ASSERT_NE(page.focusedElement(), nullptr);
@@ -122,7 +122,7 @@ TEST_F(InputOppsett, FocusColoursMarkTheFieldAndItsAlternatives) {
     TFrameListInputOppsett& page = *dlg->pages()[0];
     page.focusElement(&fieldOf(page.workingCopy(), u"B2"));
     auto colourOf = [&](std::u16string_view id) {
-        for (mng::TLabelAndField* f : page.view()->fields())
+        for (mirvo::frame::input::TLabelAndField* f : page.view()->fields())
             if (f->ID() == id) return f->contentPanel()->palette().color(QPalette::Window);
         return QColor();
     };
@@ -130,7 +130,7 @@ TEST_F(InputOppsett, FocusColoursMarkTheFieldAndItsAlternatives) {
     EXPECT_EQ(colourOf(u"B1"), QColor(0xFF, 0xFB, 0xF0));
     EXPECT_EQ(colourOf(u"A"), QColor(0xE7, 0xEF, 0xF5));
     // A click on a read-only control of a row focuses that row's field.
-    for (mng::TLabelAndField* f : page.view()->fields())
+    for (mirvo::frame::input::TLabelAndField* f : page.view()->fields())
         if (f->ID() == u"C") {
             QTest::mouseClick(f->fieldCtrl(), Qt::LeftButton);
         }
@@ -232,8 +232,8 @@ TEST_F(InputOppsett, NewFieldsAndSeparatorsGetUnusedIdsSoTheWindowSaves) {
     dlg->commit();
     // Saved and read again, the configuration has the same windows.
     draft.save();
-    oppsett::TProduktOppsettListe again(files.fileName());
-    const oppsett::TProduktOppsett* p = again.itemById(product.ID());
+    mirvo::ui::config::TProduktOppsettListe again(files.fileName());
+    const mirvo::ui::config::TProduktOppsett* p = again.itemById(product.ID());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(layout(p->InputOppsettListe()[p->InputOppsettListe().indexOf(u"Initial")]),
               u"A|S1|B1/B2|C|FELT2|SKILLE1|FELT3");
@@ -296,7 +296,7 @@ TEST_F(InputOppsett, TheTimerAppliesAndTheFieldIsDrawnAgain) {
     QTest::keyClicks(attr.edLabel, "Navn");
     QTRY_VERIFY_WITH_TIMEOUT(!attr.changePending(), 3000);
     EXPECT_EQ(fieldOf(page.workingCopy(), u"A").labelText(), u"Navn");
-    for (mng::TLabelAndField* f : page.view()->fields())
+    for (mirvo::frame::input::TLabelAndField* f : page.view()->fields())
         if (f->ID() == u"A") {
             EXPECT_EQ(f->labelCtrl()->text(), "Navn");
         }
@@ -339,7 +339,7 @@ TEST_F(InputOppsett, AnIdThatIsNoNameIsRefusedWhereItIsTyped) {
 
 TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
     product.InputOppsettListe().deleteItem(product.InputOppsettListe().itemByID(u"Initial"));
-    oppsett::TProduktOppsett& rmln = draft.add();
+    mirvo::ui::config::TProduktOppsett& rmln = draft.add();
     rmln.SetProduktgruppe(TProduktGruppe::pgRammelaan);
     draft.clearChangeFlags();
     TFormInputOppsett::TSetup s;
@@ -467,18 +467,18 @@ TEST_F(AttributeEditor, AChangedKindShowsItsPanelsAndKeepsEveryControl) {
     EXPECT_TRUE(attr.pnNumerisk->isVisible());
     // The controls as they stood, not the kind's defaults.
     EXPECT_EQ(f.inputMaxLength(), 12);
-    EXPECT_EQ(f.inputFmt(), oppsett::composeNumFmt({value(attr.cbFormat) == 1, value(attr.cbDesimaler),
+    EXPECT_EQ(f.inputFmt(), mirvo::ui::config::composeNumFmt({value(attr.cbFormat) == 1, value(attr.cbDesimaler),
                                                     value(attr.cbFortegn) == 1, value(attr.cbVisNullverdi) == 1}));
     // Every header choice maps to its field.
-    attr.cbStatus->setCurrentIndex(attr.cbStatus->findData(int(oppsett::TCtrlState::csReadonly)));
+    attr.cbStatus->setCurrentIndex(attr.cbStatus->findData(int(mirvo::ui::config::TCtrlState::csReadonly)));
     attr.cbStdVerdiInput->setCurrentIndex(attr.cbStdVerdiInput->findData(1));
     attr.cbBruksomraade->setCurrentIndex(attr.cbBruksomraade->findData(0));
     attr.cbFeltjustering->setCurrentIndex(attr.cbFeltjustering->findData(1));
     attr.flushPending();
-    EXPECT_EQ(f.state(), oppsett::TCtrlState::csReadonly);
+    EXPECT_EQ(f.state(), mirvo::ui::config::TCtrlState::csReadonly);
     EXPECT_TRUE(f.showInDefaultValuesDlg());
     EXPECT_TRUE(f.isDLLCalcField());
-    EXPECT_EQ(f.inputAlign(), oppsett::TAlignment::taRightJustify);
+    EXPECT_EQ(f.inputAlign(), mirvo::ui::config::TAlignment::taRightJustify);
 }
 
 TEST_F(AttributeEditor, LeavingAControlAppliesAtOnce) {

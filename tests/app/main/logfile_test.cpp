@@ -6,7 +6,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace kavelin::log {
+namespace mirvo::log {
 namespace {
 
 using namespace std::chrono_literals;
@@ -102,4 +102,4 @@ TEST(LogFile, GoesToTheFirstWritableFolder) {
 }
 
 }  // namespace
-}  // namespace kavelin::log
+}  // namespace mirvo::log

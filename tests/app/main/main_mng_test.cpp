@@ -17,7 +17,7 @@
 namespace mirvo::main {
 namespace {
 
-using oppsett::TProduktGruppe;
+using mirvo::ui::config::TProduktGruppe;
 
 struct TFakeCase : TCaseSource {
     std::vector<std::pair<TShortInfo, std::u16string>> loans;
@@ -41,13 +41,13 @@ struct TFakeList : TLoanListView {
 
 using mirvo::test::ensureConfiguration;
 
-int32_t firstProduct(TProduktGruppe g) { return oppsett::produktOppsett().firstIdOf(g); }
+int32_t firstProduct(TProduktGruppe g) { return mirvo::ui::config::produktOppsett().firstIdOf(g); }
 
 const std::u16string kLaan = u"LBELOP=500000;LOPETID=20;RNTSATS=5;UTBDTO=15.01.2025;";
 
 struct MainMngTest : ::testing::Test {
     mirvo::test::WidgetsApp app;
-    frame::TFrameReports frame;
+    mirvo::frame::TFrameReports frame;
     TFakeList list;
     TFakeCase sak;
     std::unique_ptr<TMainMng> mng;
@@ -81,19 +81,19 @@ TEST_F(MainMngTest, InstallmentLoanShowsKeyFiguresAndItsSchedule) {
     EXPECT_TRUE(frame.keyFiguresVisible());
     ASSERT_GT(frame.keyFigureCount(), 0);
     EXPECT_TRUE(frame.keyFigureCaption(0).endsWith(":"));
-    QTableWidget* g = frame.grid(frame::rpNedbet);
+    QTableWidget* g = frame.grid(mirvo::frame::rpNedbet);
     // 240 monthly terms: at least one row per term in the full course.
     EXPECT_GE(g->rowCount(), 240);
     EXPECT_LT(g->rowCount(), 663);
     EXPECT_GT(g->columnCount(), 2);
     // With one loan the whole-case choice is hidden; tab 3 is never shown for installment loans.
-    EXPECT_FALSE(frame.getTabPageVisible(frame::rpEffrnt));
-    EXPECT_TRUE(frame.getTabPageVisible(frame::rpTermbelop));
+    EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpEffrnt));
+    EXPECT_TRUE(frame.getTabPageVisible(mirvo::frame::rpTermbelop));
     // The mini view hides tabs 1, 2 and 4.
     mng->SetVisningsModus(TShowMode::smMini);
-    EXPECT_FALSE(frame.getTabPageVisible(frame::rpRentemargin));
-    EXPECT_FALSE(frame.getTabPageVisible(frame::rpTermbelop));
-    EXPECT_TRUE(frame.getTabPageVisible(frame::rpNedbet));
+    EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpRentemargin));
+    EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpTermbelop));
+    EXPECT_TRUE(frame.getTabPageVisible(mirvo::frame::rpNedbet));
 }
 
 TEST_F(MainMngTest, AFailedCalculationClearsTheDisplaysAndShowsTheMessage) {
@@ -102,7 +102,7 @@ TEST_F(MainMngTest, AFailedCalculationClearsTheDisplaysAndShowsTheMessage) {
     EXPECT_NE(list.messages[0], u"OK");
     EXPECT_FALSE(list.messages[0].empty());
     EXPECT_FALSE(frame.keyFiguresVisible());
-    EXPECT_EQ(frame.grid(frame::rpNedbet)->rowCount(), 0);
+    EXPECT_EQ(frame.grid(mirvo::frame::rpNedbet)->rowCount(), 0);
 }
 
 TEST_F(MainMngTest, ChangingTheAmountRefreshesTheListOtherFieldsDoNot) {
@@ -123,17 +123,17 @@ TEST_F(MainMngTest, TwoLoansCalculatedTogether) {
     EXPECT_EQ(list.messages[0], u"OK");
     EXPECT_EQ(list.messages[1], u"OK");
     EXPECT_GT(frame.keyFigureCount(), 0);
-    EXPECT_FALSE(frame.getTabPageVisible(frame::rpTermbelop));
+    EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpTermbelop));
 }
 
 TEST_F(MainMngTest, FrameworkLoanShowsOnlyTheEffectiveRateTab) {
     addLoan(TProduktGruppe::pgRammelaan, u"ORDBEVILGNING=1000000;ORDRENTESATS=6;");
     mng->oppdaterBeregning();
     EXPECT_EQ(list.messages[0], u"OK");
-    for (int p = 0; p < frame::kReportPageCount; ++p) EXPECT_EQ(frame.getTabPageVisible(p), p == frame::rpEffrnt);
-    EXPECT_EQ(frame.activePageIndex(), frame::rpEffrnt);
+    for (int p = 0; p < mirvo::frame::kReportPageCount; ++p) EXPECT_EQ(frame.getTabPageVisible(p), p == mirvo::frame::rpEffrnt);
+    EXPECT_EQ(frame.activePageIndex(), mirvo::frame::rpEffrnt);
     EXPECT_FALSE(frame.keyFiguresVisible());
-    EXPECT_GE(frame.grid(frame::rpEffrnt)->rowCount(), 13);
+    EXPECT_GE(frame.grid(mirvo::frame::rpEffrnt)->rowCount(), 13);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ namespace mirvo::test {
 
 // The shipped product configuration, loaded once.
 inline void ensureConfiguration() {
-    if (oppsett::hasProduktOppsett()) return;
-    oppsett::installProduktOppsett(std::make_unique<oppsett::TProduktOppsettListe>(shippedConfigurationReadOnly()));
+    if (ui::config::hasProduktOppsett()) return;
+    ui::config::installProduktOppsett(std::make_unique<ui::config::TProduktOppsettListe>(shippedConfigurationReadOnly()));
 }
 
 // Answers every message box with the button given and records it.
@@ -59,7 +59,7 @@ inline std::unique_ptr<TWindowHolder> makeMainWindow(main::TFormMainSetup s = {}
     ensureConfiguration();
     auto h = std::make_unique<TWindowHolder>();
     TWindowHolder* raw = h.get();
-    h->data = std::make_unique<mng::TDataMng>(oppsett::produktOppsett(), h->defaultsFile(), h->casesDir(),
+    h->data = std::make_unique<mng::TDataMng>(ui::config::produktOppsett(), h->defaultsFile(), h->casesDir(),
                                               [raw](const std::u16string& caption, const std::u16string& text) {
                                                   raw->errors.push_back(caption + u": " + text);
                                               });

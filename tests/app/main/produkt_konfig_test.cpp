@@ -29,8 +29,8 @@
 namespace mirvo::dlg {
 namespace {
 
-using oppsett::TProduktGruppe;
-using oppsett::TProduktOppsettListe;
+using mirvo::ui::config::TProduktGruppe;
+using mirvo::ui::config::TProduktOppsettListe;
 using test::TAnswers;
 using test::TCfgFiles;
 using test::whenModal;
@@ -53,7 +53,7 @@ struct ProduktKonfig : ::testing::Test {
         s.fileName = files.fileName();
         s.live = live.get();
         s.readOnly = readOnly;
-        s.appMode = kavelin::utils::TAppMode::Admin;
+        s.appMode = mirvo::ui::settings::TAppMode::Admin;
         s.markNotSaved = [this] { ++notSaved; };
         return s;
     }
@@ -194,7 +194,7 @@ TEST_F(ProduktKonfig, QuotesInTheProductNameAreDoubledInTheDeleteQuestion) {
 
 TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     TFormProduktKonfig dlg(setup());
-    const oppsett::TProduktOppsett& annuitet = dlg.list().draft()[0];
+    const mirvo::ui::config::TProduktOppsett& annuitet = dlg.list().draft()[0];
     // Of group 2 without a template: no windows, the group's report list.
     whenModal<TFormNyttProdukt>([](TFormNyttProdukt& d) {
         EXPECT_EQ(d.windowTitle(), "Mirvo  -  Opprett nytt produkt");
@@ -208,7 +208,7 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     });
     dlg.btnNyttProdukt->click();
     ASSERT_EQ(dlg.list().count(), 5u);
-    const oppsett::TProduktOppsett& blank = dlg.list().draft()[4];
+    const mirvo::ui::config::TProduktOppsett& blank = dlg.list().draft()[4];
     EXPECT_EQ(blank.Beskrivelse(), u"Byggekreditt");
     EXPECT_EQ(blank.Produktgruppe(), TProduktGruppe::pgRammelaan);
     EXPECT_EQ(blank.InputOppsettListe().count(), 0u);
@@ -223,7 +223,7 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     });
     dlg.btnNyttProdukt->click();
     ASSERT_EQ(dlg.list().count(), 6u);
-    const oppsett::TProduktOppsett& copy = dlg.list().draft()[5];
+    const mirvo::ui::config::TProduktOppsett& copy = dlg.list().draft()[5];
     EXPECT_EQ(copy.Beskrivelse(), u"Grønt lån");
     EXPECT_EQ(copy.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
     ASSERT_EQ(copy.InputOppsettListe().count(), annuitet.InputOppsettListe().count());
@@ -398,7 +398,7 @@ TEST_F(ProduktKonfig, AFailedSaveKeepsTheDialogAndTheFiles) {
 
 TEST_F(ProduktKonfig, AnUnreadableFileKeepsTheDialogClosed) {
     test::writeBytes(files.custom(), "<?xml version=\"1.0\"?><Oppsett><Produkt ID=\"1\">");
-    EXPECT_THROW(TFormProduktKonfig dlg(setup()), kavelin::utils::EKavelin);
+    EXPECT_THROW(TFormProduktKonfig dlg(setup()), mirvo::utils::EKavelin);
 }
 
 TEST_F(ProduktKonfig, EditProdCfgMarksTheServerCopyOutOfDateAfterASave) {
@@ -415,7 +415,7 @@ TEST_F(ProduktKonfig, EditProdCfgMarksTheServerCopyOutOfDateAfterASave) {
     EXPECT_EQ(notSaved, 1);
     // User modes: the registration prompt; "Registrer senere" marks it too.
     TProdCfgSetup user = setup();
-    user.appMode = kavelin::utils::TAppMode::Normal;
+    user.appMode = mirvo::ui::settings::TAppMode::Normal;
     whenModal<TFormProduktKonfig>([](TFormProduktKonfig& d) {
         d.list().getItem(1).btnMoveUp->click();
         whenModal<TFormRegCfg>([](TFormRegCfg& r) {
@@ -531,7 +531,7 @@ TEST_F(CfgServerDialogs, RegistrationRunsTheBackup) {
     EXPECT_EQ(marked, 0);
     EXPECT_EQ(boxes.lastText(), "Konfigurasjonen er registrert.");
     // A failed backup is reported and marks the configuration not saved.
-    setCfgTransfer({[]() -> std::u16string { throw kavelin::utils::EKavelin(u"Får ikke kontakt med serveren"); }, {}, {}});
+    setCfgTransfer({[]() -> std::u16string { throw mirvo::utils::EKavelin(u"Får ikke kontakt med serveren"); }, {}, {}});
     whenModal<TFormRegCfg>([](TFormRegCfg& r) { r.btnRegistrerNaa->click(); });
     EXPECT_FALSE(askRegisterCfg(nullptr, {[&] { ++marked; }}));
     EXPECT_EQ(marked, 1);
@@ -622,17 +622,17 @@ TEST(ReadOnlyBanner, ReplacesTheButtonRowAndCloses) {
 // ---- the main window
 
 struct ProduktKonfigMainWindow : ProduktKonfig {
-    ~ProduktKonfigMainWindow() override { oppsett::installProduktOppsett(nullptr); }
+    ~ProduktKonfigMainWindow() override { mirvo::ui::config::installProduktOppsett(nullptr); }
 };
 
 TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguration) {
-    oppsett::installProduktOppsett(std::make_unique<TProduktOppsettListe>(files.fileName()));
+    mirvo::ui::config::installProduktOppsett(std::make_unique<TProduktOppsettListe>(files.fileName()));
     auto h = test::makeMainWindow();
-    main::TformMain& w = *h->window;
+    mirvo::main::TformMain& w = *h->window;
     EXPECT_TRUE(w.action("actionOppsettTilpassProdukter")->isEnabled());
     TProdCfgSetup s = setup();
-    s.live = &oppsett::produktOppsett();
-    const auto before = names(oppsett::produktOppsett());
+    s.live = &mirvo::ui::config::produktOppsett();
+    const auto before = names(mirvo::ui::config::produktOppsett());
     whenModal<TFormProduktKonfig>([](TFormProduktKonfig& d) {
         d.list().getItem(1).btnMoveUp->click();
         d.saveAndActivate();
@@ -651,7 +651,7 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     });
     boxes.otherwise = QMessageBox::Ok;
     EXPECT_TRUE(w.tilpassProdukter(s));
-    EXPECT_EQ(oppsett::produktOppsett().itemById(used), nullptr);
+    EXPECT_EQ(mirvo::ui::config::produktOppsett().itemById(used), nullptr);
     EXPECT_EQ(w.laanList().count(), int(w.sak().count()));
     // Its saved case names the deleted product: the case file error, and
     // the window goes on.

@@ -62,14 +62,14 @@ private:
 
 // Records the message boxes and answers OK.
 struct TBoxes {
-    std::vector<dlg::TMsgBox> shown;
+    std::vector<mirvo::dlg::TMsgBox> shown;
     TBoxes() {
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
             shown.push_back(b);
             return QMessageBox::Ok;
         });
     }
-    ~TBoxes() { dlg::setMsgResponder({}); }
+    ~TBoxes() { mirvo::dlg::setMsgResponder({}); }
 };
 
 std::string u8(const QString& s) { return s.toStdString(); }
@@ -102,7 +102,7 @@ protected:
         env.set("PATH", (tmp / "bin").string() + ":" + std::getenv("PATH"));
         // No file manager or viewer starts from a test.
         script(tmp / "bin" / "xdg-open", "echo \"$@\" >> '" + (tmp / "xdg-open.txt").string() + "'\n");
-        setup = std::make_unique<kavelin::rtf::TPrinterSetup>(tmp / "app.ini", tmp / "user.ini");
+        setup = std::make_unique<mirvo::rtf::TPrinterSetup>(tmp / "app.ini", tmp / "user.ini");
         setReportPrinterSetup(setup.get());
         h = makeMainWindow();
         h->window->show();
@@ -113,15 +113,15 @@ protected:
 
     // Two serial loans of 120 000 and 60 000 paid out on 15.01.2025 over one year.
     fs::path writeCase() {
-        mng::TDataMng data(oppsett::produktOppsett(), tmp / "Defaults.xml", tmp / "Saker",
+        mirvo::mng::TDataMng data(mirvo::ui::config::produktOppsett(), tmp / "Defaults.xml", tmp / "Saker",
                            [](const std::u16string&, const std::u16string&) {});
-        mng::TPortfolioData& sak = data.current();
+        mirvo::mng::TPortfolioData& sak = data.current();
         sak.reset(false, false);
         for (const char16_t* amount : {u"120000", u"60000"}) {
-            mng::TProductData& loan = sak.add(2);
+            mirvo::mng::TProductData& loan = sak.add(2);
             for (auto [id, text] : {std::pair{u"LBELOP", amount}, {u"LOPETIDY", u"1"}, {u"LOPETIDM", u"0"},
                                     {u"UTBDTO", u"15.01.2025"}, {u"FORFDTO", u"15.02.2025"}})
-                loan.getSection(u"Initial")->getData(id)->setValue(kavelin::activex::TOleVariant::fromText(text));
+                loan.getSection(u"Initial")->getData(id)->setValue(mirvo::ui::script::TOleVariant::fromText(text));
         }
         const fs::path file = tmp / "to.mvs";
         sak.save(file);
@@ -145,7 +145,7 @@ protected:
 
     TempDir tmp;
     TEnv env;
-    std::unique_ptr<kavelin::rtf::TPrinterSetup> setup;
+    std::unique_ptr<mirvo::rtf::TPrinterSetup> setup;
     std::unique_ptr<mirvo::test::TWindowHolder> h;
 };
 
@@ -153,7 +153,7 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
     ASSERT_TRUE(h->window->action("actionRapportPDF")->isEnabled());
     TBoxes boxes;
     const fs::path pdf = tmp / "Dok" / "Kavelin" / "Mirvo" / fs::u8path("Låneberegning.pdf");
-    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
         EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Generer PDF");
         EXPECT_EQ(u8(d.edPdfFil->text()), pdf.string());
         ASSERT_GE(d.clbVelg->count(), 4);
@@ -164,7 +164,7 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
 
         // The options window of the first loan's schedule: the full course.
         d.clbVelg->setCurrentRow(1);
-        dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
+        mirvo::dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
         ASSERT_NE(options, nullptr);
         EXPECT_TRUE(options->isVisible());
         EXPECT_EQ(u8(options->windowTitle()), "Rapport: Nedbetalingsplan");
@@ -193,7 +193,7 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
     EXPECT_GE(payments, 12u);
 
     // The next proposal does not overwrite it.
-    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
         EXPECT_EQ(d.edPdfFil->text().toStdString(), (pdf.parent_path() / fs::u8path("Låneberegning 2.pdf")).string());
     });
 }
@@ -201,12 +201,12 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
 // The options window is a pop-up of the pick list: working in it keeps it
 // open; focus or a click anywhere else in the dialog closes it.
 TEST_F(ReportDialogs, OptionsWindowClosesWhenTheListLosesFocus) {
-    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
         QApplication::setActiveWindow(&d);
         d.clbVelg->setFocus();
         ASSERT_TRUE(d.clbVelg->hasFocus());
         d.clbVelg->setCurrentRow(1);
-        dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
+        mirvo::dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
         ASSERT_NE(options, nullptr);
         ASSERT_TRUE(options->isVisible());
 
@@ -237,7 +237,7 @@ TEST_F(ReportDialogs, OptionsWindowClosesWhenTheListLosesFocus) {
 TEST_F(ReportDialogs, ViewerThatFailsIsReportedAndTheFileStays) {
     TBoxes boxes;
     script(tmp / "bin" / "xdg-open", "exit 4\n");
-    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
         d.edPdfFil->setText(QString::fromStdString((tmp / "a.pdf").string()));
         d.chkApnePdf->setChecked(true);
         d.btnOK->click();
@@ -251,7 +251,7 @@ TEST_F(ReportDialogs, ViewerThatFailsIsReportedAndTheFileStays) {
 TEST_F(ReportDialogs, UnwritablePdfIsReportedAndTheDialogStaysOpen) {
     TBoxes boxes;
     mirvo::test::writeBytes(tmp / "fil", "x");
-    withDialog<dlg::TFormPDF>("actionRapportPDF", [&](dlg::TFormPDF& d) {
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
         d.edPdfFil->setText(QString::fromStdString((tmp / "fil" / "a.pdf").string()));
         d.btnOK->click();
         EXPECT_TRUE(d.isVisible());
@@ -266,12 +266,12 @@ TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
     ASSERT_TRUE(h->window->action("actionRapportEksporter")->isEnabled());
     const fs::path proposal = tmp / "Dok" / "Kavelin" / "Mirvo" / "FilEksport1.csv";
     const fs::path csv = tmp / "valgt.csv";
-    std::vector<dlg::TFileDlgRequest> asked;
-    dlg::setFileDlgResponder([&](const dlg::TFileDlgRequest& r) {
+    std::vector<mirvo::dlg::TFileDlgRequest> asked;
+    mirvo::dlg::setFileDlgResponder([&](const mirvo::dlg::TFileDlgRequest& r) {
         asked.push_back(r);
         return QString::fromStdString(csv.string());
     });
-    withDialog<dlg::TFormExport>("actionRapportEksporter", [&](dlg::TFormExport& d) {
+    withDialog<mirvo::dlg::TFormExport>("actionRapportEksporter", [&](mirvo::dlg::TFormExport& d) {
         EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Eksporter forløp til CSV-fil");
         EXPECT_EQ(u8(d.edDestinasjon->text()), proposal.string());
         EXPECT_TRUE(fs::is_directory(proposal.parent_path()));
@@ -281,7 +281,7 @@ TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
         EXPECT_EQ(u8(d.edDestinasjon->text()), csv.string());
         d.btnEksporter->click();
     });
-    dlg::setFileDlgResponder({});
+    mirvo::dlg::setFileDlgResponder({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(u8(asked[0].caption), "Mirvo -  Ekporter forløp");
     EXPECT_EQ(u8(asked[0].fileName), "FilEksport1.csv");
@@ -300,7 +300,7 @@ TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
 TEST_F(ReportDialogs, CsvExportToAFolderThatIsNotThereLeavesTheScreen) {
     TBoxes boxes;
     mirvo::test::writeBytes(tmp / "fil", "x");
-    withDialog<dlg::TFormExport>("actionRapportEksporter", [&](dlg::TFormExport& d) {
+    withDialog<mirvo::dlg::TFormExport>("actionRapportEksporter", [&](mirvo::dlg::TFormExport& d) {
         d.cbForlop->setCurrentIndex(1);
         d.edDestinasjon->setText(QString::fromStdString((tmp / "fil" / "x.csv").string()));
         d.btnEksporter->click();
@@ -315,7 +315,7 @@ TEST_F(ReportDialogs, PdfGoesToTheMailProgramAsTheOnlyAttachment) {
     TBoxes boxes;
     const fs::path args = tmp / "xdg-email.txt";
     script(tmp / "bin" / "xdg-email", "for a in \"$@\"; do echo \"$a\" >> '" + args.string() + "'; done\n");
-    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) {
+    withDialog<mirvo::dlg::TFormEpost>("actionRapportEpost", [&](mirvo::dlg::TFormEpost& d) {
         EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Generer til vedlegg i epost");
         d.btnOK->click();
     });
@@ -328,7 +328,7 @@ TEST_F(ReportDialogs, PdfGoesToTheMailProgramAsTheOnlyAttachment) {
 TEST_F(ReportDialogs, WithoutAMailProgramTheFileGoesToTheClipboard) {
     TBoxes boxes;
     script(tmp / "bin" / "xdg-email", "exit 3\n");
-    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) { d.btnOK->click(); });
+    withDialog<mirvo::dlg::TFormEpost>("actionRapportEpost", [&](mirvo::dlg::TFormEpost& d) { d.btnOK->click(); });
     ASSERT_GE(boxes.shown.size(), 1u);
     EXPECT_EQ(u8(boxes.shown[0].caption), "Sende epost med vedlegg fra Kavelin-applikasjon");
     EXPECT_EQ(u8(boxes.shown[0].text).rfind("Filvedlegg er klargjort i utklippstavlen.", 0), 0u);
@@ -342,7 +342,7 @@ TEST_F(ReportDialogs, WithoutAMailProgramTheFileGoesToTheClipboard) {
 
     // Without anything to open "mailto:" with either, the user is told.
     script(tmp / "bin" / "xdg-open", "exit 3\n");
-    withDialog<dlg::TFormEpost>("actionRapportEpost", [&](dlg::TFormEpost& d) { d.btnOK->click(); });
+    withDialog<mirvo::dlg::TFormEpost>("actionRapportEpost", [&](mirvo::dlg::TFormEpost& d) { d.btnOK->click(); });
     ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(u8(boxes.shown[2].caption), "Mailto shell error!");
     EXPECT_EQ(u8(boxes.shown[2].text), "Kunne ikke starte epost klient!");
@@ -366,7 +366,7 @@ TEST_F(ReportDialogs, EveryDialogClosesWithEscape) {
 }
 
 TEST_F(ReportDialogs, PrintDialogOffersCopiesAndPaperSources) {
-    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+    withDialog<mirvo::dlg::TFormPrint>("actionRapportPrint", [&](mirvo::dlg::TFormPrint& d) {
         EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Utskrift");
         EXPECT_EQ(d.cbEksemplarer->count(), 3);
         EXPECT_EQ(u8(d.cbEksemplarer->currentText()), "1");
@@ -383,7 +383,7 @@ TEST_F(ReportDialogs, PrintsPageOneFromTheLetterheadTray) {
     mirvo::test::TCupsServer server;
     MIRVO_REQUIRE_CUPSD(server);
     TBoxes boxes;
-    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+    withDialog<mirvo::dlg::TFormPrint>("actionRapportPrint", [&](mirvo::dlg::TFormPrint& d) {
         d.cbPrinter->setCurrentIndex(d.cbPrinter->findText(QStringLiteral("Mirvo-Test")));
         ASSERT_EQ(u8(d.cbPrinter->currentText()), "Mirvo-Test");
         ASSERT_EQ(d.cbPapirkilde1->count(), 3);
@@ -409,7 +409,7 @@ TEST_F(ReportDialogs, PrintsPageOneFromTheLetterheadTray) {
     EXPECT_EQ(rest["copies"], "2");
 
     // The dialog opens with the same choices again.
-    withDialog<dlg::TFormPrint>("actionRapportPrint", [&](dlg::TFormPrint& d) {
+    withDialog<mirvo::dlg::TFormPrint>("actionRapportPrint", [&](mirvo::dlg::TFormPrint& d) {
         EXPECT_EQ(u8(d.cbPrinter->currentText()), "Mirvo-Test");
         EXPECT_EQ(u8(d.cbEksemplarer->currentText()), "2");
         EXPECT_EQ(u8(d.cbPapirkilde1->currentText()), "Brevpapir");

@@ -28,20 +28,20 @@ std::set<std::string> entriesOf(const std::filesystem::path& archive) {
 struct SupportMail : ::testing::Test {
     std::unique_ptr<test::TWindowHolder> hw = test::makeMainWindow();
     test::TempDir cfg, out;
-    std::vector<dlg::TMsgBox> boxes;
+    std::vector<mirvo::dlg::TMsgBox> boxes;
     std::vector<TSupportMail> sent;
 
     SupportMail() {
         test::writeBytes(cfg / "Configurations.xml", "<Oppsett/>");
         test::writeBytes(cfg / "HelpConfig.XML", "<item/>");
         test::writeBytes(cfg / "Mirvo.ini", "[Config]");
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
             boxes.push_back(b);
             return QMessageBox::Ok;
         });
     }
     ~SupportMail() override {
-        dlg::setMsgResponder({});
+        mirvo::dlg::setMsgResponder({});
         setSupportAddress({});
         setSupportMailStep({});
     }

@@ -34,15 +34,15 @@ TEST(VersionCount, WeighsThePartsAndRefusesText) {
         {u"5.0.0.1", 50000001}, {u"5.0.0.0", 50000000}, {u"3.12.4.7", 31204007}, {u"3.1", 30100000},
         {u"5", 50000000},       {u"0000", 0},           {u"v5.0", 0},           {u"", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(mng::versionCount(c.version), c.count) << kavelin::text::toUtf8(c.version);
-    EXPECT_GT(mng::versionCount(u"5.0.0.1"), mng::versionCount(u"5.0.0.0"));
+    for (const auto& c : cases) EXPECT_EQ(mirvo::mng::versionCount(c.version), c.count) << mirvo::text::toUtf8(c.version);
+    EXPECT_GT(mirvo::mng::versionCount(u"5.0.0.1"), mirvo::mng::versionCount(u"5.0.0.0"));
 }
 
 TEST(VersionFile, FirstLineWhenItBeginsWithADigit) {
-    EXPECT_EQ(mng::versionOfFile("5.0.0.1\r\nMirvo 5\r\n"), u"5.0.0.1");
-    EXPECT_EQ(mng::versionOfFile("\xEF\xBB\xBF" "3.1.0.0\n"), u"3.1.0.0");
-    EXPECT_EQ(mng::versionOfFile("Versjon 5.0.0.1\n"), u"0000");
-    EXPECT_EQ(mng::versionOfFile(""), u"0000");
+    EXPECT_EQ(mirvo::mng::versionOfFile("5.0.0.1\r\nMirvo 5\r\n"), u"5.0.0.1");
+    EXPECT_EQ(mirvo::mng::versionOfFile("\xEF\xBB\xBF" "3.1.0.0\n"), u"3.1.0.0");
+    EXPECT_EQ(mirvo::mng::versionOfFile("Versjon 5.0.0.1\n"), u"0000");
+    EXPECT_EQ(mirvo::mng::versionOfFile(""), u"0000");
 }
 
 class UpdateTest : public ::testing::Test {
@@ -55,18 +55,18 @@ protected:
         setVersion("3.1.0.0");
         setChecksum(FPackage);
         FServer = std::make_unique<test::TLocalServer>(std::vector<std::string>{"http", (FDir / "www").string()});
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
             FBoxes.push_back(b);
-            return b.kind == dlg::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
+            return b.kind == mirvo::dlg::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
         });
-        dlg::setInstallLauncher([this](const fs::path& p) {
+        mirvo::dlg::setInstallLauncher([this](const fs::path& p) {
             FInstalled.push_back(readBytes(p));
             return true;
         });
     }
     ~UpdateTest() override {
-        dlg::setInstallLauncher({});
-        dlg::setMsgResponder({});
+        mirvo::dlg::setInstallLauncher({});
+        mirvo::dlg::setMsgResponder({});
         installVersionUpdate({});
     }
 
@@ -77,10 +77,10 @@ protected:
         writeBytes(www() / "MirvoInstall.sha256", sum.toHex().toStdString() + "  MirvoInstall.deb\n");
     }
 
-    std::shared_ptr<mng::TVersionUpdate> manager(std::u16string fileVersion = u"3.0.0.0") {
-        mng::TUpdateSetup s;
+    std::shared_ptr<mirvo::mng::TVersionUpdate> manager(std::u16string fileVersion = u"3.0.0.0") {
+        mirvo::mng::TUpdateSetup s;
         s.exeName = u"Mirvo";
-        s.downloadHost = u"127.0.0.1:" + kavelin::text::fromUtf8(std::to_string(FServer->port()));
+        s.downloadHost = u"127.0.0.1:" + mirvo::text::fromUtf8(std::to_string(FServer->port()));
         s.downloadScheme = u"http";
         s.cfgDir = FDir / "cfg";
         s.appIniFile = FDir / "prog/Mirvo.ini";
@@ -89,13 +89,13 @@ protected:
         s.programDir = FDir / "prog";
         s.fileVersion = fileVersion;
         s.downloadDir = FDir / "dl";
-        return std::make_shared<mng::TVersionUpdate>(s);
+        return std::make_shared<mirvo::mng::TVersionUpdate>(s);
     }
 
     test::TempDir FDir;
     std::string FPackage;
     std::unique_ptr<test::TLocalServer> FServer;
-    std::vector<dlg::TMsgBox> FBoxes;
+    std::vector<mirvo::dlg::TMsgBox> FBoxes;
     std::vector<std::string> FInstalled;
 };
 
@@ -127,7 +127,7 @@ TEST_F(UpdateTest, ANewerVersionShowsThePanelAndItsClickInstallsThePackage) {
 TEST_F(UpdateTest, APackageWhoseChecksumDoesNotMatchIsNeverInstalled) {
     setChecksum("en annen pakke");
     auto update = manager();
-    dlg::runUpdate(nullptr, *update);
+    mirvo::dlg::runUpdate(nullptr, *update);
     EXPECT_TRUE(FInstalled.empty());
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Feil ved forsøk på å laste ned");
@@ -137,10 +137,10 @@ TEST_F(UpdateTest, APackageWhoseChecksumDoesNotMatchIsNeverInstalled) {
     // Without a checksum file nothing is downloaded either.
     fs::remove(www() / "MirvoInstall.sha256");
     FBoxes.clear();
-    dlg::runUpdate(nullptr, *manager());
+    mirvo::dlg::runUpdate(nullptr, *manager());
     EXPECT_TRUE(FInstalled.empty());
     ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].kind, dlg::TMsgKind::Error);
+    EXPECT_EQ(FBoxes[0].kind, mirvo::dlg::TMsgKind::Error);
 }
 
 TEST_F(UpdateTest, TheServerVersionDecidesWhatRunUpdateSays) {
@@ -157,7 +157,7 @@ TEST_F(UpdateTest, TheServerVersionDecidesWhatRunUpdateSays) {
         if (c.versionFile) setVersion(c.versionFile);
         else fs::remove(www() / "MirvoInstall.ver");
         FBoxes.clear();
-        dlg::runUpdate(nullptr, *manager());
+        mirvo::dlg::runUpdate(nullptr, *manager());
         ASSERT_EQ(FBoxes.size(), 1u);
         EXPECT_EQ(FBoxes[0].caption, c.caption);
         EXPECT_EQ(FBoxes[0].text, c.text);
@@ -182,7 +182,7 @@ TEST_F(UpdateTest, PreventWebUpdateSwitchesTheCheckAndTheDialogOff) {
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(found);
-    dlg::runUpdateDlg(nullptr, *update);
+    mirvo::dlg::runUpdateDlg(nullptr, *update);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Error");
     EXPECT_EQ(FBoxes[0].text, "Kan ikke kjøre oppdatering over internett\nFunksjonaliteten er deaktivert");
@@ -194,25 +194,25 @@ TEST_F(UpdateTest, TheDialogStoresAutoCheckAndClosesWithEscape) {
     EXPECT_TRUE(update->neverBeenSet());
     // Escape: the choice is stored all the same, nothing is checked.
     QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<dlg::TFormAutoUpdate*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<mirvo::dlg::TFormAutoUpdate*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Mirvo - Oppdatering");
         EXPECT_EQ(d->edAutoCheck->text(), "Automatisk sjekk hver gang Mirvo startes opp");
         d->edAutoCheck->setChecked(false);
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    dlg::runUpdateDlg(nullptr, *update);
+    mirvo::dlg::runUpdateDlg(nullptr, *update);
     EXPECT_TRUE(FBoxes.empty());
     EXPECT_NE(readBytes(FDir / "user/Mirvo.ini").find("[VersionUpdate]\rAutoCheck=Nei\r"), std::string::npos);
     EXPECT_FALSE(manager()->autoCheck());
 
     // OK with "Sjekk oppdatering nå": the server has nothing newer.
     QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<dlg::TFormAutoUpdate*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<mirvo::dlg::TFormAutoUpdate*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         d->accept();
     });
-    dlg::runUpdateDlg(nullptr, *update);
+    mirvo::dlg::runUpdateDlg(nullptr, *update);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Oppdatering unødvendig");
     EXPECT_EQ(FBoxes[0].text, "Du har den nyeste versjonen av programmet");
@@ -223,8 +223,8 @@ TEST_F(UpdateTest, ACancelledDownloadEndsQuietlyAndLeavesNoFile) {
     try {
         update->downloadInstaller([](int64_t, int64_t) { return false; });
         ADD_FAILURE() << "downloaded";
-    } catch (const mng::EUpdate& e) {
-        EXPECT_EQ(e.kind(), mng::EUpdate::ukCancelled);
+    } catch (const mirvo::mng::EUpdate& e) {
+        EXPECT_EQ(e.kind(), mirvo::mng::EUpdate::ukCancelled);
     }
     EXPECT_TRUE(fs::is_empty(FDir / "dl"));
 }
@@ -232,10 +232,10 @@ TEST_F(UpdateTest, ACancelledDownloadEndsQuietlyAndLeavesNoFile) {
 TEST_F(UpdateTest, AProgramNotRecognisedIsToldInTheDialog) {
     auto setup = manager()->setup();
     setup.exeName = u"test_app";
-    mng::TVersionUpdate update(setup);
+    mirvo::mng::TVersionUpdate update(setup);
     EXPECT_FALSE(update.enabled());
     EXPECT_EQ(update.remoteVersion(), u"0000");
-    dlg::runUpdateDlg(nullptr, update);
+    mirvo::dlg::runUpdateDlg(nullptr, update);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Error");
     EXPECT_TRUE(FBoxes[0].text.startsWith("VersionMng-objektet i AutoUpdate kjenner ikke igjen applikasjonen.\n"));
@@ -255,8 +255,8 @@ TEST_F(UpdateTest, TheWindowLooksOnItsOwnAndShowsThePanelSomeSecondsLater) {
 TEST_F(UpdateTest, AServerThatNeverAnswersCountsAsNoVersion) {
     test::TLocalServer silent({"silent", (FDir / "www").string()});
     auto setup = manager()->setup();
-    setup.downloadHost = u"127.0.0.1:" + kavelin::text::fromUtf8(std::to_string(silent.port()));
-    auto update = std::make_shared<mng::TVersionUpdate>(setup);
+    setup.downloadHost = u"127.0.0.1:" + mirvo::text::fromUtf8(std::to_string(silent.port()));
+    auto update = std::make_shared<mirvo::mng::TVersionUpdate>(setup);
     installVersionUpdate(update);
     // The window is made, shown and closed while the check waits in vain.
     {

@@ -18,19 +18,19 @@
 #include <map>
 
 using namespace mirvo::mng;
-using kavelin::activex::TOleVariant;
-using kavelin::activex::variantText;
-using kavelin::text::toUtf8;
+using mirvo::ui::script::TOleVariant;
+using mirvo::ui::script::variantText;
+using mirvo::text::toUtf8;
 using mirvo::test::dataFile;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
 namespace fs = std::filesystem;
-namespace op = mirvo::oppsett;
+namespace op = mirvo::ui::config;
 
 namespace {
 
-std::u16string today() { return kavelin::utils::datostr(kavelin::utils::dagensDato(), u"DD.MM.YYYY"); }
+std::u16string today() { return mirvo::utils::datostr(mirvo::utils::dagensDato(), u"DD.MM.YYYY"); }
 
 // A fresh data manager over a configuration file, with its own user folder.
 class CaseData : public ::testing::Test {
@@ -95,20 +95,20 @@ TEST_F(CaseData, EveryProductGivesANewLoanItsDefaultsAndInitScriptsAndTheLibrary
             // The init scripts: payout today, first due date a month later.
             const std::u16string utbetalt = item(loan, u"Initial", u"UTBDTO").valueText();
             EXPECT_EQ(utbetalt, today());
-            auto d = kavelin::utils::StrTilDato(utbetalt, u"DD.MM.YYYY");
+            auto d = mirvo::utils::StrTilDato(utbetalt, u"DD.MM.YYYY");
             int m = d.month() % 12 + 1, y = d.year() + (d.month() == 12);
-            auto expected = kavelin::finans::Datorec::ymd(y, m, std::min(d.day(), kavelin::utils::dagerimnd(y, m)));
-            EXPECT_EQ(item(loan, u"Initial", u"FORFDTO").valueText(), kavelin::utils::datostr(expected, u"DD.MM.YYYY"));
+            auto expected = mirvo::finans::Datorec::ymd(y, m, std::min(d.day(), mirvo::utils::dagerimnd(y, m)));
+            EXPECT_EQ(item(loan, u"Initial", u"FORFDTO").valueText(), mirvo::utils::datostr(expected, u"DD.MM.YYYY"));
             EXPECT_NE(input.find(u"LBELOP=2000000;RNTSATS=5,25;LOPETIDY=25;UTBDTO=" + utbetalt + u";"),
                       std::u16string::npos)
                 << toUtf8(input);
-            mirvo::dll::TNedbetLaan calc;
+            mirvo::mng::TNedbetLaan calc;
             calc.setInput(input);
             EXPECT_EQ(calc.error(), 0) << toUtf8(calc.errorMsg()) << "\n" << toUtf8(input);
             EXPECT_FALSE(calc.getOutput(u"TERMBELOP", 0).empty());
         } else {
             EXPECT_NE(input.find(u"ORDBEVILGNING=500000;ORDRENTESATS=8,9;"), std::u16string::npos) << toUtf8(input);
-            mirvo::dll::TRammelaan calc;
+            mirvo::mng::TRammelaan calc;
             calc.setInput(input);
             EXPECT_EQ(calc.error(), 0) << toUtf8(calc.errorMsg()) << "\n" << toUtf8(input);
         }
@@ -123,7 +123,7 @@ TEST_F(CaseData, AnnuityTermAmountOfTheCalculationText) {
     item(loan, u"Initial", u"LOPETIDY").setValue(TOleVariant::fromText(u"10"));
     item(loan, u"Initial", u"PROVISJON").setValue(TOleVariant::fromText(u"0"));
     item(loan, u"Initial", u"ETBLGBYR").setValue(TOleVariant::fromText(u"0"));
-    mirvo::dll::TNedbetLaan calc;
+    mirvo::mng::TNedbetLaan calc;
     calc.setInput(loan.GetcalcDataStr());
     // 1 200 000 * r / (1 - (1 + r)^-120), r = 0,5 % a month: 13 322,46.
     const double r = 0.005, expected = 1200000 * r / (1 - std::pow(1 + r, -120));

@@ -78,15 +78,15 @@ protected:
     int port() const { return FServer ? FServer->port() : 1; }
 
     // The state as the program reads it at start, from the files.
-    kavelin::utils::TAppState& state() {
+    mirvo::ui::settings::TAppState& state() {
         if (!FState) {
-            kavelin::utils::TKnownFolders known;
+            mirvo::utils::TKnownFolders known;
             known.roamingAppData = FDir / "none";
             known.localAppData = FDir / "none";
             known.documents = FDir / "docs";
-            FMng = std::make_unique<kavelin::utils::TAppMng>(kavelin::utils::TAppMngSetup{
+            FMng = std::make_unique<mirvo::utils::TAppMng>(mirvo::utils::TAppMngSetup{
                 prog() / "Mirvo", {u"Mirvo", u"/path=" + cfg().u16string()}, known});
-            FState = std::make_unique<kavelin::utils::TAppState>(*FMng);
+            FState = std::make_unique<mirvo::ui::settings::TAppState>(*FMng);
             FState->load();
         }
         return *FState;
@@ -101,8 +101,8 @@ protected:
         mng::TCfgStorePlace p;
         p.deployment.CfgHost = u"127.0.0.1";
         p.deployment.CfgPort = port();
-        p.deployment.CfgUser = kavelin::text::fromUtf8(kUser);
-        p.deployment.CfgPassword = kavelin::text::fromUtf8(kPassword);
+        p.deployment.CfgUser = mirvo::text::fromUtf8(kUser);
+        p.deployment.CfgPassword = mirvo::text::fromUtf8(kPassword);
         p.deployment.InstallationName = u"Testbanken";
         p.programDir = prog();
         p.cfgDir = cfg();
@@ -113,8 +113,8 @@ protected:
 
     TempDir FDir;
     std::unique_ptr<TLocalServer> FServer;
-    std::unique_ptr<kavelin::utils::TAppMng> FMng;
-    std::unique_ptr<kavelin::utils::TAppState> FState;
+    std::unique_ptr<mirvo::utils::TAppMng> FMng;
+    std::unique_ptr<mirvo::ui::settings::TAppState> FState;
 };
 
 }  // namespace mirvo::test

@@ -12,7 +12,7 @@
 using namespace mirvo::test;
 using mirvo::mng::ECfgStore;
 using mirvo::mng::TCfgStorePlace;
-using kavelin::text::toUtf8;
+using mirvo::text::toUtf8;
 
 namespace {
 
@@ -272,19 +272,19 @@ TEST_F(CfgStoreTest, TlsIsUsedAsTheDeploymentSays) {
     fs::create_directories(FDir / "cert");
     startServer({"--tls", (FDir / "cert").string()});
     auto p = place();
-    p.deployment.CfgTls = kavelin::utils::TCfgTls::Require;
+    p.deployment.CfgTls = mirvo::ui::settings::TCfgTls::Require;
     p.deployment.CfgCaFile = (FDir / "cert/ca.pem").u16string();
     const auto done = mirvo::mng::backupConfig(p);
     EXPECT_GT(idOfMessage(done), 0);
     // Plain FTP is refused by this server; "off" therefore cannot log in.
-    p.deployment.CfgTls = kavelin::utils::TCfgTls::Off;
+    p.deployment.CfgTls = mirvo::ui::settings::TCfgTls::Off;
     EXPECT_THROW(mirvo::mng::restoreConfig(p, state().cfgID), ECfgStore);
 }
 
 TEST_F(CfgStoreTest, RequiredTlsIsNeverGivenUpForPlainFtp) {
     startServer();
     auto p = place();
-    p.deployment.CfgTls = kavelin::utils::TCfgTls::Require;
+    p.deployment.CfgTls = mirvo::ui::settings::TCfgTls::Require;
     EXPECT_THROW(mirvo::mng::backupConfig(p), ECfgStore);
     EXPECT_FALSE(fs::exists(server() / "cfgIDs.txt"));
     EXPECT_EQ(state().cfgID, 0);

@@ -18,13 +18,13 @@
 #include <regex>
 
 using namespace mirvo::mng;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
 namespace fs = std::filesystem;
-namespace op = mirvo::oppsett;
+namespace op = mirvo::ui::config;
 
 namespace {
 
@@ -103,7 +103,7 @@ protected:
     }
     // The answer's "parametere" as name=value lines.
     std::string answerValues() const {
-        kavelin::xml::TXMLDoc doc;
+        mirvo::ui::xml::TXMLDoc doc;
         doc.Load(files.output);
         std::string lines;
         const auto* p = doc.root()->findChild(u"parametere");
@@ -112,7 +112,7 @@ protected:
         return lines;
     }
     std::string answerValue(const char16_t* name) const {
-        kavelin::xml::TXMLDoc doc;
+        mirvo::ui::xml::TXMLDoc doc;
         doc.Load(files.output);
         const auto* e = doc.root()->findChild(std::u16string(u"parametere\\") + name);
         return e ? toUtf8(e->valueText()) : "<mangler>";
@@ -178,7 +178,7 @@ TEST_F(HandOver, ValuesHandedOverComeBeforeTheInitScriptsSuggestions) {
     EXPECT_EQ(item(loan, u"FORFDTO").valueText(), u"15.02.2025");
     EXPECT_TRUE(errors.empty()) << errors.front();
     // A repayment-free period is answered in the answer's period form.
-    item(loan, u"AVDRFRIHET").setValue(kavelin::activex::TOleVariant::fromText(u"1 år  6 mnd"));
+    item(loan, u"AVDRFRIHET").setValue(mirvo::ui::script::TOleVariant::fromText(u"1 år  6 mnd"));
     sak().save();
     EXPECT_EQ(answerValue(u"avdrfrihet"), "1aar 6mnd");
 }
@@ -239,7 +239,7 @@ TEST_F(HandOver, TheAnswerCarriesTheCalculatedTermAmountAndLeavesTheInputAsItWas
     EXPECT_EQ(answerValues(), "lntype=ANNUITET\nlbelop=2000000\nrntsats=5,25\nutbdto=15.01.2025\nforfdto=15.02.2025\n"
                               "lopetid=20aar\ntermbelop=" + answerValue(u"termbelop") + "\n");
     EXPECT_NEAR(std::stod(answerValue(u"termbelop")), mirvo::test::monthlyAnnuity(2000000, 5.25, 240), 1.0);
-    kavelin::xml::TXMLDoc doc;
+    mirvo::ui::xml::TXMLDoc doc;
     doc.Load(files.output);
     EXPECT_EQ(toUtf8(doc.root()->findChild(u"context\\refid")->valueText()), "REF-7");
     EXPECT_TRUE(std::regex_match(toUtf8(doc.root()->findChild(u"context\\generated")->valueText()),
@@ -274,9 +274,9 @@ TEST_F(HandOver, NoAnswerIsWrittenWhenItCannotBeMadeRight) {
     EXPECT_EQ(failure(dir / "sak.mvs"), "Kan ikke angi lagringsfilnavn når VeV import/eksport er aktivert");
     EXPECT_FALSE(fs::exists(dir / "sak.mvs"));
     // A loan the library refuses.
-    item(sak().getItem(0), u"UTBDTO").setValue(kavelin::activex::TOleVariant::fromText(u""));
+    item(sak().getItem(0), u"UTBDTO").setValue(mirvo::ui::script::TOleVariant::fromText(u""));
     EXPECT_NE(failure().find("lånet kan ikke beregnes: Utbetalingsdato mangler!"), std::string::npos) << failure();
-    item(sak().getItem(0), u"UTBDTO").setValue(kavelin::activex::TOleVariant::fromText(u"15.01.2025"));
+    item(sak().getItem(0), u"UTBDTO").setValue(mirvo::ui::script::TOleVariant::fromText(u"15.01.2025"));
     // The input file gone before the answer.
     const std::string input = readBytes(files.input);
     fs::remove(files.input);

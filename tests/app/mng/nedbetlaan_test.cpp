@@ -8,8 +8,8 @@
 #include "app/ui/fmt/numtext.h"
 #include "common/buffer/bufferparser.h"
 
-using mirvo::dll::EBeregning;
-using mirvo::dll::TNedbetLaan;
+using mirvo::mng::EBeregning;
+using mirvo::mng::TNedbetLaan;
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::u16string kLaan = u"LBELOP=500000;LOPETID=20;RNTSATS=5;UTBDTO=15.01.2
 // A result read as a number; formatted amounts are grouped with blanks.
 double number(std::u16string text) {
     std::erase(text, u' ');
-    auto v = kavelin::fmt::tryReadNumber(text);
+    auto v = mirvo::ui::fmt::tryReadNumber(text);
     EXPECT_TRUE(v.has_value()) << std::string(text.begin(), text.end());
     return v.value_or(NAN);
 }
@@ -138,7 +138,7 @@ TEST(TNedbetLaan, SteppedRateAverageIsBetweenTheSteps) {
     EXPECT_NEAR(number(laan.getOutput(u"SNITTRNT1", 0)), 5.6, 0.05);
 }
 
-TEST(TNedbetLaan, VersionText) { EXPECT_EQ(mirvo::dll::libraryVersionText(), u"3.0"); }
+TEST(TNedbetLaan, VersionText) { EXPECT_EQ(mirvo::mng::libraryVersionText(), u"3.0"); }
 
 // The longest schedules the library writes (40 years of monthly terms) read
 // through a wrapper whose first buffer is far too small: every attempt but
@@ -151,7 +151,7 @@ TEST_P(CutReport, ComesBackWholeWithOneRowPerTerm) {
     small.setInput(input);
     std::u16string plan = small.getOutputFmt(GetParam(), 99);
 
-    kavelin::TBufferParser rows(plan.c_str());
+    mirvo::buffer::TBufferParser rows(plan.c_str());
     int terms = 0, all = 0;
     std::u16string lastKind;
     while (rows.ReadLn()) {

@@ -14,12 +14,12 @@
 #include <cmath>
 
 using namespace mirvo::mng;
-using kavelin::text::toUtf8;
+using mirvo::text::toUtf8;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
 namespace fs = std::filesystem;
-namespace op = mirvo::oppsett;
+namespace op = mirvo::ui::config;
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(OldCase, AnInstallmentCaseOpensCalculatesAndIsSavedUnderANewName) {
     EXPECT_EQ(value(loan, u"Initial", u"TERMPRAAR"), u"12");
     EXPECT_FALSE(sak().changed());
 
-    mirvo::dll::TNedbetLaan beregning;
+    mirvo::mng::TNedbetLaan beregning;
     beregning.setInput(loan.GetcalcDataStr());
     ASSERT_EQ(beregning.error(), 0) << toUtf8(beregning.errorMsg());
     const double r = 0.045 / 12;

@@ -7,9 +7,9 @@
 #include "app/mng/mirvo_dll.h"
 #include "common/text/numtext.h"
 
-using mirvo::dll::EBeregning;
-using mirvo::dll::TOutput;
-using mirvo::dll::TPortefolje;
+using mirvo::mng::EBeregning;
+using mirvo::mng::TOutput;
+using mirvo::mng::TPortefolje;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::u16string outcome(TOutput& out, std::u16string_view id) {
     try {
         return out.getOutputFmt(id, 0);
     } catch (const EBeregning& e) {
-        return u"feil " + kavelin::text::intText(e.code()) + u": " + e.message();
+        return u"feil " + mirvo::text::intText(e.code()) + u": " + e.message();
     }
 }
 

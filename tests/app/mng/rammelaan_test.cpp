@@ -7,8 +7,8 @@
 #include "app/ui/fmt/numtext.h"
 #include "common/buffer/bufferparser.h"
 
-using mirvo::dll::EBeregning;
-using mirvo::dll::TRammelaan;
+using mirvo::mng::EBeregning;
+using mirvo::mng::TRammelaan;
 
 namespace {
 const std::u16string kRamme = u"ORDBEVILGNING=1000000;ORDRENTESATS=6;TILLBEVILGNING=500000";
@@ -21,15 +21,15 @@ TEST(TRammelaan, UtilisationRowAddsUpByHand) {
     // 45 000 interest over the default 12 months, paid quarterly, so the
     // effective rate is 1.015^4 − 1.
     const std::u16string text = laan.getOutput(u"FORLOP", 50);
-    kavelin::TBufferParser row(text.c_str());
+    mirvo::buffer::TBufferParser row(text.c_str());
     ASSERT_TRUE(row.ReadLn());
     ASSERT_EQ(row.colCount(), 8);
     EXPECT_EQ(row.getCol(0), u"50");
     EXPECT_EQ(row.getCol(1), u"750000");
     EXPECT_EQ(row.getCol(4), u"45000");
     const double rate = (std::pow(1.015, 4) - 1) * 100;
-    EXPECT_NEAR(kavelin::fmt::readNumber(row.getCol(7)), rate, 0.0006);
-    EXPECT_NEAR(kavelin::fmt::readNumber(laan.getOutputFmt(u"EFFRNT", 50)), rate, 0.0006);
+    EXPECT_NEAR(mirvo::ui::fmt::readNumber(row.getCol(7)), rate, 0.0006);
+    EXPECT_NEAR(mirvo::ui::fmt::readNumber(laan.getOutputFmt(u"EFFRNT", 50)), rate, 0.0006);
     EXPECT_EQ(laan.errorMsg(), u"OK");
 }
 

@@ -7,7 +7,7 @@
 #include "app/mng/calc_error.h"
 #include "app/mng/result_buffer.h"
 
-using mirvo::dll::readResult;
+using mirvo::mng::readResult;
 
 namespace {
 
@@ -69,6 +69,6 @@ TEST(ReadResult, FailureCodeIsReturnedAtOnce) {
 TEST(ReadResult, ReportTooLargeForTheLargestBufferIsRefused) {
     FakeReport fake{200000};  // 10 million characters
     std::u16string text;
-    EXPECT_THROW(readResult(100000, std::ref(fake), text), mirvo::dll::EBeregning);
+    EXPECT_THROW(readResult(100000, std::ref(fake), text), mirvo::mng::EBeregning);
     EXPECT_TRUE(text.empty());
 }

@@ -30,8 +30,8 @@ protected:
     void SetUp() override { MIRVO_REQUIRE_CUPSD(*gServer); }
 
     // A report of several pages: a long table.
-    static std::unique_ptr<kavelin::rtf::TRtfReport> longReport() {
-        auto r = std::make_unique<kavelin::rtf::TRtfReport>();
+    static std::unique_ptr<mirvo::rtf::TRtfReport> longReport() {
+        auto r = std::make_unique<mirvo::rtf::TRtfReport>();
         for (int i = 0; i < 150; ++i) {
             auto& row = r->addAndGetRow();
             row.Height = 0.5;
@@ -48,11 +48,11 @@ TEST_F(CupsPrint, PrintersAndTheirPaperSources) {
     EXPECT_NE(std::find(printers.begin(), printers.end(), u"Mirvo-Test"), printers.end());
     auto sources = cupsPaperSources(u"Mirvo-Test");
     ASSERT_EQ(sources.size(), 3u);
-    EXPECT_EQ(kavelin::text::toUtf8(sources[0].name), "Standard");
+    EXPECT_EQ(mirvo::text::toUtf8(sources[0].name), "Standard");
     EXPECT_EQ(sources[0].keyword, "");
-    EXPECT_EQ(kavelin::text::toUtf8(sources[1].name), "Vanlig papir");
+    EXPECT_EQ(mirvo::text::toUtf8(sources[1].name), "Vanlig papir");
     EXPECT_EQ(sources[1].keyword, "Plain");
-    EXPECT_EQ(kavelin::text::toUtf8(sources[2].name), "Brevpapir");
+    EXPECT_EQ(mirvo::text::toUtf8(sources[2].name), "Brevpapir");
     EXPECT_EQ(sources[2].keyword, "Letterhead");
     // An unknown printer has only its own choice.
     EXPECT_EQ(cupsPaperSources(u"Finnes-Ikke").size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(CupsPrint, LetterheadForPageOneMakesTwoJobs) {
     EXPECT_GE(std::stoi(rest["page-ranges"].substr(2)), 3);
     EXPECT_EQ(first["job-printer-uri"].find("Mirvo-Test") != std::string::npos, true);
     // The PDF is not left in the temporary folder.
-    EXPECT_FALSE(std::filesystem::exists(kavelin::utils::privateTempDir() / "report.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(mirvo::utils::privateTempDir() / "report.pdf"));
 }
 
 TEST_F(CupsPrint, OneTrayForAllPagesIsOneJob) {
@@ -93,7 +93,7 @@ TEST_F(CupsPrint, UnknownPrinterIsReported) {
         printReport(*report, TCupsJob{u"Finnes-Ikke", 1, "", ""});
         FAIL() << "no failure";
     } catch (const EUtskrift& e) {
-        EXPECT_NE(kavelin::text::toUtf8(e.message()).find("«Finnes-Ikke»"), std::string::npos);
+        EXPECT_NE(mirvo::text::toUtf8(e.message()).find("«Finnes-Ikke»"), std::string::npos);
     }
 }
 

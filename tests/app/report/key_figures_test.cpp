@@ -8,11 +8,11 @@
 #include "common/text/encoding.h"
 
 using namespace mirvo::report;
-namespace rtf = kavelin::rtf;
+namespace rtf = mirvo::rtf;
 
 namespace {
 
-std::string u8(std::u16string_view s) { return kavelin::text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 TEST(KeyFigures, PartsGrowOnTheirOwnAndTitlesAreSetApart) {
     TRowsNokkeltall rows;

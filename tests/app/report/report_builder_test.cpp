@@ -18,7 +18,7 @@
 #include "tests/app/report/report_case_fixture.h"
 
 using namespace mirvo::report;
-namespace rtf = kavelin::rtf;
+namespace rtf = mirvo::rtf;
 using mirvo::test::kAnnuitet;
 using mirvo::test::kRamme;
 using mirvo::test::kSerie;
@@ -27,7 +27,7 @@ using mirvo::test::u8;
 
 namespace {
 
-std::string text(rtf::TReportRow& row, int cell) { return kavelin::text::toUtf8(kavelin::text::fromCp1252(row.getCells(cell).Text)); }
+std::string text(rtf::TReportRow& row, int cell) { return mirvo::text::toUtf8(mirvo::text::fromCp1252(row.getCells(cell).Text)); }
 
 class ReportBuilder : public mirvo::test::ReportCase {
 protected:
@@ -100,7 +100,7 @@ TEST_F(ReportBuilder, DetailLevelsGiveTheFullCourseOrAnnualSumsOnly) {
     ASSERT_EQ(avdrag.size(), 12u);
     for (int m = 0; m < 12; ++m) {
         EXPECT_EQ(avdrag[size_t(m)], "10 000") << m;
-        EXPECT_EQ(saldo[size_t(m)], u8(kavelin::fmt::writeNumber(110000 - 10000 * m, 0, true))) << m;
+        EXPECT_EQ(saldo[size_t(m)], u8(mirvo::ui::fmt::writeNumber(110000 - 10000 * m, 0, true))) << m;
     }
 
     auto sums = build(all({u"StdForløp"}), kDetaljAarssummer);
@@ -124,7 +124,7 @@ TEST_F(ReportBuilder, KeyFiguresShowTheInputAndTheCalculatedTermAmount) {
     // The annuity: L r / (1 - (1 + r)^-n) with r = 5,25 % / 12 and n = 300.
     const double rate = 0.0525 / 12;
     const double term = 1200000 * rate / (1 - std::pow(1 + rate, -300));
-    EXPECT_EQ(figures["Terminbeløp"], u8(kavelin::fmt::writeNumber(std::round(term), 0, true)));
+    EXPECT_EQ(figures["Terminbeløp"], u8(mirvo::ui::fmt::writeNumber(std::round(term), 0, true)));
     EXPECT_EQ(figures["Lånebeløp"], "1 200 000");
     EXPECT_EQ(figures["Forutsetninger"], "");
     EXPECT_EQ(figures["Beregning"], "");
@@ -157,7 +157,7 @@ TEST_F(ReportBuilder, AFailureOrCancelLeavesNoReport) {
     addLoan(kAnnuitet);
     // Due for the first time after the end of its term.
     addLoan(kAnnuitet, {{u"LOPETIDY", u"1"}, {u"FORFDTO", u"15.01.2040"}});
-    EXPECT_THROW(build(all({u"StdForløp"})), mirvo::dll::EBeregning);
+    EXPECT_THROW(build(all({u"StdForløp"})), mirvo::mng::EBeregning);
 
     sak().deleteItem(1);
     TReportSettings s;
@@ -172,7 +172,7 @@ TEST_F(ReportBuilder, AFailureOrCancelLeavesNoReport) {
 }
 
 // A schedule from a stand-in output, to show how lines are marked.
-class FixedOutput : public mirvo::dll::TOutput {
+class FixedOutput : public mirvo::mng::TOutput {
 public:
     std::u16string text;
     std::u16string getOutputFmt(std::u16string_view, uint16_t) override { return text; }
@@ -180,7 +180,7 @@ public:
 };
 
 TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
-    mirvo::oppsett::TBeregnetOppsettListe list(u"X");
+    mirvo::ui::config::TBeregnetOppsettListe list(u"X");
     list.SetBeskrivelse(u"Plan");
     list.addElement(u"KODE", u"Beskr.", true, true, true);
     list.addElement(u"DATO", u"Dato", true, true, true);

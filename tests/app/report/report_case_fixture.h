@@ -30,7 +30,7 @@ protected:
     static void SetUpTestSuite() { mirvo::test::ensureQtApp<QGuiApplication>(); }
 
     void SetUp() override {
-        cfg = std::make_unique<oppsett::TProduktOppsettListe>(shippedConfigurationReadOnly());
+        cfg = std::make_unique<ui::config::TProduktOppsettListe>(shippedConfigurationReadOnly());
         mng = std::make_unique<mng::TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                               [](const std::u16string&, const std::u16string&) {});
         mng->current().reset(false, false);
@@ -51,26 +51,26 @@ protected:
     static void set(mng::TProductData& loan, std::u16string_view id, std::u16string_view text) {
         for (size_t s = 0; s < loan.count(); ++s)
             if (mng::TDataItem* item = loan.getItem(s).getData(id)) {
-                if (item->setValue(kavelin::activex::TOleVariant::fromText(std::u16string(text))))
+                if (item->setValue(mirvo::ui::script::TOleVariant::fromText(std::u16string(text))))
                     loan.notifyEditChange(item);
                 return;
             }
-        throw std::runtime_error("no field " + kavelin::text::toUtf8(id));
+        throw std::runtime_error("no field " + mirvo::text::toUtf8(id));
     }
     // A change of the interest rate during the course.
     static void addRateChange(mng::TProductData& loan, std::u16string_view date, std::u16string_view rate) {
         auto& changes = static_cast<mng::TChangesDataSection&>(*loan.getSection(u"Changes"));
         mng::TChangeDataItem* row = changes.appendRow(u"RNTSATS");
-        row->setValue(kavelin::activex::TOleVariant::fromText(std::u16string(rate)));
+        row->setValue(mirvo::ui::script::TOleVariant::fromText(std::u16string(rate)));
         row->setDate(date);
     }
 
     TempDir dir;
-    std::unique_ptr<oppsett::TProduktOppsettListe> cfg;
+    std::unique_ptr<ui::config::TProduktOppsettListe> cfg;
     std::unique_ptr<mng::TDataMng> mng;
     report::TReportCase rc;
 };
 
-inline std::string u8(std::u16string_view s) { return kavelin::text::toUtf8(s); }
+inline std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 }  // namespace mirvo::test

@@ -11,7 +11,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 int countOf(const std::string& s, const std::string& what) {
@@ -41,4 +41,4 @@ TEST(RtfToPdf, WritesAPdfIntoANewFolder) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -19,7 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/source_dir.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 using mirvo::test::readBytes;
@@ -305,4 +305,4 @@ TEST(ReportOnImages, HeaderRowAtTheTopOfEveryPageAndNothingBelowTheTextArea) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -6,7 +6,7 @@
 #include "app/rtf/rtfdocparser.h"
 #include "fixedsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 using test::FixedSurface;
@@ -138,4 +138,4 @@ TEST(Drawing, MalformedDrawingsDoNotCrash) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

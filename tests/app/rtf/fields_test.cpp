@@ -8,10 +8,10 @@
 #include "app/rtf/fieldformat.h"
 #include "common/text/encoding.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
-using kavelin::text::fromUtf8;
+using mirvo::text::fromUtf8;
 
 // 5 March 2024 14:07:09: 45356 days after 30 December 1899.
 constexpr double FixedNow = 45356 + (14 * 3600 + 7 * 60 + 9) / 86400.0;
@@ -91,29 +91,29 @@ TEST(FieldFormat, NumberPatterns) {
         {0, "0.0;-0.0;\"null\"", "null"}, {-7, "0", "-7"},           {1234567, "#,##0", "1 234 567"},
         {3, "\"kr \"0.00", "kr 3,00"},    {12.345, "0.0#", "12,35"}, {12.3, "0.0#", "12,3"},
     };
-    for (const auto& cs : cases) EXPECT_EQ(fieldfmt::formatNumber(cs.v, cs.pattern).value_or("<none>"), cs.out) << cs.pattern;
-    EXPECT_FALSE(fieldfmt::formatNumber(1, "abc"));
-    EXPECT_FALSE(fieldfmt::formatNumber(1e300, "0"));
-    EXPECT_EQ(*fieldfmt::readNumber(" -12,5 "), -12.5);
-    EXPECT_FALSE(fieldfmt::readNumber("12.5"));
-    EXPECT_FALSE(fieldfmt::readNumber(std::string(500, '9')));
+    for (const auto& cs : cases) EXPECT_EQ(mirvo::rtf::fieldfmt::formatNumber(cs.v, cs.pattern).value_or("<none>"), cs.out) << cs.pattern;
+    EXPECT_FALSE(mirvo::rtf::fieldfmt::formatNumber(1, "abc"));
+    EXPECT_FALSE(mirvo::rtf::fieldfmt::formatNumber(1e300, "0"));
+    EXPECT_EQ(*mirvo::rtf::fieldfmt::readNumber(" -12,5 "), -12.5);
+    EXPECT_FALSE(mirvo::rtf::fieldfmt::readNumber("12.5"));
+    EXPECT_FALSE(mirvo::rtf::fieldfmt::readNumber(std::string(500, '9')));
 }
 
 TEST(FieldFormat, DatesAndCase) {
-    auto t = fieldfmt::readDateTime("29.02.2024 08:05");
+    auto t = mirvo::rtf::fieldfmt::readDateTime("29.02.2024 08:05");
     ASSERT_TRUE(t);
-    EXPECT_EQ(fieldfmt::formatDateTime(*t, "dddd d. mmmm yyyy hh:mm"), "torsdag 29. februar 2024 08:05");
-    EXPECT_FALSE(fieldfmt::readDateTime("30.02.2024"));
-    EXPECT_FALSE(fieldfmt::readDateTime("hello"));
-    EXPECT_EQ(fieldfmt::formatDateTime(*fieldfmt::readDateTime("23:59:58"), "hh:nn:ss"), "23:59:58");
+    EXPECT_EQ(mirvo::rtf::fieldfmt::formatDateTime(*t, "dddd d. mmmm yyyy hh:mm"), "torsdag 29. februar 2024 08:05");
+    EXPECT_FALSE(mirvo::rtf::fieldfmt::readDateTime("30.02.2024"));
+    EXPECT_FALSE(mirvo::rtf::fieldfmt::readDateTime("hello"));
+    EXPECT_EQ(mirvo::rtf::fieldfmt::formatDateTime(*mirvo::rtf::fieldfmt::readDateTime("23:59:58"), "hh:nn:ss"), "23:59:58");
 
-    using fieldfmt::TCaseMode;
-    EXPECT_EQ(fieldfmt::convertCase("ole hansen", TCaseMode::firstcap), "Ole hansen");
-    EXPECT_EQ(fieldfmt::convertCase("ole hansen", TCaseMode::caps), "Ole Hansen");
-    EXPECT_EQ(fieldfmt::convertCase("ole hansen", TCaseMode::upper), "OLE HANSEN");
-    EXPECT_EQ(fieldfmt::convertCase("OLE 2B", TCaseMode::lower), "ole 2b");
-    EXPECT_EQ(fieldfmt::convertCase("{\\b ole} \\'e6re", TCaseMode::upper), "{\\b OLE} \\'e6re");  // a control symbol runs on over letters
-    EXPECT_EQ(fieldfmt::convertCase("\xe6re", TCaseMode::upper), "\xe6RE");  // first letter: a to z only
+    using mirvo::rtf::fieldfmt::TCaseMode;
+    EXPECT_EQ(mirvo::rtf::fieldfmt::convertCase("ole hansen", TCaseMode::firstcap), "Ole hansen");
+    EXPECT_EQ(mirvo::rtf::fieldfmt::convertCase("ole hansen", TCaseMode::caps), "Ole Hansen");
+    EXPECT_EQ(mirvo::rtf::fieldfmt::convertCase("ole hansen", TCaseMode::upper), "OLE HANSEN");
+    EXPECT_EQ(mirvo::rtf::fieldfmt::convertCase("OLE 2B", TCaseMode::lower), "ole 2b");
+    EXPECT_EQ(mirvo::rtf::fieldfmt::convertCase("{\\b ole} \\'e6re", TCaseMode::upper), "{\\b OLE} \\'e6re");  // a control symbol runs on over letters
+    EXPECT_EQ(mirvo::rtf::fieldfmt::convertCase("\xe6re", TCaseMode::upper), "\xe6RE");  // first letter: a to z only
 }
 
 TEST_F(Fields, UnknownOrLowerCaseCommandsKeepTheOldResult) {
@@ -213,7 +213,7 @@ TEST_F(Fields, PrivateCommandsWriteMergeData) {
     ASSERT_TRUE(evalWith("PRIVATE $$SC IFBLANK tom \"ny\""));
     EXPECT_EQ(*data.GetValue(u"tom"), u"ny");
     ASSERT_TRUE(evalWith("PRIVATE $$SC VARTEXT omtale {\\b fet} tekst"));
-    EXPECT_EQ(kavelin::text::toUtf8(*data.GetValue(u"omtale")), "\\rtf1 {\\b fet} tekst");
+    EXPECT_EQ(mirvo::text::toUtf8(*data.GetValue(u"omtale")), "\\rtf1 {\\b fet} tekst");
     EXPECT_EQ(*evalWith("MERGEFIELD omtale"), "{\\b fet} tekst");
     EXPECT_EQ(*eval("PRIVATE $$SC USEPAGESIZE"), "\\uselogicalpagesize1 ");
     EXPECT_EQ(*eval("PRIVATE $$SC REM hva som helst"), "");
@@ -336,4 +336,4 @@ TEST_F(Fields, MalformedFieldsDoNotCrash) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -9,7 +9,7 @@
 #include "app/rtf/surface.h"
 #include "common/text/encoding.h"
 
-namespace kavelin::rtf::test {
+namespace mirvo::rtf::test {
 
 struct TextCall {
     int page;
@@ -44,11 +44,11 @@ public:
         return {h * 3 / 4, h / 4, 0, h * 13 / 20, h / 6, h / 3};
     }
     int TextLength(std::u16string_view text) override {
-        if (FCharStatus.has(attr::hidden)) return 0;
+        if (FCharStatus.has(mirvo::rtf::attr::hidden)) return 0;
         return static_cast<int>(text.size()) * (FCharStatus.FHeight / 2 + FCharStatus.FExpand);
     }
     void TextOut(int x, int y, std::u16string_view text) override {
-        texts.push_back({pages, x, y, kavelin::text::toUtf8(text), FCharStatus, FColor});
+        texts.push_back({pages, x, y, mirvo::text::toUtf8(text), FCharStatus, FColor});
         ops.push_back("text");
     }
     void FillRect(const TRect& r, TColor) override {
@@ -79,4 +79,4 @@ public:
     }
 };
 
-}  // namespace kavelin::rtf::test
+}  // namespace mirvo::rtf::test

@@ -6,7 +6,7 @@
 #include "app/rtf/table.h"
 #include "fixedsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 using test::FixedSurface;
@@ -246,9 +246,9 @@ TEST(PageFormatter, ColumnsAndPageRelativeObjects) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 // A paragraph that counts its layouts.
@@ -281,4 +281,4 @@ TEST(PageFormatter, ADocumentIsLaidOutTwiceOnlyToShowItsPageCount) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -4,7 +4,7 @@
 
 #include "fixedsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 using test::FixedSurface;
@@ -144,16 +144,16 @@ TEST(ParagraphLayout, FormatCommandsChangeMeasuringAndAreNotText) {
     Laid l;
     l.p.TextOut("ab");
     l.p.ChangeFontHeight(480);
-    l.p.SetAttribute(attr::bold, true);
+    l.p.SetAttribute(mirvo::rtf::attr::bold, true);
     l.p.TextOut("cd");
-    l.p.SetAttribute(attr::bold, false);
+    l.p.SetAttribute(mirvo::rtf::attr::bold, false);
     l.p.TextOut("e");
     l.layout(9000);
     ASSERT_EQ(l.s.texts.size(), 3u);
     EXPECT_EQ(l.s.texts[1].x, 240);
-    EXPECT_TRUE(l.s.texts[1].state.has(attr::bold));
+    EXPECT_TRUE(l.s.texts[1].state.has(mirvo::rtf::attr::bold));
     EXPECT_EQ(l.s.texts[2].x, 240 + 480);
-    EXPECT_FALSE(l.s.texts[2].state.has(attr::bold));
+    EXPECT_FALSE(l.s.texts[2].state.has(mirvo::rtf::attr::bold));
     // The tallest font decides the line: ascent 360, descent 120.
     EXPECT_EQ(l.lines()[0]->GetHeight(), 480);
     EXPECT_EQ(l.s.texts[0].y, 360);
@@ -226,4 +226,4 @@ TEST(ParagraphLayout, ControlBytesInTextAreDropped) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -14,7 +14,7 @@
 
 #include "tests/support/qt_app.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 TEST(PrintOptions, DeviceModesApplyFromTheirPageOn) {
@@ -168,4 +168,4 @@ TEST(PagedOutput, SeveralLogicalPagesOnOneSheet) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -10,7 +10,7 @@
 
 #include "tests/support/qt_app.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 TEST(QtSurface, MetricsComeFromTheFontInTwips) {
@@ -26,7 +26,7 @@ TEST(QtSurface, MetricsComeFromTheFontInTwips) {
     int normal = s.TextLength(u"abc");
     s.FCharStatus.FExpand = 20;
     EXPECT_NEAR(s.TextLength(u"abc"), normal + 60, 2);
-    s.FCharStatus.FAttributes = attr::hidden;
+    s.FCharStatus.FAttributes = mirvo::rtf::attr::hidden;
     EXPECT_EQ(s.TextLength(u"abc"), 0);
     // Twice the height, twice the width.
     s.FCharStatus = {};
@@ -71,4 +71,4 @@ TEST(QtSurface, DrawsALaidOutPageInTwips) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -7,7 +7,7 @@
 #include "app/rtf/pageformatter.h"
 #include "fixedsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 std::unique_ptr<TDocument> load(const std::string& rtf) { return TRtfDocumentParser::LoadRTFDocument(rtf); }
@@ -19,10 +19,10 @@ std::string textOf(const TAttributedText& p) {
     std::string out;
     for (size_t i = 0; i < p.Buff.size();) {
         auto c = static_cast<unsigned char>(p.Buff[i]);
-        size_t len = c == cmd::format ? 4 : c == cmd::color ? 5 : (c == cmd::tab || c == cmd::graphic) ? 3 : 1;
-        if (c == cmd::tab) out += "<tab>";
-        else if (c == cmd::graphic) out += "<g>";
-        else if (c >= 32 || c == cmd::nbSpace || c == cmd::nbHyphen || c == cmd::optHyphen) out += static_cast<char>(c);
+        size_t len = c == mirvo::rtf::cmd::format ? 4 : c == mirvo::rtf::cmd::color ? 5 : (c == mirvo::rtf::cmd::tab || c == mirvo::rtf::cmd::graphic) ? 3 : 1;
+        if (c == mirvo::rtf::cmd::tab) out += "<tab>";
+        else if (c == mirvo::rtf::cmd::graphic) out += "<g>";
+        else if (c >= 32 || c == mirvo::rtf::cmd::nbSpace || c == mirvo::rtf::cmd::nbHyphen || c == mirvo::rtf::cmd::optHyphen) out += static_cast<char>(c);
         i += len;
     }
     return out;
@@ -101,9 +101,9 @@ TEST(RtfReader, GroupsRestoreTheCharacterState) {
     f.PrintDocument(*d);
     ASSERT_EQ(s.texts.size(), 2u);
     EXPECT_EQ(s.texts[0].text, "big");
-    EXPECT_TRUE(s.texts[0].state.has(attr::bold));
+    EXPECT_TRUE(s.texts[0].state.has(mirvo::rtf::attr::bold));
     EXPECT_EQ(s.texts[1].text, "small");
-    EXPECT_FALSE(s.texts[1].state.has(attr::bold));
+    EXPECT_FALSE(s.texts[1].state.has(mirvo::rtf::attr::bold));
     EXPECT_EQ(s.texts[1].state.FHeight, 240);
     EXPECT_EQ(s.texts[1].x - s.texts[0].x, 3 * 200);
 }
@@ -114,17 +114,17 @@ TEST(RtfReader, CharacterStateValues) {
         int height;
         TCharAttributes attrs;
     };
-    for (const Case& c : {Case{"\\fs", 240, 0}, Case{"\\fs30", 300, 0}, Case{"\\b", 240, attr::bold},
+    for (const Case& c : {Case{"\\fs", 240, 0}, Case{"\\fs30", 300, 0}, Case{"\\b", 240, mirvo::rtf::attr::bold},
                           Case{"\\b\\b0", 240, 0}, Case{"\\b\\i\\plain", 240, 0},
-                          Case{"\\ul\\uldb", 240, attr::underline}, Case{"\\super\\sub", 240, attr::subscript},
-                          Case{"{\\b}", 240, 0}, Case{"\\fs99999999999999", 32760, 0}, Case{"\\v", 240, attr::hidden},
-                          Case{"\\caps\\scaps0", 240, attr::caps}}) {
+                          Case{"\\ul\\uldb", 240, mirvo::rtf::attr::underline}, Case{"\\super\\sub", 240, mirvo::rtf::attr::subscript},
+                          Case{"{\\b}", 240, 0}, Case{"\\fs99999999999999", 32760, 0}, Case{"\\v", 240, mirvo::rtf::attr::hidden},
+                          Case{"\\caps\\scaps0", 240, mirvo::rtf::attr::caps}}) {
         auto d = load(std::string("{\\rtf1 ") + c.rtf + " x\\par}");
         TAttributedText& p = para(*d, 0);
         TCharStatus st = p.FStartStatus;
         for (size_t i = 0; i < p.Buff.size();) {
             auto b = static_cast<unsigned char>(p.Buff[i]);
-            if (b == cmd::format || b == cmd::color) i += p.applyCommand(i, st);
+            if (b == mirvo::rtf::cmd::format || b == mirvo::rtf::cmd::color) i += p.applyCommand(i, st);
             else ++i;
         }
         EXPECT_EQ(st.FHeight, c.height) << c.rtf;
@@ -168,7 +168,7 @@ TEST(RtfReader, ColoursAndShading) {
     TCharStatus st = p.FStartStatus;
     std::vector<TColor> seen;
     for (size_t i = 0; i < p.Buff.size();) {
-        if (static_cast<unsigned char>(p.Buff[i]) == cmd::color) {
+        if (static_cast<unsigned char>(p.Buff[i]) == mirvo::rtf::cmd::color) {
             p.applyCommand(i, st);
             seen.push_back(st.FColor);
             i += 5;
@@ -356,4 +356,4 @@ TEST(RtfReader, MalformedInputDoesNotCrash) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

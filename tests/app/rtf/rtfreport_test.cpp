@@ -8,7 +8,7 @@
 #include "app/rtf/table.h"
 #include "fixedsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 // The application's start values for the shared styles; restored after each test.
@@ -220,4 +220,4 @@ TEST_F(Report, MergeAndAutoSize) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

@@ -5,7 +5,7 @@
 #include "app/rtf/paragraph.h"
 #include "fixedsurface.h"
 
-namespace kavelin::rtf {
+namespace mirvo::rtf {
 namespace {
 
 using test::FixedSurface;
@@ -153,4 +153,4 @@ TEST(TableLayout, BordersAndVerticalMerge) {
 }
 
 }  // namespace
-}  // namespace kavelin::rtf
+}  // namespace mirvo::rtf

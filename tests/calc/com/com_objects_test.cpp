@@ -15,7 +15,7 @@
 #include "calc/errors/calc_errors.h"
 
 using namespace mirvo::com;
-using mirvo::beregning::loanErrorText;
+using mirvo::errors::loanErrorText;
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST(ComLoan, ErrorObjectGivesTheCalculatorsCode) {
     IMirvoError* error = nullptr;
     ASSERT_EQ(loan->getError(&error), S_OK);
     TComPtr<IMirvoError> owned(error);
-    mirvo::beregning::TCalcLoan fresh;
+    mirvo::loan::TCalcLoan fresh;
     const uint16_t expected = fresh.getErrorCode();
     LONG code = -1;
     EXPECT_EQ(error->get_errorCode(&code), S_OK);
@@ -387,7 +387,7 @@ TEST(ComFrameworkLoan, ResultsErrorsAndNoErrorObject) {
     EXPECT_NE(code, 0);
     BSTR msg = nullptr;
     EXPECT_EQ(unknown->get_errorMsg(&msg), S_OK);
-    EXPECT_EQ(stringView(msg), mirvo::beregning::frameworkErrorText(uint16_t(code)));
+    EXPECT_EQ(stringView(msg), mirvo::errors::frameworkErrorText(uint16_t(code)));
     freeString(msg);
     DATE date = 1;
     EXPECT_EQ(unknown->get_asDate(&date), S_OK);  // no date reading: always 0
@@ -401,7 +401,7 @@ TEST(ComResults, CreatedByAFactoryTheyAreEmpty) {
         std::u16string message;  // the text of code 0 in the class's own table
     } cases[] = {
         {CLSID_MirvoResult, loanErrorText(0)},
-        {CLSID_KavRmlnResult, mirvo::beregning::frameworkErrorText(0)},
+        {CLSID_KavRmlnResult, mirvo::errors::frameworkErrorText(0)},
     };
     for (const auto& c : cases) {
         auto r = create<IMirvoResult>(c.clsid, IID_IMirvoResult);

@@ -4,7 +4,7 @@
 
 #include "calc/errors/calc_errors.h"
 
-using namespace mirvo::beregning;
+using namespace mirvo::errors;
 
 namespace {
 

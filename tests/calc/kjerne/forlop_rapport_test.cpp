@@ -7,9 +7,12 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
 
-using namespace mirvo::beregning;
-using kavelin::finans::Datorec;
-using kavelin::finans::TReportFmtMode;
+using namespace mirvo::errors;
+using namespace mirvo::kjerne;
+using namespace mirvo::kjerne::trt;
+using namespace mirvo::loan;
+using mirvo::finans::Datorec;
+using mirvo::finans::TReportFmtMode;
 
 namespace {
 
@@ -234,11 +237,11 @@ TEST_F(Layouts, OutputSettings) {
     loan.TermbelRndFaktor = 0.01;
     EXPECT_EQ(loan.getOutputDecimalCount(), 2);
     EXPECT_EQ(loan.getOutputDateFmt(), u"DD.MM.YYYY");
-    EXPECT_EQ(loan.getPeriodFmtOption(false), kavelin::finans::pfSystem_no);
-    EXPECT_EQ(loan.getPeriodFmtOption(true), kavelin::finans::pfText_no);
+    EXPECT_EQ(loan.getPeriodFmtOption(false), mirvo::finans::pfSystem_no);
+    EXPECT_EQ(loan.getPeriodFmtOption(true), mirvo::finans::pfText_no);
     loan.mode = TRunMode::engelsk();
-    EXPECT_EQ(loan.getPeriodFmtOption(false), kavelin::finans::pfSystem_en);
-    EXPECT_EQ(loan.getPeriodFmtOption(true), kavelin::finans::pfText_en);
+    EXPECT_EQ(loan.getPeriodFmtOption(false), mirvo::finans::pfSystem_en);
+    EXPECT_EQ(loan.getPeriodFmtOption(true), mirvo::finans::pfText_en);
 }
 
 }  // namespace

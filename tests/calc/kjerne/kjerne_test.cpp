@@ -14,9 +14,11 @@
 #include "common/finans/rente360.h"
 #include "tests/support/annuity.h"
 
-using namespace mirvo::beregning;
-using kavelin::finans::Datorec;
-using kavelin::finans::TWordDate;
+using namespace mirvo::kjerne;
+using namespace mirvo::kjerne::trt;
+using namespace mirvo::loan;
+using mirvo::finans::Datorec;
+using mirvo::finans::TWordDate;
 
 namespace {
 
@@ -308,7 +310,7 @@ double effektivRente(const std::vector<std::pair<Datorec, double>>& flows) {
     auto npv = [&](double r) {
         double s = 0;
         for (const auto& [d, x] : flows)
-            s += x * std::pow(1 + r, -kavelin::finans::Dager360(d, flows.front().first) / 360.0);
+            s += x * std::pow(1 + r, -mirvo::finans::Dager360(d, flows.front().first) / 360.0);
         return s;
     };
     double lo = -0.5, hi = 1.0;
@@ -731,7 +733,7 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
         uint16_t feil = l.Input(u16(laan + ";LBELOP=" + std::to_string(belop)));
         if (!feil) feil = l.kalkuler();
         const double ordinaer = l.innbnr >= 2 ? l.forrigeInnbet : l.EL(0).terminbelop;
-        return feil == 0 && kavelin::finans::Dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
+        return feil == 0 && mirvo::finans::Dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
                l.sisteInnbet <= ordinaer;
     };
     int runder[2] = {};

@@ -3,8 +3,10 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/kjerne/laandef.h"
 
-using namespace mirvo::beregning;
-using kavelin::finans::Datorec;
+using namespace mirvo::errors;
+using namespace mirvo::kjerne;
+using namespace mirvo::kjerne::laanetyper;
+using mirvo::finans::Datorec;
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include "calc/loan/calc_loan.h"
 #include "calc/loan/value_syntax.h"
 
-using namespace mirvo::beregning;
-using kavelin::finans::Datorec;
+using namespace mirvo::kjerne;
+using namespace mirvo::loan;
+using namespace mirvo::loan::verdi;
+using mirvo::finans::Datorec;
 
 namespace {
 
@@ -162,7 +164,7 @@ TEST(LoanInput, ModeOneSwitchesToEnglishAndNewLayout) {
     EXPECT_EQ(loan.Input(u"MODE=1"), 0);
     EXPECT_EQ(loan.mode.FId, 1);
     EXPECT_EQ(loan.mode.rc_inst, u'I');
-    EXPECT_EQ(loan.writer.mode(), kavelin::finans::TReportFmtMode::rmNew);
+    EXPECT_EQ(loan.writer.mode(), mirvo::finans::TReportFmtMode::rmNew);
     EXPECT_EQ(loan.writer.dateFmt(), u"YYYY-MM-DD");
 }
 

@@ -7,8 +7,9 @@
 
 #include "calc/loan/calc_loan.h"
 
-using namespace mirvo::beregning;
-using kavelin::finans::Datorec;
+using namespace mirvo::kjerne;
+using namespace mirvo::loan;
+using mirvo::finans::Datorec;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include "calc/loan/calc_loan.h"
 
-using namespace mirvo::beregning;
+using namespace mirvo::kjerne;
+using namespace mirvo::loan;
+using namespace mirvo::shared;
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/margin_merge.h"
 
-using namespace mirvo::beregning;
-using kavelin::finans::TReportOutput;
+using namespace mirvo::errors;
+using namespace mirvo::loan;
+using mirvo::finans::TReportOutput;
 
 namespace {
 

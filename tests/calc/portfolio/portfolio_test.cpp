@@ -13,7 +13,10 @@
 #include "common/utils/error.h"
 #include "tests/support/plan_tekst.h"
 
-using namespace mirvo::beregning;
+using namespace mirvo::errors;
+using namespace mirvo::loan;
+using namespace mirvo::portfolio;
+using namespace mirvo::shared;
 using testplan::linjer;
 using testplan::Rad;
 using testplan::tall;

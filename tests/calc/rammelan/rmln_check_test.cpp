@@ -6,10 +6,10 @@
 #include "calc/rammelan/rmln.h"
 #include "common/text/encoding.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 namespace {
 
-std::string utf8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string utf8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 uint16_t request(TRMLN& rl, std::u16string_view id = u"VERSJON", int32_t param = 0) {
     char16_t out[64] = u"stale";
@@ -141,4 +141,4 @@ TEST(RmlnCheck, RunsOnceThenLaterInputsStandAsGiven) {
 }
 
 }  // namespace
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

@@ -7,10 +7,10 @@
 #include "calc/rammelan/rmln.h"
 #include "common/text/encoding.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 namespace {
 
-std::string utf8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string utf8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 struct PairCase {
     std::u16string pair;
@@ -149,4 +149,4 @@ TEST(RmlnInput, DateFormatGoesToTheWriter) {
 }
 
 }  // namespace
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

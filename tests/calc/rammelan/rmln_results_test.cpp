@@ -10,10 +10,10 @@
 #include "calc/rammelan/rmln.h"
 #include "common/text/encoding.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 namespace {
 
-std::string utf8(const std::u16string& s) { return kavelin::text::toUtf8(s); }
+std::string utf8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 
 struct Answer {
     uint16_t code;
@@ -199,7 +199,7 @@ TEST_F(RmlnResults, BufferRules) {
 TEST_F(RmlnResults, JsonMode) {
     input(kOrd);
     input(u"UTNGRAD0=50;UTNGRAD1=100");
-    rl.initReportMode(kavelin::finans::TReportFmtMode::rmJSON);
+    rl.initReportMode(mirvo::finans::TReportFmtMode::rmJSON);
     EXPECT_EQ(get(u"FORLOP", 50).text, "[50,500000,0,0,30000,0,6.136,6.136]");
     EXPECT_EQ(get(u"FORLOPA", 0).text,
               "[[50,500000,0,0,30000,0,6.136,6.136],[100,1000000,0,0,60000,0,6.136,6.136]]");
@@ -207,4 +207,4 @@ TEST_F(RmlnResults, JsonMode) {
 }
 
 }  // namespace
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

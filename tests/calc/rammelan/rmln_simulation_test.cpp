@@ -9,7 +9,7 @@
 #include "calc/rammelan/rmln.h"
 #include "calc/rammelan/rmln_simuler.h"
 
-namespace mirvo::beregning {
+namespace mirvo::rammelan {
 namespace {
 
 // Runs the check through a request, then one simulation.
@@ -199,7 +199,7 @@ TEST(RmlnSimulation, LongPeriodLosesNoPayment) {
 
 TEST(RmlnSimulation, NothingWithoutALimit) {
     TRmlnData d;
-    kavelin::finans::TRntDato kalender;
+    mirvo::finans::TRntDato kalender;
     TRmlnVerdier v = simulerRammelaan(d, 50, kalender);
     EXPECT_EQ(v.utnyttet, 0);
     EXPECT_EQ(v.effRente, 0);
@@ -209,11 +209,11 @@ TEST(RmlnSimulation, PeriodBeyondTheDateRangeThrows) {
     TRmlnData d;
     d.tranche[0].bevilgning = 1000;
     d.avtalePer = 12 * 150;
-    kavelin::finans::TRntDato kalender;
+    mirvo::finans::TRntDato kalender;
     EXPECT_ANY_THROW(simulerRammelaan(d, 50, kalender));
     d.avtalePer = 2147483647;
     EXPECT_ANY_THROW(simulerRammelaan(d, 50, kalender));
 }
 
 }  // namespace
-}  // namespace mirvo::beregning
+}  // namespace mirvo::rammelan

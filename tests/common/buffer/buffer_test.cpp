@@ -8,7 +8,8 @@
 #include "common/buffer/namevaluelist.h"
 #include "common/utils/error.h"
 
-using namespace kavelin;
+using namespace mirvo;
+using namespace mirvo::buffer;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/utils/error.h"
 
-using namespace kavelin::finans;
+using namespace mirvo::finans;
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(EffRente, DatesOutOfOrderThrow) {
     try {
         er.inserec(D(2024, 5, 1), 1050);
         FAIL();
-    } catch (const kavelin::utils::EKavelin& e) {
+    } catch (const mirvo::utils::EKavelin& e) {
         EXPECT_EQ(e.message(), u"Feil datorekkefølge på innmating av beløpsstrømmen til TEffRente.inserec-metoden");
     }
     EXPECT_TRUE(er.erArr()->effrerror());

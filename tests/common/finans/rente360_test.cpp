@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavelin::finans;
+using namespace mirvo::finans;
 
 namespace {
 

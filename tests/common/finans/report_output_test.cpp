@@ -7,7 +7,7 @@
 
 #include "common/finans/report_output.h"
 
-using namespace kavelin::finans;
+using namespace mirvo::finans;
 
 namespace {
 

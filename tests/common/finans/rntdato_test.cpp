@@ -9,8 +9,8 @@
 
 #include "common/utils/error.h"
 
-using namespace kavelin::finans;
-using kavelin::utils::EDatoUtenforOmraade;
+using namespace mirvo::finans;
+using mirvo::utils::EDatoUtenforOmraade;
 
 namespace {
 

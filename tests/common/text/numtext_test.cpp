@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-using kavelin::text::fixedText;
-using kavelin::text::intText;
+using mirvo::text::fixedText;
+using mirvo::text::intText;
 
 TEST(NumText, FixedPointRoundsHalfToEvenAndDropsTheSignOfZero) {
     struct Case {
@@ -41,7 +41,7 @@ TEST(NumText, GroupedDigits) {
     for (const auto& t : tilfeller) {
         char16_t buf[32];
         char16_t* end = buf + 32;
-        const char16_t* p = kavelin::text::groupedIntChars(t.n, u' ', end);
+        const char16_t* p = mirvo::text::groupedIntChars(t.n, u' ', end);
         EXPECT_EQ(std::u16string(p, size_t(end - p)), std::u16string(t.tekst)) << t.n;
     }
 }

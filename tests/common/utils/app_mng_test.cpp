@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-using namespace kavelin::utils;
+using namespace mirvo::utils;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;

@@ -13,7 +13,7 @@
 
 #include "common/utils/file_utils.h"
 
-using namespace kavelin::utils;
+using namespace mirvo::utils;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;

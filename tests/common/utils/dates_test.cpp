@@ -5,8 +5,8 @@
 
 #include "common/utils/error.h"
 
-using kavelin::finans::Datorec;
-using namespace kavelin::utils;
+using mirvo::finans::Datorec;
+using namespace mirvo::utils;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-using namespace kavelin::utils;
+using namespace mirvo::utils;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace kavelin::utils;
+using namespace mirvo::utils;
 using mirvo::test::TempDir;
 
 namespace {

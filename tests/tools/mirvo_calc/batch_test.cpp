@@ -23,12 +23,12 @@ namespace {
 std::string direct(const std::string& input, const std::string& id, bool& ok) {
     void* h = MVinitialize();
     std::u16string buf(1 << 20, u'\0');
-    uint32_t code = MVinput_w(h, kavelin::text::fromUtf8(input).c_str());
+    uint32_t code = MVinput_w(h, mirvo::text::fromUtf8(input).c_str());
     if (code == 0)
-        code = MVgetresult_w(h, kavelin::text::fromUtf8(id).c_str(), 99, buf.data(), uint32_t(buf.size()));
+        code = MVgetresult_w(h, mirvo::text::fromUtf8(id).c_str(), 99, buf.data(), uint32_t(buf.size()));
     MVterminate(h);
     ok = code == 0;
-    return kavelin::text::toUtf8(buf.c_str());
+    return mirvo::text::toUtf8(buf.c_str());
 }
 
 std::string jsonText(const std::string& s) {

@@ -23,22 +23,23 @@
 
 #include <cstdlib>
 
+using namespace mirvo::frame::input;
 using namespace mirvo::mng;
-using kavelin::activex::TOleVariant;
-using kavelin::activex::variantText;
-using kavelin::text::toUtf8;
-using mirvo::frame::TFrameLoanInput;
-using mirvo::frame::TFrameNblnInput;
-using mirvo::frame::TFrameRmlnInput;
+using mirvo::ui::script::TOleVariant;
+using mirvo::ui::script::variantText;
+using mirvo::text::toUtf8;
+using mirvo::frame::input::TFrameLoanInput;
+using mirvo::frame::input::TFrameNblnInput;
+using mirvo::frame::input::TFrameRmlnInput;
 using mirvo::test::dataFile;
 using mirvo::test::TempDir;
 namespace fs = std::filesystem;
-namespace op = mirvo::oppsett;
-namespace kf = kavelin::fmt;
+namespace op = mirvo::ui::config;
+namespace kf = mirvo::frame::input;
 
 namespace {
 
-using kavelin::text::qs;
+using mirvo::ui::qs;
 
 op::TInputElementAltOppsettListe& placeOf(op::TProduktOppsettListe& cfg, int product, std::u16string_view window,
                                           std::u16string_view id) {
@@ -72,7 +73,7 @@ protected:
                                          });
     }
     TFrameLoanInput& show(TProductData& loan) {
-        frame = mirvo::frame::createInputFrame(loan);
+        frame = mirvo::frame::input::createInputFrame(loan);
         frame->resize(520, 700);
         frame->setLoan(&loan);
         QObject::connect(frame.get(), &TFrameLoanInput::edited, [this] { ++edits; });
@@ -214,14 +215,14 @@ TEST_F(InputWnd, NumberFormatsSignDecimalsAndHiddenZero) {
     show(loan);
     TLabelAndField& rate = field(u"Initial", u"RNTSATS");
     typeInto(rate.fieldCtrl(), "-12,5");
-    EXPECT_DOUBLE_EQ(kavelin::activex::variantNumber(item(loan, u"Initial", u"RNTSATS").value().v), -12.5);
+    EXPECT_DOUBLE_EQ(mirvo::ui::script::variantNumber(item(loan, u"Initial", u"RNTSATS").value().v), -12.5);
     rate.setValue(TOleVariant::fromDouble(-3));
     EXPECT_EQ(static_cast<QLineEdit*>(rate.fieldCtrl())->text(), "-3,00");
     TLabelAndField& fee = field(u"Initial", u"ETBLGBYR");
     fee.setValue(TOleVariant::fromDouble(0));
     EXPECT_EQ(static_cast<QLineEdit*>(fee.fieldCtrl())->text(), "");
     fee.setValue(TOleVariant::fromText(u"abc"));  // no number: shows 0 (hidden here)
-    EXPECT_DOUBLE_EQ(kavelin::activex::variantNumber(fee.value().v), 0);
+    EXPECT_DOUBLE_EQ(mirvo::ui::script::variantNumber(fee.value().v), 0);
 }
 
 TEST_F(InputWnd, AlternativesShowAChooserAndSwitchTheActiveItem) {
@@ -395,7 +396,7 @@ TEST_F(InputWnd, FrameworkLoanFrameShowsPartsWithVisibleFields) {
     const char* titles[] = {"Ordinær bevilgning", "Tilleggsbevilgning", "Tilleggsbevilgning 2 ", "Utnyttelsesprovisjon",
                             "Trapperente", "Overtrekk", "Kontohold", "Beregn for utnyttelsesgrader"};
     for (int i = 1; i <= 8; ++i) {
-        const std::u16string part = u"Part" + kavelin::text::intText(i);
+        const std::u16string part = u"Part" + mirvo::text::intText(i);
         SCOPED_TRACE(i);
         QWidget* area = f.area(part);
         ASSERT_NE(area, nullptr);

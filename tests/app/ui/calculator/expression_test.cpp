@@ -4,10 +4,10 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::expressionscript {
+namespace mirvo::ui::calculator {
 namespace {
 
-std::string u8(std::u16string_view s) { return text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 double eval(std::u16string_view text, TMergeEvent merge = nullptr) {
     TExpression e;
@@ -130,4 +130,4 @@ TEST(Expression, NamesAreAskedOfTheMergeHandler) {
 }
 
 }  // namespace
-}  // namespace kavelin::expressionscript
+}  // namespace mirvo::ui::calculator

@@ -4,10 +4,10 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::calculator {
+namespace mirvo::ui::calculator {
 namespace {
 
-std::string u8(std::u16string_view s) { return text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 struct KalkulatorTest : ::testing::Test {
     TKalkulator k;
@@ -143,4 +143,4 @@ TEST_F(KalkulatorTest, ButtonsAndHugeInput) {
 }
 
 }  // namespace
-}  // namespace kavelin::calculator
+}  // namespace mirvo::ui::calculator

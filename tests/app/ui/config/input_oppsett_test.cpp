@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace mirvo::oppsett;
+using namespace mirvo::ui::config;
 
 TEST(InputElement, NewObjectsHaveTheirDefaults) {
     TInputElementOppsett f;

@@ -7,7 +7,7 @@
 
 #include <map>
 
-using namespace mirvo::oppsett;
+using namespace mirvo::ui::config;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
@@ -348,7 +348,7 @@ TEST_F(CfgFileTest, ImportedLoanFindsItsProductByLoanType) {
     serie.InputOppsettListe().itemByID(u"Initial").addInputAltListe().add().SetID(u"LnType");
     serie.InputOppsettListe()[0].getInputElement(u"LNTYPE")->SetdefaultValue(u"SERIE");
     l->clearChangeFlags();
-    kavelin::xml::TXMLDoc doc;
+    mirvo::ui::xml::TXMLDoc doc;
     doc.setText(u"<loan><lntype>serie</lntype></loan>");
     EXPECT_EQ(l->findClosestProductID(*doc.root()), 2);
     doc.setText(u"<loan><lntype>annuitet</lntype></loan>");

@@ -13,7 +13,7 @@
 #include <regex>
 #include <set>
 
-using namespace mirvo::oppsett;
+using namespace mirvo::ui::config;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 namespace fs = std::filesystem;
@@ -67,10 +67,10 @@ void checkWindow(const TInputOppsett& w, TProduktGruppe group, const std::string
             EXPECT_FALSE(f.labelText().empty()) << at;
             EXPECT_FALSE(f.hint().empty()) << at;
             if (f.kind() == TCtrlKind::ckNum) {
-                EXPECT_TRUE(kavelin::fmt::TTextFmt(f.inputFmt()).isNumber()) << at;
+                EXPECT_TRUE(mirvo::ui::fmt::TTextFmt(f.inputFmt()).isNumber()) << at;
             }
             if (f.kind() == TCtrlKind::ckDatetime) {
-                EXPECT_EQ(kavelin::fmt::TTextFmt(f.inputFmt()).kind(), kavelin::fmt::TTextFmtKind::fkDatetime) << at;
+                EXPECT_EQ(mirvo::ui::fmt::TTextFmt(f.inputFmt()).kind(), mirvo::ui::fmt::TTextFmtKind::fkDatetime) << at;
             }
             if (hasChoices(f.kind())) {
                 EXPECT_FALSE(f.inputChoices().empty()) << at;
@@ -79,7 +79,7 @@ void checkWindow(const TInputOppsett& w, TProduktGruppe group, const std::string
             if (group == TProduktGruppe::pgRammelaan) {
                 EXPECT_TRUE(isFrameworkKeyword(f.ID())) << at;
             } else {
-                mirvo::beregning::TCalcLoan loan;
+                mirvo::loan::TCalcLoan loan;
                 EXPECT_EQ(loan.InputPairAlt(f.ID(), sampleValue(f)), 0) << at << "=" << narrow(sampleValue(f));
             }
         }
@@ -131,7 +131,7 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
 }
 
 TEST(StandardData, AvailableFieldsOfferValidWindows) {
-    kavelin::xml::TXMLDoc doc;
+    mirvo::ui::xml::TXMLDoc doc;
     doc.Load(dataFile("AvailableFields.xml"));
     const std::pair<const char16_t*, std::vector<std::u16string>> types[] = {
         {u"NBLN", {u"Initial", u"Changes", u"Details"}},

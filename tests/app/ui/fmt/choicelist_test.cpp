@@ -4,10 +4,10 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
-std::string u8(std::u16string_view s) { return text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 TEST(ChoiceList, EqualsItemsAndLookUps) {
     TChoiceList l;
@@ -85,4 +85,4 @@ TEST(ChoiceFmt, KeysToTextsAndBack) {
 }
 
 }  // namespace
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

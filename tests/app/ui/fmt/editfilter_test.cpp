@@ -4,10 +4,10 @@
 
 #include "common/text/encoding.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
-std::string u8(std::u16string_view s) { return text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 struct FakeEdit : TEditOwner {
     std::u16string t;
@@ -123,4 +123,4 @@ TEST(CalculatorKeys, VirtualKeysToOperators) {
 }
 
 }  // namespace
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
 TEST(NumText, ReadsCommaOrPointAndGivesNothingForJunk) {
@@ -15,4 +15,4 @@ TEST(NumText, ReadsCommaOrPointAndGivesNothingForJunk) {
 }
 
 }  // namespace
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -6,10 +6,10 @@
 #include "app/ui/fmt/masktext.h"
 #include "common/text/encoding.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
-std::string u8(std::u16string_view s) { return text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 // Types the characters one by one at the end; stops at the first refusal.
 std::string typed(const TTextFilter& f, std::u16string_view keys, std::u16string start = u"") {
@@ -188,7 +188,7 @@ TEST(TextFilterValues, NumbersThroughFactorAndPostfix) {
 }
 
 TEST(TextFilterValues, DatesInTheMask) {
-    using finans::Datorec;
+    using mirvo::finans::Datorec;
     TTextFilter f(u"DD.MM.YYYY");
     f.setSaveLiterals(true);
     f.setAsDate(Datorec::ymd(2024, 2, 29));
@@ -252,4 +252,4 @@ TEST(DatetimeEditing, SpreadsDigitsOverTheParts) {
 }
 
 }  // namespace
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

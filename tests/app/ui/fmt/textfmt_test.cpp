@@ -5,10 +5,10 @@
 #include "app/ui/fmt/fmterror.h"
 #include "common/text/encoding.h"
 
-namespace kavelin::fmt {
+namespace mirvo::ui::fmt {
 namespace {
 
-std::string u8(std::u16string_view s) { return text::toUtf8(s); }
+std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 struct Case {
     const char16_t* mask;
@@ -225,4 +225,4 @@ TEST(TextFmt, ClassLevelConversions) {
 }
 
 }  // namespace
-}  // namespace kavelin::fmt
+}  // namespace mirvo::ui::fmt

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavelin::ini;
+using namespace mirvo::ui::ini;
 
 TEST(IniValues, FloatsAreWrittenWithADecimalComma) {
     struct Case {
@@ -22,7 +22,7 @@ TEST(IniValues, FloatsAreReadWithCommaOrPoint) {
         double v;
     } cases[] = {{u"2,5", 2.5},   {u"2.5", 2.5}, {u" -0,125 ", -0.125}, {u"1 234,5", 0}, {u"abc", 0},
                  {u"", 0},        {u"1e3", 1000}, {u"+4", 4},           {u"2,5x", 0},    {u"inf", 0}};
-    for (const auto& c : cases) EXPECT_EQ(parseIniFloat(c.text), c.v) << kavelin::text::toUtf8(c.text);
+    for (const auto& c : cases) EXPECT_EQ(parseIniFloat(c.text), c.v) << mirvo::text::toUtf8(c.text);
 }
 
 TEST(IniValues, Integers) {
@@ -36,9 +36,9 @@ TEST(IniValues, Integers) {
 
 TEST(IniValues, Booleans) {
     for (std::u16string_view t : {u"Ja", u"J", u"Yes", u"x", u"True", u"1", u"sann", u"ja"})
-        EXPECT_TRUE(parseIniBool(t)) << kavelin::text::toUtf8(t);
+        EXPECT_TRUE(parseIniBool(t)) << mirvo::text::toUtf8(t);
     for (std::u16string_view t : {u"Nei", u"No", u"0", u"Usann", u"False", u"", u"?"})
-        EXPECT_FALSE(parseIniBool(t)) << kavelin::text::toUtf8(t);
+        EXPECT_FALSE(parseIniBool(t)) << mirvo::text::toUtf8(t);
     EXPECT_EQ(formatIniBool(true), u"Ja");
     EXPECT_EQ(formatIniBool(false), u"Nei");
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavelin::ini;
+using namespace mirvo::ui::ini;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;

@@ -8,8 +8,8 @@
 
 #include <map>
 
-using namespace kavelin::activex;
-using kavelin::text::toUtf8;
+using namespace mirvo::ui::script;
+using mirvo::text::toUtf8;
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
                      return TOleVariant::fromDouble(variantNumber(a[0].v) - variantNumber(a[1].v));
                  }});
         publish({u"fail", {}, {}, [](std::span<const TOleVariant>) -> TOleVariant {
-                     throw kavelin::utils::EKavelin(u"feil i metoden");
+                     throw mirvo::utils::EKavelin(u"feil i metoden");
                  }});
     }
     TOleVariant value;

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavelin::utils;
+using namespace mirvo::ui::settings;
+using namespace mirvo::utils;
 using mirvo::test::readBytes;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavelin::utils;
+using namespace mirvo::ui::settings;
 using mirvo::test::TempDir;
 using mirvo::test::writeBytes;
 

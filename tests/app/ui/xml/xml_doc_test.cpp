@@ -8,9 +8,9 @@
 
 #include <sstream>
 
-using namespace kavelin::xml;
-using kavelin::text::fromUtf8;
-using kavelin::text::toUtf8;
+using namespace mirvo::ui::xml;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
 using mirvo::test::TempDir;
 
 namespace {
@@ -353,7 +353,7 @@ TEST(XmlFiles, SavingWithoutRootAndLoadingAMissingFileFail) {
     TXMLDoc doc;
     EXPECT_EQ(errorOf([&] { doc.Save(dir / "x.xml"); }), "Kan ikke lagre XML uten rotelement");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.xml"));
-    EXPECT_THROW(doc.Load(dir / "missing.xml"), kavelin::utils::EFOpenError);
+    EXPECT_THROW(doc.Load(dir / "missing.xml"), mirvo::utils::EFOpenError);
 }
 
 TEST(XmlFiles, FailedSaveLeavesTheOldFile) {
