@@ -88,9 +88,9 @@ void BM_PaymentPlanToPdf(benchmark::State& state) {
     TRtfReport r;
     buildPlan(r);
     auto dir = benchDir();
-    r.SaveToFile(dir / "betalingsplan_30aar.rtf");
-    for (auto _ : state) r.SaveToPDF(dir / "betalingsplan_30aar.pdf");
-    state.counters["rader"] = r.RowCount();
+    r.saveToFile(dir / "betalingsplan_30aar.rtf");
+    for (auto _ : state) r.saveToPDF(dir / "betalingsplan_30aar.pdf");
+    state.counters["rader"] = r.rowCount();
 }
 BENCHMARK(BM_PaymentPlanToPdf)->Unit(benchmark::kMillisecond);
 
@@ -99,8 +99,8 @@ void BM_PaymentPlanReadRtf(benchmark::State& state) {
     ensureApp();
     TRtfReport r;
     buildPlan(r);
-    std::string rtf = r.RtfText();
-    for (auto _ : state) benchmark::DoNotOptimize(TRtfDocumentParser::LoadRTFDocument(rtf));
+    std::string rtf = r.rtfText();
+    for (auto _ : state) benchmark::DoNotOptimize(TRtfDocumentParser::loadRTFDocument(rtf));
 }
 BENCHMARK(BM_PaymentPlanReadRtf)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +111,7 @@ void BM_ManyFontsReadRtf(benchmark::State& state) {
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
     for (int64_t i = 0; i < state.range(0); ++i) rtf += "{\\f" + std::to_string(i) + "\\fswiss F" + std::to_string(i) + ";}";
     rtf += "}\\f" + std::to_string(state.range(0) - 1) + " x\\par}";
-    for (auto _ : state) benchmark::DoNotOptimize(TRtfDocumentParser::LoadRTFDocument(rtf));
+    for (auto _ : state) benchmark::DoNotOptimize(TRtfDocumentParser::loadRTFDocument(rtf));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ManyFontsReadRtf)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);

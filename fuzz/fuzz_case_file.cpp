@@ -75,7 +75,7 @@ std::vector<std::u16string> calcTexts(mng::TPortfolioData& sak) {
     std::vector<std::u16string> out;
     for (size_t i = 0; i < sak.count(); ++i) {
         try {
-            out.push_back(sak.getItem(i).GetcalcDataStr());
+            out.push_back(sak.getItem(i).getCalcDataStr());
         } catch (const std::exception&) {
             out.push_back(u"<feil>");
         }

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view rtf(reinterpret_cast<const char*>(data), size);
     try {
-        auto doc = mirvo::rtf::TRtfDocumentParser::LoadRTFDocument(rtf);
+        auto doc = mirvo::rtf::TRtfDocumentParser::loadRTFDocument(rtf);
         (void)doc;
     } catch (const std::exception&) {
         // A refused document is a clean answer.

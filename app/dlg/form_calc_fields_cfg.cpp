@@ -72,7 +72,7 @@ void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& lis
         TRow r{row, e.ID(), nullptr, nullptr, nullptr};
         QCheckBox** boxes[3] = {&r.mini, &r.std, &r.print};
         const char* names[3] = {"cbMini", "cbStd", "cbPrint"};
-        const bool values[3] = {e.VisibleInMiniView(), e.VisibleInStdView(), e.VisibleInPrint()};
+        const bool values[3] = {e.visibleInMiniView(), e.visibleInStdView(), e.visibleInPrint()};
         for (int c = 0; c < 3; ++c) {
             auto* box = new QCheckBox(row);
             setName(box, names[c]);
@@ -100,9 +100,9 @@ void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& lis
 void TFrameCalcListCfg::commitChanges(ui::config::TBeregnetOppsettListe& list) const {
     for (const TRow& r : FRows) {
         ui::config::TBeregnetElementOppsett& e = list.itemByID(r.id);
-        e.SetVisibleInMiniView(r.mini->isChecked());
-        e.SetVisibleInStdView(r.std->isChecked());
-        e.SetVisibleInPrint(r.print->isChecked());
+        e.setVisibleInMiniView(r.mini->isChecked());
+        e.setVisibleInStdView(r.std->isChecked());
+        e.setVisibleInPrint(r.print->isChecked());
     }
 }
 

@@ -157,12 +157,12 @@ void TFormInsertElement::insertInto(TInputOppsett& window,
             break;
         case 1: {
             TInputElementOppsett& f = window.addInputAltListe().add();
-            if (nextID) f.SetID(nextID(u"FELT"));
+            if (nextID) f.setID(nextID(u"FELT"));
             break;
         }
         case 2: {
             TSkilleElementOppsett& s = window.addSeparator();
-            if (nextID) s.SetID(nextID(u"SKILLE"));
+            if (nextID) s.setID(nextID(u"SKILLE"));
             break;
         }
         default: throw mirvo::utils::EKavelin(u"Ukjent type skjermelement!");
@@ -332,7 +332,7 @@ bool TFrameListInputOppsett::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress)
         for (auto* w = qobject_cast<QWidget*>(watched); w && w != pnElements; w = w->parentWidget())
             if (auto it = FPanels.find(w); it != FPanels.end()) {
-                FViewMng->SetFocused(it->second);
+                FViewMng->setFocused(it->second);
                 break;
             }
     return QWidget::eventFilter(watched, event);
@@ -360,7 +360,7 @@ TFrameListInputOppsett::TLocation TFrameListInputOppsett::locate(const TSkjermEl
 }
 
 void TFrameListInputOppsett::focusElement(const TSkjermElementOppsett* element) {
-    if (frame::input::TWndElement* e = elementOf(element)) FViewMng->SetFocused(e);
+    if (frame::input::TWndElement* e = elementOf(element)) FViewMng->setFocused(e);
 }
 
 void TFrameListInputOppsett::onFocus(frame::input::TWndElement& e) {
@@ -575,11 +575,11 @@ TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetu
         connect(page->btnOK, &QPushButton::clicked, this, &QDialog::accept);
         connect(page->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
         page->initGruppe(group);
-        ui::config::TInputOppsettListe& windows = product.InputOppsettListe();
+        ui::config::TInputOppsettListe& windows = product.inputOppsettListe();
         if (FSetup.readOnly && windows.indexOf(p.window) < 0) {
             // Looked at only: the product is not given the missing window.
             TInputOppsett empty;
-            empty.SetID(p.window);
+            empty.setID(p.window);
             page->putList(empty);
         } else {
             const bool isNew = windows.indexOf(p.window) < 0;
@@ -598,7 +598,7 @@ std::u16string TFormInputOppsett::nextID(std::u16string_view prefix) const {
     std::vector<std::u16string> used;
     // Every window of the product, the pages' working copies in place of
     // the windows they edit.
-    const ui::config::TInputOppsettListe& windows = FProduct.InputOppsettListe();
+    const ui::config::TInputOppsettListe& windows = FProduct.inputOppsettListe();
     for (size_t i = 0; i < windows.count(); ++i) {
         const auto it = std::find(FWindowIDs.begin(), FWindowIDs.end(), windows[i].ID());
         if (it == FWindowIDs.end()) allIDs(windows[i], used);
@@ -623,7 +623,7 @@ void TFormInputOppsett::accept() {
 }
 
 void TFormInputOppsett::commit() {
-    ui::config::TInputOppsettListe& windows = FProduct.InputOppsettListe();
+    ui::config::TInputOppsettListe& windows = FProduct.inputOppsettListe();
     for (size_t i = 0; i < FPages.size(); ++i) FPages[i]->getList(windows.itemByID(FWindowIDs[i]));
 }
 

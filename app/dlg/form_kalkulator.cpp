@@ -177,7 +177,7 @@ bool TFormKalkulator::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-bool KalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent) {
+bool kalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent) {
     TFormKalkulator form(parent ? parent : QApplication::activeWindow());
     form.start(value, initialOp);
     if (form.exec() != QDialog::Accepted) return false;
@@ -186,7 +186,7 @@ bool KalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent
 }
 
 void installKalkulator() {
-    ui::fmt::installCalculator([](double& value, std::u16string_view op) { return KalkulatorDlg(value, op); });
+    ui::fmt::installCalculator([](double& value, std::u16string_view op) { return kalkulatorDlg(value, op); });
 }
 
 }  // namespace mirvo::dlg

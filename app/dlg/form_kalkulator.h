@@ -50,7 +50,7 @@ private:
 };
 
 // Shows the calculator modally; true on OK, and `value` then holds the result.
-bool KalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent = nullptr);
+bool kalkulatorDlg(double& value, std::u16string_view initialOp, QWidget* parent = nullptr);
 // Makes KalkulatorDlg the calculator of the number fields (Ctrl + operator).
 void installKalkulator();
 

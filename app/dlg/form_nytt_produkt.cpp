@@ -92,7 +92,7 @@ ui::config::TProduktOppsett* createProdukt(QWidget* parent, ui::config::TProdukt
     if (mal != 0)
         if (const ui::config::TProduktOppsett* source = draft.itemById(mal)) p.assign(*source);
     p.SetBeskrivelse(dlg.edProduktnavn->text().toStdU16String());
-    p.SetProduktgruppe(ui::config::produktGruppeOf(dlg.produktgruppe()));
+    p.setProduktgruppe(ui::config::produktGruppeOf(dlg.produktgruppe()));
     return &p;
 }
 

@@ -129,7 +129,7 @@ TFrameProdCfgItem& TProdCfgList::add(const ui::config::TProduktOppsett& product)
     auto* e = new TFrameProdCfgItem(FOwner.pnList, product.ID());
     setName(e, ("cfgItems" + std::to_string(FCreateCounter)).c_str());
     e->txProduktBeskr->setText(qs(product.Beskrivelse()));
-    e->txProduktGruppe->setText(qs(product.GetProduktgruppeStr()));
+    e->txProduktGruppe->setText(qs(product.getProduktgruppeStr()));
     QObject::connect(e->btnKonfigurer, &QPushButton::clicked, &FOwner, [this, e] { btnKonfigurerClick(*e); });
     QObject::connect(e->btnDelete, &QPushButton::clicked, &FOwner, [this, e] { deleteClick(*e); });
     QObject::connect(e->btnMoveUp, &QPushButton::clicked, &FOwner, [this, e] { moveUpClick(*e); });
@@ -238,13 +238,13 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
                 break;
             case u'B':
                 if (group == TProduktGruppe::pgRammelaan) {
-                    if (ro && product->RapportOppsettListe().indexOf(u"StdRapport") < 0) break;
-                    editCalcFieldsCfg(parent, u"Beregning", product->RapportOppsettListe().itemByID(u"StdRapport"),
+                    if (ro && product->rapportOppsettListe().indexOf(u"StdRapport") < 0) break;
+                    editCalcFieldsCfg(parent, u"Beregning", product->rapportOppsettListe().itemByID(u"StdRapport"),
                                       cvAll, ro);
                 }
                 break;
             default:
-                if (group == TProduktGruppe::pgNedbetlaan) editRapportOppsett(parent, key, product->RapportOppsettListe(), ro);
+                if (group == TProduktGruppe::pgNedbetlaan) editRapportOppsett(parent, key, product->rapportOppsettListe(), ro);
                 break;
         }
     });
@@ -370,7 +370,7 @@ void TFormProduktKonfig::nyttProdukt() {
 }
 
 void TFormProduktKonfig::fellesMenuClick(char16_t key) {
-    runSub([&] { editRapportOppsett(this, key, FList->draft().common().RapportOppsettListe(), readOnly()); });
+    runSub([&] { editRapportOppsett(this, key, FList->draft().common().rapportOppsettListe(), readOnly()); });
 }
 
 bool TFormProduktKonfig::saveAndActivate() {

@@ -175,10 +175,10 @@ bool TFormPrint::makeOutput() {
 
     FSetup.selectPrinter(0, job.printer);
     mirvo::rtf::TPrintJobOptions& options = *FSetup.getPrintOptions(0);
-    options.SetPrinterName(job.printer);
-    options.SetCopyCount(job.copies);
-    options.SetPaperSource(1, cbPapirkilde1->currentIndex());
-    options.SetPaperSource(2, cbPapirkilde2->currentIndex());
+    options.setPrinterName(job.printer);
+    options.setCopyCount(job.copies);
+    options.setPaperSource(1, cbPapirkilde1->currentIndex());
+    options.setPaperSource(2, cbPapirkilde2->currentIndex());
     FSetup.Save();
     return true;
 }
@@ -235,7 +235,7 @@ TFormExport::TFormExport(frame::TFrameReports& frame, QWidget* parent) : QDialog
     layout->addLayout(form);
     cbForlop = new QComboBox(this);
     setName(cbForlop, "cbForlop");
-    for (int i = 0; i < frame.GettabPageCount(); ++i)
+    for (int i = 0; i < frame.getTabPageCount(); ++i)
         if (frame.getTabPageVisible(i)) cbForlop->addItem(frame.getTabPageCaption(i).remove(QLatin1Char('&')).trimmed(), i);
     if (int i = cbForlop->findData(frame.activePageIndex()); i >= 0) cbForlop->setCurrentIndex(i);
     form->addRow(QStringLiteral("Velg forløp for eksportering"), cbForlop);
@@ -259,7 +259,7 @@ void TFormExport::accept() {
         std::error_code ec;
         if (!fs::is_directory(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec))
             throw report::EUtdata(file, "mappen finnes ikke");
-        FFrame.SetactivePageIndex(page);
+        FFrame.setActivePageIndex(page);
         FFrame.chooseFulltForlop();
         const QTableWidget& grid = *FFrame.grid(page);
         if (grid.columnCount() == 0) throw mirvo::utils::EKavelin(report::kIkkeStottetForEksport);

@@ -377,7 +377,7 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
     const std::u16string id = value(edID);
     if (id != f.ID()) {
         if (ui::config::isValidElementID(id)) {
-            f.SetID(id);
+            f.setID(id);
         } else {
             ++FUpdating;
             edID->setText(text(f.ID()));
@@ -389,37 +389,37 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
         }
     }
     f.Setkind(TCtrlKind(kind));
-    f.Setstate(ui::config::TCtrlState(choiceValue(cbStatus, int(f.state()))));
-    f.SetshowInDefaultValuesDlg(choiceValue(cbStdVerdiInput, 0) == 1);
-    f.SetisDLLCalcField(choiceValue(cbBruksomraade, 0) == 0);
-    f.SetpanelFlow(ui::config::TFlowKind::flNewLine);
-    f.SetpanelDim({edPanelDimB->value(), edPanelDimH->value()});
-    f.SetlabelPos({edLabelPosX->value(), edLabelPosY->value()});
-    f.SetlabelText(value(edLabel));
-    f.SetunitPos({edEnhPosX->value(), edEnhPosY->value()});
-    f.SetunitText(value(edEnhetstekst));
-    f.SetinputPos({edFeltPosX->value(), edFeltPosY->value()});
-    f.SetinputDim({edFeltDimB->value(), edFeltDimH->value()});
-    f.SetinputAlign(choiceValue(cbFeltjustering, 0) == 1 ? ui::config::TAlignment::taRightJustify
+    f.setState(ui::config::TCtrlState(choiceValue(cbStatus, int(f.state()))));
+    f.setShowInDefaultValuesDlg(choiceValue(cbStdVerdiInput, 0) == 1);
+    f.setIsDLLCalcField(choiceValue(cbBruksomraade, 0) == 0);
+    f.setPanelFlow(ui::config::TFlowKind::flNewLine);
+    f.setPanelDim({edPanelDimB->value(), edPanelDimH->value()});
+    f.setLabelPos({edLabelPosX->value(), edLabelPosY->value()});
+    f.setLabelText(value(edLabel));
+    f.setUnitPos({edEnhPosX->value(), edEnhPosY->value()});
+    f.setUnitText(value(edEnhetstekst));
+    f.setInputPos({edFeltPosX->value(), edFeltPosY->value()});
+    f.setInputDim({edFeltDimB->value(), edFeltDimH->value()});
+    f.setInputAlign(choiceValue(cbFeltjustering, 0) == 1 ? ui::config::TAlignment::taRightJustify
                                                           : ui::config::TAlignment::taLeftJustify);
-    f.SetinputMaxLength(edMaxTegn->value());
+    f.setInputMaxLength(edMaxTegn->value());
     switch (f.kind()) {
         case TCtrlKind::ckNum:
-            f.SetinputFmt(ui::config::composeNumFmt({choiceValue(cbFormat, 1) == 1, choiceValue(cbDesimaler, 0),
+            f.setInputFmt(ui::config::composeNumFmt({choiceValue(cbFormat, 1) == 1, choiceValue(cbDesimaler, 0),
                                                   choiceValue(cbFortegn, 0) == 1, choiceValue(cbVisNullverdi, 1) == 1}));
             break;
-        case TCtrlKind::ckMask: f.SetinputFmt(ui::config::composeMaskFmt({value(edMaske), value(edLovligeTegn)})); break;
-        case TCtrlKind::ckDatetime: f.SetinputFmt(value(edDatomaske)); break;
+        case TCtrlKind::ckMask: f.setInputFmt(ui::config::composeMaskFmt({value(edMaske), value(edLovligeTegn)})); break;
+        case TCtrlKind::ckDatetime: f.setInputFmt(value(edDatomaske)); break;
         case TCtrlKind::ckPeriod:
-            f.SetinputFmt(ui::config::composePeriodFmt({chkAntAar->isChecked(), chkMaaneder->isChecked(), chkDager->isChecked()}));
+            f.setInputFmt(ui::config::composePeriodFmt({chkAntAar->isChecked(), chkMaaneder->isChecked(), chkDager->isChecked()}));
             break;
         default:
-            if (ui::config::hasChoices(f.kind())) f.SetinputChoices(choiceLinesShown());
+            if (ui::config::hasChoices(f.kind())) f.setInputChoices(choiceLinesShown());
             break;
     }
     f.SetdefaultValue(value(edInitVerdi));
-    f.SeteventScript(edEventScript->toPlainText().toStdU16String());
-    f.SethelpID(value(edHjelpID));
+    f.setEventScript(edEventScript->toPlainText().toStdU16String());
+    f.setHelpID(value(edHjelpID));
     if (kindChanged) showAttributes(f);
 }
 

@@ -236,7 +236,7 @@ bool TFrameReports::getTabPageVisible(int index) const {
     return index >= 0 && index < kReportPageCount && FVisible[size_t(index)];
 }
 
-void TFrameReports::SetactivePageIndex(int index) {
+void TFrameReports::setActivePageIndex(int index) {
     if (getTabPageVisible(index)) FTabs->setCurrentIndex(index);
 }
 

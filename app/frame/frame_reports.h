@@ -40,10 +40,10 @@ public:
     // Tabs: hides a tab whose flag is false; when the active tab is hidden
     // the last visible one becomes active.
     void setVisibleTabs(const std::array<bool, kReportPageCount>& flags);
-    int GettabPageCount() const { return kReportPageCount; }
+    int getTabPageCount() const { return kReportPageCount; }
     QString getTabPageCaption(int index) const;
     bool getTabPageVisible(int index) const;
-    void SetactivePageIndex(int index);
+    void setActivePageIndex(int index);
     int activePageIndex() const;
     QTableWidget* grid(int index) const { return FGrids[size_t(index)]; }
 

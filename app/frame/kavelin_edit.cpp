@@ -41,7 +41,7 @@ bool TCustomKavelinEdit::openCalculator(std::u16string_view initialOp) {
     else if (initialOp == u"*") vk = 106;
     else if (initialOp == u"+") vk = 107;
     else if (initialOp == u"-") vk = 109;
-    FFilter.KeyDown(ui::fmt::TEditKey::Other, false, true, vk);
+    FFilter.keyDown(ui::fmt::TEditKey::Other, false, true, vk);
     return text() != before;
 }
 
@@ -51,7 +51,7 @@ void TCustomKavelinEdit::keyPressEvent(QKeyEvent* event) {
     bool shift = mods & Qt::ShiftModifier;
     if (ctrl) {
         if (auto vk = windowsKeyCode(event->key(), mods))
-            if (FFilter.KeyDown(ui::fmt::TEditKey::Other, shift, true, *vk)) return event->accept();
+            if (FFilter.keyDown(ui::fmt::TEditKey::Other, shift, true, *vk)) return event->accept();
         return QLineEdit::keyPressEvent(event);  // copy, paste, select all
     }
     ui::fmt::TEditKey key = ui::fmt::TEditKey::Other;
@@ -67,7 +67,7 @@ void TCustomKavelinEdit::keyPressEvent(QKeyEvent* event) {
         default: break;
     }
     if (key != ui::fmt::TEditKey::Other) {
-        if (FFilter.KeyDown(key, shift || event->key() == Qt::Key_Backtab, false)) return event->accept();
+        if (FFilter.keyDown(key, shift || event->key() == Qt::Key_Backtab, false)) return event->accept();
         return QLineEdit::keyPressEvent(event);
     }
     QString typed = event->text();
@@ -83,7 +83,7 @@ bool TCustomKavelinEdit::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(key->modifiers() & Qt::ControlModifier) &&
-            FFilter.KeyDown(ui::fmt::TEditKey::Tab, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier), false))
+            FFilter.keyDown(ui::fmt::TEditKey::Tab, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier), false))
             return true;
     }
     return QLineEdit::event(event);
@@ -91,11 +91,11 @@ bool TCustomKavelinEdit::event(QEvent* event) {
 
 void TCustomKavelinEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    FFilter.SetFocus();
+    FFilter.setFocus();
 }
 
 void TCustomKavelinEdit::focusOutEvent(QFocusEvent* event) {
-    FFilter.KillFocus();
+    FFilter.killFocus();
     QLineEdit::focusOutEvent(event);
 }
 

@@ -271,7 +271,7 @@ TLaanItemCtrlLink::TLaanItemCtrlLink(TLaanListCtrlMng& mng, TFrameListItem* fram
     setLaanebelop(0);
 }
 
-int TLaanItemCtrlLink::Indeks() const { return FMng.indexOf(*this); }
+int TLaanItemCtrlLink::indeks() const { return FMng.indexOf(*this); }
 
 void TLaanItemCtrlLink::setProduktGruppe(TProduktGruppe g) {
     FProduktGruppe = g;

@@ -143,7 +143,7 @@ public:
     void setRentesats(int step, double rate);
     const std::u16string& ErrorMsg() const { return FErrorMsg; }
     void setErrorMsg(const std::u16string& message);
-    int Indeks() const;
+    int indeks() const;
 
     // Lays the labels out for the list's mode and the product group.
     void arrange();

@@ -60,7 +60,7 @@ void THelpCfgItem::load(const xml::TXMLElement& e) {
     FContentChanged = childBool(e, u"contentChanged");
     FCustomCreated = childBool(e, u"customCreated");
     FCustomEdited = FPositionChanged || FContentChanged;
-    for (size_t i = 0; i < e.ChildCount(); ++i) {
+    for (size_t i = 0; i < e.childCount(); ++i) {
         const xml::TXMLElement& c = e.getChildByIndex(i);
         if (c.name() != u"item") continue;
         FItems.push_back(std::make_unique<THelpCfgItem>(FOwner, this));

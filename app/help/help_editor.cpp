@@ -578,7 +578,7 @@ void TFormHelpEdit::showIdList() {
         }
         const std::filesystem::path dir = FPageDir.empty() ? mirvo::utils::privateTempDir() : FPageDir;
         const std::filesystem::path pdf = dir / "MirvoHelpIDs.pdf";
-        report.SaveToPDF(pdf);
+        report.saveToPDF(pdf);
         if (FFileOpener)
             FFileOpener(pdf);
         else

@@ -37,7 +37,7 @@ public:
     TLogFile(const TLogFile&) = delete;
     TLogFile& operator=(const TLogFile&) = delete;
 
-    bool InitRewrite() const { return FInitRewrite; }
+    bool initRewrite() const { return FInitRewrite; }
     // Raises ELogFile once something has been written.
     void setInitRewrite(bool value);
 

@@ -6,10 +6,10 @@ namespace mirvo::main {
 
 int TPortfolioCaseSource::loanCount() const { return int(FSak.count()); }
 
-TShortInfo TPortfolioCaseSource::shortInfo(int index) const { return FSak.getItem(size_t(index)).GetshortInfo(); }
+TShortInfo TPortfolioCaseSource::shortInfo(int index) const { return FSak.getItem(size_t(index)).getShortInfo(); }
 
 std::u16string TPortfolioCaseSource::calculationInput(int index) const {
-    return FSak.getItem(size_t(index)).GetcalcDataStr();
+    return FSak.getItem(size_t(index)).getCalcDataStr();
 }
 
 bool TPortfolioCaseSource::hasChangeItems(int index) const {

@@ -428,7 +428,7 @@ void TformMain::setView(TShowMode mode) {
             applyOuterSize();
         }
     }
-    FMainMng->SetVisningsModus(mode == TShowMode::smMini ? TShowMode::smMini : TShowMode::smStd);
+    FMainMng->setVisningsModus(mode == TShowMode::smMini ? TShowMode::smMini : TShowMode::smStd);
     action("actionOppsettAppCfg")->setEnabled(mode != TShowMode::smMaxi);
     checkViewActions(*this, mode);
     FInResize = false;
@@ -482,7 +482,7 @@ void TformMain::kalkulator() {
         return;
     }
     double value = 0;
-    mirvo::dlg::KalkulatorDlg(value, u"", this);
+    mirvo::dlg::kalkulatorDlg(value, u"", this);
 }
 
 void TformMain::helpF1() {
@@ -543,7 +543,7 @@ void TformMain::wireCase() {
         });
     };
     FLaanList->FOnItemChanged = [this](int32_t produktID, frame::TLaanItemCtrlLink& entry) {
-        const int index = entry.Indeks();
+        const int index = entry.indeks();
         guarded(QStringLiteral("Mirvo"), [&] {
             releaseInput();
             FCase->changeProduct(size_t(index), produktID);
@@ -553,10 +553,10 @@ void TformMain::wireCase() {
     };
     FLaanList->FOnCanChooseProduct = [this](int32_t produktID) { return FCase->mayChooseProduct(produktID); };
     FLaanList->FOnFocusItem = [this](frame::TLaanItemCtrlLink& entry) {
-        if (!FLoading) selectLoan(entry.Indeks());
+        if (!FLoading) selectLoan(entry.indeks());
     };
     FLaanList->FOnDeleteItem = [this](frame::TLaanItemCtrlLink& entry) {
-        const int index = entry.Indeks();
+        const int index = entry.indeks();
         if (index == FLaanList->selectedIndex()) releaseInput();
         guarded(QStringLiteral("Mirvo"), [&] {
             if (index >= 0) FCase->deleteLoan(size_t(index));

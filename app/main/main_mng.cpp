@@ -60,15 +60,15 @@ TReportLookup configReportLookup() {
     return [](std::optional<int32_t> id) -> TProduktRapporterListe* {
         if (!ui::config::hasProduktOppsett()) return nullptr;
         auto& cfg = ui::config::produktOppsett();
-        if (!id) return &cfg.common().RapportOppsettListe();
+        if (!id) return &cfg.common().rapportOppsettListe();
         ui::config::TProduktOppsett* p = cfg.itemById(*id);
-        return p ? &p->RapportOppsettListe() : nullptr;
+        return p ? &p->rapportOppsettListe() : nullptr;
     };
 }
 
 TMainMng::TMainMng(TLoanListView& laanListMng, TFrameReports& frameReports, TReportLookup reports)
     : FLaanListMng(laanListMng), FFrameReports(frameReports), FReports(std::move(reports)) {
-    FFrameReports.SetactivePageIndex(0);
+    FFrameReports.setActivePageIndex(0);
     QObject::connect(&FFrameReports, &TFrameReports::optionsChanged, &FContext, [this] {
         FLaanListMng.setMultiCalculationEnabled(FFrameReports.samletBeregning());
         recomputeReported();
@@ -92,7 +92,7 @@ void TMainMng::oppdaterLaaneListe() {
     for (int i = 0; i < n; ++i) FLaanListMng.setShortInfo(i, FCase->shortInfo(i));
 }
 
-void TMainMng::SetVisningsModus(TShowMode value) {
+void TMainMng::setVisningsModus(TShowMode value) {
     if (value == FVisningsmodus) return;
     FVisningsmodus = value;
     recompute();
@@ -188,7 +188,7 @@ void TMainMng::recomputeRammelaan(std::optional<std::u16string_view> changedItem
     FFrameReports.setOptionsVisible(false);
     FFrameReports.setKeyFiguresVisible(false);
     FFrameReports.setVisibleTabs({false, false, false, true, false});
-    FFrameReports.SetactivePageIndex(frame::rpEffrnt);
+    FFrameReports.setActivePageIndex(frame::rpEffrnt);
 
     if (changedItem) {
         std::u16string name = mirvo::text::upperCase(*changedItem);
@@ -232,11 +232,11 @@ void TMainMng::showKeyFigures(mng::TOutput& output, const TBeregnetOppsettListe&
     FFrameReports.setKeyFiguresVisible(true);
     for (size_t i = 0; i < list.count(); ++i) {
         const auto& e = list[i];
-        if (!visibleInView(e.VisibleInMiniView(), e.VisibleInStdView())) continue;
+        if (!visibleInView(e.visibleInMiniView(), e.visibleInStdView())) continue;
         std::u16string text = output.getOutputFmt(e.ID(), 0);
         if (text.empty()) continue;
-        if (!e.OutputPrefix().empty()) text = e.OutputPrefix() + u" " + text;
-        if (!e.OutputPostfix().empty()) text += u" " + e.OutputPostfix();
+        if (!e.outputPrefix().empty()) text = e.outputPrefix() + u" " + text;
+        if (!e.outputPostfix().empty()) text += u" " + e.outputPostfix();
         FFrameReports.addKeyFigure(qs(e.Beskrivelse()), qs(text));
     }
 }
@@ -253,7 +253,7 @@ void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregne
         auto* title = new QTableWidgetItem(qs(e.Beskrivelse()));
         title->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         grid.setHorizontalHeaderItem(c, title);
-        grid.setColumnHidden(c, !visibleInView(e.VisibleInMiniView(), e.VisibleInStdView()));
+        grid.setColumnHidden(c, !visibleInView(e.visibleInMiniView(), e.visibleInStdView()));
     }
     const std::u16string text = output.getOutputFmt(list.Command(), uint16_t(option));
     const bool arssummer = option == 0;
@@ -262,7 +262,7 @@ void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregne
     mirvo::buffer::TBufferParser parser(text.c_str());
     int rows = 0;
     grid.setRowCount(kStartRows);
-    while (parser.ReadLn()) {
+    while (parser.readLn()) {
         std::u16string first = parser.getCol(0);
         if (!first.empty() && first[0] == u'E') {
             auto third = mirvo::ui::fmt::tryReadNumber(parser.getCol(2));

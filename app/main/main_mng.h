@@ -73,7 +73,7 @@ public:
     void oppdaterLaaneListe();
     TShowMode visningsModus() const { return FVisningsmodus; }
     // smMini or smStd.
-    void SetVisningsModus(TShowMode value);
+    void setVisningsModus(TShowMode value);
     // The loan's input for the library; installment loans get "RNTMRG=" and
     // "INFLASJON=" from the result frame's options.
     std::u16string getBeregningsgrunnlag(int index) const;

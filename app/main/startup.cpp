@@ -188,7 +188,7 @@ int runMirvo(int argc, char** argv) {
         ws.cfgSaved = state.cfgSaved;
         ws.stdCfgID = state.stdCfgID;
         ws.commandLine = commandLine();
-        ws.multiColumnKeyFigures = user.MainCalcMultiCol();
+        ws.multiColumnKeyFigures = user.mainCalcMultiCol();
         ws.data = data.get();
         ws.cfgReadOnly = state.isCfgReadOnly();
         // An installed program is registered by its package.

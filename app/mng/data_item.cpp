@@ -221,7 +221,7 @@ IDispatch* TDataItem::scriptObject() {
 TChangeDataItem::TChangeDataItem(TDataSection& parent, const ui::config::TInputElementOppsett& cfg)
     : TDataItem(parent, cfg, nullptr) {}
 
-std::u16string TChangeDataItem::GetlistID() const {
+std::u16string TChangeDataItem::getListID() const {
     int index = FParent.indexOfItem(*this);
     return u"ENDRING[" + mirvo::text::intText(index) + u"]";
 }

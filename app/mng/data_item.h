@@ -59,7 +59,7 @@ public:
     const ui::config::TInputElementOppsett& cfg() const { return *FCfg; }
     const ui::config::TInputElementAltOppsettListe* place() const { return FCfgAltListParent; }
     const std::u16string& id() const { return FId; }
-    virtual std::u16string GetlistID() const { return FId; }
+    virtual std::u16string getListID() const { return FId; }
 
     // The value by the field's kind: none when inactive; a numeric field
     // gives a number (empty text 0); a choice field an integer when its
@@ -124,7 +124,7 @@ public:
     TChangeDataItem(TDataSection& parent, const ui::config::TInputElementOppsett& cfg);
 
     // "ENDRING[" + position in the section + "]".
-    std::u16string GetlistID() const override;
+    std::u16string getListID() const override;
     const std::u16string& date() const { return FDate; }
     // Sets the date; a fully typed date puts the row in date order.
     void setDate(std::u16string_view date, bool fullyEdited = true);

@@ -96,7 +96,7 @@ std::unique_ptr<xml::TXMLDoc> TMultiProductData::readFile(const std::filesystem:
 std::vector<std::pair<int32_t, const xml::TXMLElement*>> TMultiProductData::productElements(
     const xml::TXMLElement& root) const {
     std::vector<std::pair<int32_t, const xml::TXMLElement*>> result;
-    for (size_t i = 0; i < root.ChildCount(); ++i) {
+    for (size_t i = 0; i < root.childCount(); ++i) {
         const xml::TXMLElement& product = root.getChildByIndex(i);
         if (product.name() != u"product") continue;
         const xml::TXMLElement* id = product.findChild(u"header\\produktID");

@@ -56,14 +56,14 @@ public:
         publish({u"caption", [&field] { return TOleVariant::fromText(field.labelText()); },
                  [&field, rows](const VARIANT& v) {
                      const std::u16string text = variantText(v);
-                     field.SetlabelText(text);
+                     field.setLabelText(text);
                      rows([&](TDataItem& row) { row.setCaption(text); });
                  },
                  {}});
         publish({u"active", [&field] { return TOleVariant::fromBool(field.state() != ui::config::TCtrlState::csNone); },
                  [&field, rows](const VARIANT& v) {
                      const bool on = variantBool(v);
-                     field.Setstate(on ? ui::config::TCtrlState::csInput : ui::config::TCtrlState::csDisabled);
+                     field.setState(on ? ui::config::TCtrlState::csInput : ui::config::TCtrlState::csDisabled);
                      rows([&](TDataItem& row) { row.setActive(on); });
                  },
                  {}});
@@ -133,7 +133,7 @@ TItemScriptObject::TItemScriptObject(TDataItem& item) : FItem(&item) {
             which == 0 ? u"day" : which == 1 ? u"month" : u"year",
             [this, which] {
                 Datorec d;
-                if (!mirvo::utils::StrTilDato(this->item().valueText(), dateFormatOf(this->item()), d) || d.missing())
+                if (!mirvo::utils::strTilDato(this->item().valueText(), dateFormatOf(this->item()), d) || d.missing())
                     return TOleVariant::fromInt(0);
                 return TOleVariant::fromInt(which == 0 ? d.day() : which == 1 ? d.month() : d.year());
             },
@@ -187,7 +187,7 @@ void TItemScriptObject::setValue(const VARIANT& v) {
 void TItemScriptObject::changeDate(const std::function<void(int& y, int& m, int& d)>& f) {
     TDataItem& it = item();
     Datorec date;
-    if (!mirvo::utils::StrTilDato(it.valueText(), dateFormatOf(it), date) || !mirvo::utils::okdato(date))
+    if (!mirvo::utils::strTilDato(it.valueText(), dateFormatOf(it), date) || !mirvo::utils::okdato(date))
         throw EKavelin(u"Feltet " + it.id() + u" har ingen gyldig dato");
     int y = date.year(), m = date.month(), d = date.day();
     f(y, m, d);

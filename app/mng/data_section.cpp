@@ -28,7 +28,7 @@ TDataSection::TDataSection(TDatasections& parent, const ui::config::TInputOppset
 
 TDataSection::~TDataSection() = default;
 
-int TDataSection::wndMode() const { return FParent.GetneededWndMode(); }
+int TDataSection::wndMode() const { return FParent.getNeededWndMode(); }
 
 TDataItem* TDataSection::getData(std::u16string_view listID) const {
     int i = indexOf(listID);
@@ -37,7 +37,7 @@ TDataItem* TDataSection::getData(std::u16string_view listID) const {
 
 int TDataSection::indexOf(std::u16string_view listID) const {
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (sameText(FItems[i]->GetlistID(), listID)) return int(i);
+        if (sameText(FItems[i]->getListID(), listID)) return int(i);
     return -1;
 }
 
@@ -138,7 +138,7 @@ TStdDataSection::TStdDataSection(TDatasections& parent, const ui::config::TInput
 }
 
 void TStdDataSection::load(const xml::TXMLElement& e) {
-    for (size_t i = 0; i < e.ChildCount(); ++i) {
+    for (size_t i = 0; i < e.childCount(); ++i) {
         const xml::TXMLElement& child = e.getChildByIndex(i);
         if (TDataItem* item = getData(child.name())) item->load(child);
     }
@@ -147,7 +147,7 @@ void TStdDataSection::load(const xml::TXMLElement& e) {
 void TStdDataSection::copyFrom(const TDataSection& source) {
     for (size_t i = 0; i < source.count(); ++i) {
         const TDataItem& from = source.getItem(i);
-        TDataItem* to = getData(from.GetlistID());
+        TDataItem* to = getData(from.getListID());
         if (!to) continue;
         const bool takesPart = to->cfg().state() == ui::config::TCtrlState::csInput ||
                                (wndMode() == 2 && to->cfg().showInDefaultValuesDlg());
@@ -215,7 +215,7 @@ void TChangesDataSection::sortRow(TChangeDataItem& row) {
     if (FItems.size() <= 1) return;
     auto dateOf = [](const TChangeDataItem& r) -> std::optional<mirvo::finans::Datorec> {
         mirvo::finans::Datorec d;
-        if (r.date().empty() || !mirvo::utils::StrTilDato(r.date(), u"DD.MM.YYYY", d) || !mirvo::utils::okdato(d))
+        if (r.date().empty() || !mirvo::utils::strTilDato(r.date(), u"DD.MM.YYYY", d) || !mirvo::utils::okdato(d))
             return std::nullopt;
         return d;
     };
@@ -244,7 +244,7 @@ void TChangesDataSection::sortRow(TChangeDataItem& row) {
 void TChangesDataSection::save(xml::TXMLElement& e) const { TDataSection::save(e); }
 
 void TChangesDataSection::load(const xml::TXMLElement& e) {
-    for (size_t i = 0; i < e.ChildCount(); ++i) {
+    for (size_t i = 0; i < e.childCount(); ++i) {
         const xml::TXMLElement& child = e.getChildByIndex(i);
         if (!sameText(child.name(), u"change")) continue;
         const xml::TXMLElement* field = child.findChild(u"field");

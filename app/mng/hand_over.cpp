@@ -163,7 +163,7 @@ namespace {
 // term decides), and a serial loan takes it as its repayment.
 std::vector<std::pair<std::u16string, std::u16string>> importValues(const mirvo::ui::xml::TXMLElement& parametere) {
     std::vector<std::pair<std::u16string, std::u16string>> values;
-    for (size_t i = 0; i < parametere.ChildCount(); ++i) {
+    for (size_t i = 0; i < parametere.childCount(); ++i) {
         const auto& child = parametere.getChildByIndex(i);
         values.emplace_back(child.name(), child.valueText());
     }
@@ -330,7 +330,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
     mirvo::ui::xml::TXMLElement& root = *doc->root();
     // The calculation first: nothing is written for a loan that does not calculate.
     TSvarLaan beregning;
-    beregning.setInput(loan.GetcalcDataStr());
+    beregning.setInput(loan.getCalcDataStr());
     std::u16string lopetid, termbelop;
     try {
         if (beregning.error() != 0) throw EData(beregning.errorMsg());

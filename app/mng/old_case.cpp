@@ -54,15 +54,15 @@ void setActive(mirvo::ui::xml::TXMLElement& window, std::u16string_view field, s
 // A fixed window's fields from a section of the old file.
 void convertWindow(mirvo::ui::ini::TKavIni& ini, const ui::config::TInputOppsett& window, TProduktGruppe group,
                    std::u16string_view section, mirvo::ui::xml::TXMLElement& content) {
-    if (!ini.SeekSection(section)) return;
+    if (!ini.seekSection(section)) return;
     std::vector<std::u16string> fields;
     window.getInputFields(fields);
     mirvo::ui::xml::TXMLElement& target = content.getChild(window.ID());
     for (const std::u16string& field : fields) {
         std::u16string value;
-        bool found = ini.SeekStr(field, value);
+        bool found = ini.seekStr(field, value);
         for (const TOldKey& k : kOldKeys)
-            if (!found && k.group == group && mirvo::text::sameText(k.field, field)) found = ini.SeekStr(k.oldKey, value);
+            if (!found && k.group == group && mirvo::text::sameText(k.field, field)) found = ini.seekStr(k.oldKey, value);
         if (!found) continue;
         setActive(target, field, value);
         // A second interest rate was a stepped rate.
@@ -74,7 +74,7 @@ void convertWindow(mirvo::ui::ini::TKavIni& ini, const ui::config::TInputOppsett
 void convertChanges(const mirvo::ui::ini::TKavIni& ini, std::u16string_view section,
                     mirvo::ui::xml::TXMLElement& window) {
     std::vector<std::u16string> lines;
-    ini.SectionToStrings(section, lines);
+    ini.sectionToStrings(section, lines);
     std::u16string date;
     for (const std::u16string& line : lines) {
         const size_t eq = line.find(u'=');
@@ -100,8 +100,8 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const fs::path& file,
                                                       const ui::config::TProduktOppsettListe& produkter) {
     try {
         std::unique_ptr<mirvo::ui::ini::TKavIni> ini;
-        if (!mirvo::ui::ini::openIni(ini, file) || !ini->SeekSection(u"SaveID")) return nullptr;
-        const int32_t id = produkter.findClosestProductID(std::u16string_view(ini->GetStr(u"Product")));
+        if (!mirvo::ui::ini::openIni(ini, file) || !ini->seekSection(u"SaveID")) return nullptr;
+        const int32_t id = produkter.findClosestProductID(std::u16string_view(ini->getStr(u"Product")));
         const ui::config::TProduktOppsett* product = id > 0 ? produkter.itemById(id) : nullptr;
         if (!product) return nullptr;
         auto doc = std::make_unique<mirvo::ui::xml::TXMLDoc>();
@@ -110,7 +110,7 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const fs::path& file,
         loan.getChild(u"header\\produktgruppeID").setValue(int(product->Produktgruppe()));
         loan.getChild(u"header\\produktID").setValue(id);
         mirvo::ui::xml::TXMLElement& content = loan.getChild(u"content");
-        const ui::config::TInputOppsettListe& windows = product->InputOppsettListe();
+        const ui::config::TInputOppsettListe& windows = product->inputOppsettListe();
         const bool nedbet = product->Produktgruppe() == TProduktGruppe::pgNedbetlaan;
         for (const TWindowSource& s : nedbet ? std::span<const TWindowSource>(kNedbetSources)
                                              : std::span<const TWindowSource>(kRammeSources)) {

@@ -67,7 +67,7 @@ void TProductData::build() {
     if (!product) throw EData(u"Ukjent produktID! Kan ikke laste inn data!");
     std::shared_ptr<ui::config::TProduktOppsett> cfg = product->clone();
     std::vector<std::unique_ptr<TDataSection>> sections;
-    const ui::config::TInputOppsettListe& windows = cfg->InputOppsettListe();
+    const ui::config::TInputOppsettListe& windows = cfg->inputOppsettListe();
     for (size_t i = 0; i < windows.count(); ++i) {
         const ui::config::TInputOppsett& window = windows[i];
         bool allowed = true;
@@ -131,7 +131,7 @@ void TProductData::refreshConfigAndDefaults() {
     FChanged = wasChanged;
 }
 
-std::u16string TProductData::GetcalcDataStr() const {
+std::u16string TProductData::getCalcDataStr() const {
     std::u16string text, changes;
     for (const auto& s : FItems) {
         if (s->kind() == ui::config::TWndKind::wkChangesArray) changes += s->calcDataStr();
@@ -140,7 +140,7 @@ std::u16string TProductData::GetcalcDataStr() const {
     return text + changes;
 }
 
-TShortInfo TProductData::GetshortInfo() const {
+TShortInfo TProductData::getShortInfo() const {
     TShortInfo info;
     info.produktgruppe = productGroup();
     info.produktID = FProductID;
@@ -202,7 +202,7 @@ void TProductData::runScripts(std::u16string_view event, TDataItem* only) {
         FScript.prelude = outer;
         if (!outer.empty()) {
             try {
-                FScript.host->Execute(outer);
+                FScript.host->execute(outer);
             } catch (const EKavelin&) {
                 // Reported when it failed first.
             }
@@ -216,9 +216,9 @@ void TProductData::runScripts(std::u16string_view event, TDataItem* only) {
     try {
         for (const auto& s : FItems) {
             auto* object = new TSectionScriptObject(*s);
-            host.AddNamedItem(s->ID(), object);
+            host.addNamedItem(s->ID(), object);
         }
-        host.AddNamedItem(u"$", new TSectionScriptObject(*this));
+        host.addNamedItem(u"$", new TSectionScriptObject(*this));
         if (only) {
             runItemScript(*only, event);
         } else {
@@ -243,12 +243,12 @@ void TProductData::runItemScript(TDataItem& item, std::u16string_view event) {
     TActiveScriptSite& host = *FScript.host;
     const std::u16string sectionID = item.parent().ID();
     const std::u16string name = sectionID + u"_" + item.id();
-    host.AddNamedItem(name, item.scriptObject());
+    host.addNamedItem(name, item.scriptObject());
     FScript.prelude = u"var event=\"" + std::u16string(event) + u"\"; var s=" + sectionID + u"; var f=" + name + u";";
     ++FScript.depth;
     try {
-        host.Execute(FScript.prelude);
-        host.Execute(script);
+        host.execute(FScript.prelude);
+        host.execute(script);
     } catch (const EKavelin& e) {
         FParent.showError(u"Scriptfeil i felt \"" + item.id() + u"\"", e.message() + u"\n\nScript:\n" + script);
     }
@@ -270,7 +270,7 @@ void TProductData::load(const xml::TXMLElement& product) {
     if (id && ui::config::parseInt(id->valueText()) != FProductID)
         throw EData(u"Ikke samsvar mellom initiert produktkode og produktkode fra fil");
     if (const xml::TXMLElement* content = product.findChild(u"content")) {
-        for (size_t i = 0; i < content->ChildCount(); ++i) {
+        for (size_t i = 0; i < content->childCount(); ++i) {
             const xml::TXMLElement& child = content->getChildByIndex(i);
             if (TDataSection* s = getSection(child.name())) s->load(child);
         }
@@ -300,7 +300,7 @@ void TPortfolioProductData::afterCfgLoaded() {
             if (!to) continue;
             for (size_t j = 0; j < from.count(); ++j) {
                 const TDataItem& d = from.getItem(j);
-                TDataItem* item = to->getData(d.GetlistID());
+                TDataItem* item = to->getData(d.getListID());
                 if (!item) continue;
                 const std::u16string newDefault = variantText(d.storedValue().v);
                 const std::u16string oldDefault = variantText(item->defaultValue().v);

@@ -63,7 +63,7 @@ public:
 
     virtual void notifyEditChange(TDataItem* item);
     virtual bool acceptsElement(const ui::config::TInputElementOppsett& e) const = 0;
-    virtual int GetneededWndMode() const = 0;
+    virtual int getNeededWndMode() const = 0;
     virtual void markChanged() = 0;
 
     TDataItemEvent FOnEditChange;
@@ -88,8 +88,8 @@ public:
     const ui::config::TProduktOppsett& cfg() const { return *FCfg; }
 
     // The calculation input text: sections in order, "Changes" last.
-    std::u16string GetcalcDataStr() const;
-    TShortInfo GetshortInfo() const;
+    std::u16string getCalcDataStr() const;
+    TShortInfo getShortInfo() const;
     // Detaches every section from its window, last first.
     void releaseInputConnections();
     // Rebuilds from the (possibly new) product, keeping what the user
@@ -148,7 +148,7 @@ class TPortfolioProductData : public TProductData {
 public:
     TPortfolioProductData(TMultiProductData& parent, int32_t productID);
     bool acceptsElement(const ui::config::TInputElementOppsett&) const override { return true; }
-    int GetneededWndMode() const override { return 0; }
+    int getNeededWndMode() const override { return 0; }
 
 protected:
     void afterCfgLoaded() override;
@@ -162,7 +162,7 @@ public:
     bool acceptsElement(const ui::config::TInputElementOppsett& e) const override {
         return e.showInDefaultValuesDlg();
     }
-    int GetneededWndMode() const override { return 2; }
+    int getNeededWndMode() const override { return 2; }
 };
 
 }  // namespace mirvo::mng

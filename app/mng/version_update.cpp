@@ -97,9 +97,9 @@ TVersionUpdate::TVersionUpdate(TUpdateSetup setup) : FSetup(std::move(setup)) {
     FEnabled = FSetup.canUserPerformInstallation;
     {
         std::unique_ptr<mirvo::ui::ini::TKavIni> ini;
-        if (mirvo::ui::ini::openIni(ini, FSetup.appIniFile) && ini->SeekSection(u"Config"))
+        if (mirvo::ui::ini::openIni(ini, FSetup.appIniFile) && ini->seekSection(u"Config"))
         {
-            FPrevented = ini->GetBool(u"PreventWebUpdate");
+            FPrevented = ini->getBool(u"PreventWebUpdate");
             FEnabled = !FPrevented;
         }
     }
@@ -128,10 +128,10 @@ TVersionUpdate::TVersionUpdate(TUpdateSetup setup) : FSetup(std::move(setup)) {
     FRemotePath = u"/download/" + FInstallerName + extension;
     // 5. The user's choice.
     std::unique_ptr<mirvo::ui::ini::TKavIni> user;
-    if (mirvo::ui::ini::openIni(user, FSetup.userIniFile) && user->SeekSection(u"VersionUpdate")) {
+    if (mirvo::ui::ini::openIni(user, FSetup.userIniFile) && user->seekSection(u"VersionUpdate")) {
         FNeverBeenSet = false;
         FAutoCheck = true;
-        user->SeekBool(u"AutoCheck", FAutoCheck);
+        user->seekBool(u"AutoCheck", FAutoCheck);
     }
 }
 
@@ -146,7 +146,7 @@ void TVersionUpdate::setAutoCheck(bool on) {
     std::unique_ptr<mirvo::ui::ini::TKavIni> user;
     if (!mirvo::ui::ini::openOrCreateIni(user, FSetup.userIniFile)) return;
     user->setSection(u"VersionUpdate");
-    user->SetBool(u"AutoCheck", on);
+    user->setBool(u"AutoCheck", on);
 }
 
 std::string TVersionUpdate::url(std::u16string_view path) const {

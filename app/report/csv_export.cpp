@@ -59,12 +59,12 @@ std::vector<TCsvRow> scheduleRows(const ui::config::TBeregnetOppsettListe& list,
     std::vector<TCsvRow> rows;
     TCsvRow header;
     for (size_t c = 0; c < list.count(); ++c)
-        if (list[c].VisibleInStdView()) header.push_back(list[c].Beskrivelse());
+        if (list[c].visibleInStdView()) header.push_back(list[c].Beskrivelse());
     rows.push_back(std::move(header));
     for (const auto& line : lines) {
         TCsvRow row;
         for (size_t c = 0; c < list.count(); ++c)
-            if (list[c].VisibleInStdView()) row.push_back(c < line.size() ? line[c] : std::u16string());
+            if (list[c].visibleInStdView()) row.push_back(c < line.size() ? line[c] : std::u16string());
         rows.push_back(std::move(row));
     }
     return rows;

@@ -94,19 +94,19 @@ std::vector<int> printReport(mirvo::rtf::TRtfReport& report, const TCupsJob& job
     const std::filesystem::path file = mirvo::utils::privateTempDir() / "report.pdf";
     mirvo::utils::TRemoveOnExit remove(file);
     mirvo::rtf::TRtfDocumentBuilder builder;
-    builder.OverrideOptions().SetPrinterDevice(std::u16string(mirvo::rtf::PdfPrinterDevice));
+    builder.OverrideOptions().setPrinterDevice(std::u16string(mirvo::rtf::PdfPrinterDevice));
     builder.OverrideOptions().FPrinterPath = file.u16string();
-    builder.LoadFromStream(report.RtfText());
-    builder.BeginPrinting(u"Mirvo");
+    builder.loadFromStream(report.rtfText());
+    builder.beginPrinting(u"Mirvo");
     int pages = 0;
     try {
-        builder.PrintDocument();
+        builder.printDocument();
         pages = builder.pagesPrinted();
     } catch (...) {
-        builder.EndPrinting();
+        builder.endPrinting();
         throw;
     }
-    builder.EndPrinting();
+    builder.endPrinting();
     return printPdf(file, pages, job);
 }
 

@@ -48,7 +48,7 @@ void writingFile(const fs::path& file, const std::function<void()>& step) {
 }
 
 void writePdf(mirvo::rtf::TRtfReport& report, const fs::path& file) {
-    writingFile(file, [&] { report.SaveToPDF(file); });
+    writingFile(file, [&] { report.saveToPDF(file); });
 }
 
 bool runHelper(const std::vector<std::string>& argv, int timeoutMs) {

@@ -24,7 +24,7 @@ const ui::config::TBeregnetOppsettListe* loanReport(const TReportCase& sak, int 
 }
 
 std::u16string loanTitle(const TReportCase& sak, int loan) {
-    mng::TShortInfo info = sak.loan(loan).GetshortInfo();
+    mng::TShortInfo info = sak.loan(loan).getShortInfo();
     return info.beskrivelse + u": " + mirvo::ui::fmt::writeNumber(info.belop, 0, true);
 }
 

@@ -51,11 +51,11 @@ void titleBlock(rtf::TRtfReport& report, const std::u16string& title) {
 void addResults(TRowsNokkeltall& rows, mng::TOutput& output, const TBeregnetOppsettListe& list) {
     for (size_t i = 0; i < list.count(); ++i) {
         const ui::config::TBeregnetElementOppsett& e = list[i];
-        if (!e.VisibleInPrint()) continue;
+        if (!e.visibleInPrint()) continue;
         std::u16string result = output.getOutputFmt(e.ID(), 0);
         if (result.empty()) continue;
-        if (e.OutputPostfix() == u"%") result = prosentTekst(result);
-        rows.addData(e.Beskrivelse(), e.OutputPrefix() + result + e.OutputPostfix());
+        if (e.outputPostfix() == u"%") result = prosentTekst(result);
+        rows.addData(e.Beskrivelse(), e.outputPrefix() + result + e.outputPostfix());
     }
 }
 
@@ -103,7 +103,7 @@ void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
     std::vector<double> length(columns, 0);
     double printedLength = 0;
     for (size_t c = 0; c < columns; ++c) {
-        if (!list[c].VisibleInPrint()) continue;
+        if (!list[c].visibleInPrint()) continue;
         length[c] = measure(list[c].Beskrivelse());
         for (const TScheduleLine& l : lines)
             if (c < l.size()) length[c] = std::max(length[c], measure(trimmed(l[c])));
@@ -114,7 +114,7 @@ void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
     // column's inner cell margins, plus its own margins, so that a text as
     // long as the column's longest fits without breaking.
     int printed = 0;
-    for (size_t c = 0; c < columns; ++c) printed += list[c].VisibleInPrint() ? 1 : 0;
+    for (size_t c = 0; c < columns; ++c) printed += list[c].visibleInPrint() ? 1 : 0;
     const double margins = 2 * kCellGap * printed;
     auto width = [&](size_t c) {
         return printedLength > 0 ? (W - margins) * length[c] / printedLength + 2 * kCellGap : 0.0;
@@ -130,7 +130,7 @@ void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
     header.setStyle(rtf::TRowStyle::rsHeader);
     header.Height = 0.5;
     for (size_t c = 0; c < columns; ++c) {
-        if (!list[c].VisibleInPrint()) continue;
+        if (!list[c].visibleInPrint()) continue;
         rtf::TReportCell& cell = header.addAndGetCell();
         cell.Width = width(c);
         cell.Text = toCp1252(list[c].Beskrivelse());
@@ -149,7 +149,7 @@ void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
         if (total) row.Borders = rtf::brdTop | rtf::brdLeft | rtf::brdRight | rtf::brdBtm;
         ++written;
         for (size_t c = 0; c < columns; ++c) {
-            if (!list[c].VisibleInPrint()) continue;
+            if (!list[c].visibleInPrint()) continue;
             rtf::TReportCell& cell = row.addAndGetCell();
             cell.Width = width(c);
             cell.Text = c < l.size() ? toCp1252(trimmed(l[c])) : std::string();
@@ -181,7 +181,7 @@ std::vector<TScheduleLine> readSchedule(mng::TOutput& output, const TBeregnetOpp
     const std::u16string text = output.getOutputFmt(list.Command(), uint16_t(std::max(detail, 0)));
     std::vector<TScheduleLine> lines;
     mirvo::buffer::TBufferParser parser(text.c_str());
-    while (parser.ReadLn()) {
+    while (parser.readLn()) {
         TScheduleLine line;
         for (int c = 0; c < parser.colCount(); ++c) line.push_back(parser.getCol(c));
         if (!line.empty() && !line[0].empty() && line[0][0] == u'E' && line.size() > 2) {
@@ -210,7 +210,7 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
     for (const TListItemObject& e : picked) {
         if (e.kind == TListItemKind::ikParent || !e.forlopCfg) continue;
         const bool otherLoan = !previous || previous->enkeltProdukt != e.enkeltProdukt;
-        if (report->RowCount() > 0 && otherLoan) report->addPageBreak();
+        if (report->rowCount() > 0 && otherLoan) report->addPageBreak();
         const int d = settings.antAar.get(e.rapportID);
         if (e.kind == TListItemKind::ikChildSamlet) {
             mng::TPortefolje portefolje;

@@ -10,7 +10,7 @@ int TReportCase::loanCount() const { return sak ? int(sak->count()) : 0; }
 const mng::TProductData& TReportCase::loan(int index) const { return sak->getItem(size_t(index)); }
 
 std::u16string standardBeregningsgrunnlag(const mng::TProductData& loan) {
-    std::u16string text = loan.GetcalcDataStr();
+    std::u16string text = loan.getCalcDataStr();
     if (loan.productGroup() != ui::config::TProduktGruppe::pgNedbetlaan) return text;
     if (!text.empty() && text.back() != u';') text += u';';
     return text + u"RNTMRG=3;INFLASJON=2,0";
@@ -22,10 +22,10 @@ const ui::config::TBeregnetOppsettListe* findReportList(const TReportCase& sak, 
     const ui::config::TProduktOppsettListe& cfg = sak.sak->produkter();
     ui::config::TProduktRapporterListe* lists = nullptr;
     if (!loan) {
-        lists = &cfg.common().RapportOppsettListe();
+        lists = &cfg.common().rapportOppsettListe();
     } else {
         ui::config::TProduktOppsett* p = cfg.itemById(sak.loan(*loan).productID());
-        if (p) lists = &p->RapportOppsettListe();
+        if (p) lists = &p->rapportOppsettListe();
     }
     if (!lists) return nullptr;
     int i = lists->indexOf(id);

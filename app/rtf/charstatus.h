@@ -26,7 +26,7 @@ struct TCharStatus {
     int FVerticalDisp = 0;         // negative raises, positive lowers
     int FOrientation = 0;          // tenths of a degree, counter-clockwise
 
-    void SetTextDefaults() { *this = TCharStatus{}; }
+    void setTextDefaults() { *this = TCharStatus{}; }
     bool has(TCharAttributes a) const { return (FAttributes & a) != 0; }
     bool operator==(const TCharStatus&) const = default;
 };

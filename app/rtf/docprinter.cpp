@@ -13,7 +13,7 @@ TPagedSurface::TPagedSurface(QPagedPaintDevice& device)
 
 TPagedSurface::~TPagedSurface() { finish(); }
 
-void TPagedSurface::BeginPage(const TSize& paper) {
+void TPagedSurface::beginPage(const TSize& paper) {
     if (OptimizePageOutput && FPages > 0 && FSheetUsed + paper.cy <= FSheet.cy + 60) {
         // The next logical page goes below the previous one on this sheet.
         setMapMode();
@@ -74,10 +74,10 @@ void TPrintJob::print(TDocument& doc, int copies) {
         if (!doc.sectionList().empty()) doc.sectionList().front()->papersize.cy = h;
     }
     if (FOptions && FOptions->FCopyCount > 0) copies = FOptions->FCopyCount;
-    for (int i = 0; i < std::max(1, copies); ++i) Formatter.PrintDocument(doc);
+    for (int i = 0; i < std::max(1, copies); ++i) Formatter.printDocument(doc);
 }
 
-void PrintDocument(TDocument& doc, QPagedPaintDevice& device, int copies, const TPrintOptions* options,
+void printDocument(TDocument& doc, QPagedPaintDevice& device, int copies, const TPrintOptions* options,
                    bool optimizePageOutput) {
     TPrintJob job(device, options, optimizePageOutput);
     job.print(doc, copies);

@@ -26,8 +26,8 @@ public:
     // Per page: paper bin and orientation (on printers).
     const TPrintOptions* Options = nullptr;
 
-    void BeginPage(const TSize& paper) override;
-    void EndPage() override { ++FLogicalPage; }
+    void beginPage(const TSize& paper) override;
+    void endPage() override { ++FLogicalPage; }
     // Ends the job; a job without pages leaves the device untouched.
     void finish();
     int pagesPrinted() const { return FPages; }
@@ -62,7 +62,7 @@ private:
 };
 
 // A job of one document on the device.
-void PrintDocument(TDocument& doc, QPagedPaintDevice& device, int copies = 1, const TPrintOptions* options = nullptr,
+void printDocument(TDocument& doc, QPagedPaintDevice& device, int copies = 1, const TPrintOptions* options = nullptr,
                    bool optimizePageOutput = false);
 
 }  // namespace mirvo::rtf

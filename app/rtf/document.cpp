@@ -7,12 +7,12 @@ namespace mirvo::rtf {
 void TFormatable::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     TCharStatus saved = surface.FCharStatus;
     int y = topLeft.y;
-    for (int i = 0; i < ItemCount(); ++i) {
+    for (int i = 0; i < itemCount(); ++i) {
         TPrintable* item = Item(i);
         if (!item) continue;
         if (dynamic_cast<TPageRelative*>(item)) continue;  // placed by the page formatter
         item->Draw(surface, {topLeft.x, y}, scale);
-        y += item->GetHeight();
+        y += item->getHeight();
     }
     surface.FCharStatus = saved;
 }
@@ -23,17 +23,17 @@ void TTextSequence::Format(TDrawingSurface& papir, int minheight) {
     int total = 0;
     // The last formatable is padded so that the whole reaches minheight.
     int last = -1;
-    for (int i = 0; i < ItemCount(); ++i)
+    for (int i = 0; i < itemCount(); ++i)
         if (dynamic_cast<TFormatable*>(At(i))) last = i;
-    for (int i = 0; i < ItemCount(); ++i) {
+    for (int i = 0; i < itemCount(); ++i) {
         auto* f = dynamic_cast<TFormatable*>(At(i));
         if (!f) {
-            if (auto* rel = dynamic_cast<TPageRelative*>(At(i))) rel->FormatFor(papir, FormalWidth);
+            if (auto* rel = dynamic_cast<TPageRelative*>(At(i))) rel->formatFor(papir, FormalWidth);
             continue;
         }
-        f->SetWidth(FormalWidth);
+        f->setWidth(FormalWidth);
         f->Format(papir, i == last ? std::max(0, minheight - total) : 0);
-        total += f->GetHeight();
+        total += f->getHeight();
     }
     FHeight = std::max(total, 0);
 }
@@ -45,28 +45,28 @@ TTextFrame::TTextFrame(const TPosFrame& pos) : FPos(pos) {
     FRelPos = {pos.hasX ? pos.x : 0, pos.hasY ? pos.y : 0};
 }
 
-int TTextFrame::GetWidth() const { return FWidth; }
+int TTextFrame::getWidth() const { return FWidth; }
 
-int TTextFrame::GetHeight() const {
+int TTextFrame::getHeight() const {
     if (FPos.height < 0) return -FPos.height;
-    return std::max(FPos.height, Innhald.GetHeight());
+    return std::max(FPos.height, Innhald.getHeight());
 }
 
-void TTextFrame::FormatFor(TDrawingSurface& surface, int columnWidth) {
+void TTextFrame::formatFor(TDrawingSurface& surface, int columnWidth) {
     FWidth = FPos.width > 0 ? FPos.width : columnWidth;
-    Innhald.SetWidth(FWidth);
+    Innhald.setWidth(FWidth);
     Innhald.Format(surface, 0);
 }
 
 void TTextFrame::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     bool clip = FPos.height < 0;
-    TRect r{topLeft.x, topLeft.y, topLeft.x + FWidth, topLeft.y + GetHeight()};
-    if (clip) surface.SetClip(&r);
+    TRect r{topLeft.x, topLeft.y, topLeft.x + FWidth, topLeft.y + getHeight()};
+    if (clip) surface.setClip(&r);
     Innhald.Draw(surface, topLeft, scale);
-    if (clip) surface.SetClip(nullptr);
+    if (clip) surface.setClip(nullptr);
 }
 
-TTextSection& TDocument::NewSection() {
+TTextSection& TDocument::newSection() {
     auto s = std::make_unique<TTextSection>();
     if (!sections.empty()) {
         // Section settings carry over; the contents do not.
@@ -89,13 +89,13 @@ TTextSection& TDocument::NewSection() {
     return *sections.back();
 }
 
-TTextSection& TDocument::CurrSection() {
-    if (sections.empty()) return NewSection();
+TTextSection& TDocument::currSection() {
+    if (sections.empty()) return newSection();
     return *sections.back();
 }
 
-void TDocument::SetHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> sequence) {
-    CurrSection().hdrftr[index] = std::move(sequence);
+void TDocument::setHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> sequence) {
+    currSection().hdrftr[index] = std::move(sequence);
 }
 
 }  // namespace mirvo::rtf

@@ -22,7 +22,7 @@ public:
     void Add(std::unique_ptr<TPageElement> item) { FTextItems.push_back(std::move(item)); }
     TPageElement* At(int index) const { return FTextItems[static_cast<size_t>(index)].get(); }
     TPrintable* Item(int index) override { return At(index); }
-    int ItemCount() const override { return static_cast<int>(FTextItems.size()); }
+    int itemCount() const override { return static_cast<int>(FTextItems.size()); }
     // Formats the formatables one below the other; the last is padded to minheight.
     void Format(TDrawingSurface& papir, int minheight) override;
 };
@@ -51,9 +51,9 @@ public:
     TTextSequence Innhald;
     TPosFrame FPos;
 
-    int GetWidth() const override;
-    int GetHeight() const override;
-    void FormatFor(TDrawingSurface& surface, int columnWidth) override;
+    int getWidth() const override;
+    int getHeight() const override;
+    void formatFor(TDrawingSurface& surface, int columnWidth) override;
     void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
     bool equals(const TPosFrame& pos) const { return FPos == pos; }
 
@@ -118,9 +118,9 @@ public:
 
     std::vector<std::unique_ptr<TTextSection>>& sectionList() { return sections; }
     // Starts a section with the current section defaults.
-    TTextSection& NewSection();
-    TTextSection& CurrSection();
-    void SetHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> sequence);
+    TTextSection& newSection();
+    TTextSection& currSection();
+    void setHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> sequence);
 
 private:
     std::vector<std::unique_ptr<TTextSection>> sections;

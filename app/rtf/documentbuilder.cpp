@@ -42,7 +42,7 @@ TDocumentBuilder::~TDocumentBuilder() {
         FSkrivar->failed = true;
         FBeginPrintCounter = 1;
         try {
-            EndPrinting();
+            endPrinting();
         } catch (...) {
             // Nothing is left to report to.
         }
@@ -63,7 +63,7 @@ void TDocumentBuilder::openDevice(Job& job, const std::u16string& title) {
         device = job.pdf.get();
     } else {
         // Without options: the platform's default printer and its settings.
-        std::u16string name = options ? options->GetPrinterName() : TPrintOptions().GetPrinterName();
+        std::u16string name = options ? options->getPrinterName() : TPrintOptions().getPrinterName();
         job.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         job.printer->setPrinterName(qs(name));
         if (!job.printer->isValid()) throw EPrinterNotFound("Printer \"" + mirvo::text::toUtf8(name) + "\" not found");
@@ -81,7 +81,7 @@ void TDocumentBuilder::openDevice(Job& job, const std::u16string& title) {
     if (FOnPageNumber) job.print->Formatter.OnPageNumber = FOnPageNumber;
 }
 
-void TDocumentBuilder::BeginPrinting(const std::u16string& title) {
+void TDocumentBuilder::beginPrinting(const std::u16string& title) {
     if (FBeginPrintCounter++ > 0) return;
     try {
         FSkrivar = std::make_unique<Job>();
@@ -93,7 +93,7 @@ void TDocumentBuilder::BeginPrinting(const std::u16string& title) {
     }
 }
 
-void TDocumentBuilder::EndPrinting() {
+void TDocumentBuilder::endPrinting() {
     if (FBeginPrintCounter == 0 || --FBeginPrintCounter > 0) return;
     std::unique_ptr<Job> job = std::move(FSkrivar);
     FDocument.reset();
@@ -114,38 +114,38 @@ void TDocumentBuilder::EndPrinting() {
 
 int TDocumentBuilder::pagesPrinted() const { return FSkrivar ? FSkrivar->print->Surface.pagesPrinted() : 0; }
 
-void TDocumentBuilder::LoadFromFile(const std::filesystem::path& file, TMergeValueSource* data) {
-    std::filesystem::path name = FindIncludeFile(file);
-    FDocument = data ? ReadRTFFile(name, *data) : ReadRTFFile(name);
+void TDocumentBuilder::loadFromFile(const std::filesystem::path& file, TMergeValueSource* data) {
+    std::filesystem::path name = findIncludeFile(file);
+    FDocument = data ? readRTFFile(name, *data) : readRTFFile(name);
 }
 
-void TDocumentBuilder::LoadFromStream(std::string_view rtf, TMergeValueSource* data) {
-    FDocument = data ? ReadRTFStream(rtf, *data) : ReadRTFStream(rtf);
+void TDocumentBuilder::loadFromStream(std::string_view rtf, TMergeValueSource* data) {
+    FDocument = data ? readRTFStream(rtf, *data) : readRTFStream(rtf);
 }
 
-void TDocumentBuilder::PrintDocument() {
+void TDocumentBuilder::printDocument() {
     if (!FDocument) throw std::logic_error("Ingen dokument er lastet");
-    BeginPrinting(FDocument->info.title);
+    beginPrinting(FDocument->info.title);
     try {
         FSkrivar->print->print(*FDocument);
     } catch (...) {
         FSkrivar->failed = true;
-        EndPrinting();
+        endPrinting();
         throw;
     }
-    EndPrinting();
+    endPrinting();
 }
 
-void TDocumentBuilder::PrintRTFFile(const std::filesystem::path& file, TMergeValueSource* data) {
-    LoadFromFile(file, data);
-    PrintDocument();
+void TDocumentBuilder::printRTFFile(const std::filesystem::path& file, TMergeValueSource* data) {
+    loadFromFile(file, data);
+    printDocument();
     if (!isPrinting()) FDocument.reset();
 }
 
-void TDocumentBuilder::PrintRTFStream(std::string_view rtf, const std::u16string& title) {
-    LoadFromStream(rtf);
+void TDocumentBuilder::printRTFStream(std::string_view rtf, const std::u16string& title) {
+    loadFromStream(rtf);
     if (!title.empty()) FDocument->info.title = title;
-    PrintDocument();
+    printDocument();
     if (!isPrinting()) FDocument.reset();
 }
 
@@ -169,22 +169,22 @@ void TRtfDocumentBuilder::setOverrideOptions(const TPrintOptions* options) {
 TRtfToPDF::TRtfToPDF() { FOverrideOptions = std::make_unique<TPrintOptions>(); }
 
 void TRtfToPDF::setDestination(const std::filesystem::path& dest) {
-    FOverrideOptions->SetPrinterDevice(std::u16string(PdfPrinterDevice));
+    FOverrideOptions->setPrinterDevice(std::u16string(PdfPrinterDevice));
     FOverrideOptions->FPrinterPath = dest.u16string();
 }
 
 void TRtfToPDF::makeFile(std::string_view sourceRtf, const std::filesystem::path& dest, TMergeValueSource* data) {
     TRtfToPDF converter;
     converter.setDestination(dest);
-    converter.LoadFromStream(sourceRtf, data);
-    converter.PrintDocument();
+    converter.loadFromStream(sourceRtf, data);
+    converter.printDocument();
 }
 
 void TRtfToPDF::makeFileFrom(const std::filesystem::path& rtfFile, const std::filesystem::path& dest,
                              TMergeValueSource* data) {
     TRtfToPDF converter;
     converter.setDestination(dest);
-    converter.PrintRTFFile(rtfFile, data);
+    converter.printRTFFile(rtfFile, data);
 }
 
 }  // namespace mirvo::rtf

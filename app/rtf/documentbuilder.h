@@ -42,17 +42,17 @@ public:
     // Resolves the name as includes do, loads the document (fields
     // evaluated with data, which may be null), prints it, and frees it
     // unless a job is still open.
-    void PrintRTFFile(const std::filesystem::path& file, TMergeValueSource* data = nullptr);
-    void PrintRTFStream(std::string_view rtf, const std::u16string& title = {});
-    void LoadFromFile(const std::filesystem::path& file, TMergeValueSource* data = nullptr);
-    void LoadFromStream(std::string_view rtf, TMergeValueSource* data = nullptr);
+    void printRTFFile(const std::filesystem::path& file, TMergeValueSource* data = nullptr);
+    void printRTFStream(std::string_view rtf, const std::u16string& title = {});
+    void loadFromFile(const std::filesystem::path& file, TMergeValueSource* data = nullptr);
+    void loadFromStream(std::string_view rtf, TMergeValueSource* data = nullptr);
     // Prints the loaded document; throws when none is loaded.
-    void PrintDocument();
+    void printDocument();
     // Bracket several documents into one job; only the outermost pair
     // starts and ends it. EndPrinting also runs after a failure, and a job
     // that failed is discarded (no PDF file).
-    void BeginPrinting(const std::u16string& title);
-    void EndPrinting();
+    void beginPrinting(const std::u16string& title);
+    void endPrinting();
     bool isPrinting() const { return FBeginPrintCounter > 0; }
     // Pages printed in the open job (sheets of paper).
     int pagesPrinted() const;

@@ -6,23 +6,23 @@ namespace mirvo::rtf {
 
 void TRectGraphic::Draw(TDrawingSurface& surface, TPoint origin, double) {
     TColor background = surface.FColor;
-    surface.Pen(Linewidth, LineColor, LineStyle);
+    surface.pen(Linewidth, LineColor, LineStyle);
     surface.FColor = BackgrColor;
     TRect r = bounds();
     r.left += origin.x, r.right += origin.x;
     r.top += origin.y, r.bottom += origin.y;
-    DrawShape(surface, r);
+    drawShape(surface, r);
     surface.FColor = background;
 }
 
-void TPolyLine::DrawShape(TDrawingSurface& surface, const TRect& r) {
+void TPolyLine::drawShape(TDrawingSurface& surface, const TRect& r) {
     std::vector<TPoint> pts;
     pts.reserve(fpoints.size());
     for (TPoint p : fpoints) pts.push_back({p.x + r.left, p.y + r.top});
-    surface.Polyline(pts);
+    surface.polyline(pts);
 }
 
-void TArc::DrawShape(TDrawingSurface& surface, const TRect& r) {
+void TArc::drawShape(TDrawingSurface& surface, const TRect& r) {
     int w = r.width(), h = r.height();
     TPoint centre{fflipy ? r.left : r.right, fflipx ? r.bottom : r.top};
     // Counter-clockwise angles with y up: the quarter towards the box's inside.
@@ -30,39 +30,39 @@ void TArc::DrawShape(TDrawingSurface& surface, const TRect& r) {
     surface.Arc({centre.x - w, centre.y - h, centre.x + w, centre.y + h}, start, 90);
 }
 
-void TTextBox::SetWidth(int w) {
-    TRectGraphic::SetWidth(w);
-    txt.SetWidth(std::max(0, w - internmarg.left - internmarg.right));
+void TTextBox::setWidth(int w) {
+    TRectGraphic::setWidth(w);
+    txt.setWidth(std::max(0, w - internmarg.left - internmarg.right));
 }
 
-void TTextBox::FormatText(TDrawingSurface& surface) {
-    txt.SetWidth(std::max(0, fSize.cx - internmarg.left - internmarg.right));
+void TTextBox::formatText(TDrawingSurface& surface) {
+    txt.setWidth(std::max(0, fSize.cx - internmarg.left - internmarg.right));
     txt.Format(surface, fSize.cy);
 }
 
-void TTextBox::DrawShape(TDrawingSurface& surface, const TRect& r) {
-    if (Linewidth > 0) surface.Rectangle(r);
-    FormatText(surface);
+void TTextBox::drawShape(TDrawingSurface& surface, const TRect& r) {
+    if (Linewidth > 0) surface.rectangle(r);
+    formatText(surface);
     TRect clip{r.left - 1000, r.top, r.right, r.top + r.height() - internmarg.bottom};
-    surface.SetClip(&clip);
+    surface.setClip(&clip);
     txt.Draw(surface, {r.left + internmarg.left, r.top + internmarg.top});
-    surface.SetClip(nullptr);
+    surface.setClip(nullptr);
 }
 
-void TCallOutGraphic::FormatText(TDrawingSurface& surface) {
-    if (fTextBox) fTextBox->FormatText(surface);
+void TCallOutGraphic::formatText(TDrawingSurface& surface) {
+    if (fTextBox) fTextBox->formatText(surface);
 }
 
-void TCallOutGraphic::DrawShape(TDrawingSurface& surface, const TRect& r) {
+void TCallOutGraphic::drawShape(TDrawingSurface& surface, const TRect& r) {
     if (fPolyLine) fPolyLine->Draw(surface, {r.left, r.top});
     if (fTextBox) fTextBox->Draw(surface, {r.left, r.top});
 }
 
-void TGroupGraphic::FormatText(TDrawingSurface& surface) {
-    for (auto& g : elements) g->FormatText(surface);
+void TGroupGraphic::formatText(TDrawingSurface& surface) {
+    for (auto& g : elements) g->formatText(surface);
 }
 
-void TGroupGraphic::DrawShape(TDrawingSurface& surface, const TRect& r) {
+void TGroupGraphic::drawShape(TDrawingSurface& surface, const TRect& r) {
     for (auto& g : elements) g->Draw(surface, {r.left, r.top});
 }
 

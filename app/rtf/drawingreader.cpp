@@ -34,7 +34,7 @@ void TRTFDrawingObjectReader::add(std::unique_ptr<TRectGraphic> g, int kind) {
     kinds.push_back(kind);
 }
 
-bool TRTFDrawingObjectReader::BeginGroupHandler(TRtfTokenizer& t, bool) {
+bool TRTFDrawingObjectReader::beginGroupHandler(TRtfTokenizer& t, bool) {
     if (!t.token("dptxbxtext")) return false;
     auto* box = dynamic_cast<TTextBox*>(defdrwng);
     if (!box || box == &dummygr) {
@@ -43,12 +43,12 @@ bool TRTFDrawingObjectReader::BeginGroupHandler(TRtfTokenizer& t, bool) {
     }
     TRtfParagraphParser p(F, box->txt, nullptr, fCurrstatus);
     p.FieldComputer = FFields;
-    p.ReadRTF(t);
+    p.readRTF(t);
     p.finish();
     return true;
 }
 
-bool TRTFDrawingObjectReader::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRTFDrawingObjectReader::ctrlWordHandler(TRtfTokenizer& t) {
     const std::string& w = t.word;
     TRectGraphic& g = *defdrwng;
     auto* poly = graphicstype >= kLine && graphicstype <= kPolygon ? dynamic_cast<TPolyLine*>(defdrwng) : nullptr;
@@ -99,8 +99,8 @@ bool TRTFDrawingObjectReader::CtrlWordHandler(TRtfTokenizer& t) {
     else if (w == "dpysize") {
         tmprect.bottom = tmprect.top + coord(t);
         g.fTopLeft = {tmprect.left, tmprect.top};
-        g.SetHeight(tmprect.height());
-        g.SetWidth(tmprect.width());
+        g.setHeight(tmprect.height());
+        g.setWidth(tmprect.width());
     } else if (w == "dppolycount" && poly) {
         polycount = static_cast<size_t>(std::clamp(t.getParam(0), 0, static_cast<int>(MaxPoints)));
         poly->fpoints.resize(polycount);
@@ -115,7 +115,7 @@ bool TRTFDrawingObjectReader::CtrlWordHandler(TRtfTokenizer& t) {
         int m = std::clamp(t.getParam(0), 0, MaxCoord);
         auto& box = static_cast<TTextBox&>(g);
         box.internmarg = {m, m, m, m};
-        box.SetWidth(box.fSize.cx);
+        box.setWidth(box.fSize.cx);
     } else return false;
     return true;
 }
@@ -162,20 +162,20 @@ std::unique_ptr<TDrawingObject> TRTFDrawingObjectReader::result() {
 TRTFShapeObject::TRTFShapeObject(TRtfFileSettings& settings, const TStackableStatus& s, TFieldComputer* fields)
     : F(settings), status(s), FFields(fields) {}
 
-bool TRTFShapeObject::BeginGroupHandler(TRtfTokenizer& t, bool star) {
+bool TRTFShapeObject::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("sp")) {
         struct Property : TRtfGroupParser {
             TShapeKeyValuePair kv;
-            bool BeginGroupHandler(TRtfTokenizer& t, bool) override {
+            bool beginGroupHandler(TRtfTokenizer& t, bool) override {
                 bool name = t.token("sn");
                 if (!name && !t.token("sv")) return false;
                 TRtfString s;
-                s.ReadRTF(t);
+                s.readRTF(t);
                 (name ? kv.name : kv.value) = s.s;
                 return true;
             }
         } p;
-        p.ReadRTF(t);
+        p.readRTF(t);
         if (m0.size() < 1000) m0.push_back(p.kv);
         return true;
     }
@@ -190,7 +190,7 @@ bool TRTFShapeObject::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     return false;
 }
 
-bool TRTFShapeObject::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRTFShapeObject::ctrlWordHandler(TRtfTokenizer& t) {
     const std::string& w = t.word;
     int v = std::clamp(t.getParam(0), -MaxCoord, MaxCoord);
     if (w == "shpleft") r0.left = v;
@@ -224,7 +224,7 @@ std::unique_ptr<TDrawingObject> TRTFShapeObject::drawing() {
         return nullptr;
     }
     TRTFDrawingObjectReader reader(F, status, FFields);
-    reader.ReadRTF(t);
+    reader.readRTF(t);
     std::unique_ptr<TDrawingObject> obj = reader.result();
     if (!obj) return nullptr;
     obj->TekstBryt = wrapcode != 0 && wrapcode != 3;
@@ -244,7 +244,7 @@ std::unique_ptr<TDrawingObject> TRTFShapeObject::drawing() {
         twips("dyTextTop", box->internmarg.top);
         twips("dxTextRight", box->internmarg.right);
         twips("dyTextBottom", box->internmarg.bottom);
-        box->SetWidth(box->fSize.cx);
+        box->setWidth(box->fSize.cx);
     }
     return obj;
 }

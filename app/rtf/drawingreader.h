@@ -24,8 +24,8 @@ public:
     bool dolock = false;
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
 
 private:
     void add(std::unique_ptr<TRectGraphic> g, int kind);
@@ -65,8 +65,8 @@ public:
     std::unique_ptr<TDrawingObject> drawing();
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
 
 private:
     const TShapeKeyValuePair* property(std::string_view name) const;

@@ -14,17 +14,17 @@ class TPageFormatter;
 class TImage {
 public:
     virtual ~TImage() = default;
-    virtual int GetHeight() const = 0;
-    virtual int GetWidth() const = 0;
-    virtual void SetWidth(int) {}
-    virtual void SetHeight(int) {}
+    virtual int getHeight() const = 0;
+    virtual int getWidth() const = 0;
+    virtual void setWidth(int) {}
+    virtual void setHeight(int) {}
     virtual void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) = 0;
 };
 
 class TPrintable : public TImage {
 public:
     bool PageBreak = false;  // a page break precedes this item
-    virtual bool IsVerticalSpace() const { return false; }
+    virtual bool isVerticalSpace() const { return false; }
 };
 
 class TPageElement : public TPrintable {
@@ -41,22 +41,22 @@ public:
     int FormalWidth = 0;
     int FHeight = 0;
 
-    int GetHeight() const override { return FHeight; }
-    int GetWidth() const override { return FormalWidth; }
-    void SetWidth(int w) override { FormalWidth = w; }
-    void SetHeight(int h) override { FHeight = h; }
+    int getHeight() const override { return FHeight; }
+    int getWidth() const override { return FormalWidth; }
+    void setWidth(int w) override { FormalWidth = w; }
+    void setHeight(int h) override { FHeight = h; }
 
-    virtual bool GetWidowCtrl() const { return false; }
-    virtual void SetWidowCtrl(bool) {}
+    virtual bool getWidowCtrl() const { return false; }
+    virtual void setWidowCtrl(bool) {}
     virtual TPrintable* Item(int index) = 0;
-    virtual bool GetKeep() const { return false; }
-    virtual bool GetKeepWithNext() const { return false; }
-    virtual bool GetPageBreakBefore() const { return false; }
-    virtual void SetKeep(bool) {}
-    virtual void SetKeepWithNext(bool) {}
-    virtual void SetPageBreakBefore(bool) {}
+    virtual bool getKeep() const { return false; }
+    virtual bool getKeepWithNext() const { return false; }
+    virtual bool getPageBreakBefore() const { return false; }
+    virtual void setKeep(bool) {}
+    virtual void setKeepWithNext(bool) {}
+    virtual void setPageBreakBefore(bool) {}
     virtual void Format(TDrawingSurface& papir, int minheight) = 0;
-    virtual int ItemCount() const = 0;
+    virtual int itemCount() const = 0;
 
     // Draws the items one below the other and restores the character state.
     void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
@@ -81,12 +81,12 @@ public:
     bool Locked = false;
     bool TekstBryt = true;  // text flows around the element
 
-    virtual TPoint GetRelPos() const { return FRelPos; }
-    virtual void SetRelPos(TPoint p) { FRelPos = p; }
-    virtual void SetRelXpos(int x) { FRelPos.x = x; }
-    virtual void SetRelYpos(int y) { FRelPos.y = y; }
+    virtual TPoint getRelPos() const { return FRelPos; }
+    virtual void setRelPos(TPoint p) { FRelPos = p; }
+    virtual void setRelXpos(int x) { FRelPos.x = x; }
+    virtual void setRelYpos(int y) { FRelPos.y = y; }
     // Lays out the contents before placement; columnWidth is the width in force.
-    virtual void FormatFor(TDrawingSurface& surface, int columnWidth) {}
+    virtual void formatFor(TDrawingSurface& surface, int columnWidth) {}
 
 protected:
     TPoint FRelPos;

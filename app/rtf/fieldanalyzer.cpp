@@ -21,10 +21,10 @@ public:
     std::string ffname;
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool) override {
+    bool beginGroupHandler(TRtfTokenizer& t, bool) override {
         if (!t.token("ffname")) return false;
         TRtfString s;
-        s.ReadRTF(t);
+        s.readRTF(t);
         ffname = s.s;
         return true;
     }
@@ -83,7 +83,7 @@ void TFieldAnalyzer::read(std::string_view instruction) {
             }
             if (s == TSymType::cKeyWord && t.word == "formfield") {
                 TFormFieldReader r;
-                r.ReadRTF(t);
+                r.readRTF(t);
                 ffname = r.ffname;
                 continue;
             }
@@ -158,19 +158,19 @@ std::string TFieldAnalyzer::getswitch(char k, const std::string& def) const {
     return def;
 }
 
-bool TFieldAnalyzer::HasSwitch(char k) const {
+bool TFieldAnalyzer::hasSwitch(char k) const {
     for (const auto& s : switches)
         if (fieldfmt::upperByte(s.key) == fieldfmt::upperByte(k)) return true;
     return false;
 }
 
-bool TFieldAnalyzer::HasSwitchValue(char k, std::string_view v) const {
+bool TFieldAnalyzer::hasSwitchValue(char k, std::string_view v) const {
     for (const auto& s : switches)
         if (fieldfmt::upperByte(s.key) == fieldfmt::upperByte(k) && upper(s.value) == v) return true;
     return false;
 }
 
-std::string TFieldAnalyzer::GetQuote(int from, bool asRTF) const {
+std::string TFieldAnalyzer::getQuote(int from, bool asRTF) const {
     static const char hex[] = "0123456789abcdef";
     std::string out;
     for (int i = std::max(from, 0); i < count(); ++i) {

@@ -34,11 +34,11 @@ public:
     std::string unquoted(int i) const;
     std::string command() const { return unquoted(0); }
     std::string getswitch(char k, const std::string& def = {}) const;
-    bool HasSwitch(char k) const;
-    bool HasSwitchValue(char k, std::string_view upperValue) const;
+    bool hasSwitch(char k) const;
+    bool hasSwitchValue(char k, std::string_view upperValue) const;
     // Tokens from index from, joined: an integer token gives the character of
     // that code (asRTF: a code below 32 as "\'hh"), any other its text.
-    std::string GetQuote(int from, bool asRTF) const;
+    std::string getQuote(int from, bool asRTF) const;
 
 private:
     enum TFAtilst { inimellom, inswitchkey, insimplestr, inquotedstr };

@@ -156,18 +156,18 @@ void TKVFieldComputer::log(std::string_view line) const {
     if (OnLog) OnLog(line);
 }
 
-std::string TKVFieldComputer::GetMergeValue(const std::string& name) {
+std::string TKVFieldComputer::getMergeValue(const std::string& name) {
     if (!FData) return {};
     auto v = FData->GetValue(mirvo::text::fromCp1252(name));
     return v ? ansi(*v) : std::string();
 }
 
-void TKVFieldComputer::SetMergeValue(const std::string& name, const std::string& value) {
+void TKVFieldComputer::setMergeValue(const std::string& name, const std::string& value) {
     if (!FData) throw std::runtime_error("SetFData Error! IAPPInfo not assigned!");
     FData->SetValue(mirvo::text::fromCp1252(name), mirvo::text::fromCp1252(value));
 }
 
-std::filesystem::path TKVFieldComputer::FindIncludeFile(const std::filesystem::path& name) const {
+std::filesystem::path TKVFieldComputer::findIncludeFile(const std::filesystem::path& name) const {
     auto find = [&](const std::filesystem::path& n) -> std::optional<std::filesystem::path> {
         std::error_code ec;
         if (std::filesystem::is_regular_file(n, ec)) return n;
@@ -218,17 +218,17 @@ std::string TKVFieldComputer::resolveInstruction(TRtfFileParser& reader, std::st
             }
             if (s == TSymType::cKeyWord && t.word == "field") {
                 TRtfFieldParser nested;
-                nested.ReadRTF(t);
+                nested.readRTF(t);
                 try {
                     t.Read();  // its closing brace
                 } catch (const ERtfSourceEnded&) {
                 }
-                if (FNesting < MaxFieldDepth) ComputeFieldLL(reader, nested, 0);
+                if (FNesting < MaxFieldDepth) computeFieldLL(reader, nested, 0);
                 if (!nested.fldrslt.empty()) out += groupContent(nested.fldrslt);
                 continue;
             }
             out += opening;
-            t.PushBack();
+            t.pushBack();
         }
     } catch (const ERtfSourceEnded&) {
     }
@@ -243,7 +243,7 @@ std::string TKVFieldComputer::includeText(TRtfFileParser& reader, const std::str
             p += ".RTF";
             ext = ".RTF";
         }
-        std::filesystem::path file = FindIncludeFile(p);
+        std::filesystem::path file = findIncludeFile(p);
         if (ext == ".RTF" || ext == ".KVNK") {
             std::string bytes = readWholeFile(file);
             return "{" + convertIncludedRtf(bytes, reader.F, IncludeHeader) + "}";
@@ -273,7 +273,7 @@ std::string TKVFieldComputer::includeText(TRtfFileParser& reader, const std::str
 std::string TKVFieldComputer::includePicture(const std::string& name) {
     if (!DoIncludePictures)
         return "{\\literal\\field{\\*\\fldinst INCLUDEPICTURE " + plainToRtf(name) + " \\\\d }{\\fldrslt }}";
-    std::filesystem::path file = FindIncludeFile(fieldPath(name));
+    std::filesystem::path file = findIncludeFile(fieldPath(name));
     std::string bytes = readWholeFile(file);
     std::string ext = upper(file.extension().string());
     std::string out = "{\\pict";
@@ -312,7 +312,7 @@ public:
         };
         if (cmd == "TIME") {
             dateCommand = true;
-            return fa.HasSwitch('@') ? dateFormat(c.Now()) : formatDateTime(c.Now(), "hh:nn");
+            return fa.hasSwitch('@') ? dateFormat(c.Now()) : formatDateTime(c.Now(), "hh:nn");
         }
         if (cmd == "DATE") return dateCommand = true, dateFormat(c.Now());
         if (cmd == "CREATEDATE") return dateCommand = true, infoTime(&TDocInfoRec::creatim);
@@ -320,7 +320,7 @@ public:
         if (cmd == "PRINTDATE") return dateCommand = true, infoTime(&TDocInfoRec::printim);
         if (cmd == "IF" || cmd == "COMPARE") return condition(cmd == "IF");
         if (cmd == "QUOTE") {
-            std::string q = fa.GetQuote(1, true);
+            std::string q = fa.getQuote(1, true);
             if (fmtnum != 0) return q;
             std::string out = "\"";
             for (char ch : q) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
@@ -341,12 +341,12 @@ public:
         if (cmd == "FILLIN") throw EFieldNotSupported("Rtf field: FILLIN");
         if (cmd == "FORMTEXT" || cmd == "FORMCHECKBOX") {
             if (fa.ffname.empty()) return {};
-            return c.VisFeltNamn ? plainToRtf(fa.ffname) : plainToRtf(c.GetMergeValue(fa.ffname));
+            return c.VisFeltNamn ? plainToRtf(fa.ffname) : plainToRtf(c.getMergeValue(fa.ffname));
         }
         if (cmd == "MERGEFIELD") {
             std::string name = fa.unquoted(1);
             if (c.VisFeltNamn) return plainToRtf(name);
-            return mergeValueAsRtf(c.GetMergeValue(name));
+            return mergeValueAsRtf(c.getMergeValue(name));
         }
         if (cmd == "=") throw EFieldNotSupported("Rtf beregne uttrykk vha scriptbehandling!");
         throw std::runtime_error("");
@@ -362,7 +362,7 @@ public:
 private:
     std::string mergeValueAsRtf(std::string v) {
         if (v.empty()) return {};
-        if (v[0] == '@') v = c.GetMergeValue(v.substr(1));
+        if (v[0] == '@') v = c.getMergeValue(v.substr(1));
         if (v.rfind("\\rtf", 0) == 0) {
             size_t at = 4;
             if (at < v.size() && v[at] >= '0' && v[at] <= '3') ++at;
@@ -379,8 +379,8 @@ private:
         c.log(k1 + " " + op + " " + k3 + (holds ? " ja" : " nei"));
         if (!isIf) return holds ? "1" : "0";
         int index = holds ? 4 : 5;
-        bool plain = fa.HasSwitchValue('*', "CHARFORMAT") || fa.HasSwitchValue('*', "MERGEFORMAT") ||
-                     fa.HasSwitch('#') || fa.HasSwitch('@');
+        bool plain = fa.hasSwitchValue('*', "CHARFORMAT") || fa.hasSwitchValue('*', "MERGEFORMAT") ||
+                     fa.hasSwitch('#') || fa.hasSwitch('@');
         std::string r;
         if (plain) r = fa.unquoted(index);
         else if (index < fa.count()) r = fa.fmtdstrings[static_cast<size_t>(index)];
@@ -405,11 +405,11 @@ private:
         }
         if (sub == "INCLUDEPICTURE") return c.includePicture(fa.unquoted(3));
         if (sub == "SET") {
-            c.SetMergeValue(fa.unquoted(3), fa.GetQuote(4, false));
+            c.setMergeValue(fa.unquoted(3), fa.getQuote(4, false));
             return {};
         }
         if (sub == "IFBLANK") {
-            if (trim(c.GetMergeValue(fa.unquoted(3))).empty()) c.SetMergeValue(fa.unquoted(3), fa.GetQuote(4, false));
+            if (trim(c.getMergeValue(fa.unquoted(3))).empty()) c.setMergeValue(fa.unquoted(3), fa.getQuote(4, false));
             return {};
         }
         if (sub == "SCRIPT") throw EFieldNotSupported("Privatefield SCRIPT");
@@ -449,7 +449,7 @@ private:
         } catch (const ERtfSourceEnded&) {
         }
         if (name.empty()) return;
-        c.SetMergeValue(name, "\\rtf1 " + collected);
+        c.setMergeValue(name, "\\rtf1 " + collected);
     }
 
     TKVFieldComputer& c;
@@ -459,11 +459,11 @@ private:
     std::string resolved;
 };
 
-bool TKVFieldComputer::ComputeField(TRtfFileParser& reader, TRtfFieldParser& field) {
-    return ComputeFieldLL(reader, field, 1);
+bool TKVFieldComputer::computeField(TRtfFileParser& reader, TRtfFieldParser& field) {
+    return computeFieldLL(reader, field, 1);
 }
 
-bool TKVFieldComputer::ComputeFieldLL(TRtfFileParser& reader, TRtfFieldParser& field, int fmtnum) {
+bool TKVFieldComputer::computeFieldLL(TRtfFileParser& reader, TRtfFieldParser& field, int fmtnum) {
     ++FNesting;
     struct Leave {
         int& n;
@@ -473,23 +473,23 @@ bool TKVFieldComputer::ComputeFieldLL(TRtfFileParser& reader, TRtfFieldParser& f
         std::string oldResult = field.fldrslt;
         std::string resolved = resolveInstruction(reader, groupContent(field.fldinst));
         std::function<std::string(const std::string&)> merge;
-        if (FData) merge = [this](const std::string& n) { return GetMergeValue(n); };
+        if (FData) merge = [this](const std::string& n) { return getMergeValue(n); };
         TFieldAnalyzer fa(resolved, merge);
 
         enum { none, charformat, mergeformat } carry = none;
-        if (fa.HasSwitchValue('*', "CHARFORMAT")) carry = charformat;
-        else if (fa.HasSwitchValue('*', "MERGEFORMAT")) carry = mergeformat;
+        if (fa.hasSwitchValue('*', "CHARFORMAT")) carry = charformat;
+        else if (fa.hasSwitchValue('*', "MERGEFORMAT")) carry = mergeformat;
 
         Evaluation ev(*this, reader, fa, fmtnum, resolved);
         std::string result = ev.run();
         if (ev.charformat) carry = charformat;
 
-        if (!ev.dateCommand && fa.HasSwitch('@') && !trim(result).empty()) {
+        if (!ev.dateCommand && fa.hasSwitch('@') && !trim(result).empty()) {
             std::optional<double> when = readDateTime(result);
             result = when ? ev.dateFormat(*when) : std::string();
         }
         std::string numberPattern = fa.getswitch('#');
-        if (fa.HasSwitch('#') && trim(result).empty()) result = "0";
+        if (fa.hasSwitch('#') && trim(result).empty()) result = "0";
         if (numberPattern.empty()) numberPattern = DefaultNumberFormat;
         if (!numberPattern.empty()) {
             if (std::optional<double> v = readNumber(result)) {
@@ -498,10 +498,10 @@ bool TKVFieldComputer::ComputeFieldLL(TRtfFileParser& reader, TRtfFieldParser& f
                 if (auto formatted = formatNumber(*v, patternOf(numberPattern), sep)) result = *formatted;
             }
         }
-        TCaseMode mode = fa.HasSwitchValue('*', "CAPS")      ? TCaseMode::caps
-                         : fa.HasSwitchValue('*', "UPPER")   ? TCaseMode::upper
-                         : fa.HasSwitchValue('*', "LOWER")   ? TCaseMode::lower
-                         : fa.HasSwitchValue('*', "FIRSTCAP") ? TCaseMode::firstcap
+        TCaseMode mode = fa.hasSwitchValue('*', "CAPS")      ? TCaseMode::caps
+                         : fa.hasSwitchValue('*', "UPPER")   ? TCaseMode::upper
+                         : fa.hasSwitchValue('*', "LOWER")   ? TCaseMode::lower
+                         : fa.hasSwitchValue('*', "FIRSTCAP") ? TCaseMode::firstcap
                                                               : TCaseMode::none;
         result = convertCase(result, mode);
 
@@ -524,40 +524,40 @@ void TKVFieldComputer::startDocument() {
     DefaultDateFormat.clear();
 }
 
-std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFFile(const std::filesystem::path& fileName, bool metaOnly) {
+std::unique_ptr<TDocument> TKVFieldComputer::readRTFFile(const std::filesystem::path& fileName, bool metaOnly) {
     startDocument();
     filepath = fileName;
     std::string bytes = readWholeFile(fileName);
-    return TRtfDocumentParser::LoadRTFDocument(bytes, metaOnly, this);
+    return TRtfDocumentParser::loadRTFDocument(bytes, metaOnly, this);
 }
 
-std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFFile(const std::filesystem::path& fileName,
+std::unique_ptr<TDocument> TKVFieldComputer::readRTFFile(const std::filesystem::path& fileName,
                                                          TMergeValueSource& data, bool metaOnly) {
     FData = &data;
     struct Clear {
         TMergeValueSource*& d;
         ~Clear() { d = nullptr; }
     } clear{FData};
-    return ReadRTFFile(fileName, metaOnly);
+    return readRTFFile(fileName, metaOnly);
 }
 
-std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFStream(std::string_view rtf) {
+std::unique_ptr<TDocument> TKVFieldComputer::readRTFStream(std::string_view rtf) {
     startDocument();
     FData = nullptr;
-    return TRtfDocumentParser::LoadRTFDocument(rtf, false, this);
+    return TRtfDocumentParser::loadRTFDocument(rtf, false, this);
 }
 
-std::unique_ptr<TDocument> TKVFieldComputer::ReadRTFStream(std::string_view rtf, TMergeValueSource& data) {
+std::unique_ptr<TDocument> TKVFieldComputer::readRTFStream(std::string_view rtf, TMergeValueSource& data) {
     startDocument();
     FData = &data;
     struct Clear {
         TMergeValueSource*& d;
         ~Clear() { d = nullptr; }
     } clear{FData};
-    return TRtfDocumentParser::LoadRTFDocument(rtf, false, this);
+    return TRtfDocumentParser::loadRTFDocument(rtf, false, this);
 }
 
-std::u16string TKVFieldComputer::FlettRTFFelt(const std::filesystem::path& source, const std::filesystem::path& dest,
+std::u16string TKVFieldComputer::flettRTFFelt(const std::filesystem::path& source, const std::filesystem::path& dest,
                                               TMergeValueSource* data) {
     log("RTF FlettRTFFelt 0");
     startDocument();
@@ -575,14 +575,14 @@ std::u16string TKVFieldComputer::FlettRTFFelt(const std::filesystem::path& sourc
     TRTFFletteReader reader(settings, *this, body);
     DoIncludePictures = false;
     log("RTF FlettRTFFelt 1");
-    std::filesystem::path file = FindIncludeFile(source);
+    std::filesystem::path file = findIncludeFile(source);
     filepath = file;
     FData = data;
     std::string bytes = readWholeFile(file);
     TRtfTokenizer t(bytes);
-    reader.LoadRTFDocument(t);
+    reader.loadRTFDocument(t);
     log("RTF FlettRTFFelt 2");
-    mirvo::utils::writeFileAtomic(dest, reader.WriteToStream(body));
+    mirvo::utils::writeFileAtomic(dest, reader.writeToStream(body));
     log("RTF FlettRTFFelt 3");
     return settings.info.present ? settings.info.title : std::u16string();
 }

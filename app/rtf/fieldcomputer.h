@@ -66,29 +66,29 @@ public:
     std::string DefaultNumberFormat;
     std::string DefaultDateFormat;
 
-    bool ComputeField(TRtfFileParser& reader, TRtfFieldParser& field) override;
+    bool computeField(TRtfFileParser& reader, TRtfFieldParser& field) override;
     // fmtnum 1: a field in the text; 0: a field nested in another's instruction.
-    bool ComputeFieldLL(TRtfFileParser& reader, TRtfFieldParser& field, int fmtnum);
+    bool computeFieldLL(TRtfFileParser& reader, TRtfFieldParser& field, int fmtnum);
 
-    std::unique_ptr<TDocument> ReadRTFFile(const std::filesystem::path& fileName, bool metaOnly = false);
-    std::unique_ptr<TDocument> ReadRTFFile(const std::filesystem::path& fileName, TMergeValueSource& data,
+    std::unique_ptr<TDocument> readRTFFile(const std::filesystem::path& fileName, bool metaOnly = false);
+    std::unique_ptr<TDocument> readRTFFile(const std::filesystem::path& fileName, TMergeValueSource& data,
                                            bool metaOnly = false);
-    std::unique_ptr<TDocument> ReadRTFStream(std::string_view rtf);
-    std::unique_ptr<TDocument> ReadRTFStream(std::string_view rtf, TMergeValueSource& data);
+    std::unique_ptr<TDocument> readRTFStream(std::string_view rtf);
+    std::unique_ptr<TDocument> readRTFStream(std::string_view rtf, TMergeValueSource& data);
 
     // Merge values as 8-bit texts; an unknown name or no merge data gives "".
-    virtual std::string GetMergeValue(const std::string& name);
+    virtual std::string getMergeValue(const std::string& name);
     // Throws without merge data.
-    virtual void SetMergeValue(const std::string& name, const std::string& value);
+    virtual void setMergeValue(const std::string& name, const std::string& value);
 
     // The name itself when it exists, else OnFileSearch's answer, else the
     // name in the folder of filepath; a name without extension is tried
     // with ".SP2" and ".RTF". Nothing found: the name as given.
-    std::filesystem::path FindIncludeFile(const std::filesystem::path& name) const;
+    std::filesystem::path findIncludeFile(const std::filesystem::path& name) const;
 
     // Merge mode: writes a copy of the source RTF file in which every field
     // is replaced by its result (atomically); returns the document's title.
-    std::u16string FlettRTFFelt(const std::filesystem::path& source, const std::filesystem::path& dest,
+    std::u16string flettRTFFelt(const std::filesystem::path& source, const std::filesystem::path& dest,
                                 TMergeValueSource* data);
 
 private:

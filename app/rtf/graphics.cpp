@@ -3,15 +3,15 @@
 namespace mirvo::rtf {
 
 TSize TTextGraphic::Measure(TDrawingSurface& surface) {
-    if (surface.FOwner) surface.FOwner->FillTextGraphic(*this);
-    Size = {surface.TextLength(s), surface.GetTextMetrics().Ascent};
+    if (surface.FOwner) surface.FOwner->fillTextGraphic(*this);
+    Size = {surface.textLength(s), surface.getTextMetrics().Ascent};
     FSize = Size;
     return Size;
 }
 
 void TTextGraphic::DrawAt(TDrawingSurface& surface, int x, int baseline) {
-    if (surface.FOwner) surface.FOwner->FillTextGraphic(*this);
-    surface.TextOut(x, baseline, s);
+    if (surface.FOwner) surface.FOwner->fillTextGraphic(*this);
+    surface.textOut(x, baseline, s);
 }
 
 TUniCodeSymbolGraphic::TUniCodeSymbolGraphic(char32_t code) : uc(code) {
@@ -42,7 +42,7 @@ TSize TPrintablePicture::Measure(TDrawingSurface&) {
 
 void TPrintablePicture::DrawAt(TDrawingSurface& surface, int x, int baseline) {
     TSize sz = displaySize();
-    surface.DrawPicture(*this, {x, baseline - sz.cy, x + sz.cx, baseline});
+    surface.drawPicture(*this, {x, baseline - sz.cy, x + sz.cx, baseline});
 }
 
 }  // namespace mirvo::rtf

@@ -17,8 +17,8 @@ public:
     // Draws with the base line at y.
     virtual void DrawAt(TDrawingSurface& surface, int x, int baseline) = 0;
 
-    int GetHeight() const override { return FSize.cy; }
-    int GetWidth() const override { return FSize.cx; }
+    int getHeight() const override { return FSize.cy; }
+    int getWidth() const override { return FSize.cx; }
     void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override {
         DrawAt(surface, topLeft.x, topLeft.y + FSize.cy);
     }

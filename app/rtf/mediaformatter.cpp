@@ -33,21 +33,21 @@ TCharStatus arial(int height, bool italic, TColor color) {
 TMediaFormatter::TMediaFormatter(TDrawingSurface& media, const TPrintOptions* options)
     : TPageFormatter(media), OverrideOptions(options), Now(localNow) {}
 
-void TMediaFormatter::BeginPage() {
+void TMediaFormatter::beginPage() {
     if (OverrideOptions) Media.FSkala = OverrideOptions->FScale;
-    TPageFormatter::BeginPage();
+    TPageFormatter::beginPage();
     if (!drawing()) return;
     if (OverrideOptions && !OverrideOptions->FWaterMark.empty()) waterMark();
     if (OnPagePrePaint) OnPagePrePaint(Media, Page);
 }
 
-void TMediaFormatter::EndPage() {
+void TMediaFormatter::endPage() {
     if (drawing()) {
         if (OverrideOptions) cornerMarks();
         if (OnPagePostPaint) OnPagePostPaint(Media, Page);
         if (OverrideOptions && OverrideOptions->FTimeStamp) timeStamp();
     }
-    TPageFormatter::EndPage();
+    TPageFormatter::endPage();
 }
 
 void TMediaFormatter::waterMark() {
@@ -55,14 +55,14 @@ void TMediaFormatter::waterMark() {
     Media.FCharStatus = arial(1600, true, rgb(222, 222, 222));
     int w = Page.width(), h = Page.height();
     const TPoint at[] = {{w / 10, h / 8}, {2 * w / 3, 0}, {w / 3, h / 2}, {3 * w / 4, 3 * h / 4}, {w / 5, 8 * h / 9}};
-    for (TPoint p : at) Media.TextOutRotated(Page.left + p.x, Page.top + p.y, u"Forslag", 55);
+    for (TPoint p : at) Media.textOutRotated(Page.left + p.x, Page.top + p.y, u"Forslag", 55);
     Media.FCharStatus = saved;
 }
 
 void TMediaFormatter::cornerMarks() {
     const TRect& m = OverrideOptions->FPosMarks;
     if (m.width() <= 0 || m.height() <= 0) return;
-    Media.Pen(15, clBlack, TLineStyle::lsSolid);
+    Media.pen(15, clBlack, TLineStyle::lsSolid);
     int l = Page.left + tenthsMmToTwips(m.left), t = Page.top + tenthsMmToTwips(m.top);
     int r = Page.left + tenthsMmToTwips(m.right), b = Page.top + tenthsMmToTwips(m.bottom);
     for (TPoint c : {TPoint{l, t}, TPoint{r, t}, TPoint{l, b}, TPoint{r, b}}) {
@@ -75,7 +75,7 @@ void TMediaFormatter::timeStamp() {
     TCharStatus saved = Media.FCharStatus;
     Media.FCharStatus = arial(150, false, rgb(63, 63, 63));
     std::string stamp = fieldfmt::formatDateTime(Now(), "dd.mm.yyyy hh:nn:ss");
-    Media.TextOutRotated(Page.left + Page.width() / 20, Page.top + Page.height() / 2, mirvo::text::fromCp1252(stamp), 90);
+    Media.textOutRotated(Page.left + Page.width() / 20, Page.top + Page.height() / 2, mirvo::text::fromCp1252(stamp), 90);
     Media.FCharStatus = saved;
 }
 

@@ -19,8 +19,8 @@ public:
     std::function<void(TDrawingSurface&, const TRect&)> OnPagePrePaint, OnPagePostPaint;
 
 protected:
-    void BeginPage() override;
-    void EndPage() override;
+    void beginPage() override;
+    void endPage() override;
 
 private:
     void waterMark();

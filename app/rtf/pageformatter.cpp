@@ -58,7 +58,7 @@ void TSpalteProfil::Merge(const TRect& r) {
     if (r.right > r.left && r.bottom > r.top) rects.push_back(r);
 }
 
-int TSpalteProfil::FindRoom(int y, int h, int left, int right) const {
+int TSpalteProfil::findRoom(int y, int h, int left, int right) const {
     // Move below every obstacle that meets the band; repeat until none does.
     bool moved = true;
     while (moved) {
@@ -88,13 +88,13 @@ int TPageFormatter::columnWidth() const {
 
 int TPageFormatter::columnLeft() const { return textLeft() + CurrColumn * (columnWidth() + ColumnSpace); }
 
-void TPageFormatter::FillTextGraphic(TTextGraphic& g) {
+void TPageFormatter::fillTextGraphic(TTextGraphic& g) {
     if (dynamic_cast<TPageNumber*>(&g)) g.s = OnPageNumber ? OnPageNumber(FPageNumber) : decimal(FPageNumber);
     else if (dynamic_cast<TNumPages*>(&g)) g.s = decimal(FNumPages);
     else if (dynamic_cast<TSectionNumber*>(&g)) g.s = decimal(FSectionNumber);
 }
 
-int TPageFormatter::PrintDocument(TDocument& doc) {
+int TPageFormatter::printDocument(TDocument& doc) {
     FSavedOwner = Media.FOwner;
     Media.FOwner = this;
     int countFromDryRun = 0;
@@ -112,7 +112,7 @@ int TPageFormatter::PrintDocument(TDocument& doc) {
 
 void TPageFormatter::run(TDocument& doc) {
     FDoc = &doc;
-    Media.FCharStatus.SetTextDefaults();
+    Media.FCharStatus.setTextDefaults();
     Media.FColor = clWhite;
     FPageNumber = 0;
     FPhysicalPages = 0;
@@ -127,25 +127,25 @@ void TPageFormatter::run(TDocument& doc) {
     auto& sections = doc.sectionList();
     for (size_t i = 0; i < sections.size(); ++i) {
         FSectionNumber = static_cast<int>(i) + 1;
-        PrintSection(*sections[i], i == 0);
+        printSection(*sections[i], i == 0);
     }
-    FlushKeepQ();
-    if (pageOpen) EndPage();
+    flushKeepQ();
+    if (pageOpen) endPage();
 }
 
-void TPageFormatter::PrintSection(TTextSection& section, bool first) {
+void TPageFormatter::printSection(TTextSection& section, bool first) {
     int kind = first ? 5 : section.Break;
     if (kind >= 1 && kind <= 4) {
-        FlushKeepQ();
-        if (pageOpen) EndPage();
+        flushKeepQ();
+        if (pageOpen) endPage();
     }
     TSize paper = section.papersize.cx > 0 && section.papersize.cy > 0 ? section.papersize : FDoc->papersize;
     if (kind != 0) {
         Page = {0, 0, paper.cx, paper.cy};
         PageMargins = section.marg;
         if ((kind == 4 && FPhysicalPages % 2 == 1) || (kind == 3 && FPhysicalPages % 2 == 0 && FPhysicalPages > 0)) {
-            BeginPage();
-            EndPage();
+            beginPage();
+            endPage();
         }
         FIsFirstPageInSection = true;
     }
@@ -159,18 +159,18 @@ void TPageFormatter::PrintSection(TTextSection& section, bool first) {
         header = section.headerBoth() ? section.headerBoth() : section.headerRight();
         footer = section.footer();
         if (header) {
-            header->SetWidth(textWidth);
+            header->setWidth(textWidth);
             header->Format(Media, 0);
-            headerMarg = HeaderY + header->GetHeight();
+            headerMarg = HeaderY + header->getHeight();
         }
         if (footer) {
-            footer->SetWidth(textWidth);
+            footer->setWidth(textWidth);
             footer->Format(Media, 0);
-            footerMarg = FooterY + footer->GetHeight();
+            footerMarg = FooterY + footer->getHeight();
         }
     }
     if (section.PgnRestart) FPageNumber = section.PgnStarts - 1;
-    if (kind != 0 || !pageOpen) BeginPage();
+    if (kind != 0 || !pageOpen) beginPage();
 
     fColumns = std::max(1, section.NumCols);
     ColumnSpace = section.colspace;
@@ -178,11 +178,11 @@ void TPageFormatter::PrintSection(TTextSection& section, bool first) {
     columnTop = CurrPosY;
     columnHasContent = false;
 
-    for (int i = 0; i < section.IList.ItemCount(); ++i) PrintElement(*section.IList.At(i));
-    FlushKeepQ();
+    for (int i = 0; i < section.IList.itemCount(); ++i) printElement(*section.IList.At(i));
+    flushKeepQ();
 }
 
-void TPageFormatter::BeginPage() {
+void TPageFormatter::beginPage() {
     ++FPageNumber;
     ++FPhysicalPages;
     FNumPages = std::max(FNumPages, FPageNumber);
@@ -192,51 +192,51 @@ void TPageFormatter::BeginPage() {
     UnprintableY = 0;
     ColumnProfil.Clear();
     PosObjectQ.clear();
-    if (FDrawing) Media.BeginPage({Page.width(), Page.height()});
+    if (FDrawing) Media.beginPage({Page.width(), Page.height()});
     if (header) drawAt(*header, {textLeft(), Page.top + HeaderY});
     CurrColumn = 0;
     CurrPosY = textTop();
     columnTop = CurrPosY;
 }
 
-void TPageFormatter::EndPage() {
+void TPageFormatter::endPage() {
     for (poqnode& n : PosObjectQ) drawAt(*n.g, {n.RefRect.left, n.RefRect.top});
     PosObjectQ.clear();
-    if (footer && pageHasContent) drawAt(*footer, {textLeft(), Page.bottom - FooterY - footer->GetHeight()});
-    if (FDrawing) Media.EndPage();
+    if (footer && pageHasContent) drawAt(*footer, {textLeft(), Page.bottom - FooterY - footer->getHeight()});
+    if (FDrawing) Media.endPage();
     pageOpen = false;
     FIsFirstPageInSection = false;
 }
 
-void TPageFormatter::NewPage() {
-    if (pageOpen) EndPage();
-    BeginPage();
+void TPageFormatter::newPage() {
+    if (pageOpen) endPage();
+    beginPage();
 }
 
 void TPageFormatter::ensurePage() {
-    if (!pageOpen) BeginPage();
+    if (!pageOpen) beginPage();
 }
 
-void TPageFormatter::NextColumn() {
+void TPageFormatter::nextColumn() {
     if (CurrColumn + 1 < fColumns) {
         ++CurrColumn;
         CurrPosY = columnTop;
     } else {
-        NewPage();
+        newPage();
     }
     columnHasContent = false;
 }
 
-bool TPageFormatter::RoomCheck(int height) {
+bool TPageFormatter::roomCheck(int height) {
     ensurePage();
     bool moved = false;
     for (int guard = 0; guard < 4; ++guard) {
-        int free = ColumnProfil.FindRoom(CurrPosY, height, columnLeft(), columnLeft() + columnWidth());
+        int free = ColumnProfil.findRoom(CurrPosY, height, columnLeft(), columnLeft() + columnWidth());
         bool pushed = free != CurrPosY;
         CurrPosY = free;
         UnprintableY = textBottom();
         if (CurrPosY + height > textBottom() && (columnHasContent || pushed)) {
-            NextColumn();
+            nextColumn();
             moved = true;
             continue;
         }
@@ -249,79 +249,79 @@ void TPageFormatter::drawAt(TImage& image, TPoint p) {
     if (FDrawing) image.Draw(Media, p);
 }
 
-void TPageFormatter::PrintItem(TPrintable& item) {
+void TPageFormatter::printItem(TPrintable& item) {
     drawAt(item, {columnLeft(), CurrPosY});
-    CurrPosY += item.GetHeight();
-    if (item.GetHeight() > 0) {
+    CurrPosY += item.getHeight();
+    if (item.getHeight() > 0) {
         columnHasContent = true;
         pageHasContent = true;
     }
 }
 
-void TPageFormatter::PrintRepeated(TPrintable& item) { PrintItem(item); }
+void TPageFormatter::printRepeated(TPrintable& item) { printItem(item); }
 
-void TPageFormatter::FlushKeepQ() {
+void TPageFormatter::flushKeepQ() {
     if (KeepNQ.empty()) return;
     std::vector<KeepEntry> queue;
     queue.swap(KeepNQ);
     int total = 0;
-    for (const KeepEntry& k : queue) total += k.item->GetHeight();
-    RoomCheck(total);
+    for (const KeepEntry& k : queue) total += k.item->getHeight();
+    roomCheck(total);
     for (const KeepEntry& k : queue) {
-        if (RoomCheck(k.item->GetHeight()) && k.owner->FOnPageBreakInTable && k.item != k.owner->Item(0))
+        if (roomCheck(k.item->getHeight()) && k.owner->FOnPageBreakInTable && k.item != k.owner->Item(0))
             k.owner->FOnPageBreakInTable(*this);
-        PrintItem(*k.item);
+        printItem(*k.item);
     }
 }
 
-void TPageFormatter::PrintElement(TPageElement& e) {
+void TPageFormatter::printElement(TPageElement& e) {
     if (auto* rel = dynamic_cast<TPageRelative*>(&e)) {
-        PrintRelative(*rel);
+        printRelative(*rel);
         return;
     }
     if (auto* f = dynamic_cast<TFormatable*>(&e)) {
-        f->SetWidth(columnWidth());
+        f->setWidth(columnWidth());
         f->Format(Media, 0);
-        PrintFormatable(*f);
+        printFormatable(*f);
     }
 }
 
-void TPageFormatter::PrintFormatable(TFormatable& f) {
-    int n = f.ItemCount();
-    if (f.GetPageBreakBefore()) {
-        FlushKeepQ();
-        if (pageHasContent) NewPage();
-    } else if (f.GetKeep()) {
-        RoomCheck(f.GetHeight());
+void TPageFormatter::printFormatable(TFormatable& f) {
+    int n = f.itemCount();
+    if (f.getPageBreakBefore()) {
+        flushKeepQ();
+        if (pageHasContent) newPage();
+    } else if (f.getKeep()) {
+        roomCheck(f.getHeight());
     }
-    if (f.GetKeepWithNext()) {
+    if (f.getKeepWithNext()) {
         for (int i = 0; i < n; ++i) KeepNQ.push_back({&f, f.Item(i)});
         return;
     }
     // Lines (or rows), leaving out the bands of space.
     std::vector<int> lines;
     for (int i = 0; i < n; ++i)
-        if (!f.Item(i)->IsVerticalSpace()) lines.push_back(i);
-    if (f.GetWidowCtrl() || !KeepNQ.empty()) {
+        if (!f.Item(i)->isVerticalSpace()) lines.push_back(i);
+    if (f.getWidowCtrl() || !KeepNQ.empty()) {
         int h = 0;
-        for (const KeepEntry& k : KeepNQ) h += k.item->GetHeight();
-        for (size_t j = 0; j < lines.size() && j < 2; ++j) h += f.Item(lines[j])->GetHeight();
-        RoomCheck(h);
+        for (const KeepEntry& k : KeepNQ) h += k.item->getHeight();
+        for (size_t j = 0; j < lines.size() && j < 2; ++j) h += f.Item(lines[j])->getHeight();
+        roomCheck(h);
     }
-    FlushKeepQ();
-    int lastButOne = f.GetWidowCtrl() && lines.size() >= 3 ? lines[lines.size() - 2] : -1;
+    flushKeepQ();
+    int lastButOne = f.getWidowCtrl() && lines.size() >= 3 ? lines[lines.size() - 2] : -1;
     for (int i = 0; i < n; ++i) {
         TPrintable& item = *f.Item(i);
-        if (item.PageBreak) NewPage();
-        if (i == lastButOne) RoomCheck(item.GetHeight() + f.Item(lines.back())->GetHeight());
-        if (RoomCheck(item.GetHeight()) && i > 0 && f.FOnPageBreakInTable) f.FOnPageBreakInTable(*this);
-        PrintItem(item);
+        if (item.PageBreak) newPage();
+        if (i == lastButOne) roomCheck(item.getHeight() + f.Item(lines.back())->getHeight());
+        if (roomCheck(item.getHeight()) && i > 0 && f.FOnPageBreakInTable) f.FOnPageBreakInTable(*this);
+        printItem(item);
     }
 }
 
-void TPageFormatter::PrintRelative(TPageRelative& r) {
+void TPageFormatter::printRelative(TPageRelative& r) {
     ensurePage();
-    r.FormatFor(Media, columnWidth());
+    r.formatFor(Media, columnWidth());
     TRect ref;
     switch (r.VertRef) {
     case TVertReference::vaPara: ref.top = CurrPosY, ref.bottom = textBottom(); break;
@@ -333,8 +333,8 @@ void TPageFormatter::PrintRelative(TPageRelative& r) {
     case THorReference::haMargin: ref.left = textLeft(), ref.right = textRight(); break;
     case THorReference::haPage: ref.left = Page.left, ref.right = Page.right; break;
     }
-    int w = r.GetWidth(), h = r.GetHeight();
-    TPoint pos = r.GetRelPos();
+    int w = r.getWidth(), h = r.getHeight();
+    TPoint pos = r.getRelPos();
     int x, y;
     switch (pos.x) {
     case poscode::xCenter: x = ref.left + (ref.width() - w) / 2; break;

@@ -22,7 +22,7 @@ public:
     void Clear() { rects.clear(); }
     void Merge(const TRect& r);
     // The first y at or below y where a band of height h is free over [left, right).
-    int FindRoom(int y, int h, int left, int right) const;
+    int findRoom(int y, int h, int left, int right) const;
     const std::vector<TRect>& obstacles() const { return rects; }
 
 private:
@@ -35,9 +35,9 @@ public:
     ~TPageFormatter() override;
 
     // Lays out and draws the document; returns the lowest y used on the last page.
-    int PrintDocument(TDocument& doc);
+    int printDocument(TDocument& doc);
     // Prints an item again at the current position (a table's header row).
-    void PrintRepeated(TPrintable& item);
+    void printRepeated(TPrintable& item);
 
     std::function<std::u16string(int)> OnPageNumber;
     bool ShowHeaderFooter = true;
@@ -54,13 +54,13 @@ public:
     const TRect& page() const { return Page; }
     int currPosY() const { return CurrPosY; }
 
-    void FillTextGraphic(TTextGraphic& graphic) override;
+    void fillTextGraphic(TTextGraphic& graphic) override;
 
 protected:
-    virtual void BeginPage();
-    virtual void EndPage();
-    virtual void NewPage();
-    virtual void PrintSection(TTextSection& section, bool first);
+    virtual void beginPage();
+    virtual void endPage();
+    virtual void newPage();
+    virtual void printSection(TTextSection& section, bool first);
     // False while pages are only counted.
     bool drawing() const { return FDrawing; }
 
@@ -104,13 +104,13 @@ private:
 
     void run(TDocument& doc);
     void ensurePage();
-    bool RoomCheck(int height);
-    void NextColumn();
-    void PrintElement(TPageElement& e);
-    void PrintFormatable(TFormatable& f);
-    void PrintRelative(TPageRelative& r);
-    void PrintItem(TPrintable& item);
-    void FlushKeepQ();
+    bool roomCheck(int height);
+    void nextColumn();
+    void printElement(TPageElement& e);
+    void printFormatable(TFormatable& f);
+    void printRelative(TPageRelative& r);
+    void printItem(TPrintable& item);
+    void flushKeepQ();
     void drawAt(TImage& image, TPoint p);
 
     bool FDrawing = true;

@@ -45,11 +45,11 @@ char16_t printed(unsigned char c) {
     return mirvo::text::fromCp1252(std::string_view(&ch, 1))[0];
 }
 
-int charWidth(TDrawingSurface& s, char16_t c) { return s.TextLength(std::u16string_view(&c, 1)); }
+int charWidth(TDrawingSurface& s, char16_t c) { return s.textLength(std::u16string_view(&c, 1)); }
 
 // Ascent and descent of the current character state, with displacement.
 void lineMetrics(TDrawingSurface& s, int& asc, int& desc) {
-    TTextMetrics m = s.GetTextMetrics();
+    TTextMetrics m = s.getTextMetrics();
     int a = m.Ascent + m.Leading;
     int d = m.Descent;
     int disp = s.FCharStatus.FVerticalDisp;
@@ -320,7 +320,7 @@ private:
 TAttributedText::TAttributedText() = default;
 TAttributedText::TAttributedText(const TCharStatus& start) : FStartStatus(start) {}
 
-void TAttributedText::TextOut(std::string_view bytes) {
+void TAttributedText::textOut(std::string_view bytes) {
     for (char ch : bytes) {
         // Bytes below 32 are commands; text never carries them.
         if (static_cast<unsigned char>(ch) >= 32) Buff.push_back(ch);
@@ -334,35 +334,35 @@ void TAttributedText::putFormat(unsigned char type, int value) {
     write16(Buff, Buff.size() - 2, value);
 }
 
-void TAttributedText::ChangeFontName(const std::u16string& name, std::uint8_t charset) {
+void TAttributedText::changeFontName(const std::u16string& name, std::uint8_t charset) {
     putFormat(cmd::fmtFont, static_cast<std::int16_t>(registerFont(name, charset)));
 }
-void TAttributedText::ChangeFontHeight(int twips) { putFormat(cmd::fmtHeight, std::clamp(twips, 1, 32767)); }
-void TAttributedText::ChangeVerticalDisplacement(int twips) { putFormat(cmd::fmtDisplacement, twips); }
-void TAttributedText::ChangeExpansion(int twips) { putFormat(cmd::fmtExpansion, twips); }
-void TAttributedText::SetAttribute(TCharAttributes bit, bool on) {
+void TAttributedText::changeFontHeight(int twips) { putFormat(cmd::fmtHeight, std::clamp(twips, 1, 32767)); }
+void TAttributedText::changeVerticalDisplacement(int twips) { putFormat(cmd::fmtDisplacement, twips); }
+void TAttributedText::changeExpansion(int twips) { putFormat(cmd::fmtExpansion, twips); }
+void TAttributedText::setAttribute(TCharAttributes bit, bool on) {
     putFormat(cmd::fmtAttrib, on ? int(bit) : -int(bit));
 }
-void TAttributedText::SetAttributes(TCharAttributes set) {
+void TAttributedText::setAttributes(TCharAttributes set) {
     putFormat(cmd::fmtAttribSet, static_cast<std::int16_t>(set));
 }
 
-void TAttributedText::ChangeFontColor(TColor c) {
+void TAttributedText::changeFontColor(TColor c) {
     Buff.push_back(static_cast<char>(cmd::color));
     for (int k = 0; k < 4; ++k) Buff.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
 }
 
-void TAttributedText::Tabulator() {
+void TAttributedText::tabulator() {
     Buff.push_back(static_cast<char>(cmd::tab));
     Buff.append(2, '\0');
 }
 void TAttributedText::LineBreak() { Buff.push_back(static_cast<char>(cmd::lineBreak)); }
 void TAttributedText::PageBreak() { Buff.push_back(static_cast<char>(cmd::pageBreak)); }
-void TAttributedText::NonBreakingSpace() { Buff.push_back(static_cast<char>(cmd::nbSpace)); }
-void TAttributedText::NonBreakingHyphen() { Buff.push_back(static_cast<char>(cmd::nbHyphen)); }
-void TAttributedText::OptionalHyphen() { Buff.push_back(static_cast<char>(cmd::optHyphen)); }
+void TAttributedText::nonBreakingSpace() { Buff.push_back(static_cast<char>(cmd::nbSpace)); }
+void TAttributedText::nonBreakingHyphen() { Buff.push_back(static_cast<char>(cmd::nbHyphen)); }
+void TAttributedText::optionalHyphen() { Buff.push_back(static_cast<char>(cmd::optHyphen)); }
 
-void TAttributedText::AddGraphic(std::unique_ptr<TInlineGraphic> graphic) {
+void TAttributedText::addGraphic(std::unique_ptr<TInlineGraphic> graphic) {
     if (!graphic || FGraphicList.size() >= 0xFFFF) return;
     Buff.push_back(static_cast<char>(cmd::graphic));
     Buff.append(2, '\0');
@@ -405,7 +405,7 @@ size_t TAttributedText::applyCommand(size_t i, TCharStatus& st) const {
 bool TAttributedText::drawsInsideLines() const {
     if (Borders.hasBorder() || !FGraphicList.empty() || leftIndent() < 0 || rightIndent() < 0) return false;
     for (const auto& item : FComLst) {
-        if (item->IsVerticalSpace()) continue;
+        if (item->isVerticalSpace()) continue;
         const auto& line = static_cast<const TTextLine&>(*item);
         if (line.Indent < 0 || line.Indent + line.TotLineLength > FormalWidth) return false;
     }
@@ -428,7 +428,7 @@ bool TAttributedText::drawsInsideLines() const {
 std::vector<TTextLine*> TAttributedText::lines() const {
     std::vector<TTextLine*> out;
     for (const auto& item : FComLst)
-        if (!item->IsVerticalSpace()) out.push_back(static_cast<TTextLine*>(item.get()));
+        if (!item->isVerticalSpace()) out.push_back(static_cast<TTextLine*>(item.get()));
     return out;
 }
 
@@ -459,7 +459,7 @@ void TAttributedText::Format(TDrawingSurface& papir, int minheight) {
     papir.FCharStatus = saved;
 
     int total = 0;
-    for (const auto& it : items) total += it->GetHeight();
+    for (const auto& it : items) total += it->getHeight();
     int tail = (BorderLast ? bottom.LineWidth + bottom.Space : 0) + FSpaceAfter;
     if (total + tail < minheight) items.push_back(band(minheight - total - tail, TVerticalSpace::Space, sides));
     if (BorderLast && bottom.LineWidth + bottom.Space > 0)
@@ -468,16 +468,16 @@ void TAttributedText::Format(TDrawingSurface& papir, int minheight) {
 
     FComLst = std::move(items);
     FHeight = 0;
-    for (const auto& it : FComLst) FHeight += it->GetHeight();
+    for (const auto& it : FComLst) FHeight += it->getHeight();
 }
 
 void TAttributedText::drawBand(TDrawingSurface& surface, const TTextSpace& item, TPoint topLeft, unsigned sides) {
     int left = topLeft.x + leftIndent();
     int right = topLeft.x + FormalWidth - rightIndent();
-    int top = topLeft.y, bottom = topLeft.y + item.GetHeight();
-    if (color != clWhite) surface.FillRect({left, top, right, bottom}, color);
+    int top = topLeft.y, bottom = topLeft.y + item.getHeight();
+    if (color != clWhite) surface.fillRect({left, top, right, bottom}, color);
     auto vline = [&](const TBorderSide& s, int x) {
-        surface.Pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
+        surface.pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
         surface.Line({x, top}, {x, bottom});
     };
     if (sides & 1) vline(Borders.side(biLeft), left - Borders.side(biLeft).Space);
@@ -488,7 +488,7 @@ void TVerticalSpace::Draw(TDrawingSurface& surface, TPoint topLeft, double) {
     if (!par) return;
     par->drawBand(surface, *this, topLeft, rmask);
     auto hline = [&](const TBorderSide& s, int y) {
-        surface.Pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
+        surface.pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
         surface.Line({topLeft.x + par->leftIndent(), y}, {topLeft.x + par->FormalWidth - par->rightIndent(), y});
     };
     if (kind == TopBorder) hline(par->Borders.side(biTop), topLeft.y + par->Borders.side(biTop).LineWidth / 2);
@@ -501,7 +501,7 @@ void TTextLine::Draw(TDrawingSurface& surface, TPoint topLeft, double) {
 }
 
 void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, TPoint topLeft) {
-    if (line.GetHeight() > 0) {
+    if (line.getHeight() > 0) {
         unsigned sides = (Borders.side(biLeft).LineWidth > 0 ? 1u : 0u) | (Borders.side(biRight).LineWidth > 0 ? 2u : 0u);
         drawBand(surface, line, topLeft, sides);
     }
@@ -523,7 +523,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
     std::u16string run;
     int runX = x;
     auto flush = [&]() {
-        if (!run.empty()) surface.TextOut(runX, baseline, run);
+        if (!run.empty()) surface.textOut(runX, baseline, run);
         run.clear();
         runX = x;
     };
@@ -575,7 +575,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
         ++i;
     }
     flush();
-    if (line.SoftHyphen) surface.TextOut(x, baseline, u"-");
+    if (line.SoftHyphen) surface.textOut(x, baseline, u"-");
     surface.FColor = savedBack;
 }
 

@@ -31,9 +31,9 @@ public:
     int TotLineLength = 0;
     int FHeight = 0;
 
-    int GetHeight() const override { return FHeight; }
-    int GetWidth() const override { return TotLineLength; }
-    void SetHeight(int h) override { FHeight = h; }
+    int getHeight() const override { return FHeight; }
+    int getWidth() const override { return TotLineLength; }
+    void setHeight(int h) override { FHeight = h; }
 };
 
 // An empty band: space before or after, border space or filler.
@@ -42,7 +42,7 @@ public:
     enum Kind { Space, TopBorder, BottomBorder };
     Kind kind = Space;
     unsigned rmask = 0;  // 1: the left border crosses it, 2: the right border
-    bool IsVerticalSpace() const override { return true; }
+    bool isVerticalSpace() const override { return true; }
     void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 };
 
@@ -87,36 +87,36 @@ public:
     int LineSpace = 0;        // 0 automatic, positive at least, negative exactly
 
     // Content.
-    void TextOut(std::string_view bytes);
-    void ChangeFontName(const std::u16string& name, std::uint8_t charset);
-    void ChangeFontHeight(int twips);
-    void ChangeFontColor(TColor c);
-    void ChangeVerticalDisplacement(int twips);
-    void ChangeExpansion(int twips);
-    void SetAttribute(TCharAttributes bit, bool on);
-    void SetAttributes(TCharAttributes set);
-    void Tabulator();
+    void textOut(std::string_view bytes);
+    void changeFontName(const std::u16string& name, std::uint8_t charset);
+    void changeFontHeight(int twips);
+    void changeFontColor(TColor c);
+    void changeVerticalDisplacement(int twips);
+    void changeExpansion(int twips);
+    void setAttribute(TCharAttributes bit, bool on);
+    void setAttributes(TCharAttributes set);
+    void tabulator();
     void LineBreak();
     void PageBreak();
-    void NonBreakingSpace();
-    void NonBreakingHyphen();
-    void OptionalHyphen();
-    void AddGraphic(std::unique_ptr<TInlineGraphic> graphic);
-    void ChangeKerning(int) {}
+    void nonBreakingSpace();
+    void nonBreakingHyphen();
+    void optionalHyphen();
+    void addGraphic(std::unique_ptr<TInlineGraphic> graphic);
+    void changeKerning(int) {}
     bool IsEmpty() const { return Buff.empty(); }
     size_t FUsedBuffLen() const { return Buff.size(); }
 
     // TFormatable
-    bool GetWidowCtrl() const override { return FWidCtrl; }
-    void SetWidowCtrl(bool on) override { FWidCtrl = on; }
+    bool getWidowCtrl() const override { return FWidCtrl; }
+    void setWidowCtrl(bool on) override { FWidCtrl = on; }
     TPrintable* Item(int index) override { return FComLst[static_cast<size_t>(index)].get(); }
-    int ItemCount() const override { return static_cast<int>(FComLst.size()); }
-    bool GetKeep() const override { return FKeep; }
-    bool GetKeepWithNext() const override { return FKeepWithNext; }
-    bool GetPageBreakBefore() const override { return FPageBreakBefore; }
-    void SetKeep(bool on) override { FKeep = on; }
-    void SetKeepWithNext(bool on) override { FKeepWithNext = on; }
-    void SetPageBreakBefore(bool on) override { FPageBreakBefore = on; }
+    int itemCount() const override { return static_cast<int>(FComLst.size()); }
+    bool getKeep() const override { return FKeep; }
+    bool getKeepWithNext() const override { return FKeepWithNext; }
+    bool getPageBreakBefore() const override { return FPageBreakBefore; }
+    void setKeep(bool on) override { FKeep = on; }
+    void setKeepWithNext(bool on) override { FKeepWithNext = on; }
+    void setPageBreakBefore(bool on) override { FPageBreakBefore = on; }
     void Format(TDrawingSurface& papir, int minheight) override;
 
     int leftIndent() const { return Borders.FIndent.left; }

@@ -41,7 +41,7 @@ TDevModeObject& TDevModeList::addNew(int page) {
 
 // ---- options ---------------------------------------------------------------
 
-std::u16string TPrintOptions::GetPrinterName() const {
+std::u16string TPrintOptions::getPrinterName() const {
     if (FPrinterName.empty()) {
         std::u16string d = defaultPrinterName();
         if (d.empty()) throw EPrinterNotFound("No default printer found");
@@ -53,7 +53,7 @@ std::u16string TPrintOptions::GetPrinterName() const {
     return FPrinterName;
 }
 
-void TPrintOptions::SetPrinterName(const std::u16string& name) {
+void TPrintOptions::setPrinterName(const std::u16string& name) {
     if (name == FPrinterName) return;
     FPrinterName = name;
     FChanged = true;
@@ -64,7 +64,7 @@ int TPrintOptions::getPaperSource(int page) const {
     return d ? d->FData.paperBin : 0;
 }
 
-void TPrintOptions::SetPaperSource(int page, int bin) {
+void TPrintOptions::setPaperSource(int page, int bin) {
     FDeviceModes.addNew(page).FData.paperBin = bin;
     FChanged = true;
 }
@@ -74,7 +74,7 @@ int TPrintOptions::getOrientation(int page) const {
     return d ? d->FData.orientation : 0;
 }
 
-void TPrintOptions::SetOrientation(int page, int code) {
+void TPrintOptions::setOrientation(int page, int code) {
     FDeviceModes.addNew(page).FData.orientation = code;
     FChanged = true;
 }
@@ -83,26 +83,26 @@ void TPrintOptions::Assign(const TPrintOptions& s) {
     TPrintOptions::operator=(s);
 }
 
-void TPrintOptions::LoadFrom(const TKavIni& ini) {
-    ini.SeekInt(u"CopyCount", FCopyCount);
-    ini.SeekBool(u"DeviceDefaultFont", FDeviceDefaultFont);
-    ini.SeekStr(u"ChrMaps", FDeviceFontChrMaps);
-    ini.SeekInt(u"Duplex", FDuplexCode);
-    ini.SeekStr(u"Watermark1", FWaterMark);
-    ini.SeekInt(u"DeltaX1", FDeltaX);
-    ini.SeekInt(u"DeltaY1", FDeltaY);
+void TPrintOptions::loadFrom(const TKavIni& ini) {
+    ini.seekInt(u"CopyCount", FCopyCount);
+    ini.seekBool(u"DeviceDefaultFont", FDeviceDefaultFont);
+    ini.seekStr(u"ChrMaps", FDeviceFontChrMaps);
+    ini.seekInt(u"Duplex", FDuplexCode);
+    ini.seekStr(u"Watermark1", FWaterMark);
+    ini.seekInt(u"DeltaX1", FDeltaX);
+    ini.seekInt(u"DeltaY1", FDeltaY);
     std::u16string scale;
-    if (ini.SeekStr(u"Scale1", scale)) FScale = ini.GetFloat(u"Scale1");
+    if (ini.seekStr(u"Scale1", scale)) FScale = ini.getFloat(u"Scale1");
     if (!(FScale > 0.05 && FScale < 20)) FScale = 1.0;
-    ini.SeekInt(u"PaperH1", FPaperHeight);
-    ini.SeekInt(u"PaperW1", FPaperWidth);
-    ini.SeekInt(u"PageH1", FPageHeight);
-    int maxPage = std::clamp(ini.GetInt(u"MaxPageNumber"), 0, 1000);
+    ini.seekInt(u"PaperH1", FPaperHeight);
+    ini.seekInt(u"PaperW1", FPaperWidth);
+    ini.seekInt(u"PageH1", FPageHeight);
+    int maxPage = std::clamp(ini.getInt(u"MaxPageNumber"), 0, 1000);
     FDeviceModes.clear();
     for (int p = 1; p <= maxPage; ++p) {
         int bin = 0, orientation = 0;
-        bool hasBin = ini.SeekInt(u"Source" + intText(p), bin);
-        bool hasOrientation = ini.SeekInt(u"Orientation" + intText(p), orientation);
+        bool hasBin = ini.seekInt(u"Source" + intText(p), bin);
+        bool hasOrientation = ini.seekInt(u"Orientation" + intText(p), orientation);
         if (!hasBin && !hasOrientation) continue;
         TDevModeObject& d = FDeviceModes.addNew(p);
         d.FData = {bin, orientation};
@@ -110,22 +110,22 @@ void TPrintOptions::LoadFrom(const TKavIni& ini) {
 }
 
 void TPrintOptions::SaveTo(TKavIni& ini) const {
-    ini.SetInt(u"CopyCount", FCopyCount);
-    ini.SetBool(u"DeviceDefaultFont", FDeviceDefaultFont);
+    ini.setInt(u"CopyCount", FCopyCount);
+    ini.setBool(u"DeviceDefaultFont", FDeviceDefaultFont);
     ini.SetStr(u"ChrMaps", FDeviceFontChrMaps);
-    ini.SetInt(u"Duplex", FDuplexCode);
+    ini.setInt(u"Duplex", FDuplexCode);
     ini.SetStr(u"Watermark1", FWaterMark);
-    ini.SetInt(u"DeltaX1", FDeltaX);
-    ini.SetInt(u"DeltaY1", FDeltaY);
+    ini.setInt(u"DeltaX1", FDeltaX);
+    ini.setInt(u"DeltaY1", FDeltaY);
     ini.SetFloat(u"Scale1", FScale);
-    ini.SetInt(u"PaperH1", FPaperHeight);
-    ini.SetInt(u"PaperW1", FPaperWidth);
-    ini.SetInt(u"PageH1", FPageHeight);
+    ini.setInt(u"PaperH1", FPaperHeight);
+    ini.setInt(u"PaperW1", FPaperWidth);
+    ini.setInt(u"PageH1", FPageHeight);
     int maxPage = FDeviceModes.items().empty() ? 0 : FDeviceModes.items().back().FPagenr;
-    ini.SetInt(u"MaxPageNumber", maxPage);
+    ini.setInt(u"MaxPageNumber", maxPage);
     for (const auto& d : FDeviceModes.items()) {
-        ini.SetInt(u"Source" + intText(d.FPagenr), d.FData.paperBin);
-        ini.SetInt(u"Orientation" + intText(d.FPagenr), d.FData.orientation);
+        ini.setInt(u"Source" + intText(d.FPagenr), d.FData.paperBin);
+        ini.setInt(u"Orientation" + intText(d.FPagenr), d.FData.orientation);
     }
 }
 
@@ -134,10 +134,10 @@ void TPrintOptions::SaveTo(TKavIni& ini) const {
 TPrinterSetup::TPrinterSetup(std::filesystem::path appFile, std::filesystem::path userFile)
     : FAppFile(std::move(appFile)), FUserFile(std::move(userFile)) {
     std::unique_ptr<TKavIni> ini;
-    if (ui::ini::openIni(ini, FAppFile) && ini->SeekSection(u"Network")) FSharedSetup = ini->GetBool(u"CommonPrnSetup");
+    if (ui::ini::openIni(ini, FAppFile) && ini->seekSection(u"Network")) FSharedSetup = ini->getBool(u"CommonPrnSetup");
     ini.reset();
-    if (ui::ini::openIni(ini, FUserFile) && ini->SeekSection(u"User"))
-        FOverrideSharedSetup = ini->GetBool(u"OverrideCommonPrnSetup");
+    if (ui::ini::openIni(ini, FUserFile) && ini->seekSection(u"User"))
+        FOverrideSharedSetup = ini->getBool(u"OverrideCommonPrnSetup");
     chooseFile();
 }
 
@@ -151,10 +151,10 @@ void TPrinterSetup::load(TPrintJobOptions& o) {
     std::unique_ptr<TKavIni> ini;
     if (!ui::ini::openIni(ini, FSetupFileName)) return;
     std::u16string printer;
-    if (ini->SeekSection(sectionOf(o.FID))) ini->SeekStr(u"PrinterName", printer);
+    if (ini->seekSection(sectionOf(o.FID))) ini->seekStr(u"PrinterName", printer);
     if (printer.empty()) printer = defaultPrinterName();
     o.FPrinterName = printer;
-    if (!printer.empty() && ini->SeekSection(sectionOf(o.FID) + u" " + printer)) o.LoadFrom(*ini);
+    if (!printer.empty() && ini->seekSection(sectionOf(o.FID) + u" " + printer)) o.loadFrom(*ini);
     o.FChanged = false;
 }
 
@@ -178,7 +178,7 @@ void TPrinterSetup::selectPrinter(int id, const std::u16string& printerName) {
     auto fresh = std::make_unique<TPrintJobOptions>(*this, id, o->FName);
     fresh->FPrinterName = printerName;
     std::unique_ptr<TKavIni> ini;
-    if (ui::ini::openIni(ini, FSetupFileName) && ini->SeekSection(sectionOf(id) + u" " + printerName)) fresh->LoadFrom(*ini);
+    if (ui::ini::openIni(ini, FSetupFileName) && ini->seekSection(sectionOf(id) + u" " + printerName)) fresh->loadFrom(*ini);
     fresh->FChanged = true;
     FOptions[id] = std::move(fresh);
 }
@@ -187,12 +187,12 @@ void TPrinterSetup::Save() {
     {
         TKavIni app(FAppFile, TIniOpenMode::imOpenCreate);
         app.setSection(u"Network");
-        app.SetBool(u"CommonPrnSetup", FSharedSetup);
+        app.setBool(u"CommonPrnSetup", FSharedSetup);
     }
     {
         TKavIni user(FUserFile, TIniOpenMode::imOpenCreate);
         user.setSection(u"User");
-        user.SetBool(u"OverrideCommonPrnSetup", FOverrideSharedSetup);
+        user.setBool(u"OverrideCommonPrnSetup", FOverrideSharedSetup);
     }
     chooseFile();
     TKavIni ini(FSetupFileName, TIniOpenMode::imOpenCreate);
@@ -221,7 +221,7 @@ std::vector<std::u16string> installedPrinterNames() {
 
 std::u16string defaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdU16String(); }
 
-std::vector<std::u16string> EnumPaperBins(const std::u16string& printerName) {
+std::vector<std::u16string> enumPaperBins(const std::u16string& printerName) {
     // Qt names no paper sources of a printer on this platform: only the
     // printer's own choice is offered.
     (void)printerName;

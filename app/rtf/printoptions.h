@@ -74,18 +74,18 @@ public:
     bool FTimeStamp = false;
 
     // The printer, the system's default when none is set. Throws EPrinterNotFound.
-    std::u16string GetPrinterName() const;
-    void SetPrinterName(const std::u16string& name);
-    void SetPrinterDevice(const std::u16string& device) { FPrinterDevice = device, FChanged = true; }
+    std::u16string getPrinterName() const;
+    void setPrinterName(const std::u16string& name);
+    void setPrinterDevice(const std::u16string& device) { FPrinterDevice = device, FChanged = true; }
     int getPaperSource(int page) const;
-    void SetPaperSource(int page, int bin);
+    void setPaperSource(int page, int bin);
     int getOrientation(int page) const;
-    void SetOrientation(int page, int code);
-    void SetCopyCount(int n) { FCopyCount = n, FChanged = true; }
+    void setOrientation(int page, int code);
+    void setCopyCount(int n) { FCopyCount = n, FChanged = true; }
     void Assign(const TPrintOptions& source);
 
     // The settings of one job kind and printer (current section of ini).
-    void LoadFrom(const ui::ini::TKavIni& ini);
+    void loadFrom(const ui::ini::TKavIni& ini);
     void SaveTo(ui::ini::TKavIni& ini) const;
 };
 
@@ -137,6 +137,6 @@ TPrinterSetup& printerSetup(mirvo::utils::TAppMng& app);
 std::vector<std::u16string> installedPrinterNames();
 std::u16string defaultPrinterName();
 // "name=code" entries of a printer's paper sources, "Standard=0" first.
-std::vector<std::u16string> EnumPaperBins(const std::u16string& printerName);
+std::vector<std::u16string> enumPaperBins(const std::u16string& printerName);
 
 }  // namespace mirvo::rtf

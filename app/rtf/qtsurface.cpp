@@ -34,12 +34,12 @@ void TQtSurface::installFontSubstitutes() {
     });
 }
 
-void TQtSurface::TextOutRotated(int x, int y, std::u16string_view text, double angleDeg) {
+void TQtSurface::textOutRotated(int x, int y, std::u16string_view text, double angleDeg) {
     if (!FPainter) return;
     FPainter->save();
     FPainter->translate(x, y);
     FPainter->rotate(-angleDeg);
-    TextOut(0, 0, text);
+    textOut(0, 0, text);
     FPainter->restore();
 }
 
@@ -111,7 +111,7 @@ TQtSurface::Selected& TQtSurface::select() {
     return *FSelected;
 }
 
-TTextMetrics TQtSurface::GetTextMetrics() { return select().textMetrics; }
+TTextMetrics TQtSurface::getTextMetrics() { return select().textMetrics; }
 
 int TQtSurface::measure(std::u16string_view text) {
     if (FCharStatus.has(attr::hidden) || text.empty()) return 0;
@@ -128,9 +128,9 @@ int TQtSurface::measure(std::u16string_view text) {
     return width;
 }
 
-int TQtSurface::TextLength(std::u16string_view text) { return measure(text); }
+int TQtSurface::textLength(std::u16string_view text) { return measure(text); }
 
-void TQtSurface::TextOut(int x, int y, std::u16string_view text) {
+void TQtSurface::textOut(int x, int y, std::u16string_view text) {
     if (!FPainter || FCharStatus.has(attr::hidden) || text.empty()) return;
     Selected& s = select();
     const TTextMetrics& m = s.textMetrics;
@@ -154,7 +154,7 @@ void TQtSurface::TextOut(int x, int y, std::u16string_view text) {
     }
 }
 
-void TQtSurface::FillRect(const TRect& r, TColor color) {
+void TQtSurface::fillRect(const TRect& r, TColor color) {
     if (!FPainter) return;
     // As QPainter::fillRect, but the pen and brush stay: a run of fills
     // in one colour is one state on a PDF page.
@@ -164,7 +164,7 @@ void TQtSurface::FillRect(const TRect& r, TColor color) {
     FPainter->drawRect(toQRect(r));
 }
 
-void TQtSurface::Pen(int width, TColor color, TLineStyle style) {
+void TQtSurface::pen(int width, TColor color, TLineStyle style) {
     Qt::PenStyle ps = Qt::SolidLine;
     switch (style) {
     case TLineStyle::lsSolid: ps = Qt::SolidLine; break;
@@ -183,7 +183,7 @@ void TQtSurface::Line(TPoint a, TPoint b) {
     FPainter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
 }
 
-void TQtSurface::Rectangle(const TRect& r) {
+void TQtSurface::rectangle(const TRect& r) {
     if (!FPainter) return;
     FPainter->setPen(FPen);
     FPainter->setBrush(toQColor(FColor));
@@ -191,7 +191,7 @@ void TQtSurface::Rectangle(const TRect& r) {
     FPainter->setBrush(Qt::NoBrush);
 }
 
-void TQtSurface::Ellipse(const TRect& r) {
+void TQtSurface::ellipse(const TRect& r) {
     if (!FPainter) return;
     FPainter->setPen(FPen);
     FPainter->setBrush(toQColor(FColor));
@@ -199,7 +199,7 @@ void TQtSurface::Ellipse(const TRect& r) {
     FPainter->setBrush(Qt::NoBrush);
 }
 
-void TQtSurface::Polyline(const std::vector<TPoint>& points) {
+void TQtSurface::polyline(const std::vector<TPoint>& points) {
     if (!FPainter || points.empty()) return;
     QPolygon poly;
     for (const TPoint& p : points) poly << QPoint(p.x, p.y);
@@ -213,13 +213,13 @@ void TQtSurface::Arc(const TRect& box, double startDeg, double spanDeg) {
     FPainter->drawArc(toQRect(box), int(std::lround(startDeg * 16)), int(std::lround(spanDeg * 16)));
 }
 
-void TQtSurface::SetClip(const TRect* r) {
+void TQtSurface::setClip(const TRect* r) {
     if (!FPainter) return;
     if (r) FPainter->setClipRect(toQRect(*r));
     else FPainter->setClipping(false);
 }
 
-void TQtSurface::DrawPicture(const TPrintablePicture& pic, const TRect& dest) {
+void TQtSurface::drawPicture(const TPrintablePicture& pic, const TRect& dest) {
     if (!FPainter || pic.fgraphic.empty()) return;
     QByteArray bytes(reinterpret_cast<const char*>(pic.fgraphic.data()), static_cast<qsizetype>(pic.fgraphic.size()));
     if (pic.kind == TPictureKind::DIB) {

@@ -30,19 +30,19 @@ public:
     }
     QPainter* painter() const { return FPainter; }
 
-    TTextMetrics GetTextMetrics() override;
-    int TextLength(std::u16string_view text) override;
-    void TextOut(int x, int y, std::u16string_view text) override;
-    void TextOutRotated(int x, int y, std::u16string_view text, double angleDeg) override;
-    void FillRect(const TRect& r, TColor color) override;
-    void Pen(int width, TColor color, TLineStyle style) override;
+    TTextMetrics getTextMetrics() override;
+    int textLength(std::u16string_view text) override;
+    void textOut(int x, int y, std::u16string_view text) override;
+    void textOutRotated(int x, int y, std::u16string_view text, double angleDeg) override;
+    void fillRect(const TRect& r, TColor color) override;
+    void pen(int width, TColor color, TLineStyle style) override;
     void Line(TPoint from, TPoint to) override;
-    void Rectangle(const TRect& r) override;
-    void Ellipse(const TRect& r) override;
-    void Polyline(const std::vector<TPoint>& points) override;
+    void rectangle(const TRect& r) override;
+    void ellipse(const TRect& r) override;
+    void polyline(const std::vector<TPoint>& points) override;
     void Arc(const TRect& box, double startDeg, double spanDeg) override;
-    void SetClip(const TRect* r) override;
-    void DrawPicture(const TPrintablePicture& picture, const TRect& dest) override;
+    void setClip(const TRect* r) override;
+    void drawPicture(const TPrintablePicture& picture, const TRect& dest) override;
 
     // Font substitutions (name, alternative): a face the system does not
     // offer is drawn in its alternative.

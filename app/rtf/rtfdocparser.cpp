@@ -27,7 +27,7 @@ TColor mix(TColor back, TColor pattern, int shading) {
 
 }  // namespace
 
-bool TRtfFieldParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
+bool TRtfFieldParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
     std::string opening = star ? "{\\*\\" : "{\\";
     if (t.token("fldinst")) {
         fldinst = copyGroup(t, opening + "fldinst ");
@@ -40,7 +40,7 @@ bool TRtfFieldParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     return false;
 }
 
-bool TRtfFieldParser::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRtfFieldParser::ctrlWordHandler(TRtfTokenizer& t) {
     if (t.token("flddirty")) flddirty = true;
     else if (t.token("fldedit")) fldedit = true;
     else if (t.token("fldlock")) fldlock = true;
@@ -63,14 +63,14 @@ std::unique_ptr<TAttributedText> TRtfParagraphParser::newParagraph() const {
 
 // ---- groups ----------------------------------------------------------------
 
-void TRtfParagraphParser::OpenBrace(TRtfTokenizer& t) {
+void TRtfParagraphParser::openBrace(TRtfTokenizer& t) {
     FSkipchars = 0;
     if (FStateStack.size() < MaxStack) FStateStack.push_back(S);
     else ++FUnsavedLevels;
-    TRtfFileParser::OpenBrace(t);
+    TRtfFileParser::openBrace(t);
 }
 
-void TRtfParagraphParser::CloseBrace(TRtfTokenizer&) {
+void TRtfParagraphParser::closeBrace(TRtfTokenizer&) {
     FSkipchars = 0;
     if (FUnsavedLevels > 0) {
         --FUnsavedLevels;
@@ -89,23 +89,23 @@ void TRtfParagraphParser::setCharState(const TCharStatus& to) {
     // S.chr is the state the open paragraph ends in; commands are added for
     // whatever differs.
     const TCharStatus& now = S.chr;
-    if (now.FName != to.FName || now.FCharset != to.FCharset) FWrkpar->ChangeFontName(to.FName, to.FCharset);
-    if (now.FHeight != to.FHeight) FWrkpar->ChangeFontHeight(to.FHeight);
-    if (now.FColor != to.FColor) FWrkpar->ChangeFontColor(to.FColor);
-    if (now.FAttributes != to.FAttributes) FWrkpar->SetAttributes(to.FAttributes);
-    if (now.FExpand != to.FExpand) FWrkpar->ChangeExpansion(to.FExpand);
-    if (now.FVerticalDisp != to.FVerticalDisp) FWrkpar->ChangeVerticalDisplacement(to.FVerticalDisp);
+    if (now.FName != to.FName || now.FCharset != to.FCharset) FWrkpar->changeFontName(to.FName, to.FCharset);
+    if (now.FHeight != to.FHeight) FWrkpar->changeFontHeight(to.FHeight);
+    if (now.FColor != to.FColor) FWrkpar->changeFontColor(to.FColor);
+    if (now.FAttributes != to.FAttributes) FWrkpar->setAttributes(to.FAttributes);
+    if (now.FExpand != to.FExpand) FWrkpar->changeExpansion(to.FExpand);
+    if (now.FVerticalDisp != to.FVerticalDisp) FWrkpar->changeVerticalDisplacement(to.FVerticalDisp);
     S.chr = to;
 }
 
 void TRtfParagraphParser::readInPlace(std::string_view rtf) {
     TRtfTokenizer t(rtf);
-    ReadRTF(t);
+    readRTF(t);
 }
 
-bool TRtfParagraphParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
+bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
     bool fontTable = t.token("fonttbl");
-    if (TRtfFileParser::BeginGroupHandler(t, star)) {
+    if (TRtfFileParser::beginGroupHandler(t, star)) {
         if (fontTable) {
             // The default font applies from the start, in the saved states too.
             if (const TRtfFontInfo* f = F.fontList.find(F.defaultFontInx)) {
@@ -130,17 +130,17 @@ bool TRtfParagraphParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
             TRtfParagraphParser hp(F, *seq, nullptr, S);
             hp.FieldComputer = FieldComputer;
             hp.FFieldDepth = FFieldDepth;
-            hp.ReadRTF(t);
+            hp.readRTF(t);
             hp.finish();
-            if (doc) doc->SetHeader(index, std::move(seq));
+            if (doc) doc->setHeader(index, std::move(seq));
             return true;
         }
     bool object = t.token("field") || t.token("pict") || t.token("do") || t.token("shp") || t.token("shpgrp");
     if (object && FMetaOnly) throw ERTFBreak();
     if (t.token("field")) {
         TRtfFieldParser fp;
-        fp.ReadRTF(t);
-        if (FieldComputer && FFieldDepth < MaxFieldDepth) FieldComputer->ComputeField(*this, fp);
+        fp.readRTF(t);
+        if (FieldComputer && FFieldDepth < MaxFieldDepth) FieldComputer->computeField(*this, fp);
         if (!fp.fldrslt.empty()) {
             ++FFieldDepth;
             try {
@@ -155,8 +155,8 @@ bool TRtfParagraphParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     }
     if (t.token("pict")) {
         TRtfPictReader pr;
-        pr.ReadRTF(t);
-        if (auto pic = pr.makePicture()) FWrkpar->AddGraphic(std::move(pic));
+        pr.readRTF(t);
+        if (auto pic = pr.makePicture()) FWrkpar->addGraphic(std::move(pic));
         return true;
     }
     if (t.token("footnote") || t.token("nonshppict")) {
@@ -165,14 +165,14 @@ bool TRtfParagraphParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     }
     if (t.token("do")) {
         TRTFDrawingObjectReader reader(F, S, FieldComputer);
-        reader.ReadRTF(t);
+        reader.readRTF(t);
         if (auto obj = reader.result()) FDocRTFstraum->Add(std::move(obj));
         return true;
     }
     if (t.token("shp") || t.token("shpgrp")) {
         // A shape shows the drawing of its result part, or else the result itself.
         TRTFShapeObject shape(F, S, FieldComputer);
-        shape.ReadRTF(t);
+        shape.readRTF(t);
         if (auto obj = shape.drawing()) FDocRTFstraum->Add(std::move(obj));
         else if (!shape.shprslt.empty()) readInPlace(shape.shprslt);
         return true;
@@ -180,11 +180,11 @@ bool TRtfParagraphParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     return false;
 }
 
-void TRtfParagraphParser::DoOnUserProps(TRtfTokenizer&) { throw ERtfError("Ikke implementert!"); }
+void TRtfParagraphParser::doOnUserProps(TRtfTokenizer&) { throw ERtfError("Ikke implementert!"); }
 
 // ---- text ------------------------------------------------------------------
 
-void TRtfParagraphParser::TextHandler(TRtfTokenizer&, unsigned char byte) {
+void TRtfParagraphParser::textHandler(TRtfTokenizer&, unsigned char byte) {
     if (FMetaOnly) throw ERTFBreak();
     if (FSkipchars > 0) {
         --FSkipchars;
@@ -192,7 +192,7 @@ void TRtfParagraphParser::TextHandler(TRtfTokenizer&, unsigned char byte) {
     }
     FHighSurrogate = 0;
     char c = static_cast<char>(byte);
-    FWrkpar->TextOut(std::string_view(&c, 1));
+    FWrkpar->textOut(std::string_view(&c, 1));
 }
 
 void TRtfParagraphParser::unicodeChar(int value) {
@@ -214,17 +214,17 @@ void TRtfParagraphParser::unicodeChar(int value) {
         // takes part in line breaking like any other.
         std::string b = mirvo::text::toCp1252(std::u16string(1, static_cast<char16_t>(u)));
         if (b.size() == 1 && (b[0] != '?' || u == U'?') && static_cast<unsigned char>(b[0]) >= 32) {
-            FWrkpar->TextOut(b);
+            FWrkpar->textOut(b);
             return;
         }
     }
     if (u < 32) return;
-    FWrkpar->AddGraphic(std::make_unique<TUniCodeSymbolGraphic>(u));
+    FWrkpar->addGraphic(std::make_unique<TUniCodeSymbolGraphic>(u));
 }
 
 // ---- control words ---------------------------------------------------------
 
-bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRtfParagraphParser::ctrlWordHandler(TRtfTokenizer& t) {
     FSkipchars = 0;
     if (t.token("u")) {
         if (t.harparameter) unicodeChar(t.parambuffer);
@@ -241,7 +241,7 @@ bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
     }
     if (auto known = FRoutes.find(t.word); known != FRoutes.end()) {
         switch (known->second) {
-        case Route::file: return TRtfFileParser::CtrlWordHandler(t);
+        case Route::file: return TRtfFileParser::ctrlWordHandler(t);
         case Route::document: return documentWord(t);
         case Route::frame: return frameWord(t);
         case Route::action: return actionWord(t);
@@ -249,7 +249,7 @@ bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
         }
     }
     Route route = Route::none;
-    if (TRtfFileParser::CtrlWordHandler(t)) route = Route::file;
+    if (TRtfFileParser::ctrlWordHandler(t)) route = Route::file;
     else if (doc && documentWord(t)) route = Route::document;
     else if (frameWord(t)) route = Route::frame;
     else if (actionWord(t)) route = Route::action;
@@ -258,14 +258,14 @@ bool TRtfParagraphParser::CtrlWordHandler(TRtfTokenizer& t) {
 }
 
 bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
-    TTextSection& sec = doc->CurrSection();
+    TTextSection& sec = doc->currSection();
     const std::string_view w = t.word;
     if (w == "sect") {
         if (!FWrkpar->IsEmpty()) endParagraph(true);
         finishTable();
         DestinationPosFrame = nullptr;
         lastPlaced = nullptr;
-        FDocRTFstraum = &doc->NewSection().IList;
+        FDocRTFstraum = &doc->newSection().IList;
     } else if (w == "sectd") {
         sec.NumCols = 1;
         sec.colspace = 720;
@@ -352,7 +352,7 @@ void TRtfParagraphParser::setFont(int number) {
     const TRtfFontInfo* f = F.fontList.find(number);
     to.FName = f ? f->Name : std::u16string();
     to.FCharset = f ? static_cast<std::uint8_t>(f->FCharset) : 0;
-    FWrkpar->ChangeFontName(to.FName, to.FCharset);
+    FWrkpar->changeFontName(to.FName, to.FCharset);
     S.chr = to;
 }
 
@@ -375,7 +375,7 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
     auto attrib = [&](TCharAttributes bit, bool on) {
         if (on) c.FAttributes |= bit;
         else c.FAttributes &= static_cast<TCharAttributes>(~bit);
-        FWrkpar->SetAttribute(bit, on);
+        FWrkpar->setAttribute(bit, on);
     };
     auto border = [&](BorderTarget target, TBorderIndex index) {
         FDefiningBorder = target;
@@ -396,7 +396,7 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
     case A::ra_f: setFont(p); break;
     case A::ra_fs: {
         c.FHeight = std::clamp(t.getParam(24), 1, 3276) * 10;
-        FWrkpar->ChangeFontHeight(c.FHeight);
+        FWrkpar->changeFontHeight(c.FHeight);
         break;
     }
     case A::ra_b: attrib(attr::bold, t.getboolean()); break;
@@ -417,17 +417,17 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
     case A::ra_dn: {
         int d = std::clamp(t.getParam(6), -3000, 3000) * 10;
         c.FVerticalDisp = code == A::ra_up ? -d : d;
-        FWrkpar->ChangeVerticalDisplacement(c.FVerticalDisp);
+        FWrkpar->changeVerticalDisplacement(c.FVerticalDisp);
         break;
     }
     case A::ra_expnd:
     case A::ra_expndtw:
         c.FExpand = std::clamp(code == A::ra_expnd ? p * 5 : p, -MaxTwips, MaxTwips);
-        FWrkpar->ChangeExpansion(c.FExpand);
+        FWrkpar->changeExpansion(c.FExpand);
         break;
     case A::ra_cf:
         c.FColor = color(p);
-        FWrkpar->ChangeFontColor(c.FColor);
+        FWrkpar->changeFontColor(c.FColor);
         break;
     case A::ra_pard: {
         TStackableStatus d;
@@ -473,13 +473,13 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
         break;
     case A::ra_line: FWrkpar->LineBreak(); break;
     case A::ra_page: FWrkpar->PageBreak(); break;
-    case A::ra_tab: FWrkpar->Tabulator(); break;
-    case A::ra_nonbreakingspace: FWrkpar->NonBreakingSpace(); break;
-    case A::ra_optionalhyphen: FWrkpar->OptionalHyphen(); break;
-    case A::ra_nonbreakinghyphen: FWrkpar->NonBreakingHyphen(); break;
-    case A::ra_chpgn: FWrkpar->AddGraphic(std::make_unique<TPageNumber>()); break;
-    case A::ra_numpages: FWrkpar->AddGraphic(std::make_unique<TNumPages>()); break;
-    case A::ra_sectnum: FWrkpar->AddGraphic(std::make_unique<TSectionNumber>()); break;
+    case A::ra_tab: FWrkpar->tabulator(); break;
+    case A::ra_nonbreakingspace: FWrkpar->nonBreakingSpace(); break;
+    case A::ra_optionalhyphen: FWrkpar->optionalHyphen(); break;
+    case A::ra_nonbreakinghyphen: FWrkpar->nonBreakingHyphen(); break;
+    case A::ra_chpgn: FWrkpar->addGraphic(std::make_unique<TPageNumber>()); break;
+    case A::ra_numpages: FWrkpar->addGraphic(std::make_unique<TNumPages>()); break;
+    case A::ra_sectnum: FWrkpar->addGraphic(std::make_unique<TSectionNumber>()); break;
     case A::ra_brdrt: border(BorderTarget::paragraph, biTop); break;
     case A::ra_brdrb: border(BorderTarget::paragraph, biBottom); break;
     case A::ra_brdrl: border(BorderTarget::paragraph, biLeft); break;
@@ -595,7 +595,7 @@ void TRtfParagraphParser::finishRow() {
     ensureRowDef();
     // The row's last "cell" opened an empty cell that is not part of the row.
     auto& cells = FActiveRow->FCellsContent;
-    if (cells.size() > 1 && cells.back()->ItemCount() == 0) {
+    if (cells.size() > 1 && cells.back()->itemCount() == 0) {
         cells.pop_back();
         FActiveRow->FWrkContent = cells.back().get();
     }
@@ -608,7 +608,7 @@ void TRtfParagraphParser::finishTable() {
     finishRow();
     auto table = std::move(FActiveTable);
     FCurrRowDef = nullptr;
-    if (table->ItemCount() == 0) return;
+    if (table->itemCount() == 0) return;
     TPosFrame pos = table->FPosFrame;
     placeItem(std::move(table), pos);
 }
@@ -634,7 +634,7 @@ void TRtfParagraphParser::endParagraph(bool evenIfEmpty) {
     if (intable) {
         ensureTable();
         if (!FActiveRow) FActiveRow = std::make_unique<TTableRow>();
-        FActiveRow->AddText(std::move(p));
+        FActiveRow->addText(std::move(p));
         FActiveTable->FPosFrame = S.PosFrame;
         return;
     }
@@ -672,18 +672,18 @@ void TRtfParagraphParser::finish() {
     finishTable();
 }
 
-std::unique_ptr<TDocument> TRtfDocumentParser::LoadRTFDocument(std::string_view rtf, bool metaOnly,
+std::unique_ptr<TDocument> TRtfDocumentParser::loadRTFDocument(std::string_view rtf, bool metaOnly,
                                                                TFieldComputer* fields) {
     auto doc = std::make_unique<TDocument>();
     TRtfFileSettings settings;
-    TTextSequence& body = doc->NewSection().IList;
+    TTextSequence& body = doc->newSection().IList;
     TStackableStatus start;
     TRtfParagraphParser parser(settings, body, doc.get(), start);
     parser.FMetaOnly = metaOnly;
     parser.FieldComputer = fields;
     TRtfTokenizer t(rtf);
     try {
-        parser.LoadRTFDocument(t);
+        parser.loadRTFDocument(t);
         if (!metaOnly) parser.finish();
     } catch (...) {
         doc->info = settings.info;

@@ -49,8 +49,8 @@ public:
     std::string fldrslt;
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
 };
 
 // Computes a new result for a field (merge fields, includes, ...): on
@@ -58,7 +58,7 @@ protected:
 class TFieldComputer {
 public:
     virtual ~TFieldComputer() = default;
-    virtual bool ComputeField(TRtfFileParser& reader, TRtfFieldParser& field) = 0;
+    virtual bool computeField(TRtfFileParser& reader, TRtfFieldParser& field) = 0;
 };
 
 // Field results are read in place and may hold fields again (an included
@@ -83,12 +83,12 @@ public:
     const TStackableStatus& state() const { return S; }
 
 protected:
-    void OpenBrace(TRtfTokenizer& t) override;
-    void CloseBrace(TRtfTokenizer& t) override;
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    void TextHandler(TRtfTokenizer& t, unsigned char byte) override;
-    void DoOnUserProps(TRtfTokenizer& t) override;
+    void openBrace(TRtfTokenizer& t) override;
+    void closeBrace(TRtfTokenizer& t) override;
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    void textHandler(TRtfTokenizer& t, unsigned char byte) override;
+    void doOnUserProps(TRtfTokenizer& t) override;
 
 private:
     enum class BorderTarget { none, paragraph, row, cell };
@@ -142,7 +142,7 @@ public:
     // Reads a whole RTF file. With metaOnly, reading stops at the first text,
     // field, picture or drawing, so that only the header groups are read.
     // Throws ERtfError ("No RTF.", "Ikke implementert!").
-    static std::unique_ptr<TDocument> LoadRTFDocument(std::string_view rtf, bool metaOnly = false,
+    static std::unique_ptr<TDocument> loadRTFDocument(std::string_view rtf, bool metaOnly = false,
                                                       TFieldComputer* fields = nullptr);
 };
 

@@ -26,7 +26,7 @@ std::string convertIncludedRtf(std::string_view rtf, TRtfFileSettings& target, b
     TRtfFileSettings own;
     TRtfIncludeParser p(own, target, includeHeader);
     TRtfTokenizer t(rtf);
-    p.LoadRTFDocument(t);
+    p.loadRTFDocument(t);
     p.finish();
     return p.utRTF;
 }
@@ -97,7 +97,7 @@ int TRtfIncludeParser::color(int n) const {
     return colorindex[static_cast<size_t>(n)];
 }
 
-void TRtfIncludeParser::OpenBrace(TRtfTokenizer& t) {
+void TRtfIncludeParser::openBrace(TRtfTokenizer& t) {
     TSymType s;
     bool star = false;
     if (!readGroupStart(t, s, star)) {
@@ -106,7 +106,7 @@ void TRtfIncludeParser::OpenBrace(TRtfTokenizer& t) {
     }
     if (s == TSymType::cKeyWord) {
         bool fonts = t.token("fonttbl"), colors = t.token("colortbl");
-        if (TRtfFileParser::BeginGroupHandler(t, star)) {
+        if (TRtfFileParser::beginGroupHandler(t, star)) {
             if (fonts) mapFonts();
             if (colors) mapColors();
             written.push_back(false);
@@ -121,30 +121,30 @@ void TRtfIncludeParser::OpenBrace(TRtfTokenizer& t) {
             }
             emit(star ? "{\\*" : "{");
             written.push_back(true);
-            t.PushBack();
+            t.pushBack();
             return;
         }
     }
     if (!erPara && star) {
         // Starred groups before the body are document settings of the included file.
         if (s != TSymType::cRightBrace) skipGroup(t);
-        else t.PushBack();
+        else t.pushBack();
         written.push_back(false);
         return;
     }
     written.push_back(erPara);
     if (erPara) emit(star ? "{\\*" : "{");
-    t.PushBack();
+    t.pushBack();
 }
 
-void TRtfIncludeParser::CloseBrace(TRtfTokenizer&) {
+void TRtfIncludeParser::closeBrace(TRtfTokenizer&) {
     if (written.empty()) return;
     if (written.back()) emit("}");
     written.pop_back();
 }
 
-bool TRtfIncludeParser::CtrlWordHandler(TRtfTokenizer& t) {
-    if (TRtfFileParser::CtrlWordHandler(t)) return true;
+bool TRtfIncludeParser::ctrlWordHandler(TRtfTokenizer& t) {
+    if (TRtfFileParser::ctrlWordHandler(t)) return true;
     const std::string& w = t.word;
     bool hasDefault = F.fontList.find(F.defaultFontInx) != nullptr;
     if (w == "pard") {
@@ -174,11 +174,11 @@ bool TRtfIncludeParser::CtrlWordHandler(TRtfTokenizer& t) {
     return true;
 }
 
-void TRtfIncludeParser::TextHandler(TRtfTokenizer& t, unsigned char) {
+void TRtfIncludeParser::textHandler(TRtfTokenizer& t, unsigned char) {
     if (erPara) emit(t.raw(), true);
 }
 
-void TRtfIncludeParser::DefaultToken(TRtfTokenizer& t) {
+void TRtfIncludeParser::defaultToken(TRtfTokenizer& t) {
     if (erPara) emit(t.raw());
 }
 

@@ -24,11 +24,11 @@ public:
     void finish();
 
 protected:
-    void OpenBrace(TRtfTokenizer& t) override;
-    void CloseBrace(TRtfTokenizer& t) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    void TextHandler(TRtfTokenizer& t, unsigned char b) override;
-    void DefaultToken(TRtfTokenizer& t) override;
+    void openBrace(TRtfTokenizer& t) override;
+    void closeBrace(TRtfTokenizer& t) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    void textHandler(TRtfTokenizer& t, unsigned char b) override;
+    void defaultToken(TRtfTokenizer& t) override;
 
 private:
     void emit(std::string_view s, bool content = false);

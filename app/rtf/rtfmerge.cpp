@@ -19,7 +19,7 @@ void TRTFFletteReader::write(std::string_view s) {
     lnl += static_cast<int>(s.size());
 }
 
-void TRTFFletteReader::OpenBrace(TRtfTokenizer& t) {
+void TRTFFletteReader::openBrace(TRtfTokenizer& t) {
     TSymType s;
     bool star = false;
     if (!readGroupStart(t, s, star)) {
@@ -29,8 +29,8 @@ void TRTFFletteReader::OpenBrace(TRtfTokenizer& t) {
     if (s == TSymType::cKeyWord) {
         if (t.word == "field") {
             TRtfFieldParser fp;
-            fp.ReadRTF(t);
-            if (depth < MaxFieldDepth) fields.ComputeField(*this, fp);
+            fp.readRTF(t);
+            if (depth < MaxFieldDepth) fields.computeField(*this, fp);
             write("{");
             written.push_back(true);
             if (!fp.fldrslt.empty()) {
@@ -38,7 +38,7 @@ void TRTFFletteReader::OpenBrace(TRtfTokenizer& t) {
                 TRtfTokenizer rt(result);
                 ++depth;
                 try {
-                    ReadRTF(rt);
+                    readRTF(rt);
                 } catch (...) {
                     --depth;
                     throw;
@@ -51,28 +51,28 @@ void TRTFFletteReader::OpenBrace(TRtfTokenizer& t) {
             write("{");
             written.push_back(true);
             TRtfCopier copy;
-            copy.ReadRTF(t);
+            copy.readRTF(t);
             write(copy.outstrm);
             return;
         }
-        if (TRtfFileParser::BeginGroupHandler(t, star)) {
+        if (TRtfFileParser::beginGroupHandler(t, star)) {
             written.push_back(false);
             return;
         }
     }
     write(star ? "{\\*" : "{");
     written.push_back(true);
-    t.PushBack();
+    t.pushBack();
 }
 
-void TRTFFletteReader::CloseBrace(TRtfTokenizer&) {
+void TRTFFletteReader::closeBrace(TRtfTokenizer&) {
     if (written.empty()) return;
     if (written.back()) write("}");
     written.pop_back();
 }
 
-bool TRTFFletteReader::CtrlWordHandler(TRtfTokenizer& t) {
-    if (TRtfFileParser::CtrlWordHandler(t)) return true;
+bool TRTFFletteReader::ctrlWordHandler(TRtfTokenizer& t) {
+    if (TRtfFileParser::ctrlWordHandler(t)) return true;
     if (lnl > 80) {
         targetstream += "\r\n";
         lnl = 0;
@@ -81,10 +81,10 @@ bool TRTFFletteReader::CtrlWordHandler(TRtfTokenizer& t) {
     return true;
 }
 
-void TRTFFletteReader::TextHandler(TRtfTokenizer& t, unsigned char) { write(t.raw()); }
+void TRTFFletteReader::textHandler(TRtfTokenizer& t, unsigned char) { write(t.raw()); }
 
-void TRTFFletteReader::DefaultToken(TRtfTokenizer& t) { write(t.raw()); }
+void TRTFFletteReader::defaultToken(TRtfTokenizer& t) { write(t.raw()); }
 
-void TRTFFletteReader::DoOnUserProps(TRtfTokenizer&) { throw EFieldNotSupported("TRTFFletteReader.DoOnUserProps"); }
+void TRTFFletteReader::doOnUserProps(TRtfTokenizer&) { throw EFieldNotSupported("TRTFFletteReader.DoOnUserProps"); }
 
 }  // namespace mirvo::rtf

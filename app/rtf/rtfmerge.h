@@ -18,12 +18,12 @@ public:
     void Clear();
 
 protected:
-    void OpenBrace(TRtfTokenizer& t) override;
-    void CloseBrace(TRtfTokenizer& t) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    void TextHandler(TRtfTokenizer& t, unsigned char b) override;
-    void DefaultToken(TRtfTokenizer& t) override;
-    void DoOnUserProps(TRtfTokenizer& t) override;
+    void openBrace(TRtfTokenizer& t) override;
+    void closeBrace(TRtfTokenizer& t) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    void textHandler(TRtfTokenizer& t, unsigned char b) override;
+    void defaultToken(TRtfTokenizer& t) override;
+    void doOnUserProps(TRtfTokenizer& t) override;
 
 private:
     void write(std::string_view s);

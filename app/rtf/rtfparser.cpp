@@ -45,7 +45,7 @@ void skipGroup(TRtfTokenizer& t) {
             TSymType s = t.Read();
             if (s == TSymType::cLeftBrace) ++depth;
             if (s == TSymType::cRightBrace && --depth < 0) {
-                t.PushBack();
+                t.pushBack();
                 return;
             }
         }
@@ -53,7 +53,7 @@ void skipGroup(TRtfTokenizer& t) {
     }
 }
 
-void TRtfParser::ReadRTF(TRtfTokenizer& t) {
+void TRtfParser::readRTF(TRtfTokenizer& t) {
     NestGuard guard;
     if (guard.tooDeep()) {
         skipGroup(t);
@@ -64,34 +64,34 @@ void TRtfParser::ReadRTF(TRtfTokenizer& t) {
         for (;;) {
             switch (t.Read()) {
             case TSymType::cLeftBrace:
-                OpenBrace(t);
+                openBrace(t);
                 ++depth;
                 break;
             case TSymType::cRightBrace:
                 if (--depth < 0) {
-                    OwnGroupEnd(t);
-                    t.PushBack();
+                    ownGroupEnd(t);
+                    t.pushBack();
                     return;
                 }
-                CloseBrace(t);
+                closeBrace(t);
                 break;
-            case TSymType::cTekst: TextHandler(t, t.text); break;
+            case TSymType::cTekst: textHandler(t, t.text); break;
             case TSymType::cKeyWord: {
                 int special = notrlat ? -1 : specialSymbol(t);
-                if (special >= 0) TextHandler(t, static_cast<unsigned char>(special));
-                else if (special == -1) CtrlWordHandler(t);
+                if (special >= 0) textHandler(t, static_cast<unsigned char>(special));
+                else if (special == -1) ctrlWordHandler(t);
                 break;
             }
-            case TSymType::ckwBin: CtrlWordHandler(t); break;
-            case TSymType::ckwAsterisk: DefaultToken(t); break;
+            case TSymType::ckwBin: ctrlWordHandler(t); break;
+            case TSymType::ckwAsterisk: defaultToken(t); break;
             }
         }
     } catch (const ERtfSourceEnded&) {
-        OwnGroupEnd(t);
+        ownGroupEnd(t);
     }
 }
 
-void TRtfGroupParser::OpenBrace(TRtfTokenizer& t) {
+void TRtfGroupParser::openBrace(TRtfTokenizer& t) {
     TSymType s;
     try {
         s = t.Read();
@@ -99,8 +99,8 @@ void TRtfGroupParser::OpenBrace(TRtfTokenizer& t) {
         return;
     }
     if (s != TSymType::ckwAsterisk) {
-        if (s == TSymType::cKeyWord && specialSymbol(t) == -1 && BeginGroupHandler(t, false)) return;
-        t.PushBack();
+        if (s == TSymType::cKeyWord && specialSymbol(t) == -1 && beginGroupHandler(t, false)) return;
+        t.pushBack();
         return;
     }
     try {
@@ -109,18 +109,18 @@ void TRtfGroupParser::OpenBrace(TRtfTokenizer& t) {
         return;
     }
     if (s == TSymType::cRightBrace) {
-        t.PushBack();
+        t.pushBack();
         return;
     }
-    if (s == TSymType::cKeyWord && (BeginGroupHandler(t, true) || CtrlWordHandler(t))) return;
+    if (s == TSymType::cKeyWord && (beginGroupHandler(t, true) || ctrlWordHandler(t))) return;
     if (!IncludeStarredGroups) skipGroup(t);
-    else t.PushBack();
+    else t.pushBack();
 }
 
 std::string copyGroup(TRtfTokenizer& t, std::string_view opening) {
     TRtfCopier c;
     c.outstrm = opening;
-    c.ReadRTF(t);
+    c.readRTF(t);
     c.outstrm += "}";
     return c.outstrm;
 }
@@ -174,7 +174,7 @@ double TRtfTime::value() const {
     return static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-bool TRtfTime::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRtfTime::ctrlWordHandler(TRtfTokenizer& t) {
     int v = t.getParam(0);
     if (t.token("yr")) year = v;
     else if (t.token("mo")) month = v;
@@ -198,7 +198,7 @@ int TColorTableParser::Add(TColor c) {
     return static_cast<int>(colors.size()) - 1;
 }
 
-bool TColorTableParser::CtrlWordHandler(TRtfTokenizer& t) {
+bool TColorTableParser::ctrlWordHandler(TRtfTokenizer& t) {
     int v = std::clamp(t.getParam(0), 0, 255);
     if (t.token("red")) red = v;
     else if (t.token("green")) green = v;
@@ -207,7 +207,7 @@ bool TColorTableParser::CtrlWordHandler(TRtfTokenizer& t) {
     return true;
 }
 
-void TColorTableParser::TextHandler(TRtfTokenizer&, unsigned char b) {
+void TColorTableParser::textHandler(TRtfTokenizer&, unsigned char b) {
     if (b != ';') return;
     colors.push_back(rgb(unsigned(red), unsigned(green), unsigned(blue)));
     red = green = blue = 0;
@@ -230,10 +230,10 @@ std::vector<int> TFontList::fontTableIndexes() const {
     return out;
 }
 
-bool TRtfFontTableReader::BeginGroupHandler(TRtfTokenizer& t, bool star) {
+bool TRtfFontTableReader::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("panose") || t.token("falt")) {
         TRtfString s;
-        s.ReadRTF(t);
+        s.readRTF(t);
         if (t.word == "panose") current.panose = s.s;
         else current.AltName = fromAnsi(s.s);
         return true;
@@ -241,7 +241,7 @@ bool TRtfFontTableReader::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     return false;
 }
 
-bool TRtfFontTableReader::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRtfFontTableReader::ctrlWordHandler(TRtfTokenizer& t) {
     static const char* families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
     if (t.token("f")) {
         number = t.getParam(0);
@@ -258,7 +258,7 @@ bool TRtfFontTableReader::CtrlWordHandler(TRtfTokenizer& t) {
     return true;
 }
 
-void TRtfFontTableReader::TextHandler(TRtfTokenizer&, unsigned char b) {
+void TRtfFontTableReader::textHandler(TRtfTokenizer&, unsigned char b) {
     if (b != ';') {
         if (name.size() < 256) name.push_back(static_cast<char>(b));
         return;
@@ -269,7 +269,7 @@ void TRtfFontTableReader::TextHandler(TRtfTokenizer&, unsigned char b) {
     name.clear();
 }
 
-bool TInfoGroupParser::BeginGroupHandler(TRtfTokenizer& t, bool) {
+bool TInfoGroupParser::beginGroupHandler(TRtfTokenizer& t, bool) {
     static const std::pair<const char*, std::u16string TDocInfoRec::*> texts[] = {
         {"title", &TDocInfoRec::title},       {"subject", &TDocInfoRec::subject},
         {"author", &TDocInfoRec::author},     {"operator", &TDocInfoRec::operator_},
@@ -282,21 +282,21 @@ bool TInfoGroupParser::BeginGroupHandler(TRtfTokenizer& t, bool) {
     for (auto& [w, field] : texts)
         if (t.token(w)) {
             TRtfString s;
-            s.ReadRTF(t);
+            s.readRTF(t);
             data.*field = fromAnsi(s.s);
             return true;
         }
     for (auto& [w, field] : times)
         if (t.token(w)) {
             TRtfTime s;
-            s.ReadRTF(t);
+            s.readRTF(t);
             data.*field = s.value();
             return true;
         }
     return false;
 }
 
-bool TRtfPictReader::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRtfPictReader::ctrlWordHandler(TRtfTokenizer& t) {
     int v = t.getParam(0);
     auto dim = [](int x) { return std::clamp(x, 0, 1 << 24); };
     if (t.symboltype == TSymType::ckwBin) data.assign(t.binbuffer.begin(), t.binbuffer.end());
@@ -327,7 +327,7 @@ bool TRtfPictReader::CtrlWordHandler(TRtfTokenizer& t) {
     return true;
 }
 
-void TRtfPictReader::TextHandler(TRtfTokenizer&, unsigned char b) {
+void TRtfPictReader::textHandler(TRtfTokenizer&, unsigned char b) {
     int h = (b >= '0' && b <= '9') ? b - '0' : (b >= 'a' && b <= 'f') ? b - 'a' + 10 : (b >= 'A' && b <= 'F') ? b - 'A' + 10 : -1;
     if (h < 0) return;
     if (nibble < 0) {
@@ -358,7 +358,7 @@ std::unique_ptr<TPrintablePicture> TRtfPictReader::makePicture() const {
     return p;
 }
 
-void TRtfFileParser::LoadRTFDocument(TRtfTokenizer& t) {
+void TRtfFileParser::loadRTFDocument(TRtfTokenizer& t) {
     try {
         if (t.Read() != TSymType::cLeftBrace || t.Read() != TSymType::cKeyWord || t.word != "rtf")
             throw ERtfError("No RTF.");
@@ -366,32 +366,32 @@ void TRtfFileParser::LoadRTFDocument(TRtfTokenizer& t) {
         throw ERtfError("No RTF.");
     }
     try {
-        ReadRTF(t);
+        readRTF(t);
     } catch (const ERTFBreak&) {
     }
 }
 
-bool TRtfFileParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
+bool TRtfFileParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("colortbl")) {
         F.colorTable.colors.clear();
-        F.colorTable.ReadRTF(t);
+        F.colorTable.readRTF(t);
         return true;
     }
     if (t.token("fonttbl")) {
         TRtfFontTableReader r(F.fontList);
-        r.ReadRTF(t);
+        r.readRTF(t);
         F.fonttbl_lest = true;
         return true;
     }
     if (t.token("info")) {
         TInfoGroupParser r;
-        r.ReadRTF(t);
+        r.readRTF(t);
         F.info = r.data;
         F.info.present = true;
         return true;
     }
     if (star && t.token("userprops")) {
-        DoOnUserProps(t);
+        doOnUserProps(t);
         return true;
     }
     for (const char* w : {"stylesheet", "filetbl", "listtable", "listoverridetable", "revtbl"})
@@ -402,7 +402,7 @@ bool TRtfFileParser::BeginGroupHandler(TRtfTokenizer& t, bool star) {
     return false;
 }
 
-bool TRtfFileParser::CtrlWordHandler(TRtfTokenizer& t) {
+bool TRtfFileParser::ctrlWordHandler(TRtfTokenizer& t) {
     if (t.token("rtf")) return true;
     for (const char* w : {"ansi", "mac", "pc", "pca"})
         if (t.token(w)) {
@@ -418,7 +418,7 @@ bool TRtfFileParser::CtrlWordHandler(TRtfTokenizer& t) {
     return true;
 }
 
-std::string TRtfFileParser::WriteToStream(std::string_view body) const {
+std::string TRtfFileParser::writeToStream(std::string_view body) const {
     auto num = [](long v) {
         char b[24];
         auto r = std::to_chars(b, b + sizeof b, v);

@@ -38,16 +38,16 @@ public:
 
     // Reads up to and including the end of the current group; its closing
     // brace is left for the enclosing parser.
-    void ReadRTF(TRtfTokenizer& t);
+    void readRTF(TRtfTokenizer& t);
 
 protected:
-    virtual void DefaultToken(TRtfTokenizer& t) {}
-    virtual void OpenBrace(TRtfTokenizer& t) { DefaultToken(t); }
-    virtual bool BeginGroupHandler(TRtfTokenizer& t, bool star) { return false; }
-    virtual void OwnGroupEnd(TRtfTokenizer& t) {}
-    virtual bool CtrlWordHandler(TRtfTokenizer& t) { return false; }
-    virtual void CloseBrace(TRtfTokenizer& t) {}
-    virtual void TextHandler(TRtfTokenizer& t, unsigned char byte) {}
+    virtual void defaultToken(TRtfTokenizer& t) {}
+    virtual void openBrace(TRtfTokenizer& t) { defaultToken(t); }
+    virtual bool beginGroupHandler(TRtfTokenizer& t, bool star) { return false; }
+    virtual void ownGroupEnd(TRtfTokenizer& t) {}
+    virtual bool ctrlWordHandler(TRtfTokenizer& t) { return false; }
+    virtual void closeBrace(TRtfTokenizer& t) {}
+    virtual void textHandler(TRtfTokenizer& t, unsigned char byte) {}
 };
 
 // Reads and discards a group.
@@ -58,7 +58,7 @@ public:
     bool IncludeStarredGroups = false;
 
 protected:
-    void OpenBrace(TRtfTokenizer& t) override;
+    void openBrace(TRtfTokenizer& t) override;
 };
 
 // Copies the raw bytes of a group (from its opening brace when given).
@@ -68,14 +68,14 @@ public:
     std::string outstrm;
 
 protected:
-    void DefaultToken(TRtfTokenizer& t) override { outstrm += t.raw(); }
-    void OpenBrace(TRtfTokenizer& t) override { outstrm += t.raw(); }
-    bool CtrlWordHandler(TRtfTokenizer& t) override {
+    void defaultToken(TRtfTokenizer& t) override { outstrm += t.raw(); }
+    void openBrace(TRtfTokenizer& t) override { outstrm += t.raw(); }
+    bool ctrlWordHandler(TRtfTokenizer& t) override {
         outstrm += t.raw();
         return true;
     }
-    void CloseBrace(TRtfTokenizer& t) override { outstrm += t.raw(); }
-    void TextHandler(TRtfTokenizer& t, unsigned char) override { outstrm += t.raw(); }
+    void closeBrace(TRtfTokenizer& t) override { outstrm += t.raw(); }
+    void textHandler(TRtfTokenizer& t, unsigned char) override { outstrm += t.raw(); }
 };
 
 // Copies a whole group, braces included, after its "{" has been read.
@@ -92,7 +92,7 @@ public:
     std::string s;
 
 protected:
-    void TextHandler(TRtfTokenizer&, unsigned char b) override { s.push_back(static_cast<char>(b)); }
+    void textHandler(TRtfTokenizer&, unsigned char b) override { s.push_back(static_cast<char>(b)); }
 };
 
 class TRtfTime : public TRtfGroupParser {
@@ -102,7 +102,7 @@ public:
     double value() const;
 
 protected:
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
 };
 
 class TColorTableParser : public TRtfGroupParser {
@@ -113,8 +113,8 @@ public:
     int Add(TColor c);
 
 protected:
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    void TextHandler(TRtfTokenizer& t, unsigned char b) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    void textHandler(TRtfTokenizer& t, unsigned char b) override;
 };
 
 struct TRtfFontInfo {
@@ -148,9 +148,9 @@ public:
     explicit TRtfFontTableReader(TFontList& list) : fonts(list) {}
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    void TextHandler(TRtfTokenizer& t, unsigned char b) override;
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    void textHandler(TRtfTokenizer& t, unsigned char b) override;
 
 private:
     TFontList& fonts;
@@ -164,7 +164,7 @@ public:
     TDocInfoRec data;
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
 };
 
 class TRtfPictReader : public TRtfGroupParser {
@@ -183,8 +183,8 @@ public:
     std::unique_ptr<TPrintablePicture> makePicture() const;
 
 protected:
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    void TextHandler(TRtfTokenizer& t, unsigned char b) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    void textHandler(TRtfTokenizer& t, unsigned char b) override;
 
 private:
     int nibble = -1;
@@ -212,14 +212,14 @@ public:
     TRtfFileSettings& F;
 
     // Checks the "{\rtf" start and reads the rest of the file.
-    void LoadRTFDocument(TRtfTokenizer& t);
+    void loadRTFDocument(TRtfTokenizer& t);
     // Rebuilds a complete RTF file around a body copied from another document.
-    std::string WriteToStream(std::string_view body) const;
+    std::string writeToStream(std::string_view body) const;
 
 protected:
-    bool BeginGroupHandler(TRtfTokenizer& t, bool star) override;
-    bool CtrlWordHandler(TRtfTokenizer& t) override;
-    virtual void DoOnUserProps(TRtfTokenizer& t) { skipGroup(t); }
+    bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
+    bool ctrlWordHandler(TRtfTokenizer& t) override;
+    virtual void doOnUserProps(TRtfTokenizer& t) { skipGroup(t); }
 };
 
 }  // namespace mirvo::rtf

@@ -135,14 +135,14 @@ void TReportRow::applyStyle(TReportCell& c) const {
     }
 }
 
-int TReportRow::AddCell() {
+int TReportRow::addCell() {
     auto c = std::make_unique<TReportCell>();
     applyStyle(*c);
     FCells.push_back(std::move(c));
     return CellCount() - 1;
 }
 
-TReportCell& TReportRow::addAndGetCell() { return getCells(AddCell()); }
+TReportCell& TReportRow::addAndGetCell() { return getCells(addCell()); }
 
 TReportCell& TReportRow::getCells(int index) {
     if (index < 0 || index >= CellCount()) outOfBounds();
@@ -152,7 +152,7 @@ TReportCell& TReportRow::getCells(int index) {
 void TReportRow::setCellCount(int n) {
     n = std::max(n, 0);
     while (CellCount() > n) FCells.pop_back();
-    while (CellCount() < n) AddCell();
+    while (CellCount() < n) addCell();
 }
 
 void TReportRow::setStyle(TRowStyle s) {
@@ -237,23 +237,23 @@ int TRtfReport::AddRow() {
     r->PageBreakBefore = FPageBreakAtNextRow;
     FPageBreakAtNextRow = false;
     FRows.push_back(std::move(r));
-    return RowCount() - 1;
+    return rowCount() - 1;
 }
 
 TReportRow& TRtfReport::addAndGetRow() { return getReportRows(AddRow()); }
 
 TReportRow& TRtfReport::getReportRows(int index) {
-    if (index < 0 || index >= RowCount()) outOfBounds();
+    if (index < 0 || index >= rowCount()) outOfBounds();
     return *FRows[static_cast<size_t>(index)];
 }
 
 void TRtfReport::setRowCount(int n) {
     n = std::max(n, 0);
-    while (RowCount() > n) FRows.pop_back();
-    while (RowCount() < n) FRows.push_back(std::make_unique<TReportRow>());
+    while (rowCount() > n) FRows.pop_back();
+    while (rowCount() < n) FRows.push_back(std::make_unique<TReportRow>());
 }
 
-std::string TRtfReport::RtfText() {
+std::string TRtfReport::rtfText() {
     std::vector<TReportFont> fonts;
     std::vector<TColor> colors;
     auto fontIndex = [&](const TReportFont& f) {
@@ -344,41 +344,41 @@ std::string TRtfReport::RtfText() {
     return std::move(w.out);
 }
 
-void TRtfReport::SaveToStream(std::string& dest) {
+void TRtfReport::saveToStream(std::string& dest) {
     dest.clear();
     try {
-        dest = RtfText();
+        dest = rtfText();
     } catch (...) {
         dest.clear();
         throw;
     }
 }
 
-void TRtfReport::SaveToFile(const std::filesystem::path& fileName) { mirvo::utils::writeFileAtomic(fileName, RtfText()); }
+void TRtfReport::saveToFile(const std::filesystem::path& fileName) { mirvo::utils::writeFileAtomic(fileName, rtfText()); }
 
-void TRtfReport::SaveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::makeFile(RtfText(), fileName); }
+void TRtfReport::saveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::makeFile(rtfText(), fileName); }
 
 void TRtfReport::Print() {
     std::filesystem::path file = mirvo::utils::privateTempDir() / "report.rtf";
-    mirvo::utils::writeFileAtomic(file, RtfText());
+    mirvo::utils::writeFileAtomic(file, rtfText());
     mirvo::utils::TRemoveOnExit remove(file);
     TRtfDocumentBuilder builder;
     builder.setOverrideOptions(FPrintOptions.get());
-    builder.PrintRTFFile(file);
+    builder.printRTFFile(file);
 }
 
-TPrintOptions& TRtfReport::PrintOptions() {
+TPrintOptions& TRtfReport::printOptions() {
     if (!FPrintOptions) FPrintOptions = std::make_unique<TPrintOptions>();
     return *FPrintOptions;
 }
 
 void TRtfReport::setPrintOptions(const TPrintOptions* options) {
     if (!options) FPrintOptions.reset();
-    else PrintOptions().Assign(*options);
+    else printOptions().Assign(*options);
 }
 
 void TRtfReport::Merge(const TRtfReport& source) {
-    setRowCount(std::max(RowCount(), source.RowCount()));
+    setRowCount(std::max(rowCount(), source.rowCount()));
     double widest = 0;
     for (auto& r : FRows) widest = std::max(widest, r->Width());
     for (auto& r : FRows) {
@@ -388,12 +388,12 @@ void TRtfReport::Merge(const TRtfReport& source) {
         spacer.setBorders(0);
         spacer.Width = gap;
     }
-    for (int i = 0; i < source.RowCount(); ++i)
+    for (int i = 0; i < source.rowCount(); ++i)
         for (const auto& c : source.FRows[static_cast<size_t>(i)]->FCells)
             FRows[static_cast<size_t>(i)]->FCells.push_back(std::make_unique<TReportCell>(*c));
 }
 
-void TRtfReport::AutoSize() {
+void TRtfReport::autoSize() {
     constexpr size_t MaxColumns = 101;
     std::array<double, MaxColumns> widths{};
     for (auto& r : FRows)

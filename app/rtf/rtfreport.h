@@ -63,12 +63,12 @@ public:
     const TReportFont& Font() const { return FFont; }
     void setFont(const TReportFont& f) { FFont = f; }
     TReportFont& font() { return FFont; }
-    const TReportBrush& BackGround() const { return FBackGround; }
+    const TReportBrush& backGround() const { return FBackGround; }
     void setBackGround(const TReportBrush& b) { FBackGround = b; }
     TReportBorders Borders() const { return FBorders; }
     // A change makes the cell keep its own borders from then on.
     void setBorders(TReportBorders b);
-    bool OverrideRowBorders() const { return FOverrideRowBorders; }
+    bool overrideRowBorders() const { return FOverrideRowBorders; }
     void Assign(const TReportCell& source) { *this = source; }
 
 private:
@@ -87,7 +87,7 @@ public:
     double Height = 0;  // centimetres; 0 automatic
     bool PageBreakBefore = false;
 
-    int AddCell();
+    int addCell();
     TReportCell& addAndGetCell();
     TReportCell& getCells(int index);
     int CellCount() const { return static_cast<int>(FCells.size()); }
@@ -108,7 +108,7 @@ private:
 // Estimates text widths from one character-width table per font.
 class TFontHelper {
 public:
-    std::string FontName() const { return FFontName; }
+    std::string fontName() const { return FFontName; }
     void setFontName(const std::string& n);
     void setFontStyle(bool bold, bool italic);
     // Advance widths of characters 0..255 at size 100; replaces the measurement.
@@ -138,30 +138,30 @@ public:
     TReportRow& addAndGetRow();
     void addPageBreak() { FPageBreakAtNextRow = true; }
     TReportRow& getReportRows(int index);
-    int RowCount() const { return static_cast<int>(FRows.size()); }
+    int rowCount() const { return static_cast<int>(FRows.size()); }
     void setRowCount(int n);
 
     // The report as RTF. The rows' borders are handed to their cells.
-    std::string RtfText();
+    std::string rtfText();
     // dest gets the RTF; on failure it is left empty and the failure passed on.
-    void SaveToStream(std::string& dest);
-    void SaveToFile(const std::filesystem::path& fileName);
+    void saveToStream(std::string& dest);
+    void saveToFile(const std::filesystem::path& fileName);
     // Through the PDF printer device; the file appears whole or not at all.
-    void SaveToPDF(const std::filesystem::path& fileName);
+    void saveToPDF(const std::filesystem::path& fileName);
     // Writes "report.rtf" in the temporary folder and prints it with the
     // report's print options; the file is removed afterwards, also when
     // printing fails.
     void Print();
 
     // Created empty on first use.
-    TPrintOptions& PrintOptions();
+    TPrintOptions& printOptions();
     // Copies the options; null frees them.
     void setPrintOptions(const TPrintOptions* options);
 
     // Places source to the right of this report, after a 0.7 cm gap.
     void Merge(const TRtfReport& source);
     // Gives every column the width of its widest text.
-    void AutoSize();
+    void autoSize();
 
 private:
     std::vector<std::unique_ptr<TReportRow>> FRows;

@@ -24,7 +24,7 @@ public:
     // The next token; throws ERtfSourceEnded at the end of the source.
     TSymType Read();
     // The last token is delivered again by the next Read.
-    void PushBack() { ispushedback = true; }
+    void pushBack() { ispushedback = true; }
 
     TSymType symboltype = TSymType::cTekst;
     std::string word;           // control word (letters) or control symbol, without backslash

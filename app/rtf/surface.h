@@ -29,7 +29,7 @@ enum class TLineStyle { lsSolid, lsDash, lsDot, lsDashDot, lsDashDotDot, lsClear
 class TDrawingSurfaceOwner {
 public:
     virtual ~TDrawingSurfaceOwner() = default;
-    virtual void FillTextGraphic(TTextGraphic& graphic) {}
+    virtual void fillTextGraphic(TTextGraphic& graphic) {}
 };
 
 class TDrawingSurface {
@@ -43,29 +43,29 @@ public:
     int FOrigo = 0;            // origin offset, tenths of a millimetre
 
     // Device pages; the page formatter brackets every page with these.
-    virtual void BeginPage(const TSize& paper) {}
-    virtual void EndPage() {}
+    virtual void beginPage(const TSize& paper) {}
+    virtual void endPage() {}
 
-    virtual TTextMetrics GetTextMetrics() = 0;
+    virtual TTextMetrics getTextMetrics() = 0;
     // Width of text in the current character state (hidden text has none).
-    virtual int TextLength(std::u16string_view text) = 0;
+    virtual int textLength(std::u16string_view text) = 0;
     // Draws text with its base line at y.
-    virtual void TextOut(int x, int y, std::u16string_view text) = 0;
+    virtual void textOut(int x, int y, std::u16string_view text) = 0;
     // Text turned counter-clockwise by angle degrees about its base-line start.
-    virtual void TextOutRotated(int x, int y, std::u16string_view text, double angleDeg) { TextOut(x, y, text); }
+    virtual void textOutRotated(int x, int y, std::u16string_view text, double angleDeg) { textOut(x, y, text); }
 
-    virtual void FillRect(const TRect& r, TColor color) = 0;
-    virtual void Pen(int width, TColor color, TLineStyle style) = 0;
+    virtual void fillRect(const TRect& r, TColor color) = 0;
+    virtual void pen(int width, TColor color, TLineStyle style) = 0;
     virtual void Line(TPoint from, TPoint to) = 0;
     // Outline with the pen, filled with FColor.
-    virtual void Rectangle(const TRect& r) = 0;
-    virtual void Ellipse(const TRect& r) = 0;
-    virtual void Polyline(const std::vector<TPoint>& points) = 0;
+    virtual void rectangle(const TRect& r) = 0;
+    virtual void ellipse(const TRect& r) = 0;
+    virtual void polyline(const std::vector<TPoint>& points) = 0;
     // Arc of the ellipse inscribed in box, counter-clockwise from start to end angle (degrees).
     virtual void Arc(const TRect& box, double startDeg, double spanDeg) = 0;
     // Clip to r; nullptr removes the clip.
-    virtual void SetClip(const TRect* r) = 0;
-    virtual void DrawPicture(const TPrintablePicture& picture, const TRect& dest) = 0;
+    virtual void setClip(const TRect* r) = 0;
+    virtual void drawPicture(const TPrintablePicture& picture, const TRect& dest) = 0;
 };
 
 }  // namespace mirvo::rtf

@@ -45,7 +45,7 @@ TColor TCellDef::fill() const {
                mix(blueOf(backgrColor), blueOf(fillcolor)));
 }
 
-const TCellDef& TRowDef::GetCellDef(int index) const {
+const TCellDef& TRowDef::getCellDef(int index) const {
     static const TCellDef none;
     if (index < 0 || index >= static_cast<int>(FCellDefs.size())) return none;
     return FCellDefs[static_cast<size_t>(index)];
@@ -58,7 +58,7 @@ TTableRow::TTableRow() {
 
 const TRowDef& TTableRow::def() const { return FRowDef ? *FRowDef : emptyRowDef(); }
 
-void TTableRow::AddText(std::unique_ptr<TPageElement> paragraph) { FWrkContent->Add(std::move(paragraph)); }
+void TTableRow::addText(std::unique_ptr<TPageElement> paragraph) { FWrkContent->Add(std::move(paragraph)); }
 
 void TTableRow::endCell() {
     FCellsContent.push_back(std::make_unique<TTextSequence>());
@@ -67,7 +67,7 @@ void TTableRow::endCell() {
 
 int TTableRow::maxBottomLW() const {
     int m = 0;
-    for (int i = 0; i < cellCount(); ++i) m = std::max(m, sideOf(def().GetCellDef(i), def(), biBottom).LineWidth);
+    for (int i = 0; i < cellCount(); ++i) m = std::max(m, sideOf(def().getCellDef(i), def(), biBottom).LineWidth);
     return m;
 }
 
@@ -75,30 +75,30 @@ void TTableRow::Format(TDrawingSurface& surface, int width) {
     const TRowDef& rd = def();
     FTableWidth = width;
     MaxTopLW = 0;
-    for (int i = 0; i < cellCount(); ++i) MaxTopLW = std::max(MaxTopLW, sideOf(rd.GetCellDef(i), rd, biTop).LineWidth);
+    for (int i = 0; i < cellCount(); ++i) MaxTopLW = std::max(MaxTopLW, sideOf(rd.getCellDef(i), rd, biTop).LineWidth);
     if (FPrevRow) MaxTopLW = std::max(MaxTopLW, FPrevRow->maxBottomLW());
 
     int want = std::abs(rd.WantHeight);
-    FUnMergedHeight = std::max(FUnMergedHeight, rd.ExactHeight() ? want : 0);
+    FUnMergedHeight = std::max(FUnMergedHeight, rd.exactHeight() ? want : 0);
     for (int i = 0; i < cellCount(); ++i) {
-        const TCellDef& cd = rd.GetCellDef(i);
+        const TCellDef& cd = rd.getCellDef(i);
         TTextSequence& content = *FCellsContent[static_cast<size_t>(i)];
         int h;
         if (cd.TextDirection != TTextDirection::txd_horizontal) {
-            content.SetWidth(std::max(1, want));
+            content.setWidth(std::max(1, want));
             content.Format(surface, 0);
             h = want;
         } else {
-            content.SetWidth(std::max(1, cd.Width - rd.GetCellGaphL() - rd.GetCellGaphR()));
+            content.setWidth(std::max(1, cd.Width - rd.getCellGaphL() - rd.getCellGaphR()));
             content.Format(surface, 0);
-            h = rd.ExactHeight() ? want - MaxTopLW : std::max(content.GetHeight(), want);
+            h = rd.exactHeight() ? want - MaxTopLW : std::max(content.getHeight(), want);
         }
         if (cd.Mode == TCellMode::cmHidden) continue;  // part of the merge above
         TTableRow* target = this;
         if (cd.Mode == TCellMode::cmMerged)
-            while (target->FNextRow && target->FNextRow->def().GetCellDef(i).Mode == TCellMode::cmHidden)
+            while (target->FNextRow && target->FNextRow->def().getCellDef(i).Mode == TCellMode::cmHidden)
                 target = target->FNextRow;
-        if (target != this && target->FRowDef && target->FRowDef->ExactHeight()) continue;
+        if (target != this && target->FRowDef && target->FRowDef->exactHeight()) continue;
         target->FUnMergedHeight = std::max(target->FUnMergedHeight, h + MaxTopLW);
     }
     Formatted = true;
@@ -106,7 +106,7 @@ void TTableRow::Format(TDrawingSurface& surface, int width) {
 
 int TTableRow::mergedHeight(int index) const {
     int h = FHeight;
-    for (const TTableRow* r = FNextRow; r && r->def().GetCellDef(index).Mode == TCellMode::cmHidden; r = r->FNextRow)
+    for (const TTableRow* r = FNextRow; r && r->def().getCellDef(index).Mode == TCellMode::cmHidden; r = r->FNextRow)
         h += r->FHeight;
     return h;
 }
@@ -114,8 +114,8 @@ int TTableRow::mergedHeight(int index) const {
 void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     const TRowDef& rd = def();
     int total = 0;
-    for (int i = 0; i < cellCount(); ++i) total += rd.GetCellDef(i).Width;
-    int x = topLeft.x + rd.GetLeft();
+    for (int i = 0; i < cellCount(); ++i) total += rd.getCellDef(i).Width;
+    int x = topLeft.x + rd.getLeft();
     if (rd.Align == TTextAlign::taCentered) x = topLeft.x + (FTableWidth - total) / 2;
     if (rd.Align == TTextAlign::taRight) x = topLeft.x + FTableWidth - total;
     TColor savedBack = surface.FColor;
@@ -135,28 +135,28 @@ void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     // and the texts each keep one graphics state instead of one per cell.
     bool fillsFirst = true;
     for (int i = 0; i < cellCount(); ++i) {
-        const TCellDef& cd = rd.GetCellDef(i);
+        const TCellDef& cd = rd.getCellDef(i);
         TRect cell{x, topLeft.y, x + cd.Width, topLeft.y + FHeight};
         x += cd.Width;
         if (cd.Mode == TCellMode::cmHidden) continue;
         if (cd.Mode == TCellMode::cmMerged) cell.bottom = topLeft.y + mergedHeight(i);
         const TTextSequence& content = *FCellsContent[static_cast<size_t>(i)];
-        const int room = cell.height() - MaxTopLW - content.GetHeight();
-        const bool inside = contentInside(content, room, rd.GetCellGaphL(), cd.Width);
-        const bool clip = rd.ExactHeight() && !inside;
+        const int room = cell.height() - MaxTopLW - content.getHeight();
+        const bool inside = contentInside(content, room, rd.getCellGaphL(), cd.Width);
+        const bool clip = rd.exactHeight() && !inside;
         if (!clip && !inside) fillsFirst = false;
-        if (!cells.empty() && sideOf(rd.GetCellDef(cells.back().index), rd, biRight).LineWidth > 0) fillsFirst = false;
+        if (!cells.empty() && sideOf(rd.getCellDef(cells.back().index), rd, biRight).LineWidth > 0) fillsFirst = false;
         cells.push_back({i, cell, room, clip});
     }
 
     auto fill = [&](const Cell& c) {
-        TColor color = rd.GetCellDef(c.index).fill();
-        if (color != clWhite) surface.FillRect(c.rect, color);
+        TColor color = rd.getCellDef(c.index).fill();
+        if (color != clWhite) surface.fillRect(c.rect, color);
     };
     if (fillsFirst)
         for (const Cell& c : cells) fill(c);
     for (const Cell& c : cells) {
-        const TCellDef& cd = rd.GetCellDef(c.index);
+        const TCellDef& cd = rd.getCellDef(c.index);
         const TRect& cell = c.rect;
         if (!fillsFirst) fill(c);
         surface.FColor = cd.fill();
@@ -166,15 +166,15 @@ void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
         if (cd.VertAlign == TCellVertAlign::caCenter) dy = c.room / 2;
         if (cd.VertAlign == TCellVertAlign::caBottom) dy = c.room;
         dy = std::max(0, dy);
-        if (c.clip) surface.SetClip(&cell);
-        content.Draw(surface, {cell.left + rd.GetCellGaphL(), cell.top + MaxTopLW + dy}, scale);
-        if (c.clip) surface.SetClip(nullptr);
+        if (c.clip) surface.setClip(&cell);
+        content.Draw(surface, {cell.left + rd.getCellGaphL(), cell.top + MaxTopLW + dy}, scale);
+        if (c.clip) surface.setClip(nullptr);
         surface.FColor = savedBack;
 
         auto line = [&](TBorderIndex side, TPoint a, TPoint b) {
             const TBorderSide& s = sideOf(cd, rd, side);
             if (s.LineWidth <= 0) return;
-            surface.Pen(s.LineWidth, s.Color, s.Style == TBorderStyle::brdr_dotted ? TLineStyle::lsDot
+            surface.pen(s.LineWidth, s.Color, s.Style == TBorderStyle::brdr_dotted ? TLineStyle::lsDot
                                               : s.Style == TBorderStyle::brdr_dashed ? TLineStyle::lsDash
                                                                                     : TLineStyle::lsSolid);
             surface.Line(a, b);
@@ -212,7 +212,7 @@ void TTableParagraph::Format(TDrawingSurface& papir, int minheight) {
         if (!FHeader && r.def().IsHeader) FHeader = &r;
     }
     if (FHeader) {
-        FOnPageBreakInTable = [this](TPageFormatter& pf) { pf.PrintRepeated(*FHeader); };
+        FOnPageBreakInTable = [this](TPageFormatter& pf) { pf.printRepeated(*FHeader); };
     } else {
         FOnPageBreakInTable = nullptr;
     }

@@ -53,11 +53,11 @@ public:
 
     void addCellDef(const TCellDef& def) { FCellDefs.push_back(def); }
     // The definition of a cell; a default one beyond the defined cells.
-    const TCellDef& GetCellDef(int index) const;
-    int GetCellGaphL() const { return CellGaph > CellPaddL ? CellGaph : CellPaddL; }
-    int GetCellGaphR() const { return CellGaph; }
-    bool ExactHeight() const { return WantHeight < 0; }
-    int GetLeft() const { return Left + TblIndent; }
+    const TCellDef& getCellDef(int index) const;
+    int getCellGaphL() const { return CellGaph > CellPaddL ? CellGaph : CellPaddL; }
+    int getCellGaphR() const { return CellGaph; }
+    bool exactHeight() const { return WantHeight < 0; }
+    int getLeft() const { return Left + TblIndent; }
 };
 
 class TTableRow : public TPrintable {
@@ -76,12 +76,12 @@ public:
     int FTableWidth = 0;
 
     void addDef(const TRowDef* def) { FRowDef = def; }
-    void AddText(std::unique_ptr<TPageElement> paragraph);
+    void addText(std::unique_ptr<TPageElement> paragraph);
     void endCell();
     void Format(TDrawingSurface& surface, int width);
 
-    int GetHeight() const override { return FHeight; }
-    int GetWidth() const override { return FTableWidth; }
+    int getHeight() const override { return FHeight; }
+    int getWidth() const override { return FTableWidth; }
     void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 
     const TRowDef& def() const;
@@ -106,11 +106,11 @@ public:
     void add(std::unique_ptr<TTableRow> row);
 
     TPrintable* Item(int index) override { return FRows[static_cast<size_t>(index)].get(); }
-    int ItemCount() const override { return static_cast<int>(FRows.size()); }
-    bool GetKeep() const override { return FKeep; }
-    bool GetKeepWithNext() const override { return FKeepWithNext; }
-    void SetKeep(bool on) override { FKeep = on; }
-    void SetKeepWithNext(bool on) override { FKeepWithNext = on; }
+    int itemCount() const override { return static_cast<int>(FRows.size()); }
+    bool getKeep() const override { return FKeep; }
+    bool getKeepWithNext() const override { return FKeepWithNext; }
+    void setKeep(bool on) override { FKeep = on; }
+    void setKeepWithNext(bool on) override { FKeepWithNext = on; }
     void Format(TDrawingSurface& papir, int minheight) override;
 };
 

@@ -65,7 +65,7 @@ TSetup& setup() {
 void recompute(benchmark::State& state, int option) {
     auto& w = *setup().window;
     auto& frame = w.frameReports();
-    frame.SetactivePageIndex(mirvo::frame::rpNedbet);
+    frame.setActivePageIndex(mirvo::frame::rpNedbet);
     if (option == mirvo::frame::kFulltForlop) frame.chooseFulltForlop();
     for (auto _ : state) {
         w.mainMng().oppdaterBeregning();

@@ -76,9 +76,9 @@ void BM_FullReportToPdf(benchmark::State& state) {
     for (auto _ : state) {
         auto report = buildReport(s.sak, picked, settings);
         writePdf(*report, s.dir / "report.pdf");
-        rows = report->RowCount();
+        rows = report->rowCount();
         state.PauseTiming();
-        mirvo::utils::writeFileAtomic(s.dir / "report.rtf", report->RtfText());
+        mirvo::utils::writeFileAtomic(s.dir / "report.rtf", report->rtfText());
         state.ResumeTiming();
     }
     state.counters["entries"] = double(picked.size());

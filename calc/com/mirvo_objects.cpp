@@ -69,7 +69,7 @@ HRESULT TMirvo::getError(IMirvoError** value) {
 }
 
 void TMirvo::input(std::u16string_view field, std::u16string_view text) {
-    keep(FErc, callLoan(*FLoan, [&] { return FLoan->InputPairAlt(field, text); }));
+    keep(FErc, callLoan(*FLoan, [&] { return FLoan->inputPairAlt(field, text); }));
 }
 
 TMirvoResult* TMirvo::result(std::u16string_view func, int32_t param) {

@@ -51,7 +51,7 @@ DATE resultAsDate(std::u16string_view text) {
     Datorec d;
     bool ok = false;
     try {
-        ok = StrTilDato(text, u"DD.MM.YY", d) && okdato(d);
+        ok = strTilDato(text, u"DD.MM.YY", d) && okdato(d);
     } catch (const std::exception&) {
         ok = false;
     }

@@ -45,7 +45,7 @@ public:
     // ---- output
     void startOutput(char16_t* buffer, ptrdiff_t size);
     void endOutput();
-    void initReportMode(mirvo::finans::TReportFmtMode m) { writer.Setmode(m); }
+    void initReportMode(mirvo::finans::TReportFmtMode m) { writer.setMode(m); }
     // 2 when interest or term amounts are rounded below whole units, else 0.
     int getOutputDecimalCount() const;
     const std::u16string& getOutputDateFmt() const { return writer.dateFmt(); }

@@ -69,11 +69,11 @@ void TInnerKjerne::initsimulering() {
 
 void TInnerKjerne::initsimdato(int32_t teljar, int32_t nemnar) {
     if (teljar == 365)
-        InitRntDato(365, false);
+        initRntDato(365, false);
     else if (teljar == 366)
-        InitRntDato(365, true);
+        initRntDato(365, true);
     else
-        InitRntDato(360, false);
+        initRntDato(360, false);
     dgpraarx10 = 3600;
     SR.kalenderrentenemnar = false;
     if (nemnar == 365) dgpraarx10 = 3650;
@@ -218,7 +218,7 @@ TWordDate TInnerKjerne::nesteAbsKapitDato(TWordDate etter) const {
     if (mnd <= 0) return mirvo::finans::kNever;
     TWordDate start = rd_1stjanuar(etter);
     TWordDate d = start;
-    for (int k = 1; d <= etter; ++k) d = AddrMndr(k * mnd, start);
+    for (int k = 1; d <= etter; ++k) d = addrMndr(k * mnd, start);
     return d;
 }
 
@@ -231,7 +231,7 @@ void TInnerKjerne::absKapitalisering() {
         kapitaliser();
         melde(dato - 1, trt::kKapitalisering);
     }
-    SR.nesteabskapitdato = AddrMndr(MVF_kapitperiode / 30, dato);
+    SR.nesteabskapitdato = addrMndr(MVF_kapitperiode / 30, dato);
 }
 
 TWordDate TInnerKjerne::nesteRelKapitDato() {
@@ -239,7 +239,7 @@ TWordDate TInnerKjerne::nesteRelKapitDato() {
     if (mnd <= 0 || MVF_refForfallsdato == 0) return mirvo::finans::kNever;
     TWordDate d;
     do {
-        d = AddrMndr(SR.relkapteljar * mnd, MVF_refForfallsdato);
+        d = addrMndr(SR.relkapteljar * mnd, MVF_refForfallsdato);
         SR.relkapteljar += 1;
     } while (d <= Laanet.saldo.ajourdato && SR.relkapteljar < 100000);
     return d;
@@ -259,7 +259,7 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
     if (relativKapitPer == 1) {
         const int mnd = MVF_kapitperiode / 30;
         int k = 1;
-        TWordDate kap = mnd > 0 ? AddrMndr(mnd, fra) : mirvo::finans::kNever;
+        TWordDate kap = mnd > 0 ? addrMndr(mnd, fra) : mirvo::finans::kNever;
         TWordDate a = fra;
         settNemnarForAar(a);
         while (a < til) {
@@ -268,7 +268,7 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
             reknrente(b - a, s, kapital);
             if (b == kap) {
                 s.kapIkkeBet = s.belop;
-                kap = mnd > 0 ? AddrMndr(++k * mnd, fra) : mirvo::finans::kNever;
+                kap = mnd > 0 ? addrMndr(++k * mnd, fra) : mirvo::finans::kNever;
             }
             if (b == nyttaar) settNemnarForAar(b);
             a = b;
@@ -294,14 +294,14 @@ TWordDate TInnerKjerne::terminDato(int n) const {
     // a date not stepped yet (no real date has day number 0).
     const bool iTabell = n >= 0 && n < int(FTerminDatoer.size());
     if (iTabell && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
-    const TWordDate d = AddrMndrFra(FTerminRef, n * terminMnd());
+    const TWordDate d = addrMndrFra(FTerminRef, n * terminMnd());
     if (iTabell) FTerminDatoer[size_t(n)] = d;
     return d;
 }
 
 TWordDate TInnerKjerne::aarSenere(TWordDate dato) const {
     TAarSenere& e = FAarSenere[dato % FAarSenere.size()];
-    if (!e.brukt || e.fra != dato || e.mode != rdatomode()) e = {true, rdatomode(), dato, AddrMndr(12, dato)};
+    if (!e.brukt || e.fra != dato || e.mode != rdatomode()) e = {true, rdatomode(), dato, addrMndr(12, dato)};
     return e.til;
 }
 
@@ -315,9 +315,9 @@ double TInnerKjerne::forsteTerminKorr() {
     if (!SR.forfalt && (MVF_laanetype & laanetyper::kFoersteTerminKorr) &&
         MVF_renteb == renteberegning::etterskot) {
         const TWordDate start =
-            ifo.inng_rentesaldo_start.L != 0 ? Dato2RDato(ifo.inng_rentesaldo_start) : Laanet.diskontdato;
+            ifo.inng_rentesaldo_start.L != 0 ? dato2RDato(ifo.inng_rentesaldo_start) : Laanet.diskontdato;
         if (ifo.AnnuitetTermKorr == 1) {
-            const TWordDate b = AddrMndr(-terminMnd(), MVF_forfallsdato);
+            const TWordDate b = addrMndr(-terminMnd(), MVF_forfallsdato);
             TRenteSaldo s;
             reknrente(std::abs(int(b) - int(start)), s, kapital);
             korr = b < start ? -s.belop : s.belop;
@@ -495,7 +495,7 @@ void TInnerKjerne::startlaan(TWordDate utbetaling, double garantiprov, double et
     SR.forfalt = IFO().lopendelaan == 1;
     SR.forr_rntbrgn = utbetaling;
     SR.nestenyttaar = nesteNyttaar(utbetaling);
-    SR.nesteLnAarsskifte = AddrMndr(12, utbetaling + 1);
+    SR.nesteLnAarsskifte = addrMndr(12, utbetaling + 1);
 }
 
 // ---- simple advance interest for serial loans ---------------------------------
@@ -514,7 +514,7 @@ void TInnerKjerne::serieForskuddTermin(TWordDate dato) {
     }
     TRenteSaldo kommende;
     kommende.rest = saldo.rente.rest;
-    renteForPeriode(dato, AddrMndr(terminMnd(), dato), saldo.kapital - SR.sisteinnbetaling, kommende);
+    renteForPeriode(dato, addrMndr(terminMnd(), dato), saldo.kapital - SR.sisteinnbetaling, kommende);
     oppgjorRest(kommende);
     saldo.rente.belop = kommende.belop;
     saldo.rente.rest = kommende.rest;
@@ -953,9 +953,9 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     if (options & simopt::kStoppVedEndring) {
         SR.obsdato = kNever;
     } else if (observeringsDato.L != 0) {
-        SR.obsdato = Dato2RDato(observeringsDato);
+        SR.obsdato = dato2RDato(observeringsDato);
     } else {
-        SR.obsdato = AddrMndr(12, Laanet.diskontdato);
+        SR.obsdato = addrMndr(12, Laanet.diskontdato);
         standardObs = true;
     }
     if (SR.obsdato < saldo.ajourdato) SR.obsdato = kNever;

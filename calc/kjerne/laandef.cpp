@@ -118,7 +118,7 @@ uint16_t TLaanDef::rentesatsFeil(const endringtype& linje) {
     return 0;
 }
 
-uint16_t TLaanDef::Feilkontroll(int k) const {
+uint16_t TLaanDef::feilkontroll(int k) const {
     const initforutstype& ifo = IFO();
     const endringtype& el = EL(k);
 

@@ -304,7 +304,7 @@ public:
     void resolveSettings(bool stepped, bool serial);
 
     // Checks change line k; 0 when it can be calculated, else the error code.
-    uint16_t Feilkontroll(int k) const;
+    uint16_t feilkontroll(int k) const;
     // The rates of a line within 0..50 percent: 0, else 102, 105 or 106 for
     // the first rate step out of range.
     static uint16_t rentesatsFeil(const endringtype& linje);

@@ -61,24 +61,24 @@ void TSimuler::nullstillResultater() {
     const auto ramme = NBLN.nlberegna.rammelnEffrnt;
     NBLN.nlberegna = beregnatype{};
     NBLN.nlberegna.rammelnEffrnt = ramme;
-    InvaliderTermb();
+    invaliderTermb();
 }
 
 void TSimuler::beregnlaan(uint16_t& feil) {
-    InvaliderTermb();
+    invaliderTermb();
     auto& res = NBLN.nlberegna;
-    feil = Feilkontroll(0);
+    feil = feilkontroll(0);
     innbnr = 0;
     innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = 0;
-    if (!FSoekerunde) BgnEffRntCalc(1200);
+    if (!FSoekerunde) bgnEffRntCalc(1200);
     // The collector acts on bookings only; so does a companion keeping only
     // the run's figures.
     settUtvalg(!FMedMottaker || FMedMottaker->utvalg() == TUtvalg::SluttTall ? TUtvalg::Bokfoeringer
                                                                               : TUtvalg::Alle);
     if (feil == 0) {
         TWordDate innfri = 0;
-        Simuler_rapport(feil, innfri, this);
-        res.innfridato = RDato2Dato(innfri);
+        simulerRapport(feil, innfri, this);
+        res.innfridato = rDato2Dato(innfri);
         if (feil == 0 &&
             mirvo::finans::Dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
             feil = kForLangLoepetid;
@@ -122,16 +122,16 @@ void TSimuler::beregnlaan(uint16_t& feil) {
     res.gyldig = true;
 }
 
-void TSimuler::LaanRapport(uint16_t& feil, TRadMottaker* mottaker) {
-    feil = Feilkontroll(0);
+void TSimuler::laanRapport(uint16_t& feil, TRadMottaker* mottaker) {
+    feil = feilkontroll(0);
     if (feil) return;
     TWordDate innfri = 0;
-    Simuler_rapport(feil, innfri, mottaker);
+    simulerRapport(feil, innfri, mottaker);
 }
 
-void TSimuler::Utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
+void TSimuler::utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
     aarsteljar = aar;
-    LaanRapport(feil, mottaker);
+    laanRapport(feil, mottaker);
 }
 
 // The loan amount is the largest whole amount that the given term amount
@@ -158,7 +158,7 @@ void TSimuler::Utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
 // answer. Where no such line helps (a run without an overshoot, a line
 // outside the bounds, or lines that no longer halve the bounds) the search
 // takes the middle, as it does throughout when FLaanebelopMedLinjer is off.
-void TSimuler::BeregnLBelop(uint16_t& feil) {
+void TSimuler::beregnLBelop(uint16_t& feil) {
     auto& ifo = IFO();
     const uint16_t W = ifo.loepetid;
     ifo.loepetid = 0;
@@ -194,13 +194,13 @@ void TSimuler::BeregnLBelop(uint16_t& feil) {
         if (over && !innenfor && feil == 0 && f <= W && terminMaaneder > 0) {
             // Above the answer when the next payment would fall after the
             // wanted date (skipped months have none).
-            TWordDate neste = Dato2RDato(innfri);
+            TWordDate neste = dato2RDato(innfri);
             const uint16_t overhopp = EL(0).fasteoverhopp;
             for (int i = 0; i < 12; ++i) {
-                neste = AddrMndr(terminMaaneder, neste);
+                neste = addrMndr(terminMaaneder, neste);
                 if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
             }
-            over = mirvo::finans::Dager360(RDato2Dato(neste), ifo.diskontdato) > W;
+            over = mirvo::finans::Dager360(rDato2Dato(neste), ifo.diskontdato) > W;
         }
         const int64_t foerBredde = oevreFunnet ? hoy - lav : 0;
         const bool harD = feil == 0 && terminMaaneder > 0;
@@ -291,7 +291,7 @@ TSimuler::TLaanebelopStart TSimuler::laanebelopStart(uint16_t W) const {
     return {belop, vekst};
 }
 
-void TSimuler::BeregnVhaTermbelop2(uint16_t& feil) {
+void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
     Beholde<bool> soek(FSoekerunde, true);
     endringtype& linje = EL(0);
     const double P = linje.terminbelop2;
@@ -327,7 +327,7 @@ void TSimuler::BeregnVhaTermbelop2(uint16_t& feil) {
     IFO().loepetid = 0;
 }
 
-void TSimuler::BeregnEnhetslnVhaTermbelop(uint16_t& feil) {
+void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
     Beholde<bool> soek(FSoekerunde, true);
     auto& ifo = IFO();
     const double A = EL(0).enhetslnNyttTermBelop;
@@ -356,7 +356,7 @@ void TSimuler::BeregnEnhetslnVhaTermbelop(uint16_t& feil) {
     if (feil == 0 && forsoekt > kMaksEnhetslanTerm) feil = kForLenge;
 }
 
-void TSimuler::BeregnRammelnEffektivRenter(uint16_t& feil) {
+void TSimuler::beregnRammelnEffektivRenter(uint16_t& feil) {
     auto& ifo = IFO();
     endringtype& linje = EL(0);
     if (linje.endringsdato.L != 0) {

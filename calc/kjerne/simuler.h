@@ -17,14 +17,14 @@ public:
     // The plain calculation; marks the results valid, also on error.
     void beregnlaan(uint16_t& feil);
     // A full course with rows to the receiver, after the definition check.
-    void LaanRapport(uint16_t& feil, TRadMottaker* mottaker);
+    void laanRapport(uint16_t& feil, TRadMottaker* mottaker);
     // As LaanRapport with the number of year ends wanted.
-    void Utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker);
+    void utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker);
 
-    void BeregnLBelop(uint16_t& feil);
-    void BeregnVhaTermbelop2(uint16_t& feil);
-    void BeregnEnhetslnVhaTermbelop(uint16_t& feil);
-    void BeregnRammelnEffektivRenter(uint16_t& feil);
+    void beregnLBelop(uint16_t& feil);
+    void beregnVhaTermbelop2(uint16_t& feil);
+    void beregnEnhetslnVhaTermbelop(uint16_t& feil);
+    void beregnRammelnEffektivRenter(uint16_t& feil);
 
     // A receiver that also gets every row of the plain calculation, so that
     // one run can fill the result block and another layer's figures.

@@ -91,26 +91,26 @@ Datorec TYtterKjerne::innfrielseFraLoepetid(uint16_t L) const {
     TWordDate start;
     int mnd;
     if (lopetidRelativForfall == 1) {
-        start = Dato2RDato(EL(0).forfallsdato);
+        start = dato2RDato(EL(0).forfallsdato);
         mnd = std::max(0, (int(L) - EL(0).termlengde) / 30);
     } else {
-        start = Dato2RDato(ifo.diskontdato);
+        start = dato2RDato(ifo.diskontdato);
         mnd = L / 30;
     }
-    return RDato2Dato(AddrDager(L % 30, AddrMndr(mnd, start)));
+    return rDato2Dato(addrDager(L % 30, addrMndr(mnd, start)));
 }
 
 Datorec TYtterKjerne::avdragsfriSluttFraPeriode(uint16_t avdragsfriheit) const {
     const int L = avdragsfriheit + 1;
-    TWordDate start = Dato2RDato(IFO().diskontdato);
+    TWordDate start = dato2RDato(IFO().diskontdato);
     if (lopetidRelativForfall == 1 && EL(0).forfallsdato.L != 0)
-        start = AddrMndr(-(EL(0).termlengde / 30), Dato2RDato(EL(0).forfallsdato));
-    return RDato2Dato(AddrDager(L % 30, AddrMndr(L / 30, start)));
+        start = addrMndr(-(EL(0).termlengde / 30), dato2RDato(EL(0).forfallsdato));
+    return rDato2Dato(addrDager(L % 30, addrMndr(L / 30, start)));
 }
 
 // ---- a full run ----------------------------------------------------------------
 
-void TYtterKjerne::Simuler_rapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker) {
+void TYtterKjerne::simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker) {
     const auto& ifo = IFO();
     utrec2string = mottaker;
     // Interest rows with present values always take the full way.
@@ -150,7 +150,7 @@ void TYtterKjerne::Simuler_rapport(uint16_t& feil, TWordDate& innfridato, TRadMo
         return;
     }
     if (ifo.avdragsfriheit != 0) {
-        ForutsAvdragsfriSlutt = Dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
+        ForutsAvdragsfriSlutt = dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
         if (MVF_endringsdato == 0 || ForutsAvdragsfriSlutt < MVF_endringsdato) {
             MVF_endringsdato = ForutsAvdragsfriSlutt;
             LocEndringnr = -1;
@@ -161,7 +161,7 @@ void TYtterKjerne::Simuler_rapport(uint16_t& feil, TWordDate& innfridato, TRadMo
     FGarantiprovisjon = std::nearbyint(ifo.rntGarantiProvPrsnt * ifo.laanebeloep / 100);
     const double etablering = ifo.etablgebyr + ifo.depotgebyr;
     const slMeldProc melding = static_cast<slMeldProc>(&TYtterKjerne::kjerneMelding);
-    startlaan(Dato2RDato(utbetaling), FGarantiprovisjon, etablering, melding, ifo.inng_provisjonssaldo,
+    startlaan(dato2RDato(utbetaling), FGarantiprovisjon, etablering, melding, ifo.inng_provisjonssaldo,
               ifo.inng_rentesaldo, ifo.laanebeloep);
     saldoar slutt;
     double aarsendring = 0;
@@ -180,7 +180,7 @@ bool TYtterKjerne::erEkteEndring(int k) const {
     return !sammeVilkaar(linje, forrige, provisjon_i_termbelop != 1);
 }
 
-uint16_t TYtterKjerne::EndrProc() {
+uint16_t TYtterKjerne::endrProc() {
     if (LocEndringnr >= plEnr) return kUgyldigEndring;
     LocEndringnr += 1;
     // From the repayment-free period (-1) line 0 comes into force again.
@@ -206,7 +206,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (linje.forfallsdato.L != 0) {
         if (!okrdato(linje.forfallsdato) || (linje.forfallsdato.day() == 31 && forfall_31 == 0))
             return kUgyldigForfall;
-        settforfallsdato(Dato2RDato(linje.forfallsdato));
+        settforfallsdato(dato2RDato(linje.forfallsdato));
     } else if (k > 0 && linje.termlengde != 0 && linje.termlengde != MVF_termlengde) {
         oppdaterforfallsdato();
     }
@@ -218,7 +218,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     MVF_enhetslnNyttTermBelop = linje.enhetslnNyttTermBelop;
     if (!okrdato(ifo.diskontdato)) return kUgyldigUtbetaling;
     if (linje.endringsdato.L != 0 && !okrdato(linje.endringsdato)) return kUgyldigEndring;
-    MVF_endringsdato = linje.endringsdato.L != 0 ? Dato2RDato(linje.endringsdato) : 0;
+    MVF_endringsdato = linje.endringsdato.L != 0 ? dato2RDato(linje.endringsdato) : 0;
     if (linje.innfrielsesdato.L != 0 && !mirvo::utils::okdato(linje.innfrielsesdato))
         return kUgyldigInnfrielse;
 
@@ -236,7 +236,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (k == 0 && forsteGang && ifo.antDagerRentefri != 0) {
         using namespace mirvo::utils;
         const Datorec slutt = intdate2dato(dato2intdate(ifo.diskontdato) + ifo.antDagerRentefri);
-        SR.rentefrislutt = Dato2RDato(slutt);
+        SR.rentefrislutt = dato2RDato(slutt);
     }
 
     if (k > 0) xordinaere(linje.endromk, linje.xordinb - linje.xordutb);
@@ -257,21 +257,21 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
         mvfHent(mvf);
         inSimTermBelop = lagretSim;
         MVF_endringsdato = stopp;
-        if (feil == 0 && dato != 0) MVF_innfrielsesdato = RDato2Dato(dato);
+        if (feil == 0 && dato != 0) MVF_innfrielsesdato = rDato2Dato(dato);
     }
     return 0;
 }
 
-void TYtterKjerne::InvaliderTermb() { NBLN.nlberegnatermb = beregnatermbtype{}; }
+void TYtterKjerne::invaliderTermb() { NBLN.nlberegnatermb = beregnatermbtype{}; }
 
 // ---- rows ------------------------------------------------------------------------
 
 uint16_t TYtterKjerne::kjerneMelding(TWordDate dato, int radtype) {
     if (radtype > 198) {
-        if (radtype == trt::kEndring) return EndrProc();
+        if (radtype == trt::kEndring) return endrProc();
         if (radtype == trt::kTerminBelop) {
             uint16_t feil = 0;
-            NyttTerminBelop(dato, feil);
+            nyttTerminBelop(dato, feil);
             return feil;
         }
         return 0;
@@ -330,10 +330,10 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
         if (radtype == trt::kKapitalisering && separat) {
             FSamletSkatt += skatt;
             FSamletNaaverdiSkatt +=
-                mirvo::finans::Naaverdi360(ifo.diskontdato, RDato2Dato(radDato), ifo.Inflasjon, skatt);
+                mirvo::finans::naaverdi360(ifo.diskontdato, rDato2Dato(radDato), ifo.Inflasjon, skatt);
         } else {
             r.skattfrdr = skatt;
-            r.naaverdi = avrundBelop(mirvo::finans::Naaverdi360(ifo.diskontdato, RDato2Dato(radDato),
+            r.naaverdi = avrundBelop(mirvo::finans::naaverdi360(ifo.diskontdato, rDato2Dato(radDato),
                                                                    ifo.Inflasjon, r.nettoinnb - r.skattfrdr));
             if (radtype == trt::kOppgjor && separat) {
                 r.skattfrdr += FSamletSkatt;
@@ -622,7 +622,7 @@ uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsa
 
 double TYtterKjerne::renteKunBelop() {
     const auto& saldo = Laanet.saldo;
-    const TWordDate stopp = AddrMndr(60, TWordDate(saldo.ajourdato));
+    const TWordDate stopp = addrMndr(60, TWordDate(saldo.ajourdato));
     const int options = simopt::kStoppVedEndring | simopt::kNegAvdrag | simopt::kTilInnfrielse;
     const double lagretDecr = MVF_terminbdecr;
     MVF_terminbdecr = 0;
@@ -689,7 +689,7 @@ uint16_t TYtterKjerne::loesTerminbelop(TWordDate maal, TWordDate idag, double& b
     return feil;
 }
 
-void TYtterKjerne::NyttTerminBelop(TWordDate dato, uint16_t& feil) {
+void TYtterKjerne::nyttTerminBelop(TWordDate dato, uint16_t& feil) {
     feil = 0;
     const int k = LocEndringnr;
     const bool linjeAvdragsfri = k == -1 || (k >= 0 && EL(k).avdragsfri);
@@ -716,7 +716,7 @@ void TYtterKjerne::NyttTerminBelop(TWordDate dato, uint16_t& feil) {
         belop = (MVF_laanetype & laanetyper::kSerieForm) ? 0 : renteKunBelop();
     } else if (EL(k).terminbelop == 0) {
         if (k == 0 || EL(k).erEndring) {
-            feil = loesTerminbelop(Dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
+            feil = loesTerminbelop(dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
             if (feil) return;
         }
     } else {

@@ -68,13 +68,13 @@ public:
     TYtterKjerne();
 
     // One full run with rows to the receiver; the close-out date comes back.
-    void Simuler_rapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker);
+    void simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker);
     // Row 400: the next change line comes into force.
-    uint16_t EndrProc();
+    uint16_t endrProc();
     // Row 401: the term amount for the line in force.
-    void NyttTerminBelop(TWordDate dato, uint16_t& feil);
-    void InvaliderTermb();
-    bool SluttAvdragsfrihet() const { return LocEndringnr == 0; }
+    void nyttTerminBelop(TWordDate dato, uint16_t& feil);
+    void invaliderTermb();
+    bool sluttAvdragsfrihet() const { return LocEndringnr == 0; }
 
     // The callback the outer core gives the inner core.
     uint16_t kjerneMelding(TWordDate dato, int radtype);

@@ -38,7 +38,7 @@ public:
     // Applies the pairs of a buffer; the code of the first failing pair.
     uint16_t Input(std::u16string_view buffer);
     bool InputPair(std::u16string_view fld, std::u16string_view val);
-    uint16_t InputPairAlt(std::u16string_view fld, std::u16string_view val);
+    uint16_t inputPairAlt(std::u16string_view fld, std::u16string_view val);
 
     // ---- results
     // Answers one result request (raw, or formatted while formatertOutput).

@@ -72,7 +72,7 @@ uint16_t readFlag(V v, uint8_t& out) {
 
 uint16_t readPeriod(V v, uint16_t& out) {
     uint16_t days = 0;
-    if (!mirvo::finans::StrTilDager360(v, days)) return kBadInput;
+    if (!mirvo::finans::strTilDager360(v, days)) return kBadInput;
     out = days;
     return kOk;
 }
@@ -114,10 +114,10 @@ uint16_t TCalcLoan::Input(std::u16string_view buffer) {
 }
 
 bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
-    return InputPairAlt(fld, val) == kOk;
+    return inputPairAlt(fld, val) == kOk;
 }
 
-uint16_t TCalcLoan::InputPairAlt(std::u16string_view fld, std::u16string_view val) {
+uint16_t TCalcLoan::inputPairAlt(std::u16string_view fld, std::u16string_view val) {
     std::u16string pair(fld);
     pair += u'=';
     pair += val;
@@ -154,7 +154,7 @@ uint16_t TCalcLoan::readNumber(std::u16string_view value, double& out, bool nonZ
         if (writer.mode() == mirvo::finans::TReportFmtMode::rmJSON || !writer.hasDefaultDecimalSep()) {
             FFmtDecided[1] = true;
         } else if (char16_t sep = verdi::decimalSeparatorOf(value)) {
-            writer.SetdecimalSep(sep);
+            writer.setDecimalSep(sep);
             FFmtDecided[1] = true;
         }
     }
@@ -167,12 +167,12 @@ uint16_t TCalcLoan::readDate(std::u16string_view value, uint16_t code, Datorec& 
     if (!FFmtDecided[0]) {
         V fmt = formatOfShape(v);
         if (fmt.empty()) return code;
-        writer.SetdateFmt(fmt);
+        writer.setDateFmt(fmt);
         FFmtDecided[0] = true;
     }
     Datorec d;
     // An unsupported format run throws; it becomes a generated code.
-    if (!mirvo::utils::StrTilDato(v, writer.dateFmt(), d)) return code;
+    if (!mirvo::utils::strTilDato(v, writer.dateFmt(), d)) return code;
     if (d.L != 0 && !mirvo::utils::okdato(d)) {
         // Day 1..30 of any month is accepted for the 30/360 convention.
         if (d.FDay() < 0 || d.FDay() > 29 || d.FMnt() < 0 || d.FMnt() > 11) return code;
@@ -198,7 +198,7 @@ uint16_t TCalcLoan::aapneEndringslinje(Datorec date) {
     if (plEnr > 0 && EL(plEnr - 1).endringsdato == date) return kOk;
     TWordDate rdato = 0;
     try {
-        rdato = Dato2RDato(date);
+        rdato = dato2RDato(date);
     } catch (const mirvo::utils::EDatoUtenforOmraade&) {
         return kBadChangeDate;
     }
@@ -228,12 +228,12 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              if (v == u"0") c.mode = TRunMode::norsk();
              else if (v == u"1") {
                  c.mode = TRunMode::engelsk();
-                 c.writer.Setmode(mirvo::finans::TReportFmtMode::rmNew);
+                 c.writer.setMode(mirvo::finans::TReportFmtMode::rmNew);
              } else return kBadInput;
              return kOk;
          }},
         {{u"DATOFMT", u"DATEFMT"}, [](TCalcLoan& c, V v) -> uint16_t {
-             c.writer.SetdateFmt(v);
+             c.writer.setDateFmt(v);
              c.FFmtDecided[0] = true;
              return kOk;
          }},

@@ -56,7 +56,7 @@ TWordDate TCalcLoan::foersteTerminPaaEllerEtter(Datorec dato) const {
     const Datorec ref = sisteForfall(plEnr, false);
     const int termlengde = EL(plEnr).termlengde;
     if (!satt(ref) || termlengde < 30) return 0;
-    return naermesteTerminDato(Dato2RDato(ref), Dato2RDato(dato), termlengde).afterOrEqual;
+    return naermesteTerminDato(dato2RDato(ref), dato2RDato(dato), termlengde).afterOrEqual;
 }
 
 void TCalcLoan::settLaanetype(endringtype& linje) {
@@ -116,7 +116,7 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
     if (linje0) {
         if (linje.termlengde == 0) linje.termlengde = 30;
         if (!satt(linje.forfallsdato) && satt(ifo.diskontdato))
-            linje.forfallsdato = RDato2Dato(AddrMndr(linje.termlengde / 30, Dato2RDato(ifo.diskontdato)));
+            linje.forfallsdato = rDato2Dato(addrMndr(linje.termlengde / 30, dato2RDato(ifo.diskontdato)));
     }
 
     // Loan amount and its parts.
@@ -150,14 +150,14 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
             linje.avdragsfri = false;
             FCurrAvdragsfriSlutt = Datorec();
         } else if (satt(linje.avdragsforfall)) {
-            FCurrAvdragsfriSlutt = RDato2Dato(Dato2RDato(linje.avdragsforfall) - 1);
+            FCurrAvdragsfriSlutt = rDato2Dato(dato2RDato(linje.avdragsforfall) - 1);
         }
     } else {
         auto& x = FExtInputs;
         if (ifo.avdragsfriheit == 0) {
             if (satt(linje.avdragsforfall) && satt(ifo.diskontdato)) {
                 int d = 0, m = 0, a = 0;
-                calcTidsrom(ifo.diskontdato, RDato2Dato(Dato2RDato(linje.avdragsforfall) - 1), d, m, a);
+                calcTidsrom(ifo.diskontdato, rDato2Dato(dato2RDato(linje.avdragsforfall) - 1), d, m, a);
                 ifo.avdragsfriheit = perioden(std::max(a, 0), std::max(m, 0), std::max(d, 0));
             } else {
                 const Datorec slutt = satt(x.avdragsfriSlutt) ? x.avdragsfriSlutt : ifo.rntGarantiTilDato;
@@ -171,7 +171,7 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
             ifo.avdragsfriheit != 0 ? avdragsfriSluttFraPeriode(ifo.avdragsfriheit) : Datorec();
     }
     if (!satt(linje.avdragsforfall) && satt(FCurrAvdragsfriSlutt) && linje.termlengde >= 30) {
-        if (TWordDate d = foersteTerminPaaEllerEtter(FCurrAvdragsfriSlutt)) linje.avdragsforfall = RDato2Dato(d);
+        if (TWordDate d = foersteTerminPaaEllerEtter(FCurrAvdragsfriSlutt)) linje.avdragsforfall = rDato2Dato(d);
     }
     if (!linje0 && (linje.terminbelopAngitt || linje.avdragsfriAngitt)) {
         if (linje.terminbelopAngitt) linje.avdragsfri = false;
@@ -233,14 +233,14 @@ uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret
     if (satt(innfri) && linje.terminbelop == 0 && linje.termlengde >= 30) {
         const Datorec ref = sisteForfall(plEnr, false);
         if (satt(ref) && okrdato(innfri)) {
-            const auto naer = naermesteTerminDato(Dato2RDato(ref), Dato2RDato(innfri), linje.termlengde);
-            const TWordDate p = Dato2RDato(innfri);
+            const auto naer = naermesteTerminDato(dato2RDato(ref), dato2RDato(innfri), linje.termlengde);
+            const TWordDate p = dato2RDato(innfri);
             if (naer.afterOrEqual != p && naer.beforeOrEqual != p) {
                 const bool avdragSamme = linje.avdragsforfall == linje.innfrielsesdato;
-                linje.innfrielsesdato = RDato2Dato(naer.afterOrEqual);
+                linje.innfrielsesdato = rDato2Dato(naer.afterOrEqual);
                 if (avdragSamme) linje.avdragsforfall = linje.innfrielsesdato;
                 P = innfri;
-                S = RDato2Dato(naer.beforeOrEqual + 1);
+                S = rDato2Dato(naer.beforeOrEqual + 1);
             }
         }
     }
@@ -295,24 +295,24 @@ uint16_t TCalcLoan::strukturTermin() {
         if (satt(linje.forfallsdato) && linje.termlengde >= 30) {
             // The term date on or before the close-out date: the close-out
             // date itself when a term falls due on it.
-            const TWordDate maal = Dato2RDato(slutt);
-            const auto naer = naermesteTerminDato(Dato2RDato(linje.forfallsdato), maal, linje.termlengde);
+            const TWordDate maal = dato2RDato(slutt);
+            const auto naer = naermesteTerminDato(dato2RDato(linje.forfallsdato), maal, linje.termlengde);
             D = naer.afterOrEqual == maal ? maal : naer.beforeOrEqual;
         }
     } else if (satt(EL(0).innfrielsesdato)) {
-        D = Dato2RDato(EL(0).innfrielsesdato);
+        D = dato2RDato(EL(0).innfrielsesdato);
     }
     ifo.loepetid = ifo.nedbetstrTid;
     EL(0).innfrielsesdato = Datorec();
     if (D != 0 && !satt(FJustertInnfrielseDato)) {
         const Datorec start = plEnr == 0 ? ifo.diskontdato : EL(plEnr - 1).endringsdato;
-        if (Dato2RDato(start) < D) {
-            const Datorec dagFoer = RDato2Dato(D - 1);
+        if (dato2RDato(start) < D) {
+            const Datorec dagFoer = rDato2Dato(D - 1);
             if (uint16_t code = forbered(false, dagFoer)) return code;
             if (uint16_t code = aapneEndringslinje(dagFoer)) return code;
         }
         endringtype& ny = line();
-        ny.innfrielsesdato = RDato2Dato(D);
+        ny.innfrielsesdato = rDato2Dato(D);
         ny.erEndring = true;
         ny.automatiskEndring = true;
         return forbered(true, Datorec());
@@ -403,14 +403,14 @@ uint16_t TCalcLoan::beregn() {
         ifo.laanebeloep = kLoeseBelop;
         if (uint16_t code = sjekkTrinn()) return code;
         ifo.laanebeloep = 0;
-        BeregnLBelop(feil);
+        beregnLBelop(feil);
         if (feil == 0) ifo.laanebeloep = res.lbelop;
     } else if (DriftsSystem == 1 && l0.enhetslnNyttTermBelop != 0 && !harLoepetid) {
         if (uint16_t code = sjekkTrinn()) return code;
-        BeregnEnhetslnVhaTermbelop(feil);
+        beregnEnhetslnVhaTermbelop(feil);
     } else if (harTermin2 && harBelop && !harLoepetid && !harTermin) {
         if (uint16_t code = sjekkTrinn()) return code;
-        BeregnVhaTermbelop2(feil);
+        beregnVhaTermbelop2(feil);
     } else {
         if (uint16_t code = sjekkTrinn()) return code;
     }
@@ -444,7 +444,7 @@ uint16_t TCalcLoan::beregn() {
     res.lbelop = ifo.laanebeloep;
     if (l0.rammelaan) {
         res.forlopberegna = false;
-        BeregnRammelnEffektivRenter(feil);
+        beregnRammelnEffektivRenter(feil);
         if (feil) return feil;
         res.gyldig = true;
         res.lbelop = ifo.laanebeloep;

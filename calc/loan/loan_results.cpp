@@ -77,7 +77,7 @@ uint16_t TCalcLoan::kalkOgForlop() {
     if (uint16_t code = kalk()) return code;
     if (NBLN.nlberegna.forlopberegna) return 0;
     uint16_t feil = 0;
-    Utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
+    utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
     if (feil == 0) NBLN.nlberegna.forlopberegna = true;
     return feil;
 }
@@ -91,9 +91,9 @@ uint16_t TCalcLoan::rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcPara
             feil = kalkuler();
             const bool skrevet = FRapportIKalk.skrevet;
             FRapportIKalk = {};
-            if (feil == 0 && !skrevet) Utlaanrapport(funcParam, feil, &mottaker);
+            if (feil == 0 && !skrevet) utlaanrapport(funcParam, feil, &mottaker);
         } else {
-            Utlaanrapport(funcParam, feil, &mottaker);
+            utlaanrapport(funcParam, feil, &mottaker);
         }
         endOutput();
     } catch (...) {
@@ -382,7 +382,7 @@ uint16_t TCalcLoan::lopetid(const shared::TResultDest& dest) {
     Datorec fra = IFO().diskontdato;
     if (lopetidRelativForfall == 1) {
         const endringtype& l0 = EL(0);
-        fra = RDato2Dato(AddrMndr(-(l0.termlengde / 30), Dato2RDato(l0.forfallsdato)));
+        fra = rDato2Dato(addrMndr(-(l0.termlengde / 30), dato2RDato(l0.forfallsdato)));
     }
     return skalar(0, writer.periodeAsFmtStr(fra, NBLN.nlberegna.innfridato,
                                            getPeriodFmtOption(formatertOutput)),
@@ -436,7 +436,7 @@ uint16_t TCalcLoan::aprRapport(const shared::TResultDest& dest) {
     if (!dest.usable()) return 0;
     int feil = 0;
     // A listing that does not fit stops like any report; the code stays 0.
-    LagEffrenteKontrollRapport(dest.buffer, dest.buffLen, feil);
+    lagEffrenteKontrollRapport(dest.buffer, dest.buffLen, feil);
     return 0;
 }
 
@@ -475,7 +475,7 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
             const char16_t k = L.radKode(radtype, vist);
             if (k != L.mode.rc_fee && k != L.mode.rc_inst) return;
             const double skala = std::pow(10.0, L.getOutputDecimalCount());
-            flyt.emplace_back(L.RDato2Dato(dato), std::nearbyint(vist.naaverdi * skala) / skala);
+            flyt.emplace_back(L.rDato2Dato(dato), std::nearbyint(vist.naaverdi * skala) / skala);
         }
         TCalcLoan& L;
         std::vector<std::pair<Datorec, double>> flyt;
@@ -484,12 +484,12 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
     uint16_t feil = 0;
     {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        Utlaanrapport(kAlleAar, feil, &samler);
+        utlaanrapport(kAlleAar, feil, &samler);
     }
     if (feil != 0) return feil;
 
     mirvo::finans::TEffRente er;
-    er.BgnEffRntCalc(1200);
+    er.bgnEffRntCalc(1200);
     er.inserec(IFO().diskontdato, -IFO().laanebeloep);
     for (size_t i = 0; i < samler.flyt.size() && i + 1 < 1200; ++i)
         er.inserec(samler.flyt[i].first, samler.flyt[i].second);
@@ -502,10 +502,10 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
 
 std::unique_ptr<TCalcLoan> TCalcLoan::nyKalkulator() const {
     auto c = std::make_unique<TCalcLoan>();
-    c->writer.Setmode(writer.mode());
+    c->writer.setMode(writer.mode());
     c->mode = mode;
     c->formatertOutput = formatertOutput;
-    c->writer.SetdateFmt(writer.dateFmt());
+    c->writer.setDateFmt(writer.dateFmt());
     return c;
 }
 
@@ -521,7 +521,7 @@ uint16_t TCalcLoan::alternativLinje(const shared::TResultDest& dest) {
     uint16_t feil = feilet ? 1 : kalk();
     if (feil == 0) {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        Utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
+        utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
     }
     cols.push_back(feil != 0 ? writer.nullStr() : belopTekst(sum.naaverdi, amountDecimals(sum.naaverdi)));
     return skalar(0, writer.makelineOfColumns(cols), dest);
@@ -555,13 +555,13 @@ uint16_t TCalcLoan::alternativeTerminer(const shared::TResultDest& dest) {
         auto c = nyKalkulator();
         for (int i = 0; i < FInputs.count(); ++i) {
             if (lopetidEllerBelop(FInputs.getName(i))) continue;
-            c->InputPairAlt(FInputs.getName(i), FInputs.getValueFromIndex(i));
+            c->inputPairAlt(FInputs.getName(i), FInputs.getValueFromIndex(i));
         }
         // The term reader takes no blank between a number and its unit.
         std::u16string txt = mirvo::text::intText(t / 12) + u"ÅR";
         if (!(steg == 12 && t % 12 == 0)) txt += u" " + mirvo::text::intText(t % 12) + u"MND";
-        c->InputPairAlt(u"LOPETID", txt);
-        c->InputPairAlt(u"LBELOP", belopTxt);
+        c->inputPairAlt(u"LOPETID", txt);
+        c->inputPairAlt(u"LBELOP", belopTxt);
         std::u16string rad;
         if (c->resultText(u"INSTVSTERM_LN", 0, rad) != 0 || rad == forrige) continue;
         writer.addRow(rad);
@@ -589,7 +589,7 @@ uint16_t TCalcLoan::byggMarginKlone() {
             del = nyKalkulator();
             del->formatertOutput = false;
             for (int i = 0; i < FInputs.getBookmark(b + 1).atIndex; ++i)
-                del->InputPairAlt(FInputs.getName(i), FInputs.getValueFromIndex(i));
+                del->inputPairAlt(FInputs.getName(i), FInputs.getValueFromIndex(i));
             kilde = del.get();
         }
         std::u16string lop, infr;
@@ -600,17 +600,17 @@ uint16_t TCalcLoan::byggMarginKlone() {
     }
 
     auto klone = std::make_unique<TCalcLoan>();
-    klone->writer.Setmode(writer.mode());
+    klone->writer.setMode(writer.mode());
     klone->mode = mode;
-    klone->writer.SetdateFmt(writer.dateFmt());
+    klone->writer.setDateFmt(writer.dateFmt());
     const double lbelop = IFO().laanebeloep;
     const std::u16string belopTxt = mirvo::text::fixedText(lbelop, harBrok(lbelop) ? 2 : 0, u',');
     auto lukk = [&](int seg) {
         if (seg == 0) {
-            klone->InputPairAlt(u"LOPETID", slutt[0].first);
-            klone->InputPairAlt(u"LBELOP", belopTxt);
+            klone->inputPairAlt(u"LOPETID", slutt[0].first);
+            klone->inputPairAlt(u"LBELOP", belopTxt);
         } else {
-            klone->InputPairAlt(u"CLOSEDATE", slutt[size_t(seg)].second);
+            klone->inputPairAlt(u"CLOSEDATE", slutt[size_t(seg)].second);
         }
     };
     int seg = 0;
@@ -622,12 +622,12 @@ uint16_t TCalcLoan::byggMarginKlone() {
         if (starts(name, u"RNTSATS") || starts(name, u"INTRATE")) {
             auto n = verdi::number(value);
             if (n) {
-                klone->InputPairAlt(name, mirvo::text::fixedText(*n + IFO().rentemargin, 3,
+                klone->inputPairAlt(name, mirvo::text::fixedText(*n + IFO().rentemargin, 3,
                                                                    writer.decimalSep()));
                 continue;
             }
         }
-        klone->InputPairAlt(name, value);
+        klone->inputPairAlt(name, value);
     }
     lukk(seg);
     FRntMrgKlone = std::move(klone);

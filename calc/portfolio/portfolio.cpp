@@ -45,9 +45,9 @@ uint16_t spoer(loan::TCalcLoan& loan, V funcID, uint32_t cap, std::u16string& te
 }  // namespace
 
 TPortfolio::TPortfolio() : FWriter(this) {
-    InitRntDato(365, true);
+    initRntDato(365, true);
     FLoans.reserve(kInitialCapacity);
-    FWriter.Setmode(TReportFmtMode::rmClassic);
+    FWriter.setMode(TReportFmtMode::rmClassic);
 }
 
 TPortfolio::~TPortfolio() = default;
@@ -73,7 +73,7 @@ void TPortfolio::prepare() {
     if (FPrepared) return;
     if (!FLoans.empty()) {
         FMode = FLoans.front()->mode;
-        FWriter.SetdateFmt(FLoans.front()->getOutputDateFmt());
+        FWriter.setDateFmt(FLoans.front()->getOutputDateFmt());
     }
     for (loan::TCalcLoan* l : FLoans) l->initReportMode(TReportFmtMode::rmClassic);
     oppdaterAntDes();
@@ -175,7 +175,7 @@ bool TPortfolio::sum(std::u16string_view id, double& total) {
 bool TPortfolio::effRente(double& rate) {
     if (!FEffRnt) {
         auto er = std::make_unique<mirvo::finans::TEffRente>();
-        er->BgnEffRntCalc(kPaymentsPerLoan * int(FLoans.size()));
+        er->bgnEffRntCalc(kPaymentsPerLoan * int(FLoans.size()));
         // Each loan's own calculation fills its stream.
         for (loan::TCalcLoan* l : FLoans) {
             std::u16string t;
@@ -216,7 +216,7 @@ bool TPortfolio::sisteInnfrielse(Datorec& dato) {
             return false;
         }
         Datorec d;
-        if (mirvo::utils::StrTilDato(t, l->getOutputDateFmt(), d)) dato = mirvo::finans::maxDato(dato, d);
+        if (mirvo::utils::strTilDato(t, l->getOutputDateFmt(), d)) dato = mirvo::finans::maxDato(dato, d);
     }
     return true;
 }

@@ -133,7 +133,7 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const s
     auto lesRad = [&](TLaanPlan& lp) {
         TBufferParser& p = *lp.parser;
         TRow r;
-        while (p.ReadLn()) {
+        while (p.readLn()) {
             const std::u16string k = p.getCol(0);
             const char16_t c = k.empty() ? 0 : k[0];
             if (c != 0 && (c == FMode.rc_month || c == FMode.rc_year || c == FMode.rc_total)) continue;
@@ -143,7 +143,7 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const s
         if (r.kode != 0) {
             r.dto.rntModus = lp.loan->rdatomode();
             const std::u16string t = p.getCol(1);
-            Datorec d = mirvo::utils::StrTilDato(t, lp.loan->getOutputDateFmt());
+            Datorec d = mirvo::utils::strTilDato(t, lp.loan->getOutputDateFmt());
             if (d.L != 0) {
                 d = sammenlignbar(d);
                 if (!mirvo::utils::okdato(d))
@@ -188,7 +188,7 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const s
 
     // ---- the sums
     const int n = planer.empty() ? 0 : std::min(planer.front().row.colCount, kMaxCols);
-    auto addMnd = [&](Datorec d, int mnd) { return RDato2Dato(AddrMndr(mnd, Dato2RDato(d))); };
+    auto addMnd = [&](Datorec d, int mnd) { return rDato2Dato(addrMndr(mnd, dato2RDato(d))); };
     TSum detalj, maaned, aar, total;
     detalj.row.dto.d = kAldri;
     total.row.kode = FMode.rc_total;

@@ -27,7 +27,7 @@ void settPerioder(TRmlnPerioder& p, TRmlnPerioder standard) {
 
 }  // namespace
 
-TRMLN::TRMLN() : FWriter(this) { FWriter.Setmode(mirvo::finans::TReportFmtMode::rmClassic); }
+TRMLN::TRMLN() : FWriter(this) { FWriter.setMode(mirvo::finans::TReportFmtMode::rmClassic); }
 TRMLN::~TRMLN() = default;
 
 // ---- check ------------------------------------------------------------------

@@ -49,7 +49,7 @@ public:
     // into a generated code.
     uint16_t getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest);
 
-    void initReportMode(mirvo::finans::TReportFmtMode mode) { FWriter.Setmode(mode); }
+    void initReportMode(mirvo::finans::TReportFmtMode mode) { FWriter.setMode(mode); }
 
     uint16_t error() const { return FError; }
     void setError(uint16_t code) {

@@ -148,7 +148,7 @@ uint16_t TRMLN::applyKeyword(std::u16string_view name, std::u16string_view value
                 FData.trappegrense = value;
                 return rmlnverdi::trappegrense(value) ? kOk : kUgyldigFormat;
             case Kind::DatoFormat:
-                FWriter.SetdateFmt(value);
+                FWriter.setDateFmt(value);
                 return kOk;
         }
     }

@@ -120,19 +120,19 @@ TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans
     // The day-number range is checked for the last date before anything is
     // collected. Each stream has room for every payment the period can
     // make, so none is lost on a long period.
-    TWordDate dato = kalender.Dato2RDato(kStartDato);
-    kalender.AddrMndr(N, dato);
+    TWordDate dato = kalender.dato2RDato(kStartDato);
+    kalender.addrMndr(N, dato);
     const int kapasitet = std::max(kStroemKapasitet, 2 + kAntBetalingsslag * N);
     TEffRente medKost, utenKost;
-    medKost.BgnEffRntCalc(kapasitet);
-    utenKost.BgnEffRntCalc(kapasitet);
+    medKost.bgnEffRntCalc(kapasitet);
+    utenKost.bgnEffRntCalc(kapasitet);
     medKost.inserec(kStartDato, -U);
     utenKost.inserec(kStartDato, -U);
 
     Datorec betalingsdato = kStartDato;
     for (int32_t m = 1; m <= N; ++m) {
-        dato = kalender.AddrMndr(1, dato);
-        betalingsdato = kalender.RDato2Dato(dato);
+        dato = kalender.addrMndr(1, dato);
+        betalingsdato = kalender.rDato2Dato(dato);
         for (Betalingsslag& s : slag) {
             s.loepende += s.perMaaned;
             if (m % perioden(s.kapitalisering) != 0 && m != N) continue;

@@ -27,7 +27,7 @@ void TBufferParser::gotoStart() {
     FEOF = *FBufferPtr == 0;
 }
 
-bool TBufferParser::ReadLn() {
+bool TBufferParser::readLn() {
     if (*FCurrPtr == 0) {
         FEOF = true;
         return false;
@@ -49,14 +49,14 @@ bool TBufferParser::ReadLn() {
     return true;
 }
 
-bool TBufferParser::ReadLastLn() {
+bool TBufferParser::readLastLn() {
     const char16_t* end = FCurrPtr;
     while (*end != 0) ++end;
     const char16_t* p = end;
     while (p > FBufferPtr && isLineEnd(p[-1])) --p;
     while (p > FBufferPtr && !isLineEnd(p[-1])) --p;
     FCurrPtr = p;
-    const bool ok = ReadLn();
+    const bool ok = readLn();
     FCurrPtr = end;
     return ok;
 }

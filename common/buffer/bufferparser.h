@@ -29,9 +29,9 @@ public:
     // Next line; false (and eof set) at the end of the text. A line with
     // more than kMaxCols columns keeps the first kMaxCols; the rest of the
     // line is skipped.
-    bool ReadLn();
+    bool readLn();
     // The last non-empty line; a following ReadLn returns false.
-    bool ReadLastLn();
+    bool readLastLn();
     void gotoStart();
 
     int colCount() const { return FColCount; }

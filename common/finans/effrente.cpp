@@ -66,12 +66,12 @@ int32_t TEffRenteList::getTotaltTidsrom() const {
 
 // --- TEffRente ----------------------------------------------------------
 
-void TEffRente::BgnEffRntCalc(int capacity) {
+void TEffRente::bgnEffRntCalc(int capacity) {
     FErArr = std::make_unique<TEffRenteList>(this, capacity);
     FErBeregna = false;
 }
 
-void TEffRente::inserec(TWordDate rdato, double belop) { inserec(RDato2Dato(rdato), belop); }
+void TEffRente::inserec(TWordDate rdato, double belop) { inserec(rDato2Dato(rdato), belop); }
 
 void TEffRente::inserec(Datorec dato, double belop) {
     if (!FErArr) throw std::logic_error("TEffRente::inserec before BgnEffRntCalc");
@@ -135,7 +135,7 @@ bool TEffRente::beregnEffRente(double& rate, int dagerPrAar) {
     return !std::isnan(rate);
 }
 
-void TEffRente::LagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& error) {
+void TEffRente::lagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& error) {
     error = 0;
     if (buf == nullptr || bufChars == 0) {
         error = kErrBufferTooSmall;

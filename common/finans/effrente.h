@@ -62,8 +62,8 @@ public:
     static constexpr int kMaxIterations = 200;
 
     // A fresh, empty flow list with room for `capacity` flows.
-    void BgnEffRntCalc(int capacity);
-    void EndEffRntCalc() {}
+    void bgnEffRntCalc(int capacity);
+    void endEffRntCalc() {}
 
     // Adds a flow (see TEffRenteList::add); without BgnEffRntCalc first this
     // throws std::logic_error. A new flow invalidates a rate already worked out.
@@ -81,7 +81,7 @@ public:
     // terminating zero included): one line "DD.MM.YYYY;days;amount;present
     // value;running total" per flow. Error 1000 when a line would leave
     // fewer than 80 characters of room; the listing stops there.
-    void LagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& error);
+    void lagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& error);
 
     const TEffRenteList* erArr() const { return FErArr.get(); }
     bool erBeregna() const { return FErBeregna; }

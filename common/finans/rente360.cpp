@@ -37,21 +37,21 @@ int32_t Dager360(Datorec a, Datorec b) {
     return months * 30 + (std::min<int>(a.FDay(), 29) - std::min<int>(b.FDay(), 29));
 }
 
-void AddMndr360(int months, Datorec& d) {
+void addMndr360(int months, Datorec& d) {
     const int m = d.FMnt() + months;
     const int carry = floorDiv(m, 12);
     d.setFYear(d.year() + carry);
     d.setFMnt(m - carry * 12);
 }
 
-void AddDager360(int days, Datorec& d) {
+void addDager360(int days, Datorec& d) {
     const int total = std::min<int>(d.FDay(), 29) + days;
     const int carry = floorDiv(total, 30);
     d.setFDay(total - carry * 30);
-    AddMndr360(carry, d);
+    addMndr360(carry, d);
 }
 
-bool StrTilDager360(std::u16string_view text, uint16_t& days) {
+bool strTilDager360(std::u16string_view text, uint16_t& days) {
     days = 0;
     if (text.empty()) return false;
 
@@ -99,7 +99,7 @@ bool StrTilDager360(std::u16string_view text, uint16_t& days) {
     return true;
 }
 
-double Naaverdi360(Datorec fra, Datorec til, double rentePst, double belop) {
+double naaverdi360(Datorec fra, Datorec til, double rentePst, double belop) {
     if (rentePst == 0) return belop;
     return belop / std::pow(1 + rentePst / 100, Dager360(til, fra) / 360.0);
 }

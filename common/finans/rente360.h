@@ -14,20 +14,20 @@ namespace mirvo::finans {
 int32_t Dager360(Datorec a, Datorec b);
 
 // Month stepping with year carry; the day is left as it is.
-void AddMndr360(int months, Datorec& d);
+void addMndr360(int months, Datorec& d);
 
 // Adds days in 30-day months; a 31st is first taken as the 30th. The day
 // of the result is the 1st to the 30th.
-void AddDager360(int days, Datorec& d);
+void addDager360(int days, Datorec& d);
 
 // A period text in 360-basis days: a plain integer counts years, otherwise
 // up to three groups "<digits><unit>" separated by blanks, unit Å/Y/A (year),
 // M (month) or D (day), possibly as a whole word ("2år 6mnd 10dager").
 // Failure gives false and 0 days, or 65535 when the sum is too big.
-bool StrTilDager360(std::u16string_view text, uint16_t& days);
+bool strTilDager360(std::u16string_view text, uint16_t& days);
 
 // Present value at `fra` of `belop` due at `til`, yearly rate in percent,
 // discounted over 30/360 days.
-double Naaverdi360(Datorec fra, Datorec til, double rentePst, double belop);
+double naaverdi360(Datorec fra, Datorec til, double rentePst, double belop);
 
 }  // namespace mirvo::finans

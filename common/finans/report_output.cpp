@@ -30,28 +30,28 @@ TReportOutput::TReportOutput(const TRntDato* datoMng) : FRntDatoMng(datoMng) {
         FInternalCreatedDatoMng = std::make_unique<TRntDato>();
         FRntDatoMng = FInternalCreatedDatoMng.get();
     }
-    Setmode(TReportFmtMode::rmClassic);
+    setMode(TReportFmtMode::rmClassic);
 }
 
 TReportOutput::~TReportOutput() = default;
 
 // ---- settings ---------------------------------------------------------------
 
-void TReportOutput::Setmode(TReportFmtMode m) {
+void TReportOutput::setMode(TReportFmtMode m) {
     if (m == FMode) return;
     FMode = m;
     if (m == TReportFmtMode::rmUnknown) return;
     FInternalUpdating = true;
     if (FHasDefaultDatefmt)
-        SetdateFmt(m == TReportFmtMode::rmClassic ? u"DD.MM.YYYY" : u"YYYY-MM-DD");
-    if (FHasDefaultDecimalSep) SetdecimalSep(m == TReportFmtMode::rmClassic ? u',' : u'.');
+        setDateFmt(m == TReportFmtMode::rmClassic ? u"DD.MM.YYYY" : u"YYYY-MM-DD");
+    if (FHasDefaultDecimalSep) setDecimalSep(m == TReportFmtMode::rmClassic ? u',' : u'.');
     FThousandSep = u' ';
     FSubListSep = json() ? u',' : u'|';
     FSep = json() ? u',' : u';';
     FInternalUpdating = false;
 }
 
-void TReportOutput::SetdateFmt(std::u16string_view fmt) {
+void TReportOutput::setDateFmt(std::u16string_view fmt) {
     if (fmt == FDateFmt) return;
     if (!FInternalUpdating) FHasDefaultDatefmt = false;
     FDateFmt = fmt;
@@ -71,7 +71,7 @@ void TReportOutput::SetdateFmt(std::u16string_view fmt) {
     FYearFmt = FDateFmt.find(u"YYYY") != std::u16string::npos ? u"YYYY" : u"YY";
 }
 
-void TReportOutput::SetdecimalSep(char16_t c) {
+void TReportOutput::setDecimalSep(char16_t c) {
     if (c == FDecimalSep) return;
     if (!FInternalUpdating) FHasDefaultDecimalSep = false;
     FDecimalSep = c;
@@ -233,12 +233,12 @@ void TReportOutput::addCol_Date(Datorec date, char16_t periodCode) {
     addCol_Date(date, std::u16string_view(fmtForPeriod(periodCode)));
 }
 
-void TReportOutput::addCol_RDate(TWordDate rdato) { addCol_Date(datoMng().RDato2Dato(rdato)); }
+void TReportOutput::addCol_RDate(TWordDate rdato) { addCol_Date(datoMng().rDato2Dato(rdato)); }
 void TReportOutput::addCol_RDate(TWordDate rdato, std::u16string_view fmt) {
-    addCol_Date(datoMng().RDato2Dato(rdato), fmt);
+    addCol_Date(datoMng().rDato2Dato(rdato), fmt);
 }
 void TReportOutput::addCol_RDate(TWordDate rdato, char16_t periodCode) {
-    addCol_Date(datoMng().RDato2Dato(rdato), periodCode);
+    addCol_Date(datoMng().rDato2Dato(rdato), periodCode);
 }
 
 const std::u16string& TReportOutput::fmtForPeriod(char16_t periodCode) const {
@@ -277,7 +277,7 @@ void TReportOutput::wr_Date(Datorec date) { wr_Date(date, std::u16string_view(FD
 void TReportOutput::wr_Date(Datorec date, std::u16string_view fmt) {
     if (room()) put(date.L == 0 ? nullStr() : datoAsFmtStr(date, fmt));
 }
-void TReportOutput::wr_RDate(TWordDate rdato) { wr_Date(datoMng().RDato2Dato(rdato)); }
+void TReportOutput::wr_RDate(TWordDate rdato) { wr_Date(datoMng().rDato2Dato(rdato)); }
 void TReportOutput::wr_Null() {
     if (room()) put(nullStr());
 }
@@ -366,11 +366,11 @@ std::u16string TReportOutput::datoAsFmtStr(Datorec date, std::u16string_view fmt
 }
 
 std::u16string TReportOutput::rdatoAsFmtStr(TWordDate rdato) const {
-    return datoAsFmtStr(datoMng().RDato2Dato(rdato));
+    return datoAsFmtStr(datoMng().rDato2Dato(rdato));
 }
 
 std::u16string TReportOutput::rdatoAsFmtStr(TWordDate rdato, std::u16string_view fmt) const {
-    return datoAsFmtStr(datoMng().RDato2Dato(rdato), fmt);
+    return datoAsFmtStr(datoMng().rDato2Dato(rdato), fmt);
 }
 
 std::u16string TReportOutput::periodeAsFmtStr(Datorec from, Datorec to, TPeriodFmtOption option) const {
@@ -379,7 +379,7 @@ std::u16string TReportOutput::periodeAsFmtStr(Datorec from, Datorec to, TPeriodF
 
 std::u16string TReportOutput::rPeriodeAsFmtStr(TWordDate from, TWordDate to,
                                                TPeriodFmtOption option) const {
-    return periodeAsFmtStr(datoMng().RDato2Dato(from), datoMng().RDato2Dato(to), option);
+    return periodeAsFmtStr(datoMng().rDato2Dato(from), datoMng().rDato2Dato(to), option);
 }
 
 std::u16string TReportOutput::makelineOfColumns(const std::vector<std::u16string>& cols) const {
@@ -436,7 +436,7 @@ bool TReportOutput::strAsDato(std::u16string_view s, Datorec& date) const {
 }
 
 bool TReportOutput::strAsDato(std::u16string_view s, std::u16string_view fmt, Datorec& date) const {
-    return utils::StrTilDato(s, fmt, date);
+    return utils::strTilDato(s, fmt, date);
 }
 
 bool TReportOutput::strAsRDato(std::u16string_view s, TWordDate& rdato) const {
@@ -446,7 +446,7 @@ bool TReportOutput::strAsRDato(std::u16string_view s, TWordDate& rdato) const {
 bool TReportOutput::strAsRDato(std::u16string_view s, std::u16string_view fmt, TWordDate& rdato) const {
     Datorec d;
     if (!strAsDato(s, fmt, d)) return false;
-    rdato = datoMng().Dato2RDato(d);
+    rdato = datoMng().dato2RDato(d);
     return true;
 }
 

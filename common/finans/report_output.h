@@ -36,10 +36,10 @@ public:
     TReportOutput& operator=(const TReportOutput&) = delete;
 
     // ---- settings
-    void Setmode(TReportFmtMode m);
+    void setMode(TReportFmtMode m);
     TReportFmtMode mode() const { return FMode; }
-    void SetdateFmt(std::u16string_view fmt);
-    void SetdecimalSep(char16_t c);
+    void setDateFmt(std::u16string_view fmt);
+    void setDecimalSep(char16_t c);
     char16_t decimalSep() const { return FDecimalSep; }
     char16_t thousandSep() const { return FThousandSep; }
     char16_t colSep() const { return FSep; }

@@ -46,9 +46,9 @@ std::u16string padLeft2(std::u16string s) {
 
 }  // namespace
 
-TRntDato::TRntDato() { InitRntDato(365, true); }
+TRntDato::TRntDato() { initRntDato(365, true); }
 
-void TRntDato::InitRntDato(int16_t dagerPrAar, bool medSkuddag) {
+void TRntDato::initRntDato(int16_t dagerPrAar, bool medSkuddag) {
     if (dagerPrAar <= 360)
         FRdatomode = RDatoMode::Dager360;
     else
@@ -115,13 +115,13 @@ TWordDate TRntDato::checked(int64_t rd) {
     return TWordDate(rd);
 }
 
-TWordDate TRntDato::Dato2RDato(Datorec d) const {
+TWordDate TRntDato::dato2RDato(Datorec d) const {
     if (d.missing()) return kNoDate;
     if (d.FMnt() < 0 || d.FMnt() > 11 || d.FDay() < 0 || d.FDay() > 30) throw EDatoUtenforOmraade();
     return checked(wideFromDate(d.year(), d.FMnt(), d.FDay()));
 }
 
-Datorec TRntDato::RDato2Dato(TWordDate rd) const {
+Datorec TRntDato::rDato2Dato(TWordDate rd) const {
     if (rd == kNoDate) return Datorec();
     return wideToDate(rd);
 }
@@ -129,13 +129,13 @@ Datorec TRntDato::RDato2Dato(TWordDate rd) const {
 TWordDate TRntDato::intdate2rdato(TIntDate serial) const {
     if (serial == 0) return kNoDate;
     if (FRdatomode == RDatoMode::Kalender) return checked(int64_t(serial) - kEpochSerial);
-    return Dato2RDato(utils::intdate2dato(serial));
+    return dato2RDato(utils::intdate2dato(serial));
 }
 
 TIntDate TRntDato::rdato2intdate(TWordDate rd) const {
     if (rd == kNoDate) return 0;
     if (FRdatomode == RDatoMode::Kalender) return TIntDate(rd) + kEpochSerial;
-    return utils::dato2intdate(RDato2Dato(rd));
+    return utils::dato2intdate(rDato2Dato(rd));
 }
 
 TWordDate TRntDato::datetime2rdato(double dt) const {
@@ -146,14 +146,14 @@ TWordDate TRntDato::datetime2rdato(double dt) const {
 
 double TRntDato::rdato2datetime(TWordDate rd) const { return double(rdato2intdate(rd)); }
 
-TWordDate TRntDato::getrsysdato() const { return Dato2RDato(utils::dagensDato()); }
+TWordDate TRntDato::getrsysdato() const { return dato2RDato(utils::dagensDato()); }
 
 // --- Arithmetic ---------------------------------------------------------
 
-TWordDate TRntDato::AddrDager(int dager, TWordDate rd) const { return checked(int64_t(rd) + dager); }
+TWordDate TRntDato::addrDager(int dager, TWordDate rd) const { return checked(int64_t(rd) + dager); }
 
-TWordDate TRntDato::AddrMndr(int maaneder, TWordDate rd) const {
-    return AddrMndrFra(mndRef(rd), maaneder);
+TWordDate TRntDato::addrMndr(int maaneder, TWordDate rd) const {
+    return addrMndrFra(mndRef(rd), maaneder);
 }
 
 TRntDato::TMndRef TRntDato::mndRef(TWordDate rd) const {
@@ -169,8 +169,8 @@ TRntDato::TMndRef TRntDato::mndRef(TWordDate rd) const {
     return ref;
 }
 
-TWordDate TRntDato::AddrMndrFra(const TMndRef& ref, int maaneder) const {
-    if (ref.mode != FRdatomode) return AddrMndr(maaneder, ref.rd);
+TWordDate TRntDato::addrMndrFra(const TMndRef& ref, int maaneder) const {
+    if (ref.mode != FRdatomode) return addrMndr(maaneder, ref.rd);
     if (rd360()) return checked(int64_t(ref.rd) + 30 * int64_t(maaneder));
     MarchDate m{ref.c, ref.mnd, ref.dag};
     const int total = m.mnd + maaneder;
@@ -202,14 +202,14 @@ void TRntDato::calcTidsrom(Datorec fra, Datorec til, int& dager, int& mnd, int& 
             mnd += 12;
         }
         Datorec flyttet = fra;
-        AddMndr360(aar * 12 + mnd, flyttet);
-        dager = int(Dato2RDato(til)) - int(Dato2RDato(flyttet));
+        addMndr360(aar * 12 + mnd, flyttet);
+        dager = int(dato2RDato(til)) - int(dato2RDato(flyttet));
     }
 }
 
 void TRntDato::calcTidsrom(TWordDate fra, TWordDate til, int& dager, int& mnd) const {
     int aar = 0;
-    calcTidsrom(RDato2Dato(fra), RDato2Dato(til), dager, mnd, aar);
+    calcTidsrom(rDato2Dato(fra), rDato2Dato(til), dager, mnd, aar);
     mnd += 12 * aar;
 }
 
@@ -354,13 +354,13 @@ TClosestResult TRntDato::naermesteTerminDato(TWordDate ref, TWordDate target, in
     // Each candidate is computed from ref so that end-of-month steps do not drift.
     for (int k = 1; r.afterOrEqual < target; ++k) {
         r.beforeOrEqual = r.afterOrEqual;
-        r.afterOrEqual = AddrMndr(k * steg, ref);
+        r.afterOrEqual = addrMndr(k * steg, ref);
     }
     return r;
 }
 
 std::u16string TRntDato::rdatostr(TWordDate rd, std::u16string_view fmt) const {
-    return utils::datostr(RDato2Dato(rd), fmt);
+    return utils::datostr(rDato2Dato(rd), fmt);
 }
 
 // --- Period text --------------------------------------------------------

@@ -19,7 +19,7 @@ public:
 
     // Convention: 30/360 when days per year <= 360, else 365 with or
     // without 29 February.
-    void InitRntDato(int16_t dagerPrAar, bool medSkuddag);
+    void initRntDato(int16_t dagerPrAar, bool medSkuddag);
     RDatoMode rdatomode() const { return FRdatomode; }
     bool rd360() const { return FRdatomode == RDatoMode::Dager360; }
 
@@ -29,8 +29,8 @@ public:
     // 0..11, day outside 0..30) or whose day number falls outside 0..65535
     // throws EDatoUtenforOmraade instead of aliasing another date; 1 March
     // 1952 gives 0 like the missing date (okrdato rejects it).
-    TWordDate Dato2RDato(Datorec d) const;
-    Datorec RDato2Dato(TWordDate rd) const;
+    TWordDate dato2RDato(Datorec d) const;
+    Datorec rDato2Dato(TWordDate rd) const;
 
     // Serial day numbers and date-times; 0 stays 0 (no date).
     TWordDate intdate2rdato(TIntDate serial) const;
@@ -40,19 +40,19 @@ public:
     TWordDate getrsysdato() const;  // today
 
     // Arithmetic; a result outside 0..65535 throws EDatoUtenforOmraade.
-    TWordDate AddrDager(int dager, TWordDate rd) const;
+    TWordDate addrDager(int dager, TWordDate rd) const;
     // Months with the end-of-month rule: 31 January + 1 = end of February.
-    TWordDate AddrMndr(int maaneder, TWordDate rd) const;
+    TWordDate addrMndr(int maaneder, TWordDate rd) const;
 
     // A reference date decoded once, for stepping many times from it:
-    // AddrMndr(n, ref.rd) == AddrMndrFra(ref, n).
+    // addrMndr(n, ref.rd) == addrMndrFra(ref, n).
     struct TMndRef {
         TWordDate rd = 0;
         RDatoMode mode = RDatoMode::Kalender;
         int c = 0, mnd = 0, dag = 0;
     };
     TMndRef mndRef(TWordDate rd) const;
-    TWordDate AddrMndrFra(const TMndRef& ref, int maaneder) const;
+    TWordDate addrMndrFra(const TMndRef& ref, int maaneder) const;
 
     // Period between two dates: (a) years, months, days; (b) months (with
     // the years folded in) and days; (c) plain difference, 0 if either is 0.

@@ -206,7 +206,7 @@ std::u16string datostr(Datorec d, std::u16string_view fmt) {
     return std::u16string(buf, datoChars(d, fmt, buf));
 }
 
-bool StrTilDato(std::u16string_view text, std::u16string_view fmt, Datorec& result) {
+bool strTilDato(std::u16string_view text, std::u16string_view fmt, Datorec& result) {
     result = Datorec();
     const std::u16string_view t = trimBlanks(text);
     if (t.empty()) return true;
@@ -247,9 +247,9 @@ bool StrTilDato(std::u16string_view text, std::u16string_view fmt, Datorec& resu
     }
 }
 
-Datorec StrTilDato(std::u16string_view text, std::u16string_view fmt) {
+Datorec strTilDato(std::u16string_view text, std::u16string_view fmt) {
     Datorec d;
-    if (!StrTilDato(text, fmt, d)) throw EKavelin(u"Ikke gyldig datostreng! (" + std::u16string(text) + u")");
+    if (!strTilDato(text, fmt, d)) throw EKavelin(u"Ikke gyldig datostreng! (" + std::u16string(text) + u")");
     return d;
 }
 

@@ -49,9 +49,9 @@ size_t datoChars(Datorec d, std::u16string_view fmt, char16_t* ut);
 // "YYYYMMDD", "DDMMYYYY". A blank text reads as the missing date. The date
 // is not checked for validity (okdato does that); numbers too big for
 // their field make the reading fail. An unsupported format run throws.
-bool StrTilDato(std::u16string_view text, std::u16string_view fmt, Datorec& result);
+bool strTilDato(std::u16string_view text, std::u16string_view fmt, Datorec& result);
 // As above; a failed reading throws "Ikke gyldig datostreng! (text)".
-Datorec StrTilDato(std::u16string_view text, std::u16string_view fmt);
+Datorec strTilDato(std::u16string_view text, std::u16string_view fmt);
 
 // Two-digit years n are read as 2000 + n when n is below the pivot, else
 // 1900 + n. Process-wide; starts at (current year - 40) mod 100.

@@ -9,6 +9,14 @@ namespaces  Every source file under common/, calc/, app/ and tools/ opens at
             and so are blocks that only forward-declare classes of another
             folder's namespace. calc/include (the C header) has no namespace.
 
+method_casing
+            Functions and methods declared in the headers of those folders
+            are lowerCamelCase. Exceptions: names spelled by an outside
+            contract (every identifier of calc/include: the COM interface
+            methods and OLE helpers; the C exports MV*, PF*, RL*, Dll*),
+            macros, and the older names listed in LEGACY below, which still
+            wait for a rename (their lowerCamel form names something else).
+
 Prints one line per violation (file, line, what it opens, what it should) and
 exits 1 when there is any.
 """
@@ -115,10 +123,54 @@ def check_namespaces(root):
     return bad
 
 
+# PascalCase functions whose lowerCamel form is already another name in the
+# tree (Load/load, Save/save, SetValue/setValue, ...): each needs a distinct
+# name chosen by hand before it can follow the rule.
+LEGACY = set("""
+Add AddRow Arc Assign At BeginUpdate Beskrivelse Borders CellCount Change Clear Command Dager360
+Delete DeleteSection Draw DrawAt EndUpdate ErrorMsg Exists Flush Font Format GetValue IndexOf
+InputPair Insert IsEmpty Item KeyPress Laanebelop LastError Line LineBreak Load Measure Merge
+OverrideOptions PageBreak Print ProduktID Produktgruppe Put Read Save SaveTo Section SetBeskrivelse
+SetCaption SetFloat SetReadonly SetStr SetValue SetdefaultValue Setkind Style Text Width
+""".split())
+
+KEYWORDS = {'return', 'new', 'delete', 'throw', 'else', 'case', 'co_return', 'co_yield', 'typename',
+            'goto', 'sizeof', 'alignof', 'decltype', 'operator', 'using', 'namespace', 'template'}
+DECL = re.compile(r'(?:\b(\w+)|[>*&])\s*[*&]*\s+(~?[A-Z]\w*)\s*\(')
+
+
+def check_method_casing(root):
+    contract = set()
+    inc = os.path.join(root, 'calc', 'include')
+    for f in os.listdir(inc):
+        contract |= set(re.findall(ID, open(os.path.join(inc, f), encoding='utf-8').read()))
+    bad = []
+    for rel in sorted(sources(root)):
+        if not rel.endswith('.h') or rel.startswith('calc/include/'):
+            continue
+        code = code_only(open(os.path.join(root, rel), encoding='utf-8').read())
+        classes = set(re.findall(r'\b(?:class|struct)\s+(' + ID + r')', code))
+        for m in DECL.finditer(code):
+            before, name = m.group(1), m.group(2)
+            if before in KEYWORDS or name.startswith('~'):
+                continue
+            if re.match(r'[TEIF][A-Z]', name) or re.fullmatch(r'[A-Z0-9_]+', name) or name in classes:
+                continue  # types (constructors, casts) and macros
+            if re.match(r'(MV|PF|RL|Dll)[A-Z]', name) or name in contract or name in LEGACY:
+                continue
+            if not re.search(r'[a-z]', name):
+                continue
+            line = code.count('\n', 0, m.start(2)) + 1
+            want = name[0].lower() + name[1:]
+            bad.append(f'{rel}:{line}: {name} is PascalCase; functions and methods are lowerCamelCase ({want})')
+    return bad
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ('namespaces',):
-        sys.exit('usage: check_names.py namespaces SOURCE_DIR')
-    bad = check_namespaces(sys.argv[2])
+    checks = {'namespaces': check_namespaces, 'method_casing': check_method_casing}
+    if len(sys.argv) != 3 or sys.argv[1] not in checks:
+        sys.exit('usage: check_names.py namespaces|method_casing SOURCE_DIR')
+    bad = checks[sys.argv[1]](sys.argv[2])
     for b in bad:
         print(b)
     sys.exit(1 if bad else 0)

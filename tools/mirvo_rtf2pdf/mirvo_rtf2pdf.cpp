@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
         TMergeValueMap* merge = mergeFile ? &data : nullptr;
         if (printer) {
             mirvo::rtf::TRtfDocumentBuilder builder;
-            builder.OverrideOptions().SetPrinterName(fromUtf8(*printer));
-            builder.PrintRTFFile(input, merge);
+            builder.OverrideOptions().setPrinterName(fromUtf8(*printer));
+            builder.printRTFFile(input, merge);
         } else {
             fs::path output(args[1]);
             checkNotAnInput(output, {&input, mergeFile ? &*mergeFile : nullptr});

@@ -134,15 +134,15 @@ void skrivListe(const op::TBeregnetOppsettListe& liste, mirvo::mng::TOutput& kil
     for (size_t i = 0; i < liste.count(); ++i) {
         const op::TBeregnetElementOppsett& e = liste[i];
         std::u16string verdi = kilde.getOutputFmt(e.ID(), 0);
-        if (!verdi.empty()) verdi = e.OutputPrefix() + verdi + (e.OutputPostfix().empty() ? u"" : u" " + e.OutputPostfix());
+        if (!verdi.empty()) verdi = e.outputPrefix() + verdi + (e.outputPostfix().empty() ? u"" : u" " + e.outputPostfix());
         std::cout << toUtf8(e.Beskrivelse()) << ": " << toUtf8(verdi) << "\n";
     }
 }
 
 // The product's "Nøkkeltall" list, or none (framework loans have none).
 const op::TBeregnetOppsettListe* nokkeltall(const op::TProduktOppsett& produkt) {
-    int i = produkt.RapportOppsettListe().indexOf(u"Nøkkeltall");
-    return i < 0 ? nullptr : &produkt.RapportOppsettListe()[size_t(i)];
+    int i = produkt.rapportOppsettListe().indexOf(u"Nøkkeltall");
+    return i < 0 ? nullptr : &produkt.rapportOppsettListe()[size_t(i)];
 }
 
 // The product configuration the options name.
@@ -210,14 +210,14 @@ int kjor(const TValg& v) {
         sak.save();
     } else if (kommando == "grunnlag") {
         krevAntall(v, 2, 2);
-        for (size_t i = 0; i < sak.count(); ++i) std::cout << toUtf8(sak.getItem(i).GetcalcDataStr()) << "\n";
+        for (size_t i = 0; i < sak.count(); ++i) std::cout << toUtf8(sak.getItem(i).getCalcDataStr()) << "\n";
     } else if (kommando == "nokkeltall") {
         krevAntall(v, 2, 2);
         if (v.samlet) {
             mirvo::mng::TPortefolje portefolje;
             for (size_t i = 0; i < sak.count(); ++i)
                 if (sak.getItem(i).productGroup() == op::TProduktGruppe::pgNedbetlaan)
-                    portefolje.add().setInput(sak.getItem(i).GetcalcDataStr());
+                    portefolje.add().setInput(sak.getItem(i).getCalcDataStr());
             if (portefolje.count() == 0) throw mirvo::mng::EData(u"Saken har ingen nedbetalingslån");
             const op::TBeregnetOppsettListe* liste = nokkeltall(oppsett.common());
             if (!liste) throw mirvo::mng::EData(u"Produktoppsettet har ingen samlede nøkkeltall");
@@ -231,7 +231,7 @@ int kjor(const TValg& v) {
                     beregning = std::make_unique<mirvo::mng::TRammelaan>();
                 else
                     beregning = std::make_unique<mirvo::mng::TNedbetLaan>();
-                beregning->setInput(laan.GetcalcDataStr());
+                beregning->setInput(laan.getCalcDataStr());
                 if (beregning->error() != 0) throw mirvo::mng::EData(beregning->errorMsg());
                 if (const op::TBeregnetOppsettListe* liste = nokkeltall(laan.cfg())) skrivListe(*liste, *beregning);
                 else std::cout << "(produktet har ingen nøkkeltall-liste)\n";

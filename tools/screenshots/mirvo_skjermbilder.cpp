@@ -135,7 +135,7 @@ void configurationDialogs(const fs::path& out, const fs::path& work, const fs::p
     dlg::TFormInsertElement insert(u"NBLN", u"Initial", s.availableFields);
     insert.show();
     save(insert, out, "mirvo_sett_inn.png");
-    ui::config::TBeregnetOppsettListe& keys = draft[0].RapportOppsettListe().itemByID(u"Nøkkeltall");
+    ui::config::TBeregnetOppsettListe& keys = draft[0].rapportOppsettListe().itemByID(u"Nøkkeltall");
     dlg::TFormCalcFieldsCfg calc(u"Nøkkeltallsberegning", keys, dlg::cvAll, false);
     calc.show();
     save(calc, out, "mirvo_nokkeltall.png");

@@ -92,7 +92,7 @@ void TFrameLoanInput::setLoan(mng::TProductData* loan) {
     if (FLoan) FLoan->releaseInputConnections();
     for (auto& a : FAreas) a->view.reset();
     FLoan = loan;
-    FMode = loan ? int(input::wndModeOf(loan->GetneededWndMode())) : 0;
+    FMode = loan ? int(input::wndModeOf(loan->getNeededWndMode())) : 0;
     for (auto& a : FAreas) {
         styleHeader(*a);
         mng::TDataSection* section = loan ? loan->getSection(a->sectionID) : nullptr;

@@ -120,7 +120,7 @@ void TDatetimeEdit::setCalendarEnabled(bool on) {
 
 void TDatetimeEdit::showDate(std::u16string_view text) {
     finans::Datorec d;
-    if (!text.empty() && !utils::StrTilDato(text, filter().mask(), d)) return showText(u"");
+    if (!text.empty() && !utils::strTilDato(text, filter().mask(), d)) return showText(u"");
     showText(text);
 }
 
@@ -128,7 +128,7 @@ bool TDatetimeEdit::fullyEdited() const {
     const std::u16string t = text().toStdU16String();
     finans::Datorec d;
     return (t.size() == 8 || t.size() == 10) &&
-           utils::StrTilDato(t, const_cast<TDatetimeEdit*>(this)->filter().mask(), d) && utils::okdato(d);
+           utils::strTilDato(t, const_cast<TDatetimeEdit*>(this)->filter().mask(), d) && utils::okdato(d);
 }
 
 void TDatetimeEdit::openCalendar() {
@@ -141,7 +141,7 @@ void TDatetimeEdit::openCalendar() {
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     finans::Datorec d;
-    if (utils::StrTilDato(text().toStdU16String(), filter().mask(), d) && utils::okdato(d))
+    if (utils::strTilDato(text().toStdU16String(), filter().mask(), d) && utils::okdato(d))
         calendar->setSelectedDate(QDate(d.year(), d.month(), d.day()));
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(calendar);

@@ -18,7 +18,7 @@ std::unique_ptr<TWndElements> TWndElements::create(ui::config::TWndKind kind, QW
 // ---- TSectionView ---------------------------------------------------------------------
 
 TSectionView::TSectionView(mng::TDataSection& section, QWidget* panel) : FSection(section) {
-    const TWndMode mode = wndModeOf(section.parent().GetneededWndMode());
+    const TWndMode mode = wndModeOf(section.parent().getNeededWndMode());
     FWnd = TWndElements::create(section.kind(), panel, mode);
     TWndElements& w = *FWnd;
     auto edited = [this] {

@@ -67,7 +67,7 @@ TWndElement::TWndElement(TWndElements& owner, TElementList& parent, const ui::co
     const bool filled = FMode == TWndMode::wmDesigning && dynamic_cast<const ui::config::TSkilleElementOppsett*>(source);
     const bool row = dynamic_cast<const ui::config::TInputElementOppsett*>(source) != nullptr;
     FContentPanel = new TRowPanel(parent.wnd(), filled ? TRowPanel::lkFilled : row ? TRowPanel::lkRow : TRowPanel::lkPlain,
-                                  [this] { FOwner.SetFocused(this); });
+                                  [this] { FOwner.setFocused(this); });
     dlg::setName(FContentPanel, TWndElements::nextControlName().toUtf8().constData());
 }
 
@@ -147,7 +147,7 @@ void TWndElements::deleteElement(TWndElement& e) {
     else e.parentList().removeElement(e);
 }
 
-void TWndElements::SetFocused(TWndElement* e) {
+void TWndElements::setFocused(TWndElement* e) {
     FFocused = e;
     if (e && FOnFocus) FOnFocus(*e);
 }

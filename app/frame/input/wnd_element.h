@@ -131,7 +131,7 @@ public:
     // Removes an element.
     void deleteElement(TWndElement& e);
     TWndElement* focused() const { return FFocused; }
-    void SetFocused(TWndElement* e);
+    void setFocused(TWndElement* e);
     bool inLoading() const { return FInLoading; }
     // Some field is shown.
     bool anyVisibleFields() const;

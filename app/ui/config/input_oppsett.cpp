@@ -35,12 +35,12 @@ void TSkjermElementOppsett::save(xml::TXMLElement& e) const {
 
 void TSkjermElementOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
-    SetID(attribText(e, u"ID"));
-    SetgroupID(childText(e, u"GroupID"));
+    setID(attribText(e, u"ID"));
+    setGroupID(childText(e, u"GroupID"));
     Setkind(ctrlKindOf(childText(e, u"Kind")));
-    Setstate(ctrlStateOf(childText(e, u"State")));
-    SetpanelFlow(flowKindOf(childText(e, u"PanelFlow")));
-    SetpanelDim(dimOf(childText(e, u"PanelDim")));
+    setState(ctrlStateOf(childText(e, u"State")));
+    setPanelFlow(flowKindOf(childText(e, u"PanelFlow")));
+    setPanelDim(dimOf(childText(e, u"PanelDim")));
 }
 
 void TSkjermElementOppsett::assign(const TOppsettBaseClass& source) {
@@ -121,30 +121,30 @@ void TInputElementOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     // The kind is applied first, so the stored values override its defaults.
     TSkjermElementOppsett::load(e);
-    SetshowInDefaultValuesDlg(childBool(e, u"ShowInDefaultValueDlg"));
-    SetisDLLCalcField(childBool(e, u"IsDLLCalcField"));
-    SetlabelText(childText(e, u"LabelText"));
-    SetlabelPos(pointOf(childText(e, u"LabelPos")));
-    SetinputPos(pointOf(childText(e, u"InputPos")));
-    SetinputDim(dimOf(childText(e, u"InputDim")));
+    setShowInDefaultValuesDlg(childBool(e, u"ShowInDefaultValueDlg"));
+    setIsDLLCalcField(childBool(e, u"IsDLLCalcField"));
+    setLabelText(childText(e, u"LabelText"));
+    setLabelPos(pointOf(childText(e, u"LabelPos")));
+    setInputPos(pointOf(childText(e, u"InputPos")));
+    setInputDim(dimOf(childText(e, u"InputDim")));
     if (!hasChoices(FKind)) {
         std::u16string fmt = childText(e, u"InputFmt");
-        if (!(fmt.empty() && FKind == TCtrlKind::ckPeriod)) SetinputFmt(fmt);
+        if (!(fmt.empty() && FKind == TCtrlKind::ckPeriod)) setInputFmt(fmt);
     }
-    SetinputMaxLength(childInt(e, u"InputMaxLength"));
-    SetinputAlign(alignmentOf(childText(e, u"InputAlign")));
+    setInputMaxLength(childInt(e, u"InputMaxLength"));
+    setInputAlign(alignmentOf(childText(e, u"InputAlign")));
     if (hasChoices(FKind)) {
         std::vector<std::u16string> lines;
         if (const xml::TXMLElement* choices = e.findChild(u"InputChoices"))
             for (const xml::TXMLElement* item : childrenNamed(*choices, u"Item")) lines.push_back(item->valueText());
-        SetinputChoices(lines);
+        setInputChoices(lines);
     }
-    SetunitText(childText(e, u"UnitText"));
-    SetunitPos(pointOf(childText(e, u"UnitPos")));
+    setUnitText(childText(e, u"UnitText"));
+    setUnitPos(pointOf(childText(e, u"UnitPos")));
     SetdefaultValue(childText(e, u"DefaultValue"));
-    SeteventScript(childText(e, u"EventScript"));
-    Sethint(childText(e, u"Hint"));
-    SethelpID(childText(e, u"HelpID"));
+    setEventScript(childText(e, u"EventScript"));
+    setHint(childText(e, u"Hint"));
+    setHelpID(childText(e, u"HelpID"));
 }
 
 void TInputElementOppsett::assign(const TOppsettBaseClass& source) {
@@ -279,7 +279,7 @@ void TInputOppsett::save(xml::TXMLElement& e) const {
 
 void TInputOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
-    SetID(attribText(e, u"ID"));
+    setID(attribText(e, u"ID"));
     Setkind(wndKindOf(attribText(e, u"Type")));
     for (const xml::TXMLElement* item : childrenNamed(e, u"Item")) {
         std::u16string type = attribText(*item, u"Type");

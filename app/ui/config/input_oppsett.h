@@ -19,12 +19,12 @@ public:
     TFlowKind panelFlow() const { return FPanelFlow; }
     TDimension panelDim() const { return FPanelDim; }
 
-    void SetID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
-    void SetgroupID(std::u16string_view v) { setValue(FGroupID, std::u16string(v)); }
+    void setID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
+    void setGroupID(std::u16string_view v) { setValue(FGroupID, std::u16string(v)); }
     virtual void Setkind(TCtrlKind v) { setValue(FKind, v); }
-    void Setstate(TCtrlState v) { setValue(FState, v); }
-    void SetpanelFlow(TFlowKind v) { setValue(FPanelFlow, v); }
-    void SetpanelDim(TDimension v) { setValue(FPanelDim, v); }
+    void setState(TCtrlState v) { setValue(FState, v); }
+    void setPanelFlow(TFlowKind v) { setValue(FPanelFlow, v); }
+    void setPanelDim(TDimension v) { setValue(FPanelDim, v); }
 
     // "Multiple instanser av felt "ID" registrert. ..." on a repeat (case
     // ignored).
@@ -68,22 +68,22 @@ public:
 
     // Applies the kind's defaults (format, length, choices) on a real change.
     void Setkind(TCtrlKind v) override;
-    void SetisDLLCalcField(bool v) { setValue(FIsDLLCalcField, v); }
-    void SetlabelText(std::u16string_view v) { setValue(FLabelText, std::u16string(v)); }
-    void SetlabelPos(TPunkt v) { setValue(FLabelPos, v); }
-    void SetinputPos(TPunkt v) { setValue(FInputPos, v); }
-    void SetinputDim(TDimension v) { setValue(FInputDim, v); }
-    void SetinputAlign(TAlignment v) { setValue(FInputAlign, v); }
-    void SetinputMaxLength(int32_t v) { setValue(FInputMaxLength, v); }
-    void SetinputFmt(std::u16string_view v) { setValue(FInputFmt, std::u16string(v)); }
-    void SetinputChoices(const std::vector<std::u16string>& v) { setValue(FInputChoices, v); }
-    void SetunitText(std::u16string_view v) { setValue(FUnitText, std::u16string(v)); }
-    void SetunitPos(TPunkt v) { setValue(FUnitPos, v); }
+    void setIsDLLCalcField(bool v) { setValue(FIsDLLCalcField, v); }
+    void setLabelText(std::u16string_view v) { setValue(FLabelText, std::u16string(v)); }
+    void setLabelPos(TPunkt v) { setValue(FLabelPos, v); }
+    void setInputPos(TPunkt v) { setValue(FInputPos, v); }
+    void setInputDim(TDimension v) { setValue(FInputDim, v); }
+    void setInputAlign(TAlignment v) { setValue(FInputAlign, v); }
+    void setInputMaxLength(int32_t v) { setValue(FInputMaxLength, v); }
+    void setInputFmt(std::u16string_view v) { setValue(FInputFmt, std::u16string(v)); }
+    void setInputChoices(const std::vector<std::u16string>& v) { setValue(FInputChoices, v); }
+    void setUnitText(std::u16string_view v) { setValue(FUnitText, std::u16string(v)); }
+    void setUnitPos(TPunkt v) { setValue(FUnitPos, v); }
     void SetdefaultValue(std::u16string_view v) { setValue(FDefaultValue, std::u16string(v)); }
-    void SeteventScript(std::u16string_view v) { setValue(FEventScript, std::u16string(v)); }
-    void Sethint(std::u16string_view v) { setValue(FHint, std::u16string(v)); }
-    void SethelpID(std::u16string_view v) { setValue(FHelpID, std::u16string(v)); }
-    void SetshowInDefaultValuesDlg(bool v) { setValue(FShowInDefaultValueDialog, v); }
+    void setEventScript(std::u16string_view v) { setValue(FEventScript, std::u16string(v)); }
+    void setHint(std::u16string_view v) { setValue(FHint, std::u16string(v)); }
+    void setHelpID(std::u16string_view v) { setValue(FHelpID, std::u16string(v)); }
+    void setShowInDefaultValuesDlg(bool v) { setValue(FShowInDefaultValueDialog, v); }
 
     // From the label's left edge to the input control's bottom right corner.
     TRect getContentArea() const;
@@ -142,7 +142,7 @@ public:
 
     const std::u16string& ID() const { return FID; }
     TWndKind kind() const { return FKind; }
-    void SetID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
+    void setID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
     // "Kan ikke endre inputoppsettype etter at elementer er lagt til" when
     // the window has items and the kind differs.
     void Setkind(TWndKind v);

@@ -170,7 +170,7 @@ protected:
         T& item = append(std::move(made));
         changed();
         if constexpr (!kFixedID)
-            if (!id.empty()) item.SetID(id);
+            if (!id.empty()) item.setID(id);
         return item;
     }
     // Reads the child elements `name` of `e` into items by the list's

@@ -106,7 +106,7 @@ std::u16string attribText(const xml::TXMLElement& e, std::u16string_view name) {
 
 std::vector<const xml::TXMLElement*> childrenNamed(const xml::TXMLElement& e, std::u16string_view name) {
     std::vector<const xml::TXMLElement*> out;
-    for (size_t i = 0; i < e.ChildCount(); ++i) {
+    for (size_t i = 0; i < e.childCount(); ++i) {
         const xml::TXMLElement& c = e.getChildByIndex(i);
         if (c.name() == name) out.push_back(&c);
     }

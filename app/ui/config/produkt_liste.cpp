@@ -130,7 +130,7 @@ int32_t TProduktOppsettListe::findClosestProductID(const xml::TXMLElement& eleme
     std::u16string loanType = childText(element, u"lntype");
     for (size_t i = 0; i < count(); ++i) {
         // A lookup only: a product without an "Initial" window is not given one.
-        const TInputOppsettListe& windows = (*this)[i].InputOppsettListe();
+        const TInputOppsettListe& windows = (*this)[i].inputOppsettListe();
         int w = windows.indexOf(u"Initial");
         if (w < 0) continue;
         const TInputElementOppsett* field = windows[w].getInputElement(u"LNTYPE");

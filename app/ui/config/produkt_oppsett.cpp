@@ -8,7 +8,7 @@ TProduktOppsett::TProduktOppsett(int32_t id, TOppsettBaseClass* parent)
       FInputOppsettListe(std::make_unique<TInputOppsettListe>(this)),
       FRapportOppsettListe(std::make_unique<TProduktRapporterListe>(this)) {}
 
-void TProduktOppsett::SetProduktgruppe(TProduktGruppe g) {
+void TProduktOppsett::setProduktgruppe(TProduktGruppe g) {
     if (g == FProduktgruppe) return;
     FProduktgruppe = g;
     buildDefaultReports();
@@ -41,7 +41,7 @@ void TProduktOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     SetBeskrivelse(childText(e, u"Beskrivelse"));
     // A new group brings its built-in lists before the stored ones merge in.
-    SetProduktgruppe(produktGruppeOf(childInt(e, u"Produktgruppe")));
+    setProduktgruppe(produktGruppeOf(childInt(e, u"Produktgruppe")));
     if (const xml::TXMLElement* w = e.findChild(u"InputOppsettListe")) FInputOppsettListe->load(*w);
     if (const xml::TXMLElement* r = e.findChild(u"RapportOppsettListe")) FRapportOppsettListe->load(*r);
 }

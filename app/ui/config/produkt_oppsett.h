@@ -15,13 +15,13 @@ public:
     int32_t ID() const { return FID; }
     const std::u16string& Beskrivelse() const { return FBeskrivelse; }
     TProduktGruppe Produktgruppe() const { return FProduktgruppe; }
-    TInputOppsettListe& InputOppsettListe() const { return *FInputOppsettListe; }
-    TProduktRapporterListe& RapportOppsettListe() const { return *FRapportOppsettListe; }
+    TInputOppsettListe& inputOppsettListe() const { return *FInputOppsettListe; }
+    TProduktRapporterListe& rapportOppsettListe() const { return *FRapportOppsettListe; }
 
     void SetBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
     // A real change appends the new group's built-in report lists.
-    void SetProduktgruppe(TProduktGruppe g);
-    std::u16string_view GetProduktgruppeStr() const { return produktGruppeStr(FProduktgruppe); }
+    void setProduktgruppe(TProduktGruppe g);
+    std::u16string_view getProduktgruppeStr() const { return produktGruppeStr(FProduktgruppe); }
 
     virtual void buildDefaultReports();
     // A copy without parent, so its changes reach no product list.

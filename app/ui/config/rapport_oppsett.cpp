@@ -17,11 +17,11 @@ void TBeregnetElementOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     std::u16string caption = childText(e, u"Beskrivelse");
     if (!caption.empty()) SetBeskrivelse(caption);
-    SetVisibleInMiniView(childBool(e, u"VisibleInMiniView"));
-    SetVisibleInStdView(childBool(e, u"VisibleInStdView"));
-    SetVisibleInPrint(childBool(e, u"VisibleInPrint"));
-    SetOutputPrefix(childText(e, u"OutputPrefix"));
-    SetOutputPostfix(childText(e, u"OutputPostfix"));
+    setVisibleInMiniView(childBool(e, u"VisibleInMiniView"));
+    setVisibleInStdView(childBool(e, u"VisibleInStdView"));
+    setVisibleInPrint(childBool(e, u"VisibleInPrint"));
+    setOutputPrefix(childText(e, u"OutputPrefix"));
+    setOutputPostfix(childText(e, u"OutputPostfix"));
 }
 
 void TBeregnetElementOppsett::assign(const TOppsettBaseClass& source) {
@@ -49,13 +49,13 @@ TBeregnetElementOppsett& TBeregnetOppsettListe::addElement(std::u16string_view i
                                                            std::u16string_view prefix,
                                                            std::u16string_view postfix) {
     TBeregnetElementOppsett& e = add();
-    e.SetID(id);
+    e.setID(id);
     e.SetBeskrivelse(caption);
-    e.SetVisibleInMiniView(mini);
-    e.SetVisibleInStdView(std);
-    e.SetVisibleInPrint(print);
-    e.SetOutputPrefix(prefix);
-    e.SetOutputPostfix(postfix);
+    e.setVisibleInMiniView(mini);
+    e.setVisibleInStdView(std);
+    e.setVisibleInPrint(print);
+    e.setOutputPrefix(prefix);
+    e.setOutputPostfix(postfix);
     return e;
 }
 
@@ -69,7 +69,7 @@ void TBeregnetOppsettListe::save(xml::TXMLElement& e) const {
 void TBeregnetOppsettListe::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     SetBeskrivelse(childText(e, u"Beskrivelse"));
-    SetCommand(childText(e, u"Command"));
+    setCommand(childText(e, u"Command"));
     loadItems(e, u"Item");
 }
 

@@ -13,19 +13,19 @@ public:
 
     const std::u16string& ID() const { return FID; }
     const std::u16string& Beskrivelse() const { return FBeskrivelse; }
-    bool VisibleInMiniView() const { return FVisibleInMiniView; }
-    bool VisibleInStdView() const { return FVisibleInStdView; }
-    bool VisibleInPrint() const { return FVisibleInPrint; }
-    const std::u16string& OutputPrefix() const { return FOutputPrefix; }
-    const std::u16string& OutputPostfix() const { return FOutputPostfix; }
+    bool visibleInMiniView() const { return FVisibleInMiniView; }
+    bool visibleInStdView() const { return FVisibleInStdView; }
+    bool visibleInPrint() const { return FVisibleInPrint; }
+    const std::u16string& outputPrefix() const { return FOutputPrefix; }
+    const std::u16string& outputPostfix() const { return FOutputPostfix; }
 
-    void SetID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
+    void setID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
     void SetBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
-    void SetVisibleInMiniView(bool v) { setValue(FVisibleInMiniView, v); }
-    void SetVisibleInStdView(bool v) { setValue(FVisibleInStdView, v); }
-    void SetVisibleInPrint(bool v) { setValue(FVisibleInPrint, v); }
-    void SetOutputPrefix(std::u16string_view v) { setValue(FOutputPrefix, std::u16string(v)); }
-    void SetOutputPostfix(std::u16string_view v) { setValue(FOutputPostfix, std::u16string(v)); }
+    void setVisibleInMiniView(bool v) { setValue(FVisibleInMiniView, v); }
+    void setVisibleInStdView(bool v) { setValue(FVisibleInStdView, v); }
+    void setVisibleInPrint(bool v) { setValue(FVisibleInPrint, v); }
+    void setOutputPrefix(std::u16string_view v) { setValue(FOutputPrefix, std::u16string(v)); }
+    void setOutputPostfix(std::u16string_view v) { setValue(FOutputPostfix, std::u16string(v)); }
 
     void save(xml::TXMLElement& e) const override;
     // An empty stored caption keeps the current one.
@@ -54,7 +54,7 @@ public:
     const std::u16string& Beskrivelse() const { return FBeskrivelse; }
     const std::u16string& Command() const { return FCommand; }
     void SetBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
-    void SetCommand(std::u16string_view v) { setValue(FCommand, std::u16string(v)); }
+    void setCommand(std::u16string_view v) { setValue(FCommand, std::u16string(v)); }
 
     TBeregnetElementOppsett& add();
     TBeregnetElementOppsett& addElement(std::u16string_view id, std::u16string_view caption, bool mini, bool std,

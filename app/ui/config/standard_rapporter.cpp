@@ -28,7 +28,7 @@ void addList(TProduktRapporterListe& lists, const TListDef& def, std::initialize
     TBeregnetOppsettListe& list = lists.add(def.id);
     if (quiet) list.beginLoad();
     list.SetBeskrivelse(def.title);
-    list.SetCommand(def.command);
+    list.setCommand(def.command);
     for (const TElementDef& e : elements) list.addElement(e.id, e.caption, e.mini, e.std, e.print, u"", e.postfix);
     if (quiet) list.endLoad();
 }

@@ -74,7 +74,7 @@ bool TEditFilter::moveFillOutField(bool forward) {
     return false;
 }
 
-bool TEditFilter::KeyDown(TEditKey key, bool shift, bool ctrl, int virtualKey) {
+bool TEditFilter::keyDown(TEditKey key, bool shift, bool ctrl, int virtualKey) {
     if (!FEnabled) return false;
     switch (key) {
         case TEditKey::Delete:
@@ -114,13 +114,13 @@ bool TEditFilter::KeyDown(TEditKey key, bool shift, bool ctrl, int virtualKey) {
     return false;
 }
 
-void TEditFilter::SetFocus() {
+void TEditFilter::setFocus() {
     FControlLimit = FOwner->widthInChars();
     std::u16string text = focusEnterText(FOwner->text());
     if (text != FOwner->text()) show(text, 0);
 }
 
-void TEditFilter::KillFocus() {
+void TEditFilter::killFocus() {
     std::u16string text = focusLeaveText(FOwner->text());
     if (text != FOwner->text()) show(text, 0);
     else FText = text;

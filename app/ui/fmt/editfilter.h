@@ -49,9 +49,9 @@ public:
     // A typed character; true when the filter took care of it (inserted or refused).
     bool KeyPress(char16_t c);
     // A key; true when the filter handled it and the control must not.
-    bool KeyDown(TEditKey key, bool shift, bool ctrl, int virtualKey = 0);
-    void SetFocus();
-    void KillFocus();
+    bool keyDown(TEditKey key, bool shift, bool ctrl, int virtualKey = 0);
+    void setFocus();
+    void killFocus();
     // The control's text was changed from outside (paste, program).
     void Change();
     // Writes a value text into the control in its displayed form.

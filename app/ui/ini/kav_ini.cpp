@@ -16,7 +16,7 @@ TKavIni::~TKavIni() {
     TIniFileList::instance().close(*FFile);
 }
 
-bool TKavIni::SeekSection(std::u16string_view name) {
+bool TKavIni::seekSection(std::u16string_view name) {
     TIniSection* s = FFile->findSection(name);
     if (!s) return false;
     FSection = s;
@@ -24,50 +24,50 @@ bool TKavIni::SeekSection(std::u16string_view name) {
 }
 
 void TKavIni::setSection(std::u16string_view name) {
-    if (!SeekSection(name)) FSection = &FFile->addSection(name);
+    if (!seekSection(name)) FSection = &FFile->addSection(name);
 }
 
-bool TKavIni::SeekStr(std::u16string_view name, std::u16string& value) const {
+bool TKavIni::seekStr(std::u16string_view name, std::u16string& value) const {
     auto raw = FSection->rawValue(name);
     if (!raw) return false;
     value = decodeIniString(*raw);
     return true;
 }
 
-bool TKavIni::SeekInt(std::u16string_view name, int& value) const {
+bool TKavIni::seekInt(std::u16string_view name, int& value) const {
     auto raw = FSection->rawValue(name);
     if (!raw) return false;
     value = parseIniInt(*raw);
     return true;
 }
 
-bool TKavIni::SeekBool(std::u16string_view name, bool& value) const {
+bool TKavIni::seekBool(std::u16string_view name, bool& value) const {
     auto raw = FSection->rawValue(name);
     if (!raw) return false;
     value = parseIniBool(trimIni(*raw));
     return true;
 }
 
-std::u16string TKavIni::GetStr(std::u16string_view name) const {
+std::u16string TKavIni::getStr(std::u16string_view name) const {
     std::u16string v;
-    SeekStr(name, v);
+    seekStr(name, v);
     return v;
 }
 
-int TKavIni::GetInt(std::u16string_view name) const {
+int TKavIni::getInt(std::u16string_view name) const {
     int v = 0;
-    SeekInt(name, v);
+    seekInt(name, v);
     return v;
 }
 
-double TKavIni::GetFloat(std::u16string_view name) const {
+double TKavIni::getFloat(std::u16string_view name) const {
     auto raw = FSection->rawValue(name);
     return raw ? parseIniFloat(*raw) : 0.0;
 }
 
-bool TKavIni::GetBool(std::u16string_view name) const {
+bool TKavIni::getBool(std::u16string_view name) const {
     bool v = false;
-    SeekBool(name, v);
+    seekBool(name, v);
     return v;
 }
 
@@ -75,13 +75,13 @@ void TKavIni::SetStr(std::u16string_view name, std::u16string_view value) {
     FSection->setValue(name, encodeIniString(value));
 }
 
-void TKavIni::SetInt(std::u16string_view name, long long value) { FSection->setValue(name, formatIniInt(value)); }
+void TKavIni::setInt(std::u16string_view name, long long value) { FSection->setValue(name, formatIniInt(value)); }
 
 void TKavIni::SetFloat(std::u16string_view name, double value) { FSection->setValue(name, formatIniFloat(value)); }
 
-void TKavIni::SetBool(std::u16string_view name, bool value) { FSection->setValue(name, formatIniBool(value)); }
+void TKavIni::setBool(std::u16string_view name, bool value) { FSection->setValue(name, formatIniBool(value)); }
 
-void TKavIni::SectionToStrings(std::u16string_view section, std::vector<std::u16string>& list) const {
+void TKavIni::sectionToStrings(std::u16string_view section, std::vector<std::u16string>& list) const {
     list.clear();
     const TIniSection* s = FFile->findSection(section);
     if (!s) return;
@@ -122,7 +122,7 @@ std::u16string readIniString(const std::filesystem::path& fileName, std::u16stri
                              std::u16string_view key, std::u16string_view defaultValue) {
     std::unique_ptr<TKavIni> ini;
     std::u16string value(defaultValue);
-    if (openIni(ini, fileName) && ini->SeekSection(section)) ini->SeekStr(key, value);
+    if (openIni(ini, fileName) && ini->seekSection(section)) ini->seekStr(key, value);
     return value;
 }
 

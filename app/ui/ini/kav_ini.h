@@ -40,30 +40,30 @@ public:
     int error() const { return FFile->error(); }
 
     // Makes the section current; false (and no change) when it is missing.
-    bool SeekSection(std::u16string_view name);
+    bool seekSection(std::u16string_view name);
     // Makes the section current, appending an empty one when missing.
     void setSection(std::u16string_view name);
     const std::u16string& Section() const { return FSection->name(); }
 
     // Store the value and answer true when the key exists; else leave the
     // variable alone and answer false.
-    bool SeekStr(std::u16string_view name, std::u16string& value) const;
-    bool SeekInt(std::u16string_view name, int& value) const;
-    bool SeekBool(std::u16string_view name, bool& value) const;
+    bool seekStr(std::u16string_view name, std::u16string& value) const;
+    bool seekInt(std::u16string_view name, int& value) const;
+    bool seekBool(std::u16string_view name, bool& value) const;
 
     // Empty, 0, 0.0 or false when the key is missing.
-    std::u16string GetStr(std::u16string_view name) const;
-    int GetInt(std::u16string_view name) const;
-    double GetFloat(std::u16string_view name) const;
-    bool GetBool(std::u16string_view name) const;
+    std::u16string getStr(std::u16string_view name) const;
+    int getInt(std::u16string_view name) const;
+    double getFloat(std::u16string_view name) const;
+    bool getBool(std::u16string_view name) const;
 
     void SetStr(std::u16string_view name, std::u16string_view value);
-    void SetInt(std::u16string_view name, long long value);
+    void setInt(std::u16string_view name, long long value);
     void SetFloat(std::u16string_view name, double value);
-    void SetBool(std::u16string_view name, bool value);
+    void setBool(std::u16string_view name, bool value);
 
     // The section's lines, line breaks restored; empty when it is missing.
-    void SectionToStrings(std::u16string_view section, std::vector<std::u16string>& list) const;
+    void sectionToStrings(std::u16string_view section, std::vector<std::u16string>& list) const;
     bool DeleteSection(std::u16string_view name);
     // Writes the file now if it has changed.
     void Flush();

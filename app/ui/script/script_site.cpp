@@ -94,7 +94,7 @@ TActiveScriptSite::~TActiveScriptSite() {
     Clear();
 }
 
-void TActiveScriptSite::AddNamedItem(std::u16string_view name, IDispatch* object, unsigned flags) {
+void TActiveScriptSite::addNamedItem(std::u16string_view name, IDispatch* object, unsigned flags) {
     const int i = FGlobalObjects.add(name, object, flags);
     // A replaced object is handed to the engine again at the next run.
     if (i < FAddNamedSyncCount) FAddNamedSyncCount = i;
@@ -178,12 +178,12 @@ void TActiveScriptSite::scriptError(const QJSValue& error, const std::vector<std
     throw EActiveScript(u"Scriptfeil: " + FLastError, line, pos);
 }
 
-TOleVariant TActiveScriptSite::Execute(std::u16string_view code) {
+TOleVariant TActiveScriptSite::execute(std::u16string_view code) {
     QJSValue value = run(code);
     return FBridge->toVariant(value);
 }
 
-std::u16string TActiveScriptSite::RunExpression(std::u16string_view code) {
+std::u16string TActiveScriptSite::runExpression(std::u16string_view code) {
     QJSValue value = run(code);
     if (value.isUndefined() || value.isNull()) return {};
     if (value.isNumber()) return numberText(value.toNumber());

@@ -90,16 +90,16 @@ public:
 
     // Publishes an object under a name; objects added while an engine runs
     // are known to scripts from the next run on.
-    void AddNamedItem(std::u16string_view name, IDispatch* object, unsigned flags = SCRIPTITEM_ISVISIBLE);
+    void addNamedItem(std::u16string_view name, IDispatch* object, unsigned flags = SCRIPTITEM_ISVISIBLE);
 
     // Runs script text; the value of its last expression.
-    TOleVariant Execute(std::u16string_view code);
+    TOleVariant execute(std::u16string_view code);
     // As Execute, with the value as text (numbers in the value-text form).
-    std::u16string RunExpression(std::u16string_view code);
+    std::u16string runExpression(std::u16string_view code);
 
     // Frees the engine; the named objects stay registered.
     void Clear();
-    bool IsClear() const { return !FEngine; }
+    bool isClear() const { return !FEngine; }
     // Runs in progress (more than one when a script started a nested run).
     int runDepth() const { return FRunDepth; }
 

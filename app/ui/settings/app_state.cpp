@@ -34,11 +34,11 @@ void TAppState::load() {
     std::unique_ptr<ini::TKavIni> ini;
     if (ini::openIni(ini, asPath(FMng.getCfgIniFile()))) {
         std::u16string mode;
-        if (ini->SeekSection(u"Application") && ini->SeekStr(u"Mode", mode)) appMode = parseAppMode(mode);
-        if (ini->SeekSection(u"Config")) {
+        if (ini->seekSection(u"Application") && ini->seekStr(u"Mode", mode)) appMode = parseAppMode(mode);
+        if (ini->seekSection(u"Config")) {
             int id = 0;
-            if (ini->SeekInt(u"ID", id)) cfgID = id;
-            ini->SeekBool(u"Saved", cfgSaved);
+            if (ini->seekInt(u"ID", id)) cfgID = id;
+            ini->seekBool(u"Saved", cfgSaved);
         }
     }
     std::string bytes;
@@ -60,8 +60,8 @@ bool TAppState::saveCfgState(int32_t id, bool saved) {
     std::unique_ptr<ini::TKavIni> ini;
     if (!ini::openOrCreateIni(ini, asPath(FMng.getCfgIniFile()))) return false;
     ini->setSection(u"Config");
-    ini->SetInt(u"ID", id);
-    ini->SetBool(u"Saved", saved);
+    ini->setInt(u"ID", id);
+    ini->setBool(u"Saved", saved);
     ini->Flush();
     if (ini->error() != 0) return false;
     cfgID = id;

@@ -35,24 +35,24 @@ TDeployment readDeployment(const std::filesystem::path& iniFile) {
     TDeployment d;
     d.InstallationName = defaultInstallationName();
     std::unique_ptr<ini::TKavIni> ini;
-    if (!ini::openIni(ini, iniFile) || !ini->SeekSection(u"Deployment")) return d;
-    ini->SeekStr(u"CfgHost", d.CfgHost);
+    if (!ini::openIni(ini, iniFile) || !ini->seekSection(u"Deployment")) return d;
+    ini->seekStr(u"CfgHost", d.CfgHost);
     int port = 0;
-    if (ini->SeekInt(u"CfgPort", port) && port > 0 && port < 65536) d.CfgPort = port;
-    ini->SeekStr(u"CfgUser", d.CfgUser);
-    ini->SeekStr(u"CfgPassword", d.CfgPassword);
+    if (ini->seekInt(u"CfgPort", port) && port > 0 && port < 65536) d.CfgPort = port;
+    ini->seekStr(u"CfgUser", d.CfgUser);
+    ini->seekStr(u"CfgPassword", d.CfgPassword);
     std::u16string tls;
-    if (ini->SeekStr(u"CfgTls", tls)) d.CfgTls = parseCfgTls(tls);
-    ini->SeekStr(u"CfgCaFile", d.CfgCaFile);
-    ini->SeekStr(u"DownloadHost", d.DownloadHost);
+    if (ini->seekStr(u"CfgTls", tls)) d.CfgTls = parseCfgTls(tls);
+    ini->seekStr(u"CfgCaFile", d.CfgCaFile);
+    ini->seekStr(u"DownloadHost", d.DownloadHost);
     std::u16string scheme;
     // Only the two web schemes; any other text keeps https.
-    if (ini->SeekStr(u"DownloadScheme", scheme) && text::upperCase(scheme) == u"HTTP") d.DownloadScheme = u"http";
-    ini->SeekStr(u"SupportAddress", d.SupportAddress);
-    ini->SeekStr(u"WebAddress", d.WebAddress);
-    ini->SeekStr(u"MailAddress", d.MailAddress);
+    if (ini->seekStr(u"DownloadScheme", scheme) && text::upperCase(scheme) == u"HTTP") d.DownloadScheme = u"http";
+    ini->seekStr(u"SupportAddress", d.SupportAddress);
+    ini->seekStr(u"WebAddress", d.WebAddress);
+    ini->seekStr(u"MailAddress", d.MailAddress);
     std::u16string name;
-    if (ini->SeekStr(u"InstallationName", name) && !name.empty()) d.InstallationName = name;
+    if (ini->seekStr(u"InstallationName", name) && !name.empty()) d.InstallationName = name;
     return d;
 }
 

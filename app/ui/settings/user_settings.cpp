@@ -10,7 +10,7 @@ TUserSettings::TUserSettings(utils::TAppMng& mng) : FMng(mng) {
     std::unique_ptr<ini::TKavIni> ini;
     if (!ini::openIni(ini, std::filesystem::path(FMng.getUserIniFile()))) return;
     FDefaults = false;
-    if (ini->SeekSection(u"LayoutSettings")) ini->SeekBool(u"MainCalcMultiCol", FMainCalcMultiCol);
+    if (ini->seekSection(u"LayoutSettings")) ini->seekBool(u"MainCalcMultiCol", FMainCalcMultiCol);
 }
 
 void TUserSettings::setMainCalcMultiCol(bool on) {
@@ -19,7 +19,7 @@ void TUserSettings::setMainCalcMultiCol(bool on) {
     std::unique_ptr<ini::TKavIni> ini;
     if (!ini::openOrCreateIni(ini, std::filesystem::path(FMng.getUserIniFile()))) return;
     ini->setSection(u"LayoutSettings");
-    ini->SetBool(u"MainCalcMultiCol", on);
+    ini->setBool(u"MainCalcMultiCol", on);
 }
 
 TUserSettings& userSettings() {

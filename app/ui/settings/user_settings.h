@@ -12,7 +12,7 @@ public:
     explicit TUserSettings(utils::TAppMng& mng);
 
     bool defaults() const { return FDefaults; }
-    bool MainCalcMultiCol() const { return FMainCalcMultiCol; }
+    bool mainCalcMultiCol() const { return FMainCalcMultiCol; }
     // A new value is stored in the user settings file at once.
     void setMainCalcMultiCol(bool on);
 

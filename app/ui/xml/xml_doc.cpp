@@ -147,7 +147,7 @@ const std::pair<std::u16string, std::u16string>& TXMLElement::getAttribByIndex(s
     return FAttribs[i];
 }
 
-bool TXMLElement::ExistsAndHasData(std::u16string_view tagPath) const {
+bool TXMLElement::existsAndHasData(std::u16string_view tagPath) const {
     const TXMLElement* e = findChild(tagPath);
     return e && e->hasData();
 }
@@ -314,7 +314,7 @@ TXMLElement* TXMLDoc::findElement(std::u16string_view tagPath) const {
     return rest ? FRoot->findChild(*rest) : FRoot.get();
 }
 
-bool TXMLDoc::ExistsAndHasData(std::u16string_view tagPath) const {
+bool TXMLDoc::existsAndHasData(std::u16string_view tagPath) const {
     const TXMLElement* e = findElement(tagPath);
     return e && e->hasData();
 }
@@ -328,7 +328,7 @@ bool endsComplete(std::u16string_view text, const TXMLDoc& doc) {
     if (last.starts_with(closing) &&
         std::all_of(last.begin() + closing.size(), last.end() - 1, [](char16_t c) { return c <= u' '; }))
         return true;
-    return doc.root()->ChildCount() == 0 && last.ends_with(u"/>");
+    return doc.root()->childCount() == 0 && last.ends_with(u"/>");
 }
 
 }  // namespace mirvo::ui::xml

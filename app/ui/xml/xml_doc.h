@@ -43,7 +43,7 @@ public:
     // The element at the path, or none; never creates anything.
     TXMLElement* findChild(std::u16string_view tagPath) const;
     TXMLElement& getChildByIndex(size_t i) const;
-    size_t ChildCount() const { return FChildren.size(); }
+    size_t childCount() const { return FChildren.size(); }
     // The view on the children of that name; the same object on every call.
     TXMLList& getList(std::u16string_view tagName);
 
@@ -58,18 +58,18 @@ public:
         std::string digits = std::to_string(v);
         setValue(std::u16string(digits.begin(), digits.end()));
     }
-    bool CData() const { return FCData; }
+    bool cData() const { return FCData; }
     void setCData(bool on);
 
     // The attribute's value, or none when the attribute is missing.
     std::optional<std::u16string> getAttrib(std::u16string_view name) const;
     // Replaces the first attribute of that name, or appends one.
     void setAttrib(std::u16string_view name, std::u16string_view value);
-    size_t AttribCount() const { return FAttribs.size(); }
+    size_t attribCount() const { return FAttribs.size(); }
     const std::pair<std::u16string, std::u16string>& getAttribByIndex(size_t i) const;
 
     bool Exists(std::u16string_view tagPath) const { return findChild(tagPath) != nullptr; }
-    bool ExistsAndHasData(std::u16string_view tagPath) const;
+    bool existsAndHasData(std::u16string_view tagPath) const;
     bool hasData() const { return !FValue.empty() || !FChildren.empty(); }
 
     // Removes children, attributes and value. List views stay valid (they
@@ -94,8 +94,8 @@ public:
     void Load(const std::filesystem::path& fileName);
 
     // Comments that stood before this element, in order.
-    std::vector<std::u16string>& Comments() { return FComments; }
-    const std::vector<std::u16string>& Comments() const { return FComments; }
+    std::vector<std::u16string>& comments() { return FComments; }
+    const std::vector<std::u16string>& comments() const { return FComments; }
 
 private:
     friend class TXMLDoc;
@@ -174,7 +174,7 @@ public:
     TXMLElement& getElement(std::u16string_view tagPath);
     TXMLElement* findElement(std::u16string_view tagPath) const;
     bool Exists(std::u16string_view tagPath) const { return findElement(tagPath) != nullptr; }
-    bool ExistsAndHasData(std::u16string_view tagPath) const;
+    bool existsAndHasData(std::u16string_view tagPath) const;
 
     std::u16string Text() const;
     // Parses the text into a fresh tree.

@@ -174,7 +174,7 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     EXPECT_EQ(list.getItem(0).frame()->txBelop->text(), "1 000 000,-");
     EXPECT_EQ(list.getItem(0).frame()->txRente->text(), "5%");
     mirvo::frame::TFrameReports& f = w.frameReports();
-    f.SetactivePageIndex(mirvo::frame::rpNedbet);  // the framework loan left its own tab active
+    f.setActivePageIndex(mirvo::frame::rpNedbet);  // the framework loan left its own tab active
     const QString term20 = keyFigure(f, "Terminbeløp");
     ASSERT_FALSE(term20.isEmpty());
     EXPECT_NEAR(number(term20), mirvo::test::monthlyAnnuity(1000000, 5, 240), 1.0);

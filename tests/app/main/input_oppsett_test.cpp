@@ -47,10 +47,10 @@ struct InputOppsett : ::testing::Test {
     mirvo::ui::config::TProduktOppsett& makeProduct() {
         mirvo::ui::config::TProduktOppsett& p = draft.add();
         p.SetBeskrivelse(u"Testlån");
-        p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
-        TInputOppsett& w = p.InputOppsettListe().itemByID(u"Initial");
+        p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
+        TInputOppsett& w = p.inputOppsettListe().itemByID(u"Initial");
         field(w.addInputAltListe().add(), u"A", u"Alfa");
-        w.addSeparator().SetID(u"S1");
+        w.addSeparator().setID(u"S1");
         auto& b = w.addInputAltListe();
         field(b.add(), u"B1", u"Beta en");
         field(b.add(), u"B2", u"Beta to");
@@ -59,10 +59,10 @@ struct InputOppsett : ::testing::Test {
         return p;
     }
     static void field(TInputElementOppsett& f, std::u16string_view id, std::u16string_view label) {
-        f.SetID(id);
-        f.SetlabelText(label);
+        f.setID(id);
+        f.setLabelText(label);
     }
-    TInputOppsett& initial() { return product.InputOppsettListe().itemByID(u"Initial"); }
+    TInputOppsett& initial() { return product.inputOppsettListe().itemByID(u"Initial"); }
     std::unique_ptr<TFormInputOppsett> open(bool readOnly = false) {
         TFormInputOppsett::TSetup s;
         s.readOnly = readOnly;
@@ -99,7 +99,7 @@ TEST_F(InputOppsett, PagesShowTheWindowsAndTheFirstFieldIsFocused) {
     // The missing windows were added to the product; "Changes" is a list of
     // change rows.
     EXPECT_TRUE(draft.isChanged());
-    EXPECT_EQ(product.InputOppsettListe().itemByID(u"Changes").kind(), mirvo::ui::config::TWndKind::wkChangesArray);
+    EXPECT_EQ(product.inputOppsettListe().itemByID(u"Changes").kind(), mirvo::ui::config::TWndKind::wkChangesArray);
     TFrameListInputOppsett& page = *dlg->pages()[0];
     EXPECT_EQ(layout(page.workingCopy()), u"A|S1|B1/B2|C");
     ASSERT_NE(page.focusedElement(), nullptr);
@@ -209,7 +209,7 @@ TEST_F(InputOppsett, DeletingFieldsPlacesAndEverything) {
 
 TEST_F(InputOppsett, NewFieldsAndSeparatorsGetUnusedIdsSoTheWindowSaves) {
     // IDs the editor would otherwise repeat are taken in another window.
-    TInputOppsett& details = product.InputOppsettListe().itemByID(u"Details");
+    TInputOppsett& details = product.inputOppsettListe().itemByID(u"Details");
     field(details.addInputAltListe().add(), u"FELT1", u"Finnes");
     auto dlg = open();
     TFrameListInputOppsett& page = *dlg->pages()[0];
@@ -235,7 +235,7 @@ TEST_F(InputOppsett, NewFieldsAndSeparatorsGetUnusedIdsSoTheWindowSaves) {
     mirvo::ui::config::TProduktOppsettListe again(files.fileName());
     const mirvo::ui::config::TProduktOppsett* p = again.itemById(product.ID());
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(layout(p->InputOppsettListe()[p->InputOppsettListe().indexOf(u"Initial")]),
+    EXPECT_EQ(layout(p->inputOppsettListe()[p->inputOppsettListe().indexOf(u"Initial")]),
               u"A|S1|B1/B2|C|FELT2|SKILLE1|FELT3");
     EXPECT_TRUE(files.standardUntouched());
 }
@@ -338,9 +338,9 @@ TEST_F(InputOppsett, AnIdThatIsNoNameIsRefusedWhereItIsTyped) {
 }
 
 TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
-    product.InputOppsettListe().deleteItem(product.InputOppsettListe().itemByID(u"Initial"));
+    product.inputOppsettListe().deleteItem(product.inputOppsettListe().itemByID(u"Initial"));
     mirvo::ui::config::TProduktOppsett& rmln = draft.add();
-    rmln.SetProduktgruppe(TProduktGruppe::pgRammelaan);
+    rmln.setProduktgruppe(TProduktGruppe::pgRammelaan);
     draft.clearChangeFlags();
     TFormInputOppsett::TSetup s;
     s.readOnly = true;
@@ -349,7 +349,7 @@ TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
     EXPECT_EQ(dlg.objectName(), "TFormRmlnInputOppsett");
     ASSERT_EQ(dlg.pcPages->count(), 8);
     EXPECT_EQ(dlg.pcPages->tabText(7), "Beregn utnyttelsesgrader");
-    EXPECT_EQ(rmln.InputOppsettListe().count(), 0u);
+    EXPECT_EQ(rmln.inputOppsettListe().count(), 0u);
     EXPECT_FALSE(draft.isChanged());
     TFrameListInputOppsett& page = *dlg.pages()[0];
     for (QPushButton* b : {page.btnAdd, page.btnMoveUp, page.btnMoveDown, page.btnDelete, page.btnClear})
@@ -363,8 +363,8 @@ TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
     // Not read-only: the eight windows are added to the product.
     TFormInputOppsett::TSetup w;
     TFormInputOppsett edit(rmln, w);
-    EXPECT_EQ(rmln.InputOppsettListe().count(), 8u);
-    EXPECT_EQ(rmln.InputOppsettListe()[7].ID(), u"Part8");
+    EXPECT_EQ(rmln.inputOppsettListe().count(), 8u);
+    EXPECT_EQ(rmln.inputOppsettListe()[7].ID(), u"Part8");
     EXPECT_TRUE(draft.isChanged());
 }
 
@@ -379,7 +379,7 @@ struct AttributeEditor : ::testing::Test {
     AttributeEditor() { attr.FOnChange = [this] { attr.applyAttributes(f); }; }
     void show(TCtrlKind kind, std::u16string_view fmt) {
         f.Setkind(kind);
-        f.SetinputFmt(fmt);
+        f.setInputFmt(fmt);
         attr.showAttributes(f);
         attr.show();
     }
@@ -434,7 +434,7 @@ TEST_F(AttributeEditor, MaskDateAndPeriodFormats) {
 
 TEST_F(AttributeEditor, ChoiceRowsWithAndWithoutMapping) {
     f.Setkind(TCtrlKind::ckDropDown);
-    f.SetinputChoices({u"1=Ja", u"A=A"});
+    f.setInputChoices({u"1=Ja", u"A=A"});
     attr.showAttributes(f);
     attr.show();
     QTableWidget* g = attr.grdValgliste;

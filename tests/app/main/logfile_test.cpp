@@ -71,7 +71,7 @@ TEST(LogFile, RewriteOptionCannotChangeOnceWritten) {
     } catch (const ELogFile& e) {
         EXPECT_STREQ(e.what(), "Kan ikke sette TLogFile property InitRewrite etter at logg er påbegynt");
     }
-    EXPECT_TRUE(log.InitRewrite());
+    EXPECT_TRUE(log.initRewrite());
 }
 
 TEST(LogFile, StopsSilentlyWhenTheFileCannotBeWritten) {

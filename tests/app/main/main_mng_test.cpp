@@ -90,7 +90,7 @@ TEST_F(MainMngTest, InstallmentLoanShowsKeyFiguresAndItsSchedule) {
     EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpEffrnt));
     EXPECT_TRUE(frame.getTabPageVisible(mirvo::frame::rpTermbelop));
     // The mini view hides tabs 1, 2 and 4.
-    mng->SetVisningsModus(TShowMode::smMini);
+    mng->setVisningsModus(TShowMode::smMini);
     EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpRentemargin));
     EXPECT_FALSE(frame.getTabPageVisible(mirvo::frame::rpTermbelop));
     EXPECT_TRUE(frame.getTabPageVisible(mirvo::frame::rpNedbet));

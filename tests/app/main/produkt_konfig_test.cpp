@@ -74,7 +74,7 @@ TEST_F(ProduktKonfig, ShowsTheDraftAndClosesWithoutChangesAskingNothing) {
         TFrameProdCfgItem& e = dlg.list().getItem(i);
         EXPECT_EQ(e.objectName(), QStringLiteral("cfgItems%1").arg(i + 1));
         EXPECT_EQ(e.property("productID").toInt(), (*live)[i].ID());
-        EXPECT_EQ(e.txProduktGruppe->text().toStdU16String(), (*live)[i].GetProduktgruppeStr());
+        EXPECT_EQ(e.txProduktGruppe->text().toStdU16String(), (*live)[i].getProduktgruppeStr());
         EXPECT_EQ(e.btnMoveUp->isEnabled(), i > 0);
         EXPECT_EQ(e.btnMoveDown->isEnabled(), i + 1 < dlg.list().count());
         EXPECT_TRUE(e.btnDelete->isEnabled());
@@ -211,8 +211,8 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     const mirvo::ui::config::TProduktOppsett& blank = dlg.list().draft()[4];
     EXPECT_EQ(blank.Beskrivelse(), u"Byggekreditt");
     EXPECT_EQ(blank.Produktgruppe(), TProduktGruppe::pgRammelaan);
-    EXPECT_EQ(blank.InputOppsettListe().count(), 0u);
-    EXPECT_GE(blank.RapportOppsettListe().indexOf(u"StdRapport"), 0);
+    EXPECT_EQ(blank.inputOppsettListe().count(), 0u);
+    EXPECT_GE(blank.rapportOppsettListe().indexOf(u"StdRapport"), 0);
     EXPECT_EQ(dlg.list().getItem(4).txProduktBeskr->text(), "Byggekreditt");
     EXPECT_EQ(blank.ID(), 5);
     // From a template of its own group: the template's windows and lists.
@@ -226,9 +226,9 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     const mirvo::ui::config::TProduktOppsett& copy = dlg.list().draft()[5];
     EXPECT_EQ(copy.Beskrivelse(), u"Grønt lån");
     EXPECT_EQ(copy.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
-    ASSERT_EQ(copy.InputOppsettListe().count(), annuitet.InputOppsettListe().count());
-    EXPECT_EQ(copy.InputOppsettListe()[0].count(), annuitet.InputOppsettListe()[0].count());
-    EXPECT_EQ(copy.RapportOppsettListe().count(), annuitet.RapportOppsettListe().count());
+    ASSERT_EQ(copy.inputOppsettListe().count(), annuitet.inputOppsettListe().count());
+    EXPECT_EQ(copy.inputOppsettListe()[0].count(), annuitet.inputOppsettListe()[0].count());
+    EXPECT_EQ(copy.rapportOppsettListe().count(), annuitet.rapportOppsettListe().count());
     // Avbryt adds nothing.
     whenModal<TFormNyttProdukt>([](TFormNyttProdukt& d) { d.btnCancel->click(); });
     dlg.btnNyttProdukt->click();
@@ -297,10 +297,10 @@ TEST_F(ProduktKonfig, RenamingThroughTheMenu) {
 
 TEST_F(ProduktKonfig, VisibilityDialogWritesOnlyTheOfferedColumns) {
     TProduktOppsettListe draft(files.fileName());
-    auto& lists = draft[0].RapportOppsettListe();
+    auto& lists = draft[0].rapportOppsettListe();
     auto& list = lists.itemByID(u"RentemrgForløp");
     ASSERT_GT(list.count(), 1u);
-    const bool mini0 = list[0].VisibleInMiniView(), std0 = list[0].VisibleInStdView();
+    const bool mini0 = list[0].visibleInMiniView(), std0 = list[0].visibleInStdView();
     draft.clearChangeFlags();
     whenModal<TFormCalcFieldsCfg>([&](TFormCalcFieldsCfg& d) {
         EXPECT_EQ(d.windowTitle(), "Mirvo konfigurering -  Rentebufferforløp");
@@ -317,8 +317,8 @@ TEST_F(ProduktKonfig, VisibilityDialogWritesOnlyTheOfferedColumns) {
         d.btnOK->click();
     });
     EXPECT_TRUE(editRapportOppsett(nullptr, u'M', lists, false));
-    EXPECT_EQ(list[0].VisibleInStdView(), !std0);
-    EXPECT_EQ(list[0].VisibleInMiniView(), mini0);
+    EXPECT_EQ(list[0].visibleInStdView(), !std0);
+    EXPECT_EQ(list[0].visibleInMiniView(), mini0);
     EXPECT_TRUE(draft.isChanged());
     // OK without a change marks nothing; an unknown key opens nothing.
     draft.clearChangeFlags();
@@ -330,7 +330,7 @@ TEST_F(ProduktKonfig, VisibilityDialogWritesOnlyTheOfferedColumns) {
 
 TEST_F(ProduktKonfig, AMissingReportListIsAddedEmpty) {
     TProduktOppsettListe draft(files.fileName());
-    auto& lists = draft[0].RapportOppsettListe();
+    auto& lists = draft[0].rapportOppsettListe();
     const size_t before = lists.count();
     lists.deleteItem(lists.itemByID(u"NåverdiForløp"));
     whenModal<TFormCalcFieldsCfg>([](TFormCalcFieldsCfg& d) {
@@ -383,10 +383,10 @@ TEST_F(ProduktKonfig, ReadOnlyShowsEverythingAndChangesNothing) {
 TEST_F(ProduktKonfig, AFailedSaveKeepsTheDialogAndTheFiles) {
     TFormProduktKonfig dlg(setup());
     // Two fields of one window with the same ID cannot be saved.
-    auto& window = dlg.list().draft()[0].InputOppsettListe()[0];
+    auto& window = dlg.list().draft()[0].inputOppsettListe()[0];
     auto& place = window.addInputAltListe();
-    place.add().SetID(u"LBELOP");
-    place.add().SetID(u"lbelop");
+    place.add().setID(u"LBELOP");
+    place.add().setID(u"lbelop");
     dlg.show();
     EXPECT_FALSE(dlg.saveAndActivate());
     EXPECT_TRUE(dlg.isVisible());
@@ -461,18 +461,18 @@ TEST_F(ProduktKonfig, TheCommonConfigurationHasItsFourReportLists) {
     EXPECT_EQ(captions, (QStringList{"Nøkkeltallsberegninger", "Nedbetalingsplan", "Nåverdiforløp", "Rentebufferforløp"}));
     dlg.konfigurerMenuWidget()->close();
     // The common configuration's own list is edited, in the draft.
-    auto& keys = dlg.list().draft().common().RapportOppsettListe().itemByID(u"Nøkkeltall");
+    auto& keys = dlg.list().draft().common().rapportOppsettListe().itemByID(u"Nøkkeltall");
     ASSERT_GT(keys.count(), 0u);
-    const bool print = keys[0].VisibleInPrint();
+    const bool print = keys[0].visibleInPrint();
     whenModal<TFormCalcFieldsCfg>([](TFormCalcFieldsCfg& d) {
         EXPECT_EQ(d.windowTitle(), "Mirvo konfigurering -  Nøkkeltallsberegning");
         d.frameList->rows()[0].print->toggle();
         d.btnOK->click();
     });
     dlg.fellesMenuClick(u'N');
-    EXPECT_EQ(keys[0].VisibleInPrint(), !print);
+    EXPECT_EQ(keys[0].visibleInPrint(), !print);
     ASSERT_TRUE(dlg.saveAndActivate());
-    EXPECT_EQ(live->common().RapportOppsettListe().itemByID(u"Nøkkeltall")[0].VisibleInPrint(), !print);
+    EXPECT_EQ(live->common().rapportOppsettListe().itemByID(u"Nøkkeltall")[0].visibleInPrint(), !print);
 }
 
 TEST_F(ProduktKonfig, EveryDialogClosesWithEscape) {
@@ -482,7 +482,7 @@ TEST_F(ProduktKonfig, EveryDialogClosesWithEscape) {
         [&] { return std::make_unique<TFormProduktKonfig>(setup(true)); },
         [&] { return std::make_unique<TFormNyttProdukt>(draft); },
         [&] { return std::make_unique<TFormName>(draft[0], false); },
-        [&] { return std::make_unique<TFormCalcFieldsCfg>(u"Beregning", draft[3].RapportOppsettListe()[0], cvAll, false); },
+        [&] { return std::make_unique<TFormCalcFieldsCfg>(u"Beregning", draft[3].rapportOppsettListe()[0], cvAll, false); },
         [&] { return std::make_unique<TFormRegCfg>(); },
         [&] { return std::make_unique<TFormCfgLoad>(0, true); },
         [&] { return std::make_unique<TFormInputOppsett>(draft[0], TFormInputOppsett::TSetup{}); },

@@ -90,12 +90,12 @@ TEST_F(CaseData, EveryProductGivesANewLoanItsDefaultsAndInitScriptsAndTheLibrary
                 if (!it.cfg().eventScript().empty()) continue;
                 EXPECT_EQ(variantText(it.storedValue().v), it.cfg().defaultValue()) << toUtf8(it.id());
             }
-        std::u16string input = loan.GetcalcDataStr();
+        std::u16string input = loan.getCalcDataStr();
         if (loan.productGroup() == op::TProduktGruppe::pgNedbetlaan) {
             // The init scripts: payout today, first due date a month later.
             const std::u16string utbetalt = item(loan, u"Initial", u"UTBDTO").valueText();
             EXPECT_EQ(utbetalt, today());
-            auto d = mirvo::utils::StrTilDato(utbetalt, u"DD.MM.YYYY");
+            auto d = mirvo::utils::strTilDato(utbetalt, u"DD.MM.YYYY");
             int m = d.month() % 12 + 1, y = d.year() + (d.month() == 12);
             auto expected = mirvo::finans::Datorec::ymd(y, m, std::min(d.day(), mirvo::utils::dagerimnd(y, m)));
             EXPECT_EQ(item(loan, u"Initial", u"FORFDTO").valueText(), mirvo::utils::datostr(expected, u"DD.MM.YYYY"));
@@ -124,13 +124,13 @@ TEST_F(CaseData, AnnuityTermAmountOfTheCalculationText) {
     item(loan, u"Initial", u"PROVISJON").setValue(TOleVariant::fromText(u"0"));
     item(loan, u"Initial", u"ETBLGBYR").setValue(TOleVariant::fromText(u"0"));
     mirvo::mng::TNedbetLaan calc;
-    calc.setInput(loan.GetcalcDataStr());
+    calc.setInput(loan.getCalcDataStr());
     // 1 200 000 * r / (1 - (1 + r)^-120), r = 0,5 % a month: 13 322,46.
     const double r = 0.005, expected = 1200000 * r / (1 - std::pow(1 + r, -120));
     std::u16string text = calc.getOutput(u"TERMBELOP", 0);
     for (auto& c : text)
         if (c == u',') c = u'.';
-    EXPECT_NEAR(std::stod(toUtf8(text)), expected, 1.0) << toUtf8(loan.GetcalcDataStr());
+    EXPECT_NEAR(std::stod(toUtf8(text)), expected, 1.0) << toUtf8(loan.getCalcDataStr());
 }
 
 TEST_F(CaseData, ValuesDisplayValuesAndCalculationText) {
@@ -160,7 +160,7 @@ TEST_F(CaseData, ValuesDisplayValuesAndCalculationText) {
     TChangeDataItem* row = changes.appendRow(u"RNTSATS");
     row->setValue(TOleVariant::fromText(u"5"));
     row->setDate(u"01.01.2026");
-    const std::u16string text = loan.GetcalcDataStr();
+    const std::u16string text = loan.getCalcDataStr();
     const std::u16string expected = u"LNTYPE=ANNUITET;LBELOP=2000000;RNTSATS=4,5;LOPETIDY=25;LOPETIDM=0;UTBDTO=" +
                                     today() + u";TERMPRAAR=12;PROVISJON=50;ENDRDTO=01.01.2026;RNTSATS=5;";
     EXPECT_EQ(toUtf8(text.substr(0, expected.find(u"ENDRDTO"))), toUtf8(expected.substr(0, expected.find(u"ENDRDTO"))));
@@ -228,7 +228,7 @@ TEST_F(CaseData, ChangeRowsAreKeptInDateOrder) {
     b->setDate(u"01.06.2025");
     c->setDate(u"01.04.2025");
     EXPECT_EQ(changes.rowIndex(*c), 1u);
-    EXPECT_EQ(c->GetlistID(), u"ENDRING[1]");
+    EXPECT_EQ(c->getListID(), u"ENDRING[1]");
     a->setDate(u"01.01.2026");
     EXPECT_EQ(changes.rowIndex(*a), 2u);
     EXPECT_EQ(changes.rowIndex(*c), 0u);
@@ -246,7 +246,7 @@ TEST_F(CaseData, CaseFilesRoundTrip) {
     static_cast<TChangeDataItem&>(changes.getItem(0)).setDate(u"01.02.2027");
     TProductData& second = sak().add(4);
     item(second, u"Part2", u"TILLBEVILGNING").setValue(TOleVariant::fromText(u"100000"));
-    const std::u16string text1 = first.GetcalcDataStr(), text2 = second.GetcalcDataStr();
+    const std::u16string text1 = first.getCalcDataStr(), text2 = second.getCalcDataStr();
 
     const fs::path file = dir / "Saker" / "min sak.mvs";
     sak().save(file);
@@ -261,8 +261,8 @@ TEST_F(CaseData, CaseFilesRoundTrip) {
     ASSERT_EQ(sak().count(), 2u);
     EXPECT_EQ(item(sak().getItem(0), u"Initial", u"KUNDENAVN").valueText(), u"Åse Ωmega € <&>");
     EXPECT_FALSE(item(sak().getItem(0), u"Initial", u"ETBLGBYR").active());
-    EXPECT_EQ(sak().getItem(0).GetcalcDataStr(), text1);
-    EXPECT_EQ(sak().getItem(1).GetcalcDataStr(), text2);
+    EXPECT_EQ(sak().getItem(0).getCalcDataStr(), text1);
+    EXPECT_EQ(sak().getItem(1).getCalcDataStr(), text2);
     EXPECT_FALSE(sak().changed());
     // Saving again gives the same bytes.
     sak().save();
@@ -358,7 +358,7 @@ TEST_F(CaseData, ADamagedDefaultsFileKeepsTheConfiguredDefaults) {
 
 TEST_F(CaseData, ValuesThatWouldReshapeTheCalculationTextAreRefusedWhereTheyEnter) {
     TProductData& loan = sak().add(1);
-    const std::u16string before = loan.GetcalcDataStr();
+    const std::u16string before = loan.getCalcDataStr();
     struct Case {
         std::u16string_view id, value, named;
     } refused[] = {
@@ -377,7 +377,7 @@ TEST_F(CaseData, ValuesThatWouldReshapeTheCalculationTextAreRefusedWhereTheyEnte
             EXPECT_NE(e.message().find(c.named), std::u16string::npos) << toUtf8(e.message());
         }
     }
-    EXPECT_EQ(loan.GetcalcDataStr(), before);
+    EXPECT_EQ(loan.getCalcDataStr(), before);
     EXPECT_FALSE(loan.changed());
 
     // The values of the lists (case ignored, as the controls match them), and
@@ -385,7 +385,7 @@ TEST_F(CaseData, ValuesThatWouldReshapeTheCalculationTextAreRefusedWhereTheyEnte
     item(loan, u"Initial", u"LNTYPE").setValue(TOleVariant::fromText(u"serie"));
     item(loan, u"Initial", u"TERMPRAAR").setValue(TOleVariant::fromInt(4));
     item(loan, u"Initial", u"KUNDENAVN").setValue(TOleVariant::fromText(u"Ola; Kari\nNordmann"));
-    EXPECT_NE(loan.GetcalcDataStr().find(u"LNTYPE=serie;"), std::u16string::npos);
+    EXPECT_NE(loan.getCalcDataStr().find(u"LNTYPE=serie;"), std::u16string::npos);
 
     auto& changes = static_cast<TChangesDataSection&>(*loan.getSection(u"Changes"));
     TChangeDataItem* row = changes.appendRow(u"RNTSATS");
@@ -570,7 +570,7 @@ TEST_F(CaseScripts, AScriptCannotSlipPairsIntoTheCalculationText) {
     EXPECT_NE(errors[0].find("Scriptfeil i felt \"LUR\""), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("SPOR"), std::string::npos) << errors[0];
     EXPECT_EQ(item(loan, u"Initial", u"SPOR").valueText(), u"");
-    EXPECT_EQ(loan.GetcalcDataStr().find(u"TELLER=99"), std::u16string::npos);
+    EXPECT_EQ(loan.getCalcDataStr().find(u"TELLER=99"), std::u16string::npos);
 }
 
 TEST_F(CaseData, AProductChangeDropsAChoiceTheNewProductDoesNotOffer) {
@@ -591,6 +591,6 @@ TEST_F(CaseData, AProductChangeDropsAChoiceTheNewProductDoesNotOffer) {
     item(loan, u"Initial", u"LNTYPE").setValue(TOleVariant::fromText(u"SERIE"));
     loan.setProductID(2);
     EXPECT_EQ(item(loan, u"Initial", u"LNTYPE").valueText(), u"ANNUITET");
-    EXPECT_EQ(loan.GetcalcDataStr(), u"LNTYPE=ANNUITET;");
+    EXPECT_EQ(loan.getCalcDataStr(), u"LNTYPE=ANNUITET;");
 }
 

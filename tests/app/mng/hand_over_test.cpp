@@ -107,7 +107,7 @@ protected:
         doc.Load(files.output);
         std::string lines;
         const auto* p = doc.root()->findChild(u"parametere");
-        for (size_t i = 0; p && i < p->ChildCount(); ++i)
+        for (size_t i = 0; p && i < p->childCount(); ++i)
             lines += toUtf8(p->getChildByIndex(i).name()) + "=" + toUtf8(p->getChildByIndex(i).valueText()) + "\n";
         return lines;
     }

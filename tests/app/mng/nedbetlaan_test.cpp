@@ -154,7 +154,7 @@ TEST_P(CutReport, ComesBackWholeWithOneRowPerTerm) {
     mirvo::buffer::TBufferParser rows(plan.c_str());
     int terms = 0, all = 0;
     std::u16string lastKind;
-    while (rows.ReadLn()) {
+    while (rows.readLn()) {
         ++all;
         lastKind = rows.getCol(0);
         if (lastKind == u"Innbetaling") ++terms;

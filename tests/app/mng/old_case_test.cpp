@@ -96,7 +96,7 @@ TEST_F(OldCase, AnInstallmentCaseOpensCalculatesAndIsSavedUnderANewName) {
     EXPECT_FALSE(sak().changed());
 
     mirvo::mng::TNedbetLaan beregning;
-    beregning.setInput(loan.GetcalcDataStr());
+    beregning.setInput(loan.getCalcDataStr());
     ASSERT_EQ(beregning.error(), 0) << toUtf8(beregning.errorMsg());
     const double r = 0.045 / 12;
     EXPECT_NEAR(std::stod(toUtf8(beregning.getOutput(u"TERMBELOP", 0))), 1500000 * r / (1 - std::pow(1 + r, -240)), 1.0);
@@ -124,7 +124,7 @@ TEST_F(OldCase, ChangeLinesAreDatedByTheLinesBeforeThem) {
         "[SaveID]\nProduct=Serielån\n[Initvalues]\nLBELOP=1000000\nUTBDTO=15.01.2025\n[Changes]\n"
         "ENDRDTO=01.01.2027\nRntSats#1=6\nXORDINB#2=50000\nENDRDTO=01.01.2028\nrntsats#3=5,5\nNOSUCH=1\n");
     EXPECT_EQ(loan.description(), u"Serielån");
-    const std::u16string calc = loan.GetcalcDataStr();
+    const std::u16string calc = loan.getCalcDataStr();
     EXPECT_NE(calc.find(u"ENDRDTO=01.01.2027;RNTSATS=6;ENDRDTO=01.01.2027;XORDINB=50000;"
                         u"ENDRDTO=01.01.2028;RNTSATS=5,5;"),
               std::u16string::npos)

@@ -22,7 +22,7 @@ TEST(TRammelaan, UtilisationRowAddsUpByHand) {
     // effective rate is 1.015^4 − 1.
     const std::u16string text = laan.getOutput(u"FORLOP", 50);
     mirvo::buffer::TBufferParser row(text.c_str());
-    ASSERT_TRUE(row.ReadLn());
+    ASSERT_TRUE(row.readLn());
     ASSERT_EQ(row.colCount(), 8);
     EXPECT_EQ(row.getCol(0), u"50");
     EXPECT_EQ(row.getCol(1), u"750000");

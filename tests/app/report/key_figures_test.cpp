@@ -48,7 +48,7 @@ TEST_P(KeyFigureWidths, FollowTheLongestCaptionAndValue) {
     report.PaperWidth = 21.0;
     report.LeftMargin = report.RightMargin = 2.0;
     rows.output(report);
-    ASSERT_EQ(report.RowCount(), 1);
+    ASSERT_EQ(report.rowCount(), 1);
     rtf::TReportRow& row = report.getReportRows(0);
     ASSERT_EQ(row.CellCount(), 5);
     EXPECT_DOUBLE_EQ(row.Height, 0.6);
@@ -57,7 +57,7 @@ TEST_P(KeyFigureWidths, FollowTheLongestCaptionAndValue) {
     EXPECT_NEAR(row.getCells(0).Width + row.getCells(1).Width, (17.0 - c.gap) / 2, 1e-9);
     EXPECT_NEAR(row.Width(), 17.0, 1e-9);
     // The empty right part is white.
-    EXPECT_EQ(row.getCells(3).BackGround().Color, rtf::clWhite);
+    EXPECT_EQ(row.getCells(3).backGround().Color, rtf::clWhite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyFigureWidths,

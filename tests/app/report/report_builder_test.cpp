@@ -46,7 +46,7 @@ protected:
     }
     static std::vector<std::string> titles(rtf::TRtfReport& r) {
         std::vector<std::string> out;
-        for (int i = 0; i < r.RowCount(); ++i)
+        for (int i = 0; i < r.rowCount(); ++i)
             if (r.getReportRows(i).Style() == rtf::TRowStyle::rsDocTitle) out.push_back(text(r.getReportRows(i), 0));
         return out;
     }
@@ -54,7 +54,7 @@ protected:
     static std::vector<rtf::TReportRow*> tableRows(rtf::TRtfReport& r, const std::string& title) {
         std::vector<rtf::TReportRow*> out;
         bool in = false;
-        for (int i = 0; i < r.RowCount(); ++i) {
+        for (int i = 0; i < r.rowCount(); ++i) {
             rtf::TReportRow& row = r.getReportRows(i);
             bool titleRow = row.Style() == rtf::TRowStyle::rsTitle || row.Style() == rtf::TRowStyle::rsDocTitle;
             if (titleRow && in) break;
@@ -82,7 +82,7 @@ TEST_F(ReportBuilder, EveryLoanStartsANewPageItsOwnEntriesDoNot) {
     addLoan(kSerie);
     auto r = build(all({u"StdForløp", u"NåverdiForløp"}));
     std::vector<std::string> breaks;
-    for (int i = 0; i < r->RowCount(); ++i)
+    for (int i = 0; i < r->rowCount(); ++i)
         if (r->getReportRows(i).PageBreakBefore) breaks.push_back(text(r->getReportRows(i), 0));
     // Loan 2 and the combined reports start pages; the second schedule of a loan does not.
     EXPECT_THAT(breaks, ElementsAre("LÅN 2: Serielån", "SAMLET RAPPORT"));
@@ -115,7 +115,7 @@ TEST_F(ReportBuilder, KeyFiguresShowTheInputAndTheCalculatedTermAmount) {
     addLoan(kAnnuitet, {{u"LBELOP", u"1200000"}, {u"RNTSATS", u"5,25"}, {u"LOPETIDY", u"25"}});
     auto r = build(all({u"StdForløp"}));
     std::map<std::string, std::string> figures;
-    for (int i = 0; i < r->RowCount(); ++i) {
+    for (int i = 0; i < r->rowCount(); ++i) {
         rtf::TReportRow& row = r->getReportRows(i);
         if (row.CellCount() != 5) continue;
         figures[text(row, 0)] = text(row, 1);
@@ -135,7 +135,7 @@ TEST_F(ReportBuilder, KeyFiguresShowTheInputAndTheCalculatedTermAmount) {
 TEST_F(ReportBuilder, ClosingLineNamesTheProgramAndVersion) {
     addLoan(kAnnuitet);
     auto r = build(all({u"StdForløp"}));
-    rtf::TReportRow& last = r->getReportRows(r->RowCount() - 1);
+    rtf::TReportRow& last = r->getReportRows(r->rowCount() - 1);
     EXPECT_EQ(text(last, 0), "Beregnet av Mirvo 9.8.7");
     EXPECT_DOUBLE_EQ(last.Height, 0.7);
     EXPECT_EQ(last.getCells(0).Alignment, rtf::TAlignment::taCenter);
@@ -195,7 +195,7 @@ TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
 
     rtf::TRtfReport r;
     addScheduleTable(r, out, list, 2, true);
-    ASSERT_EQ(r.RowCount(), 7);  // empty title, title, captions, four lines
+    ASSERT_EQ(r.rowCount(), 7);  // empty title, title, captions, four lines
     EXPECT_EQ(text(r.getReportRows(0), 0), "");
     EXPECT_EQ(text(r.getReportRows(1), 0), "Plan");
     rtf::TReportRow& header = r.getReportRows(2);
@@ -211,8 +211,8 @@ TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
     rtf::TReportRow& second = r.getReportRows(4);
     rtf::TReportRow& annual = r.getReportRows(5);
     rtf::TReportRow& total = r.getReportRows(6);
-    EXPECT_NE(first.getCells(0).BackGround().Color, shade);
-    EXPECT_EQ(second.getCells(0).BackGround().Color, shade);
+    EXPECT_NE(first.getCells(0).backGround().Color, shade);
+    EXPECT_EQ(second.getCells(0).backGround().Color, shade);
     EXPECT_FALSE(second.getCells(0).Font().Bold);
     EXPECT_TRUE(annual.getCells(2).Font().Bold);
     EXPECT_EQ(annual.Borders, 0);
@@ -220,7 +220,7 @@ TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
     EXPECT_EQ(total.Borders, rtf::brdTop | rtf::brdLeft | rtf::brdRight | rtf::brdBtm);
     EXPECT_DOUBLE_EQ(total.Height, 0.6);
     EXPECT_DOUBLE_EQ(annual.Height, 0.5);
-    EXPECT_EQ(total.getCells(0).BackGround().Color, shade);
+    EXPECT_EQ(total.getCells(0).backGround().Color, shade);
 }
 
 }  // namespace
@@ -247,15 +247,15 @@ TEST_F(ReportBuilder, FullCourseOfThreeLoansAsPdfShowsEveryCell) {
     for (const char16_t* amount : {u"3000000", u"1500000", u"750000"})
         addLoan(kAnnuitet, {{u"LBELOP", amount}, {u"RNTSATS", u"5,1"}, {u"LOPETIDY", u"30"}, {u"TERMPRAAR", u"12"}});
     auto report = build(all(), kDetaljFullt);
-    ASSERT_GT(report->RowCount(), 4000);
+    ASSERT_GT(report->rowCount(), 4000);
     const auto pdf = dir / "report.pdf";
-    report->SaveToPDF(pdf);
+    report->saveToPDF(pdf);
 
     rtf::TRtfDocumentBuilder builder;
-    builder.LoadFromStream(report->RtfText());
+    builder.loadFromStream(report->rtfText());
     rtf::TQtSurface measuring(nullptr, 1200, 1200);
     rtf::TPageFormatter formatter(measuring);
-    formatter.PrintDocument(*builder.document());
+    formatter.printDocument(*builder.document());
     ASSERT_GT(formatter.numPages(), 50);
 
     const std::string info = run("pdfinfo '" + pdf.string() + "' 2>/dev/null");
@@ -264,7 +264,7 @@ TEST_F(ReportBuilder, FullCourseOfThreeLoansAsPdfShowsEveryCell) {
 
     const std::string shown = run("pdftotext -raw '" + pdf.string() + "' - 2>/dev/null");
     size_t at = 0, words = 0;
-    for (int r = 0; r < report->RowCount(); ++r) {
+    for (int r = 0; r < report->rowCount(); ++r) {
         rtf::TReportRow& row = report->getReportRows(r);
         for (int c = 0; c < row.CellCount(); ++c) {
             std::istringstream cell(text(row, c));

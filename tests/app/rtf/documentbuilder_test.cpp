@@ -140,7 +140,7 @@ TEST_F(PdfOutput, ReportBuilderPlanOverSeveralPages) {
     TRtfReport r;
     buildPlan(r, 120);
     auto dest = dir / "rapport.pdf";
-    r.SaveToPDF(dest);
+    r.saveToPDF(dest);
     int n = pdfPages(dest);
     ASSERT_GE(n, 2);
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext mangler";
@@ -161,20 +161,20 @@ TEST_F(PdfOutput, ReportBuilderPlanOverSeveralPages) {
 TEST_F(PdfOutput, OneJobForSeveralDocumentsAndCopies) {
     auto dest = dir / "jobb.pdf";
     TRtfDocumentBuilder b;
-    b.OverrideOptions().SetPrinterDevice(std::u16string(PdfPrinterDevice));
+    b.OverrideOptions().setPrinterDevice(std::u16string(PdfPrinterDevice));
     b.OverrideOptions().FPrinterPath = dest.u16string();
-    b.BeginPrinting(u"Jobb");
-    b.LoadFromStream("{\\rtf1 En\\par}");
-    b.PrintDocument();
-    b.LoadFromStream("{\\rtf1 To\\page Tre\\par}");
-    b.PrintDocument();
+    b.beginPrinting(u"Jobb");
+    b.loadFromStream("{\\rtf1 En\\par}");
+    b.printDocument();
+    b.loadFromStream("{\\rtf1 To\\page Tre\\par}");
+    b.printDocument();
     EXPECT_FALSE(std::filesystem::exists(dest));  // written when the job ends
-    b.EndPrinting();
+    b.endPrinting();
     EXPECT_EQ(pdfPages(dest), 3);
 
     // Two copies print the whole document twice, not page by page.
-    b.OverrideOptions().SetCopyCount(2);
-    b.PrintRTFStream("{\\rtf1 Forside\\page Bakside\\par}");
+    b.OverrideOptions().setCopyCount(2);
+    b.printRTFStream("{\\rtf1 Forside\\page Bakside\\par}");
     EXPECT_EQ(pdfPages(dest), 4);
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext mangler";
     auto pages = pdfPageTexts(dest);
@@ -187,13 +187,13 @@ TEST_F(PdfOutput, FailedJobLeavesTheOldFile) {
     auto dest = dir / "gammel.pdf";
     writeBytes(dest, "gammel");
     TRtfToPDF b;
-    b.OverrideOptions().SetPrinterDevice(std::u16string(PdfPrinterDevice));
+    b.OverrideOptions().setPrinterDevice(std::u16string(PdfPrinterDevice));
     b.OverrideOptions().FPrinterPath = dest.u16string();
     int pages = 0;
     b.FOnPagePostPaint = [&](TDrawingSurface&, const TRect&) {
         if (++pages == 2) throw std::runtime_error("skriverfeil");
     };
-    EXPECT_THROW(b.PrintRTFStream("{\\rtf1 En\\page To\\par}"), std::runtime_error);
+    EXPECT_THROW(b.printRTFStream("{\\rtf1 En\\page To\\par}"), std::runtime_error);
     EXPECT_FALSE(b.isPrinting());
     EXPECT_EQ(readBytes(dest), "gammel");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -203,8 +203,8 @@ TEST_F(PdfOutput, FailedJobLeavesTheOldFile) {
     EXPECT_EQ(readBytes(dest), "gammel");
     // The PDF device needs a destination.
     TRtfDocumentBuilder noPath;
-    noPath.OverrideOptions().SetPrinterDevice(u"microsoft print to pdf");
-    EXPECT_THROW(noPath.PrintRTFStream("{\\rtf1 x}"), std::runtime_error);
+    noPath.OverrideOptions().setPrinterDevice(u"microsoft print to pdf");
+    EXPECT_THROW(noPath.printRTFStream("{\\rtf1 x}"), std::runtime_error);
 }
 
 TEST_F(PdfOutput, ReportPrintsThroughATemporaryRtfFile) {
@@ -214,7 +214,7 @@ TEST_F(PdfOutput, ReportPrintsThroughATemporaryRtfFile) {
     setenv("TMPDIR", dir.path().c_str(), 1);
     TRtfReport r;
     buildPlan(r, 3);
-    r.PrintOptions().SetPrinterName(u"Mirvo testskriver som ikke finnes");
+    r.printOptions().setPrinterName(u"Mirvo testskriver som ikke finnes");
     try {
         r.Print();
         ADD_FAILURE() << "skrev ut på en skriver som ikke finnes";
@@ -246,14 +246,14 @@ public:
     PageImages() : TQtSurface(nullptr, 72, 72) {}
     std::vector<QImage> pages;
 
-    void BeginPage(const TSize& paper) override {
+    void beginPage(const TSize& paper) override {
         pages.emplace_back(paper.cx / 20, paper.cy / 20, QImage::Format_RGB32);
         pages.back().fill(Qt::white);
         FPainter.begin(&pages.back());
         setPainter(&FPainter);
         setMapMode();
     }
-    void EndPage() override {
+    void endPage() override {
         FPainter.end();
         setPainter(nullptr);
     }
@@ -279,10 +279,10 @@ TEST(ReportOnImages, HeaderRowAtTheTopOfEveryPageAndNothingBelowTheTextArea) {
     TRtfReport r;
     buildPlan(r, 120);
     reportStyles() = saved;
-    auto doc = TRtfDocumentParser::LoadRTFDocument(r.RtfText());
+    auto doc = TRtfDocumentParser::loadRTFDocument(r.rtfText());
     PageImages s;
     TPageFormatter f(s);
-    f.PrintDocument(*doc);
+    f.printDocument(*doc);
     ASSERT_GE(s.pages.size(), 2u);
     // Margins of 1417 twips: the text area starts at pixel 70.85 from the top and the left.
     const int x = 1417 / 20 + 40;

@@ -18,9 +18,9 @@ struct Printed {
     std::unique_ptr<TDocument> doc;
     FixedSurface s;
     explicit Printed(const std::string& body) {
-        doc = TRtfDocumentParser::LoadRTFDocument(Head + body + "}");
+        doc = TRtfDocumentParser::loadRTFDocument(Head + body + "}");
         TPageFormatter f(s);
-        f.PrintDocument(*doc);
+        f.printDocument(*doc);
     }
     TDrawingObject* object(int index = 0) {
         int n = 0;
@@ -63,9 +63,9 @@ TEST(Drawing, ArcQuarterFollowsTheFlips) {
 TEST(Drawing, BoundsNeedBothSizes) {
     Printed p("{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx2000\\dpy3000\\dpxsize500}");
     ASSERT_NE(p.object(), nullptr);
-    EXPECT_EQ(p.object()->GetWidth(), 0);
-    EXPECT_EQ(p.object()->GetHeight(), 0);
-    EXPECT_EQ(p.object()->GetRelPos(), (TPoint{0, 0}));
+    EXPECT_EQ(p.object()->getWidth(), 0);
+    EXPECT_EQ(p.object()->getHeight(), 0);
+    EXPECT_EQ(p.object()->getRelPos(), (TPoint{0, 0}));
 }
 
 TEST(Drawing, NestedGroupsDrawRelativeToEachGroup) {

@@ -28,7 +28,7 @@ protected:
         TRtfFieldParser f;
         f.fldinst = "{\\*\\fldinst " + inst + "}";
         f.fldrslt = "{\\fldrslt old}";
-        if (!c.ComputeFieldLL(reader, f, fmtnum)) {
+        if (!c.computeFieldLL(reader, f, fmtnum)) {
             EXPECT_EQ(f.fldrslt, "{\\fldrslt old}");
             return std::nullopt;
         }
@@ -255,11 +255,11 @@ TEST_F(FieldFiles, IncludeTextByKind) {
 TEST_F(FieldFiles, IncludedDocumentIsReadAndLoopsEnd) {
     write("del.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Inne\\par}");
     write("loop.rtf", "{\\rtf1\\ansi\\pard x{\\field{\\*\\fldinst INCLUDETEXT loop.rtf}{\\fldrslt }}\\par}");
-    auto doc = c.ReadRTFStream("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Ute "
+    auto doc = c.readRTFStream("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Ute "
                                "{\\field{\\*\\fldinst INCLUDETEXT del}{\\fldrslt gammel}}\\par}");
-    ASSERT_GE(doc->sectionList()[0]->IList.ItemCount(), 1);
-    auto loopDoc = c.ReadRTFStream("{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst INCLUDETEXT loop.rtf}{\\fldrslt }}\\par}");
-    int items = loopDoc->sectionList()[0]->IList.ItemCount();
+    ASSERT_GE(doc->sectionList()[0]->IList.itemCount(), 1);
+    auto loopDoc = c.readRTFStream("{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst INCLUDETEXT loop.rtf}{\\fldrslt }}\\par}");
+    int items = loopDoc->sectionList()[0]->IList.itemCount();
     EXPECT_GT(items, 0);
     EXPECT_LE(items, MaxFieldDepth + 2);
 }
@@ -288,14 +288,14 @@ TEST_F(FieldFiles, DefaultFormatsHoldOnlyForTheDocumentThatSetsThem) {
     write("med.rtf", "{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst PRIVATE $$SC FMTS \\\\# \"0.00\"}{\\fldrslt }}"
                      "{\\field{\\*\\fldinst COMPARE 1 = 1}{\\fldrslt x}}\\par}");
     write("uten.rtf", "{\\rtf1\\ansi\\pard {\\field{\\*\\fldinst COMPARE 1 = 1}{\\fldrslt x}}\\par}");
-    c.FlettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
+    c.flettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
     EXPECT_NE(readWholeFile(dir / "med_ut.rtf").find("{1,00}"), std::string::npos) << readWholeFile(dir / "med_ut.rtf");
     // The next document, by the same reader or another, starts without them.
-    c.FlettRTFFelt(dir / "uten.rtf", dir / "uten_ut.rtf", &data);
+    c.flettRTFFelt(dir / "uten.rtf", dir / "uten_ut.rtf", &data);
     EXPECT_NE(readWholeFile(dir / "uten_ut.rtf").find("{1}"), std::string::npos) << readWholeFile(dir / "uten_ut.rtf");
-    c.FlettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
+    c.flettRTFFelt(dir / "med.rtf", dir / "med_ut.rtf", &data);
     TKVFieldComputer other;
-    other.FlettRTFFelt(dir / "uten.rtf", dir / "annen_ut.rtf", &data);
+    other.flettRTFFelt(dir / "uten.rtf", dir / "annen_ut.rtf", &data);
     EXPECT_NE(readWholeFile(dir / "annen_ut.rtf").find("{1}"), std::string::npos) << readWholeFile(dir / "annen_ut.rtf");
 }
 
@@ -303,7 +303,7 @@ TEST_F(FieldFiles, MergeModeWritesACopyWithoutFields) {
     write("brev.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\info{\\title Brev}}\\paperw11906 \\pard Kj\\'e6re "
                       "{\\field{\\*\\fldinst MERGEFIELD navn}{\\fldrslt \\'abnavn\\'bb}}!\\par}");
     set("navn", "Ola");
-    auto title = c.FlettRTFFelt(dir / "brev.rtf", dir / "ut.rtf", &data);
+    auto title = c.flettRTFFelt(dir / "brev.rtf", dir / "ut.rtf", &data);
     EXPECT_EQ(title, u"Brev");
     std::string out = readWholeFile(dir / "ut.rtf");
     EXPECT_EQ(out.find("fldinst"), std::string::npos);
@@ -312,11 +312,11 @@ TEST_F(FieldFiles, MergeModeWritesACopyWithoutFields) {
     EXPECT_NE(out.find("\\paperw11906"), std::string::npos);
     EXPECT_EQ(c.FData, nullptr);
     // The copy reads as a document with the merged text.
-    auto doc = c.ReadRTFStream(out);
-    EXPECT_EQ(doc->sectionList()[0]->IList.ItemCount(), 1);
+    auto doc = c.readRTFStream(out);
+    EXPECT_EQ(doc->sectionList()[0]->IList.itemCount(), 1);
 
     write("props.rtf", "{\\rtf1{\\*\\userprops x}\\pard a\\par}");
-    EXPECT_THROW(c.FlettRTFFelt(dir / "props.rtf", dir / "p.rtf", &data), EFieldNotSupported);
+    EXPECT_THROW(c.flettRTFFelt(dir / "props.rtf", dir / "p.rtf", &data), EFieldNotSupported);
     EXPECT_FALSE(std::filesystem::exists(dir / "p.rtf"));
 }
 
@@ -331,7 +331,7 @@ TEST_F(Fields, MalformedFieldsDoNotCrash) {
     eval("QUOTE 99999999999999999999 -5 256");
     eval("\\\\");
     eval("\"");
-    auto doc = c.ReadRTFStream("{\\rtf1 " + deep + " tail}");
+    auto doc = c.readRTFStream("{\\rtf1 " + deep + " tail}");
     SUCCEED();
 }
 

@@ -34,41 +34,41 @@ public:
     int pages = 0;
     int pageOpen = 0;
 
-    void BeginPage(const TSize&) override {
+    void beginPage(const TSize&) override {
         ++pages;
         ++pageOpen;
     }
-    void EndPage() override { --pageOpen; }
-    TTextMetrics GetTextMetrics() override {
+    void endPage() override { --pageOpen; }
+    TTextMetrics getTextMetrics() override {
         int h = FCharStatus.FHeight;
         return {h * 3 / 4, h / 4, 0, h * 13 / 20, h / 6, h / 3};
     }
-    int TextLength(std::u16string_view text) override {
+    int textLength(std::u16string_view text) override {
         if (FCharStatus.has(mirvo::rtf::attr::hidden)) return 0;
         return static_cast<int>(text.size()) * (FCharStatus.FHeight / 2 + FCharStatus.FExpand);
     }
-    void TextOut(int x, int y, std::u16string_view text) override {
+    void textOut(int x, int y, std::u16string_view text) override {
         texts.push_back({pages, x, y, mirvo::text::toUtf8(text), FCharStatus, FColor});
         ops.push_back("text");
     }
-    void FillRect(const TRect& r, TColor) override {
+    void fillRect(const TRect& r, TColor) override {
         fills.push_back(r);
         ops.push_back("fill");
     }
-    void Pen(int, TColor, TLineStyle) override {}
+    void pen(int, TColor, TLineStyle) override {}
     void Line(TPoint a, TPoint b) override {
         lines.push_back({a, b});
         ops.push_back("line");
     }
-    void Rectangle(const TRect& r) override { rects.push_back(r); }
-    void Ellipse(const TRect& r) override { ellipses.push_back(r); }
-    void Polyline(const std::vector<TPoint>& p) override { polylines.push_back(p); }
+    void rectangle(const TRect& r) override { rects.push_back(r); }
+    void ellipse(const TRect& r) override { ellipses.push_back(r); }
+    void polyline(const std::vector<TPoint>& p) override { polylines.push_back(p); }
     void Arc(const TRect& box, double, double) override { arcs.push_back(box); }
-    void SetClip(const TRect* r) override {
+    void setClip(const TRect* r) override {
         if (r) clips.push_back(*r);
         ops.push_back(r ? "clip" : "unclip");
     }
-    void DrawPicture(const TPrintablePicture&, const TRect& r) override { rects.push_back(r); }
+    void drawPicture(const TPrintablePicture&, const TRect& r) override { rects.push_back(r); }
 
     // Texts drawn on one page, in drawing order.
     std::vector<TextCall> onPage(int page) const {

@@ -19,11 +19,11 @@ struct Doc {
     Doc() {
         doc.papersize = {3000, 1400};
         doc.marg = {100, 100, 100, 100};
-        sec = &doc.NewSection();
+        sec = &doc.newSection();
     }
     TAttributedText& para(const std::string& text, TTextSection* in = nullptr) {
         auto p = std::make_unique<TAttributedText>();
-        p->TextOut(text);
+        p->textOut(text);
         auto& ref = *p;
         (in ? in : sec)->IList.Add(std::move(p));
         return ref;
@@ -35,7 +35,7 @@ struct Doc {
         return para(t);
     }
     TTextSection& section(int breakKind) {
-        sec = &doc.NewSection();
+        sec = &doc.newSection();
         sec->Break = breakKind;
         return *sec;
     }
@@ -52,7 +52,7 @@ TEST(PageFormatter, FillsPagesFromTheTextAreaTop) {
     d.lines("a", 7);
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     EXPECT_EQ(s.pages, 2);
     EXPECT_EQ(s.pageOpen, 0);
     EXPECT_EQ(textsOn(s, 1), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}));
@@ -68,7 +68,7 @@ TEST(PageFormatter, WidowControlMovesATwoLineParagraph) {
         d.lines("b", 2).FWidCtrl = widow;
         FixedSurface s;
         TPageFormatter f(s);
-        f.PrintDocument(d.doc);
+        f.printDocument(d.doc);
         if (widow) {
             EXPECT_EQ(textsOn(s, 2), (std::vector<std::string>{"b1", "b2"}));
         }
@@ -82,7 +82,7 @@ TEST(PageFormatter, WidowControlKeepsTheLastTwoLinesTogether) {
     d.lines("b", 4).FWidCtrl = true;  // b1..b3 fit; b4 alone would be a widow
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     EXPECT_EQ(textsOn(s, 1), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
     EXPECT_EQ(textsOn(s, 2), (std::vector<std::string>{"b3", "b4"}));
 }
@@ -97,8 +97,8 @@ std::unique_ptr<TTableParagraph> table(const std::vector<std::string>& rows, boo
     for (size_t i = 0; i < rows.size(); ++i) {
         auto r = std::make_unique<TTableRow>();
         auto p = std::make_unique<TAttributedText>();
-        p->TextOut(rows[i]);
-        r->AddText(std::move(p));
+        p->textOut(rows[i]);
+        r->addText(std::move(p));
         r->addDef(i == 0 ? &hd : &body);
         t->add(std::move(r));
     }
@@ -112,7 +112,7 @@ TEST(PageFormatter, KeepWithNextJoinsTheTablesFirstTwoRows) {
     d.sec->IList.Add(table({"r1", "r2", "r3"}, false));
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     EXPECT_EQ(textsOn(s, 1), (std::vector<std::string>{"a1", "a2", "a3"}));
     EXPECT_EQ(textsOn(s, 2), (std::vector<std::string>{"k1", "r1", "r2", "r3"}));
 }
@@ -122,7 +122,7 @@ TEST(PageFormatter, HeaderRowIsRepeatedOnTheNextPage) {
     d.sec->IList.Add(table({"hd", "r1", "r2", "r3", "r4", "r5"}, true));
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     EXPECT_EQ(textsOn(s, 1), (std::vector<std::string>{"hd", "r1", "r2", "r3", "r4"}));
     EXPECT_EQ(textsOn(s, 2), (std::vector<std::string>{"hd", "r5"}));
 }
@@ -130,10 +130,10 @@ TEST(PageFormatter, HeaderRowIsRepeatedOnTheNextPage) {
 std::unique_ptr<TTextSequence> pageNumberText(const char* before) {
     auto seq = std::make_unique<TTextSequence>();
     auto p = std::make_unique<TAttributedText>();
-    p->TextOut(before);
-    p->AddGraphic(std::make_unique<TPageNumber>());
-    p->TextOut("/");
-    p->AddGraphic(std::make_unique<TNumPages>());
+    p->textOut(before);
+    p->addGraphic(std::make_unique<TPageNumber>());
+    p->textOut("/");
+    p->addGraphic(std::make_unique<TNumPages>());
     seq->Add(std::move(p));
     return seq;
 }
@@ -156,7 +156,7 @@ TEST(PageFormatter, FooterOnlyOnPagesWithContentAndPageCount) {
     p.PageBreak();  // the second page receives nothing
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     EXPECT_EQ(s.pages, 2);
     EXPECT_EQ(joinedPerPage(s, 2), (std::vector<std::string>{"aF1/2", ""}));
     // The footer stands on the page bottom: 1400 - 240 + ascent 180.
@@ -168,15 +168,15 @@ TEST(PageFormatter, OddPageSectionInsertsABlankPage) {
     d.sec->hdrftr[hf_header] = pageNumberText("H");
     auto& p = d.para("a");
     p.PageBreak();
-    p.TextOut("b");
+    p.textOut("b");
     p.PageBreak();
-    p.TextOut("c");
+    p.textOut("c");
     TTextSection& odd = d.section(4);
     odd.marg = d.doc.marg;
     d.para("d");
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     EXPECT_EQ(s.pages, 5);
     EXPECT_EQ(textsOn(s, 4), (std::vector<std::string>{"H", "4", "/", "5"}));  // header only
     EXPECT_EQ(textsOn(s, 5).back(), "d");
@@ -197,7 +197,7 @@ TEST(PageFormatter, PageNumbersRestartInASection) {
     FixedSurface s;
     TPageFormatter f(s);
     f.OnPageNumber = [](int n) { return u"p" + std::u16string(1, char16_t(u'0' + n)); };
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     ASSERT_EQ(s.pages, 3);
     std::string third;
     for (const auto& t : s.onPage(3)) third += t.text;
@@ -213,7 +213,7 @@ TEST(PageFormatter, ColumnsAndPageRelativeObjects) {
     d.para(t);
     FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(d.doc);
+    f.printDocument(d.doc);
     ASSERT_EQ(s.pages, 1);
     auto page = s.onPage(1);
     ASSERT_EQ(page.size(), 7u);
@@ -231,13 +231,13 @@ TEST(PageFormatter, ColumnsAndPageRelativeObjects) {
     pos.vert = TVertReference::vaMargin;
     auto frame = std::make_unique<TTextFrame>(pos);
     auto inner = std::make_unique<TAttributedText>();
-    inner->TextOut("in");
+    inner->textOut("in");
     frame->Innhald.Add(std::move(inner));
     fr.sec->IList.Add(std::move(frame));
     fr.para("out");
     FixedSurface s2;
     TPageFormatter f2(s2);
-    f2.PrintDocument(fr.doc);
+    f2.printDocument(fr.doc);
     ASSERT_EQ(s2.texts.size(), 2u);
     EXPECT_EQ(s2.texts[0].text, "out");
     EXPECT_EQ(s2.texts[0].y, 100 + 500 + 180);
@@ -254,7 +254,7 @@ namespace {
 // A paragraph that counts its layouts.
 struct CountedPara : TAttributedText {
     int* formats;
-    explicit CountedPara(int* counter) : formats(counter) { TextOut("a"); }
+    explicit CountedPara(int* counter) : formats(counter) { textOut("a"); }
     void Format(TDrawingSurface& papir, int minheight) override {
         ++*formats;
         TAttributedText::Format(papir, minheight);
@@ -272,7 +272,7 @@ TEST(PageFormatter, ADocumentIsLaidOutTwiceOnlyToShowItsPageCount) {
         d.sec->IList.Add(std::make_unique<CountedPara>(&formats));
         FixedSurface s;
         TPageFormatter f(s);
-        f.PrintDocument(d.doc);
+        f.printDocument(d.doc);
         EXPECT_EQ(formats, count ? 2 : 1) << count;
         EXPECT_EQ(s.pages, 1);
         EXPECT_EQ(f.numPages(), 1);

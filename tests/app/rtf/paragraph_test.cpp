@@ -14,7 +14,7 @@ struct Laid {
     FixedSurface s;
     TAttributedText p;
     void layout(int width) {
-        p.SetWidth(width);
+        p.setWidth(width);
         p.Format(s, 0);
         p.Draw(s, {0, 0});
     }
@@ -24,7 +24,7 @@ struct Laid {
 
 TEST(ParagraphLayout, BreaksAfterTheSpaceWhichStaysOnTheFirstLine) {
     Laid l;
-    l.p.TextOut("a b");
+    l.p.textOut("a b");
     l.layout(300);  // "a" fits, "a b" does not
     auto lines = l.lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -37,7 +37,7 @@ TEST(ParagraphLayout, BreaksAfterTheSpaceWhichStaysOnTheFirstLine) {
     EXPECT_EQ(l.text(1), "b");
     EXPECT_EQ(l.s.texts[1].x, 0);
     EXPECT_EQ(l.s.texts[1].y, 240 + 180);
-    EXPECT_EQ(l.p.GetHeight(), 480);
+    EXPECT_EQ(l.p.getHeight(), 480);
 }
 
 TEST(ParagraphLayout, SplitsAWordWiderThanTheLineWithHyphens) {
@@ -49,7 +49,7 @@ TEST(ParagraphLayout, SplitsAWordWiderThanTheLineWithHyphens) {
     for (const Case& c : {Case{500, {"abc", "-", "def", "-", "gh"}},
                           Case{100, {"a", "-", "b", "-", "c"}}}) {
         Laid l;
-        l.p.TextOut(c.width == 500 ? "abcdefgh" : "abc");
+        l.p.textOut(c.width == 500 ? "abcdefgh" : "abc");
         l.layout(c.width);
         std::vector<std::string> drawn;
         for (const auto& t : l.s.texts) drawn.push_back(t.text);
@@ -67,18 +67,18 @@ TEST(ParagraphLayout, LineSpacingExactOrAtLeast) {
         Laid l;
         l.p.FStartStatus.FHeight = c.fontHeight;
         l.p.LineSpace = c.lineSpace;
-        l.p.TextOut("aa aa aa aa");
+        l.p.textOut("aa aa aa aa");
         l.layout(800);
         auto lines = l.lines();
         ASSERT_GE(lines.size(), 2u);
-        for (TTextLine* line : lines) EXPECT_EQ(line->GetHeight(), c.lineHeight) << c.lineSpace << " " << c.fontHeight;
+        for (TTextLine* line : lines) EXPECT_EQ(line->getHeight(), c.lineHeight) << c.lineSpace << " " << c.fontHeight;
     }
 }
 
 TEST(ParagraphLayout, JustifiedParagraphWidensAllButTheLastLine) {
     Laid l;
     l.p.FAlign = TTextAlign::taJustify;
-    l.p.TextOut("aa bb cc dd");
+    l.p.textOut("aa bb cc dd");
     // "aa bb cc" is 960 wide; 40 twips are shared over its two spaces.
     l.layout(1000);
     ASSERT_EQ(l.s.texts.size(), 4u);
@@ -102,7 +102,7 @@ TEST(ParagraphLayout, AlignmentAndIndents) {
         l.p.FAlign = c.align;
         l.p.Borders.FIndent = {c.li, c.ri};
         l.p.FFirstLineIndent = c.fi;
-        l.p.TextOut("abc");
+        l.p.textOut("abc");
         l.layout(2000);
         ASSERT_EQ(l.s.texts.size(), 1u);
         EXPECT_EQ(l.s.texts[0].x, c.x);
@@ -118,9 +118,9 @@ TEST(ParagraphLayout, TabStops) {
                           Case{TTextAlign::taCentered, 4820}}) {
         Laid l;
         l.p.FTabs.add({5000, c.align, TTabLeader::tlNone});
-        l.p.TextOut("a");
-        l.p.Tabulator();
-        l.p.TextOut("123");
+        l.p.textOut("a");
+        l.p.tabulator();
+        l.p.textOut("123");
         l.layout(9000);
         ASSERT_EQ(l.s.texts.size(), 2u);
         EXPECT_EQ(l.text(1), "123");
@@ -129,11 +129,11 @@ TEST(ParagraphLayout, TabStops) {
     // Without stops the default distance applies.
     Laid l;
     l.p.FTabs.FDefaultTab = 720;
-    l.p.TextOut("a");
-    l.p.Tabulator();
-    l.p.TextOut("b");
-    l.p.Tabulator();
-    l.p.TextOut("c");
+    l.p.textOut("a");
+    l.p.tabulator();
+    l.p.textOut("b");
+    l.p.tabulator();
+    l.p.textOut("c");
     l.layout(9000);
     ASSERT_EQ(l.s.texts.size(), 3u);
     EXPECT_EQ(l.s.texts[1].x, 720);
@@ -142,12 +142,12 @@ TEST(ParagraphLayout, TabStops) {
 
 TEST(ParagraphLayout, FormatCommandsChangeMeasuringAndAreNotText) {
     Laid l;
-    l.p.TextOut("ab");
-    l.p.ChangeFontHeight(480);
-    l.p.SetAttribute(mirvo::rtf::attr::bold, true);
-    l.p.TextOut("cd");
-    l.p.SetAttribute(mirvo::rtf::attr::bold, false);
-    l.p.TextOut("e");
+    l.p.textOut("ab");
+    l.p.changeFontHeight(480);
+    l.p.setAttribute(mirvo::rtf::attr::bold, true);
+    l.p.textOut("cd");
+    l.p.setAttribute(mirvo::rtf::attr::bold, false);
+    l.p.textOut("e");
     l.layout(9000);
     ASSERT_EQ(l.s.texts.size(), 3u);
     EXPECT_EQ(l.s.texts[1].x, 240);
@@ -155,32 +155,32 @@ TEST(ParagraphLayout, FormatCommandsChangeMeasuringAndAreNotText) {
     EXPECT_EQ(l.s.texts[2].x, 240 + 480);
     EXPECT_FALSE(l.s.texts[2].state.has(mirvo::rtf::attr::bold));
     // The tallest font decides the line: ascent 360, descent 120.
-    EXPECT_EQ(l.lines()[0]->GetHeight(), 480);
+    EXPECT_EQ(l.lines()[0]->getHeight(), 480);
     EXPECT_EQ(l.s.texts[0].y, 360);
 }
 
 TEST(ParagraphLayout, HyphensBreakAndSpecialCharacters) {
     Laid l;
-    l.p.TextOut("ab-cd");
+    l.p.textOut("ab-cd");
     l.layout(500);  // "ab-" fits, the whole word does not
     ASSERT_EQ(l.lines().size(), 2u);
     EXPECT_EQ(l.text(0), "ab-");
 
     Laid soft;
-    soft.p.TextOut("abc");
-    soft.p.OptionalHyphen();
-    soft.p.TextOut("def");
+    soft.p.textOut("abc");
+    soft.p.optionalHyphen();
+    soft.p.textOut("def");
     soft.layout(600);
     std::vector<std::string> drawn;
     for (const auto& t : soft.s.texts) drawn.push_back(t.text);
     EXPECT_EQ(drawn, (std::vector<std::string>{"abc", "-", "def"}));
 
     Laid nb;
-    nb.p.TextOut("a");
-    nb.p.NonBreakingSpace();
-    nb.p.TextOut("b");
-    nb.p.NonBreakingHyphen();
-    nb.p.TextOut("c");
+    nb.p.textOut("a");
+    nb.p.nonBreakingSpace();
+    nb.p.textOut("b");
+    nb.p.nonBreakingHyphen();
+    nb.p.textOut("c");
     nb.layout(400);  // no break opportunity: the word is split instead
     EXPECT_EQ(nb.text(0), "a ");
 }
@@ -190,16 +190,16 @@ TEST(ParagraphLayout, BordersSpacingAndPageBreaks) {
     l.p.FSpaceBefore = 100;
     l.p.FSpaceAfter = 50;
     l.p.Borders.modify(biBox, [](TBorderSide& s) { s.LineWidth = 20; });
-    l.p.TextOut("a");
+    l.p.textOut("a");
     l.layout(1000);
     // top border 20 + space before 100 + line 240 + bottom border 20 + space after 50
-    EXPECT_EQ(l.p.GetHeight(), 430);
-    EXPECT_EQ(l.p.ItemCount(), 5);
+    EXPECT_EQ(l.p.getHeight(), 430);
+    EXPECT_EQ(l.p.itemCount(), 5);
 
     Laid pb;
-    pb.p.TextOut("a");
+    pb.p.textOut("a");
     pb.p.PageBreak();
-    pb.p.TextOut("b");
+    pb.p.textOut("b");
     pb.layout(1000);
     auto lines = pb.lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -207,21 +207,21 @@ TEST(ParagraphLayout, BordersSpacingAndPageBreaks) {
     EXPECT_TRUE(lines[1]->PageBreak);
 
     Laid trailing;
-    trailing.p.TextOut("a");
+    trailing.p.textOut("a");
     trailing.p.PageBreak();
     trailing.layout(1000);
     ASSERT_EQ(trailing.lines().size(), 2u);
     EXPECT_TRUE(trailing.lines()[1]->PageBreak);
-    EXPECT_EQ(trailing.lines()[1]->GetHeight(), 0);
+    EXPECT_EQ(trailing.lines()[1]->getHeight(), 0);
 
     Laid empty;
     empty.layout(1000);
-    EXPECT_EQ(empty.p.GetHeight(), 240);
+    EXPECT_EQ(empty.p.getHeight(), 240);
 }
 
 TEST(ParagraphLayout, ControlBytesInTextAreDropped) {
     TAttributedText p;
-    p.TextOut(std::string_view("a\x05\x06\x09z", 5));
+    p.textOut(std::string_view("a\x05\x06\x09z", 5));
     EXPECT_EQ(p.Buff, "az");
 }
 

@@ -20,33 +20,33 @@ namespace {
 TEST(PrintOptions, DeviceModesApplyFromTheirPageOn) {
     TPrintOptions o;
     EXPECT_EQ(o.getPaperSource(1), 0);
-    o.SetPaperSource(3, 7);
-    o.SetOrientation(1, 2);
-    o.SetPaperSource(1, 4);
+    o.setPaperSource(3, 7);
+    o.setOrientation(1, 2);
+    o.setPaperSource(1, 4);
     EXPECT_EQ(o.getPaperSource(1), 4);
     EXPECT_EQ(o.getPaperSource(2), 4);
     EXPECT_EQ(o.getPaperSource(9), 7);
     EXPECT_EQ(o.getOrientation(2), 2);
     EXPECT_EQ(o.getOrientation(5), 0);  // page 3's record was made before page 1's
-    EXPECT_THROW(o.SetPaperSource(0, 1), std::invalid_argument);
+    EXPECT_THROW(o.setPaperSource(0, 1), std::invalid_argument);
     ASSERT_EQ(o.FDeviceModes.items().size(), 2u);
     EXPECT_EQ(o.FDeviceModes.items()[0].FPagenr, 1);
 }
 
 TEST(PrintOptions, MissingPrinters) {
     TPrintOptions o;
-    o.SetPrinterName(u"Ingen slik skriver");
+    o.setPrinterName(u"Ingen slik skriver");
     try {
-        o.GetPrinterName();
+        o.getPrinterName();
         FAIL();
     } catch (const EPrinterNotFound& e) {
         EXPECT_STREQ(e.what(), "Printer \"Ingen slik skriver\" not found");
     }
     if (defaultPrinterName().empty()) {
         TPrintOptions none;
-        EXPECT_THROW(none.GetPrinterName(), EPrinterNotFound);
+        EXPECT_THROW(none.getPrinterName(), EPrinterNotFound);
     }
-    EXPECT_EQ(EnumPaperBins(u"Ingen slik skriver").front(), u"Standard=0");
+    EXPECT_EQ(enumPaperBins(u"Ingen slik skriver").front(), u"Standard=0");
 }
 
 class Setup : public ::testing::Test {
@@ -72,15 +72,15 @@ TEST_F(Setup, SettingsKeptPerJobKindAndPrinter) {
         TPrintJobOptions& o = setup.addJobKind(2, u"Nedbetalingsplan");
         EXPECT_TRUE(setup.jobKindExists(2));
         EXPECT_EQ(setup.getPrintOptions(5), nullptr);
-        o.SetPrinterName(u"Skriver A");
-        o.SetCopyCount(2);
+        o.setPrinterName(u"Skriver A");
+        o.setCopyCount(2);
         o.FWaterMark = u"x";
         o.FScale = 0.5;
-        o.SetPaperSource(2, 260);
-        o.SetOrientation(2, 2);
+        o.setPaperSource(2, 260);
+        o.setOrientation(2, 2);
         setup.Save();
         setup.selectPrinter(2, u"Skriver B");
-        setup.getPrintOptions(2)->SetCopyCount(5);
+        setup.getPrintOptions(2)->setCopyCount(5);
         setup.Save();
     }
     std::string user = file("Mirvo_user.ini");
@@ -110,7 +110,7 @@ TEST_F(Setup, SettingsKeptPerJobKindAndPrinter) {
 }
 
 TEST(MediaFormatter, WatermarkCornerMarksAndTimeStamp) {
-    auto doc = TRtfDocumentParser::LoadRTFDocument(
+    auto doc = TRtfDocumentParser::loadRTFDocument(
         "{\\rtf1\\paperw6000\\paperh8000\\margl500\\margr500\\margt500\\margb500 \\pard Tekst\\page Mer\\par}");
     TPrintOptions o;
     o.FWaterMark = u"ja";
@@ -119,7 +119,7 @@ TEST(MediaFormatter, WatermarkCornerMarksAndTimeStamp) {
     test::FixedSurface s;
     TMediaFormatter f(s, &o);
     f.Now = [] { return 45356 + (14 * 3600 + 7 * 60 + 9) / 86400.0; };
-    f.PrintDocument(*doc);
+    f.printDocument(*doc);
     ASSERT_EQ(s.pages, 2);
     for (int page = 1; page <= 2; ++page) {
         auto texts = s.onPage(page);
@@ -151,7 +151,7 @@ TEST(PagedOutput, SeveralLogicalPagesOnOneSheet) {
     mirvo::test::ensureQtApp<QGuiApplication>();
     auto dir = std::filesystem::temp_directory_path() / ("mirvo_sheets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    auto doc = TRtfDocumentParser::LoadRTFDocument(
+    auto doc = TRtfDocumentParser::loadRTFDocument(
         "{\\rtf1\\paperw11906\\paperh8000\\margl500\\margr500\\margt500\\margb500 \\pard a\\page b\\page c\\par}");
     TPrintOptions o;
     o.FPaperWidth = 2100;
@@ -160,7 +160,7 @@ TEST(PagedOutput, SeveralLogicalPagesOnOneSheet) {
         auto file = dir / (optimise ? "opt.pdf" : "plain.pdf");
         {
             QPdfWriter w(QString::fromStdString(file.string()));
-            PrintDocument(*doc, w, 1, &o, optimise);
+            printDocument(*doc, w, 1, &o, optimise);
         }
         EXPECT_EQ(pdfPages(file), optimise ? 2 : 3);
     }

@@ -18,20 +18,20 @@ TEST(QtSurface, MetricsComeFromTheFontInTwips) {
     TQtSurface s(nullptr, 1440, 1440);
     s.FCharStatus.FName = u"Liberation Sans";
     s.FCharStatus.FHeight = 240;
-    TTextMetrics m = s.GetTextMetrics();
+    TTextMetrics m = s.getTextMetrics();
     // Liberation Sans: ascent about 0.905 em, descent about 0.212 em.
     EXPECT_NEAR(m.Ascent, 217, 6);
     EXPECT_NEAR(m.Descent, 51, 6);
-    EXPECT_LT(s.TextLength(u"ii"), s.TextLength(u"WW"));
-    int normal = s.TextLength(u"abc");
+    EXPECT_LT(s.textLength(u"ii"), s.textLength(u"WW"));
+    int normal = s.textLength(u"abc");
     s.FCharStatus.FExpand = 20;
-    EXPECT_NEAR(s.TextLength(u"abc"), normal + 60, 2);
+    EXPECT_NEAR(s.textLength(u"abc"), normal + 60, 2);
     s.FCharStatus.FAttributes = mirvo::rtf::attr::hidden;
-    EXPECT_EQ(s.TextLength(u"abc"), 0);
+    EXPECT_EQ(s.textLength(u"abc"), 0);
     // Twice the height, twice the width.
     s.FCharStatus = {};
     s.FCharStatus.FHeight = 480;
-    EXPECT_NEAR(s.TextLength(u"abc"), 2 * normal, 2);
+    EXPECT_NEAR(s.textLength(u"abc"), 2 * normal, 2);
 }
 
 TEST(QtSurface, BlackTextOnDarkBackgroundTurnsWhite) {
@@ -53,10 +53,10 @@ TEST(QtSurface, DrawsALaidOutPageInTwips) {
     doc.marg = {500, 500, 500, 500};
     auto p = std::make_unique<TAttributedText>();
     p->FStartStatus.FHeight = 480;
-    p->TextOut("HHHH");
-    doc.NewSection().IList.Add(std::move(p));
+    p->textOut("HHHH");
+    doc.newSection().IList.Add(std::move(p));
     TPageFormatter f(s);
-    f.PrintDocument(doc);
+    f.printDocument(doc);
     painter.end();
     // Ink inside the text area near its top left, none in the margin.
     auto inkIn = [&](int x0, int y0, int x1, int y1) {

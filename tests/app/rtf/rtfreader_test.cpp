@@ -10,7 +10,7 @@
 namespace mirvo::rtf {
 namespace {
 
-std::unique_ptr<TDocument> load(const std::string& rtf) { return TRtfDocumentParser::LoadRTFDocument(rtf); }
+std::unique_ptr<TDocument> load(const std::string& rtf) { return TRtfDocumentParser::loadRTFDocument(rtf); }
 
 TTextSequence& body(TDocument& d, size_t section = 0) { return d.sectionList().at(section)->IList; }
 
@@ -37,7 +37,7 @@ TAttributedText& para(TDocument& d, int index, size_t section = 0) {
 std::vector<std::string> texts(TDocument& d, size_t section = 0) {
     std::vector<std::string> out;
     auto& b = body(d, section);
-    for (int i = 0; i < b.ItemCount(); ++i)
+    for (int i = 0; i < b.itemCount(); ++i)
         if (auto* p = dynamic_cast<TAttributedText*>(b.At(i))) out.push_back(textOf(*p));
         else out.push_back("<item>");
     return out;
@@ -82,7 +82,7 @@ TEST(RtfReader, ParagraphsFontsAndSpecialCharacters) {
     // The default font applies from the start; "fs20" is 10 pt.
     EXPECT_EQ(first.FStartStatus.FName, u"Arial");
     test::FixedSurface s;
-    first.SetWidth(5000);
+    first.setWidth(5000);
     first.Format(s, 0);
     first.Draw(s, {0, 0});
     ASSERT_EQ(s.texts.size(), 1u);
@@ -98,7 +98,7 @@ TEST(RtfReader, GroupsRestoreTheCharacterState) {
     auto d = load("{\\rtf1 {\\b\\fs40 big}small\\par}");
     test::FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(*d);
+    f.printDocument(*d);
     ASSERT_EQ(s.texts.size(), 2u);
     EXPECT_EQ(s.texts[0].text, "big");
     EXPECT_TRUE(s.texts[0].state.has(mirvo::rtf::attr::bold));
@@ -201,15 +201,15 @@ TEST(RtfReader, Tables) {
                   "\\pard\\intbl A\\cell B\\cell\\row"
                   "\\trowd\\trgaph70\\trleft-70\\cellx2000\\clvmrg\\cellx4000\\pard\\intbl C\\cell\\cell\\row"
                   "\\pard after\\par}");
-    ASSERT_EQ(body(*d).ItemCount(), 2);
+    ASSERT_EQ(body(*d).itemCount(), 2);
     auto* t = dynamic_cast<TTableParagraph*>(body(*d).At(0));
     ASSERT_TRUE(t);
-    ASSERT_EQ(t->ItemCount(), 2);
+    ASSERT_EQ(t->itemCount(), 2);
     const TTableRow& r0 = *t->FRows[0];
     const TRowDef& d0 = r0.def();
     EXPECT_EQ(d0.WantHeight, -500);
     EXPECT_TRUE(d0.IsHeader);
-    EXPECT_EQ(d0.GetCellGaphL(), 70);
+    EXPECT_EQ(d0.getCellGaphL(), 70);
     EXPECT_EQ(d0.FBorders.side(biTop).LineWidth, 10);
     EXPECT_EQ(d0.FBorders.side(biBottom).LineWidth, 10);
     EXPECT_EQ(d0.FBorders.side(biLeft).LineWidth, 0);
@@ -251,10 +251,10 @@ TEST(RtfReader, SectionsHeadersAndFields) {
 }
 
 TEST(RtfReader, MetaOnlyStopsAtTheFirstText) {
-    auto d = TRtfDocumentParser::LoadRTFDocument("{\\rtf1{\\info{\\title T}}\\margl500 body\\par}", true);
+    auto d = TRtfDocumentParser::loadRTFDocument("{\\rtf1{\\info{\\title T}}\\margl500 body\\par}", true);
     EXPECT_EQ(d->info.title, u"T");
     EXPECT_EQ(d->marg.left, 500);
-    EXPECT_EQ(body(*d).ItemCount(), 0);
+    EXPECT_EQ(body(*d).itemCount(), 0);
 }
 
 TEST(RtfReader, UserPropertiesAreRejected) {
@@ -275,11 +275,11 @@ TEST(RtfReader, PicturesAndFrames) {
     auto& pic = dynamic_cast<TPrintablePicture&>(*p.FGraphicList.at(0));
     EXPECT_EQ(pic.fgraphic, (std::vector<unsigned char>{0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a}));
     EXPECT_EQ(pic.displaySize(), (TSize{200, 100}));
-    ASSERT_EQ(body(*d).ItemCount(), 3);
+    ASSERT_EQ(body(*d).itemCount(), 3);
     auto* frame = dynamic_cast<TTextFrame*>(body(*d).At(1));
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->Innhald.ItemCount(), 2);
-    EXPECT_EQ(frame->GetRelPos(), (TPoint{100, 200}));
+    EXPECT_EQ(frame->Innhald.itemCount(), 2);
+    EXPECT_EQ(frame->getRelPos(), (TPoint{100, 200}));
     EXPECT_EQ(texts(*d)[2], "n");
 }
 
@@ -290,7 +290,7 @@ TEST(RtfReader, EndToEndOnPages) {
     auto d = load(rtf);
     test::FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(*d);
+    f.printDocument(*d);
     EXPECT_EQ(s.pages, 2);
     EXPECT_EQ(s.onPage(2).size(), 2u);
 }
@@ -305,7 +305,7 @@ void survives(const std::string& rtf) {
     }
     test::FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(*d);
+    f.printDocument(*d);
 }
 
 TEST(RtfReader, MalformedInputDoesNotCrash) {

@@ -36,11 +36,11 @@ protected:
 };
 
 TEST_F(Report, EmptyReport) {
-    EXPECT_EQ(r.RtfText(),
+    EXPECT_EQ(r.rtfText(),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl}{\\colortbl;}"
               "\\paperw11906\\paperh16838\\margl1417\\margr1417\\margt1417\\margb1417\\deftab708\r\n"
               "\\pard\\par }");
-    EXPECT_NO_THROW(TRtfDocumentParser::LoadRTFDocument(r.RtfText()));
+    EXPECT_NO_THROW(TRtfDocumentParser::loadRTFDocument(r.rtfText()));
 }
 
 TEST_F(Report, DefaultRowsShareOneFontAndTwoColours) {
@@ -55,7 +55,7 @@ TEST_F(Report, DefaultRowsShareOneFontAndTwoColours) {
         b.Alignment = TAlignment::taRightJustify;
         b.VertAlignment = TVertAlignment::vaBottom;
     }
-    std::string rtf = oneLine(r.RtfText());
+    std::string rtf = oneLine(r.rtfText());
     EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fnil\\fcharset1 Arial;}}"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red250\\green250\\blue250;}"), std::string::npos);
     EXPECT_NE(rtf.find("{\\trowd\\trgaph70\\trleft-70\\clvertalt\\clcbpat2\\cellx1440\\clvertalb\\clcbpat2\\cellx2880"
@@ -68,18 +68,18 @@ TEST_F(Report, RowBordersGoToTheCellsThatDoNotOverride) {
     TReportRow& row = r.addAndGetRow();
     row.Borders = brdTop | brdLeft | brdRight | brdBtm;
     for (int i = 0; i < 3; ++i) row.addAndGetCell().Width = 1;
-    r.RtfText();
+    r.rtfText();
     EXPECT_EQ(row.getCells(0).Borders(), brdTop | brdLeft | brdBtm);
     EXPECT_EQ(row.getCells(1).Borders(), brdTop | brdBtm);
     EXPECT_EQ(row.getCells(2).Borders(), brdTop | brdBtm | brdRight);
-    EXPECT_FALSE(row.getCells(0).OverrideRowBorders());
+    EXPECT_FALSE(row.getCells(0).overrideRowBorders());
 
     TReportRow& own = r.addAndGetRow();
     own.Borders = brdTop;
     own.addAndGetCell().setBorders(brdLeft);
-    own.AddCell();
+    own.addCell();
     own.setStyle(TRowStyle::rsSum);
-    r.RtfText();
+    r.rtfText();
     EXPECT_EQ(own.getCells(0).Borders(), brdLeft);
     EXPECT_EQ(own.getCells(1).Borders(), brdTop);  // the last of two: without left
 }
@@ -100,7 +100,7 @@ TEST_F(Report, RowAndCellSettings) {
     r.AddRow();
     r.PaperWidth = 29.7;
     r.PaperHeight = 21.001;
-    std::string rtf = oneLine(r.RtfText());
+    std::string rtf = oneLine(r.rtfText());
     EXPECT_NE(rtf.find("\\trrh-283"), std::string::npos);
     EXPECT_EQ(rtf.find("usynlig"), std::string::npos);
     EXPECT_NE(rtf.find("\\clvertalt\\cellx1440\\intbl"), std::string::npos) << rtf;  // no \clcbpat for white
@@ -121,7 +121,7 @@ TEST_F(Report, LinesBreakOnlyBetweenPieces) {
             c.Text = "Tekst " + std::to_string(i * 4 + k);
         }
     }
-    std::string rtf = r.RtfText();
+    std::string rtf = r.rtfText();
     size_t start = 0;
     while (start < rtf.size()) {
         size_t end = rtf.find("\r\n", start);
@@ -157,7 +157,7 @@ TEST_F(Report, ReadBackAndLaidOut) {
         b.Width = 5;
         b.Alignment = TAlignment::taRightJustify;
     }
-    auto doc = TRtfDocumentParser::LoadRTFDocument(r.RtfText());
+    auto doc = TRtfDocumentParser::loadRTFDocument(r.rtfText());
     EXPECT_EQ(doc->papersize, (TSize{11906, 16838}));
     EXPECT_EQ(doc->marg.left, 1417);
     TTextSequence& body = doc->sectionList()[0]->IList;
@@ -166,7 +166,7 @@ TEST_F(Report, ReadBackAndLaidOut) {
     for (auto& item : body.FTextItems)
         if (auto* t = dynamic_cast<TTableParagraph*>(item.get())) tables.push_back(t);
     ASSERT_EQ(tables.size(), 2u);
-    ASSERT_EQ(tables[1]->ItemCount(), 4);
+    ASSERT_EQ(tables[1]->itemCount(), 4);
     auto* header = static_cast<TTableRow*>(tables[1]->Item(0));
     EXPECT_TRUE(header->def().IsHeader);
     EXPECT_EQ(header->def().FCellDefs.size(), 2u);
@@ -176,7 +176,7 @@ TEST_F(Report, ReadBackAndLaidOut) {
 
     test::FixedSurface s;
     TPageFormatter f(s);
-    f.PrintDocument(*doc);
+    f.printDocument(*doc);
     EXPECT_EQ(s.pages, 1);
     std::vector<std::string> shown;
     for (const auto& t : s.texts) shown.push_back(t.text);
@@ -198,7 +198,7 @@ TEST_F(Report, MergeAndAutoSize) {
     for (int i = 0; i < 3; ++i) other.addAndGetRow().addAndGetCell().Text = "o" + std::to_string(i);
     r.addAndGetRow().addAndGetCell().Width = 4;
     r.Merge(other);
-    ASSERT_EQ(r.RowCount(), 3);
+    ASSERT_EQ(r.rowCount(), 3);
     EXPECT_EQ(r.getReportRows(0).CellCount(), 3);
     EXPECT_DOUBLE_EQ(r.getReportRows(0).getCells(1).Width, 0.7);
     EXPECT_DOUBLE_EQ(r.getReportRows(1).getCells(0).Width, 4.7);
@@ -211,7 +211,7 @@ TEST_F(Report, MergeAndAutoSize) {
     TRtfReport a;
     a.addAndGetRow().addAndGetCell().Text = "ab";
     a.addAndGetRow().addAndGetCell().Text = "abcd\r\nx";
-    a.AutoSize();
+    a.autoSize();
     // 8 points x (4 x 60 + 30) x 2.54 / 7200 = 0.762 cm.
     EXPECT_DOUBLE_EQ(a.getReportRows(0).getCells(0).Width, 0.762);
     EXPECT_DOUBLE_EQ(a.getReportRows(1).getCells(0).Width, 0.762);

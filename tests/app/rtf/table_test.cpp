@@ -12,7 +12,7 @@ using test::FixedSurface;
 
 std::unique_ptr<TAttributedText> para(const char* text) {
     auto p = std::make_unique<TAttributedText>();
-    p->TextOut(text);
+    p->textOut(text);
     return p;
 }
 
@@ -33,7 +33,7 @@ struct Table {
         auto r = std::make_unique<TTableRow>();
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i) r->endCell();
-            r->AddText(para(cells[i]));
+            r->addText(para(cells[i]));
         }
         r->addDef(&d);
         t.add(std::move(r));
@@ -50,10 +50,10 @@ TEST(TableLayout, WantedRowHeightExactOrAtLeast) {
         FixedSurface s;
         Table tb;
         tb.row(tb.def(c.want, 1), {"aaaa aaaa aaaa"});
-        tb.t.SetWidth(5000);
+        tb.t.setWidth(5000);
         tb.t.Format(s, 0);
-        EXPECT_EQ(tb.t.FRows[0]->GetHeight(), c.height) << c.want;
-        EXPECT_EQ(tb.t.GetHeight(), c.height);
+        EXPECT_EQ(tb.t.FRows[0]->getHeight(), c.height) << c.want;
+        EXPECT_EQ(tb.t.getHeight(), c.height);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(TableDrawing, ExactHeightClipsOnlyContentThatLeavesTheCell) {
         tb.row(tb.def(-500, 2), {"b", c.text});
         auto& content = *tb.t.FRows[0]->FCellsContent[1];
         static_cast<TAttributedText&>(*content.FTextItems[0]).Borders.FIndent.left = c.leftIndent;
-        tb.t.SetWidth(5000);
+        tb.t.setWidth(5000);
         tb.t.Format(s, 0);
         tb.t.FRows[0]->Draw(s, {0, 0});
         ASSERT_FALSE(s.texts.empty()) << c.what;
@@ -101,7 +101,7 @@ TEST(TableDrawing, FillsOfARowGoFirstUnlessABorderReachesTheNextCell) {
         for (TCellDef& c : d.FCellDefs) c.backgrColor = rgb(200, 200, 200);
         if (border) d.FCellDefs[0].FBorders.modify(biRight, [](TBorderSide& b) { b.LineWidth = 20; });
         tb.row(d, {"a", "b", "c"});
-        tb.t.SetWidth(5000);
+        tb.t.setWidth(5000);
         tb.t.Format(s, 0);
         tb.t.FRows[0]->Draw(s, {0, 0});
         const std::vector<std::string> expected =
@@ -120,9 +120,9 @@ TEST(TableLayout, CellsUseTheirWidthLessTheGaps) {
     d.CellGaph = 100;
     d.CellPaddL = 150;
     tb.row(d, {"aaaaaa", "b"});  // 720 wide: fits 1000 - 150 - 100 = 750
-    tb.t.SetWidth(5000);
+    tb.t.setWidth(5000);
     tb.t.Format(s, 0);
-    EXPECT_EQ(tb.t.GetHeight(), 240);
+    EXPECT_EQ(tb.t.getHeight(), 240);
     tb.t.Draw(s, {0, 0});
     ASSERT_EQ(s.texts.size(), 2u);
     EXPECT_EQ(s.texts[0].x, 150);
@@ -140,16 +140,16 @@ TEST(TableLayout, BordersAndVerticalMerge) {
     // The merged cell holds four lines (960) spread over two rows of one line.
     tb.row(first, {"aaaaaaa aaaaaaa aaaaaaa aaaaaaa", "b"});
     tb.row(second, {"", "c"});
-    tb.t.SetWidth(5000);
+    tb.t.setWidth(5000);
     tb.t.Format(s, 0);
     const TTableRow& r0 = *tb.t.FRows[0];
     const TTableRow& r1 = *tb.t.FRows[1];
     EXPECT_EQ(r0.MaxTopLW, 20);
-    EXPECT_EQ(r0.GetHeight(), 240 + 20);
+    EXPECT_EQ(r0.getHeight(), 240 + 20);
     // Second row: its top border is the first row's bottom border (20); it
     // carries the merge: 960 + 20, and as last row its bottom border.
-    EXPECT_EQ(r1.GetHeight(), 960 + 20);
-    EXPECT_EQ(tb.t.GetHeight(), 260 + 980);
+    EXPECT_EQ(r1.getHeight(), 960 + 20);
+    EXPECT_EQ(tb.t.getHeight(), 260 + 980);
 }
 
 }  // namespace

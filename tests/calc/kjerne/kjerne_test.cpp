@@ -52,7 +52,7 @@ struct Laan {
     explicit Laan(std::u16string_view input) {
         feil = calc.Input(input);
         if (!feil) feil = calc.kalkuler();
-        if (!feil) calc.Utlaanrapport(99, feil, &opptak);
+        if (!feil) calc.utlaanrapport(99, feil, &opptak);
     }
     const beregnatype& res() const { return calc.NBLN.nlberegna; }
 };
@@ -230,7 +230,7 @@ TEST(Kjerne, UnpaidInterestOfAShortPayment) {
 TEST(Kjerne, ObservationRowsAroundADueDate) {
     Laan l(u"LBELOP=100000;RNTSATS=5;LOPETID=2;UTBDTO=15.01.2025;OBSDATO=15.06.2025");
     ASSERT_EQ(l.feil, 0);
-    const TWordDate obs = l.calc.Dato2RDato(Datorec::ymd(2025, 6, 15));
+    const TWordDate obs = l.calc.dato2RDato(Datorec::ymd(2025, 6, 15));
     int foer = -1, termin = -1, etter = -1;
     for (size_t i = 0; i < l.opptak.rader.size(); ++i) {
         const auto& r = l.opptak.rader[i];
@@ -250,7 +250,7 @@ TEST(Kjerne, RunsLeaveTheStateAndRepeat) {
     const auto foer = l.opptak.rader;
     Opptak igjen;
     uint16_t feil = 0;
-    l.calc.Utlaanrapport(99, feil, &igjen);
+    l.calc.utlaanrapport(99, feil, &igjen);
     ASSERT_EQ(feil, 0);
     ASSERT_EQ(igjen.rader.size(), foer.size());
     for (size_t i = 0; i < foer.size(); ++i) {
@@ -346,7 +346,7 @@ TEST(Kjerne, EffectiveRateIsTheRateOfTheBookedFlows) {
             // Sum rows and observation rows carry totals, not flows.
             if (r.type == 130 || r.type == 131 || r.type == 150 || r.type == 190 || r.type == 191) continue;
             const double netto = r.r.innb - r.r.utb;
-            if (netto != 0) flows.emplace_back(l.calc.RDato2Dato(r.dato), netto);
+            if (netto != 0) flows.emplace_back(l.calc.rDato2Dato(r.dato), netto);
         }
         EXPECT_NEAR(l.res().effektivrente, effektivRente(flows), 0.0005);
         // Fees paid at disbursement raise the rate above the nominal one.
@@ -429,7 +429,7 @@ Plan plan(const std::u16string& input, double termbelop) {
     p.ordinaer = termbelop;  // a loan of one term has only the last payment
     for (const auto& t : l.opptak.av(110)) {
         if (!p.terminer.empty()) p.ordinaer = p.siste;
-        p.terminer.push_back(l.calc.RDato2Dato(t.dato));
+        p.terminer.push_back(l.calc.rDato2Dato(t.dato));
         p.siste = t.r.innb;
     }
     return p;
@@ -610,7 +610,7 @@ TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
             const TObsData obs[] = {l.obsBefore, l.obsAfter};
 
             Opptak opptak;
-            l.Utlaanrapport(99, feil, &opptak);
+            l.utlaanrapport(99, feil, &opptak);
             ASSERT_EQ(feil, 0);
             const auto total = opptak.av(trt::kTotal);
             ASSERT_EQ(total.size(), 1u);
@@ -675,7 +675,7 @@ TEST(Kjerne, PlainStretchesGiveTheGeneralLoopsRows) {
                 if (!feil[jevn]) feil[jevn] = l.kalkuler();
                 res[jevn] = l.NBLN.nlberegna;
                 l.beregnEffRente(effrente[jevn]);
-                if (!feil[jevn]) l.Utlaanrapport(99, feil[jevn], &opptak);
+                if (!feil[jevn]) l.utlaanrapport(99, feil[jevn], &opptak);
                 rader[jevn] = opptak.rader;
             }
             // Every variant runs on the first loan; others may refuse one

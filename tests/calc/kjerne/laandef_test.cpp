@@ -83,7 +83,7 @@ TEST_F(Definition, ChangeLinesReadEmptyUntilWritten) {
 }
 
 TEST_F(Definition, Feilkontroll) {
-    EXPECT_EQ(def.Feilkontroll(0), 0);
+    EXPECT_EQ(def.feilkontroll(0), 0);
     struct Case {
         const char* what;
         void (*change)(TLaanDef&);
@@ -136,7 +136,7 @@ TEST_F(Definition, Feilkontroll) {
         TLaanDef copy;
         copy.NBLN = def.NBLN;
         c.change(copy);
-        EXPECT_EQ(copy.Feilkontroll(0), c.code) << c.what;
+        EXPECT_EQ(copy.feilkontroll(0), c.code) << c.what;
     }
 }
 

@@ -128,7 +128,7 @@ TEST(LoanInput, PairsAreSplitUpperCasedAndTrimmed) {
     EXPECT_EQ(blank.inputs().getName(1), u" RNTSATS");
 
     TCalcLoan norsk;
-    EXPECT_EQ(norsk.InputPairAlt(u"avdragfri", u"ja"), 0);
+    EXPECT_EQ(norsk.inputPairAlt(u"avdragfri", u"ja"), 0);
     EXPECT_TRUE(norsk.InputPair(u"datofmt", u"yyyy.mm.dd"));
     EXPECT_EQ(norsk.writer.dateFmt(), u"YYYY.MM.DD");
 }

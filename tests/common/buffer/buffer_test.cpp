@@ -33,16 +33,16 @@ TEST(BufferParser, SplitsColumns) {
     };
     for (auto c : cases) {
         TBufferParser p(c.line);
-        ASSERT_TRUE(p.ReadLn());
+        ASSERT_TRUE(p.readLn());
         EXPECT_EQ(columns(p), c.cols);
-        EXPECT_FALSE(p.ReadLn());
+        EXPECT_FALSE(p.readLn());
     }
 }
 
 TEST(BufferParser, LineEnds) {
     TBufferParser p(u"l1\r\nl2\nl3\rl4\n\r");
     Cols lines;
-    while (p.ReadLn()) lines.push_back(p.getCol(0));
+    while (p.readLn()) lines.push_back(p.getCol(0));
     // LF CR ends a line and leaves an empty line behind it.
     EXPECT_EQ(lines, (Cols{u"l1", u"l2", u"l3", u"l4", u""}));
     EXPECT_TRUE(p.hasLineBreaks());
@@ -51,10 +51,10 @@ TEST(BufferParser, LineEnds) {
 
 TEST(BufferParser, AfterTheLastLine) {
     TBufferParser p(u"a;b;c;d\n");
-    ASSERT_TRUE(p.ReadLn());
+    ASSERT_TRUE(p.readLn());
     EXPECT_EQ(p.get(1, 3), u"b;c;d");
     EXPECT_TRUE(p.endOfBuff());
-    EXPECT_FALSE(p.ReadLn());
+    EXPECT_FALSE(p.readLn());
     EXPECT_TRUE(p.eof());
     EXPECT_EQ(p.getCol(0), u"");
     EXPECT_EQ(p.get(1, 3), u";;");
@@ -62,26 +62,26 @@ TEST(BufferParser, AfterTheLastLine) {
 
 TEST(BufferParser, LastLineAndRestart) {
     TBufferParser p(u"a;b\r\nc;d\r\n\r\n");
-    ASSERT_TRUE(p.ReadLastLn());
+    ASSERT_TRUE(p.readLastLn());
     EXPECT_EQ(columns(p), (Cols{u"c", u"d"}));
-    EXPECT_FALSE(p.ReadLn());
+    EXPECT_FALSE(p.readLn());
     p.gotoStart();
     EXPECT_FALSE(p.eof());
-    ASSERT_TRUE(p.ReadLn());
+    ASSERT_TRUE(p.readLn());
     EXPECT_EQ(columns(p), (Cols{u"a", u"b"}));
 
     TBufferParser single(u"only");
-    ASSERT_TRUE(single.ReadLastLn());
+    ASSERT_TRUE(single.readLastLn());
     EXPECT_EQ(single.getCol(0), u"only");
 }
 
 TEST(BufferParser, EmptyBuffers) {
     TBufferParser empty(u"");
     EXPECT_TRUE(empty.eof());
-    EXPECT_FALSE(empty.ReadLn());
-    EXPECT_FALSE(empty.ReadLastLn());
+    EXPECT_FALSE(empty.readLn());
+    EXPECT_FALSE(empty.readLastLn());
     TBufferParser none(static_cast<const char16_t*>(nullptr));
-    EXPECT_FALSE(none.ReadLn());
+    EXPECT_FALSE(none.readLn());
 }
 
 TEST(BufferParser, OwnedBufferIsFilledByTheCaller) {
@@ -89,9 +89,9 @@ TEST(BufferParser, OwnedBufferIsFilledByTheCaller) {
     EXPECT_TRUE(p.eof());
     std::u16string_view report = u"k;1\nm;2";
     std::copy(report.begin(), report.end(), p.buffer());
-    ASSERT_TRUE(p.ReadLn());
+    ASSERT_TRUE(p.readLn());
     EXPECT_EQ(columns(p), (Cols{u"k", u"1"}));
-    ASSERT_TRUE(p.ReadLn());
+    ASSERT_TRUE(p.readLn());
     EXPECT_EQ(p.getCol(1), u"2");
 }
 
@@ -100,19 +100,19 @@ TEST(BufferParser, ExtraColumnsAreIgnored) {
     for (int i = 0; i < 30; ++i) line += (i ? u";" : u"") + std::u16string(1, char16_t(u'A' + i % 26));
     line += u"\nnext";
     TBufferParser p(line.c_str());
-    ASSERT_TRUE(p.ReadLn());
+    ASSERT_TRUE(p.readLn());
     EXPECT_EQ(p.colCount(), TBufferParser::kMaxCols);
     EXPECT_EQ(p.getCol(20), u"U");
     EXPECT_EQ(p.getCol(21), u"");
     EXPECT_EQ(p.get(19, 25), u"T;U");
-    ASSERT_TRUE(p.ReadLn());  // the rest of the long line was skipped
+    ASSERT_TRUE(p.readLn());  // the rest of the long line was skipped
     EXPECT_EQ(p.getCol(0), u"next");
 }
 
 TEST(BufferParser, ColumnsBeyondTheLineAreEmpty) {
     TBufferParser p(u"a;b;c\nd");
-    p.ReadLn();
-    p.ReadLn();
+    p.readLn();
+    p.readLn();
     EXPECT_EQ(p.getCol(1), u"");
     EXPECT_EQ(p.getCol(-1), u"");
 }

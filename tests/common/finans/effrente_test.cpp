@@ -15,7 +15,7 @@ Datorec D(int y, int m, int d) { return Datorec::ymd(y, m, d); }
 
 struct EffRente : ::testing::Test {
     TEffRente er;
-    void SetUp() override { er.BgnEffRntCalc(1200); }
+    void SetUp() override { er.bgnEffRntCalc(1200); }
     double rate() {
         double r = -1;
         EXPECT_TRUE(er.beregnEffRente(r));
@@ -53,9 +53,9 @@ TEST_F(EffRente, SameDateFlowsAddUp) {
 }
 
 TEST_F(EffRente, RateTakesRdatosInTheObjectsConvention) {
-    er.InitRntDato(360, false);
-    er.inserec(er.Dato2RDato(D(2024, 1, 31)), -1000);
-    er.inserec(er.Dato2RDato(D(2025, 1, 31)), 1100);
+    er.initRntDato(360, false);
+    er.inserec(er.dato2RDato(D(2024, 1, 31)), -1000);
+    er.inserec(er.dato2RDato(D(2025, 1, 31)), 1100);
     EXPECT_NEAR(rate(), 10.0, 1e-6);
 }
 
@@ -71,7 +71,7 @@ TEST_F(EffRente, DatesOutOfOrderThrow) {
 }
 
 TEST_F(EffRente, FullListLosesFlowsAndSaysSo) {
-    er.BgnEffRntCalc(2);
+    er.bgnEffRntCalc(2);
     er.inserec(D(2024, 1, 1), -1000);
     er.inserec(D(2025, 1, 1), 1050);
     EXPECT_FALSE(er.erArr()->effrerror());
@@ -92,12 +92,12 @@ TEST_F(EffRente, UndefinedRatesAreNaN) {
     EXPECT_FALSE(er.beregnEffRente(r));
     EXPECT_TRUE(std::isnan(r));
 
-    er.BgnEffRntCalc(10);  // all flows on one date: zero derivative
+    er.bgnEffRntCalc(10);  // all flows on one date: zero derivative
     er.inserec(D(2024, 1, 1), -1000);
     er.inserec(D(2024, 1, 1), 1050);
     EXPECT_FALSE(er.beregnEffRente(r));
 
-    er.BgnEffRntCalc(10);  // a rate far beyond a daily factor of 1.1
+    er.bgnEffRntCalc(10);  // a rate far beyond a daily factor of 1.1
     er.inserec(D(2024, 1, 1), -1);
     er.inserec(D(2024, 1, 31), 1e6);
     EXPECT_FALSE(er.beregnEffRente(r));
@@ -130,7 +130,7 @@ TEST_F(EffRente, ControlListing) {
     er.inserec(D(2025, 1, 1), 1050);
     char16_t buf[400];
     int err = -1;
-    er.LagEffrenteKontrollRapport(buf, 400, err);
+    er.lagEffrenteKontrollRapport(buf, 400, err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(std::u16string_view(buf),
               u"01.01.2024;0;-1000.00;-1000.00;-1000.00\n"
@@ -143,13 +143,13 @@ TEST_F(EffRente, ControlListingInAShortBuffer) {
     char16_t buf[79];
     buf[0] = u'x';
     int err = 0;
-    er.LagEffrenteKontrollRapport(buf, 79, err);
+    er.lagEffrenteKontrollRapport(buf, 79, err);
     EXPECT_EQ(err, 1000);
     EXPECT_EQ(buf[0], 0);
 
     // Room for the first line only.
     char16_t mid[120];
-    er.LagEffrenteKontrollRapport(mid, 120, err);
+    er.lagEffrenteKontrollRapport(mid, 120, err);
     EXPECT_EQ(err, 1000);
     EXPECT_EQ(std::u16string_view(mid), u"01.01.2024;0;-1000.00;-1000.00;-1000.00\n");
 }

@@ -26,13 +26,13 @@ TEST(Rente360, Dager360) {
 
 TEST(Rente360, AddMonthsKeepsTheDay) {
     Datorec d = D(2024, 1, 15);
-    AddMndr360(-1, d);
+    addMndr360(-1, d);
     EXPECT_EQ(d, D(2023, 12, 15));
     d = D(2024, 1, 31);
-    AddMndr360(13, d);
+    addMndr360(13, d);
     EXPECT_EQ(d, D(2025, 2, 31));
     d = D(2024, 3, 10);
-    AddMndr360(-25, d);
+    addMndr360(-25, d);
     EXPECT_EQ(d, D(2022, 2, 10));
 }
 
@@ -49,7 +49,7 @@ TEST(Rente360, AddDaysInThirtyDayMonths) {
     };
     for (auto c : cases) {
         Datorec d = c.from;
-        AddDager360(c.n, d);
+        addDager360(c.n, d);
         EXPECT_EQ(d, c.to) << c.n;
     }
 }
@@ -79,15 +79,15 @@ TEST(Rente360, PeriodTexts) {
     };
     for (auto c : cases) {
         uint16_t days = 4711;
-        EXPECT_EQ(StrTilDager360(c.text, days), c.ok) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(strTilDager360(c.text, days), c.ok) << std::string(c.text.begin(), c.text.end());
         EXPECT_EQ(days, c.days) << std::string(c.text.begin(), c.text.end());
     }
 }
 
 TEST(Rente360, PresentValue) {
-    EXPECT_DOUBLE_EQ(Naaverdi360(D(2024, 1, 1), D(2025, 1, 1), 0, 1234.5), 1234.5);
-    EXPECT_NEAR(Naaverdi360(D(2024, 1, 1), D(2025, 1, 1), 5, 1050), 1000, 1e-9);
-    EXPECT_NEAR(Naaverdi360(D(2024, 1, 31), D(2024, 7, 31), 10.25, 1050), 1000, 1e-9);
+    EXPECT_DOUBLE_EQ(naaverdi360(D(2024, 1, 1), D(2025, 1, 1), 0, 1234.5), 1234.5);
+    EXPECT_NEAR(naaverdi360(D(2024, 1, 1), D(2025, 1, 1), 5, 1050), 1000, 1e-9);
+    EXPECT_NEAR(naaverdi360(D(2024, 1, 31), D(2024, 7, 31), 10.25, 1050), 1000, 1e-9);
 }
 
 }  // namespace

@@ -42,30 +42,30 @@ TEST_F(Writer, ModesSetSeparatorsAndDateFormats) {
     EXPECT_EQ(w.halfYearFmt(), u"H.YYYY");
     EXPECT_EQ(w.yearFmt(), u"YYYY");
 
-    w.Setmode(TReportFmtMode::rmNew);
+    w.setMode(TReportFmtMode::rmNew);
     EXPECT_EQ(w.dateFmt(), u"YYYY-MM-DD");
     EXPECT_EQ(w.decimalSep(), u'.');
     EXPECT_EQ(w.monthFmt(), u"YYYY-MM");
     EXPECT_EQ(w.weekFmt(), u"YYYY-W");
     EXPECT_TRUE(w.hasDefaultDatefmt());
 
-    w.SetdateFmt(u"YYYYMMDD");
+    w.setDateFmt(u"YYYYMMDD");
     EXPECT_EQ(w.monthFmt(), u"YYYYMM");
     EXPECT_EQ(w.weekFmt(), u"YYYYW");
     EXPECT_FALSE(w.hasDefaultDatefmt());
-    w.SetdateFmt(u"DD.MM.YY");
+    w.setDateFmt(u"DD.MM.YY");
     EXPECT_EQ(w.yearFmt(), u"YY");
 }
 
 TEST_F(Writer, CallerChoicesSurviveModeChanges) {
     TReportOutput w;
-    w.SetdecimalSep(u',');  // same as the default: still a default
+    w.setDecimalSep(u',');  // same as the default: still a default
     EXPECT_TRUE(w.hasDefaultDecimalSep());
-    w.Setmode(TReportFmtMode::rmNew);
-    w.SetdecimalSep(u',');
-    w.SetdateFmt(u"DD/MM/YYYY");
-    w.Setmode(TReportFmtMode::rmClassic);
-    w.Setmode(TReportFmtMode::rmNew);
+    w.setMode(TReportFmtMode::rmNew);
+    w.setDecimalSep(u',');
+    w.setDateFmt(u"DD/MM/YYYY");
+    w.setMode(TReportFmtMode::rmClassic);
+    w.setMode(TReportFmtMode::rmNew);
     EXPECT_EQ(w.decimalSep(), u',');
     EXPECT_EQ(w.dateFmt(), u"DD/MM/YYYY");
 }
@@ -83,7 +83,7 @@ TEST_F(Writer, NumbersAsText) {
     EXPECT_EQ(w.valAsStrNZ(2, 0.01), u"0,01");
     EXPECT_EQ(w.valAsStr(int64_t(-42)), u"-42");
     EXPECT_EQ(w.valAsStr(TDivResult{true, 1}, 2), u"");
-    w.Setmode(TReportFmtMode::rmJSON);
+    w.setMode(TReportFmtMode::rmJSON);
     EXPECT_EQ(w.valAsFmtStr(2, 1234567.891), u"\"1 234 567.89\"");
     EXPECT_EQ(w.valAsStr(TDivResult{true, 1}, 2), u"null");
     EXPECT_EQ(w.valAsStr(2, std::nan("")), u"null");
@@ -94,7 +94,7 @@ TEST_F(Writer, ClassicAndJsonRows) {
     EXPECT_EQ(report(w, 2000, 2), u"T;5000,00;15.02.2025;\nT;5001,00;15.02.2025;\n");
 
     TReportOutput j;
-    j.Setmode(TReportFmtMode::rmJSON);
+    j.setMode(TReportFmtMode::rmJSON);
     EXPECT_EQ(report(j, 2000, 2),
               u"[[\"T\",5000.00,\"2025-02-15\",null],[\"T\",5001.00,\"2025-02-15\",null]]");
 }
@@ -136,7 +136,7 @@ TEST_F(Writer, FullReportStopsAfterLastWholeRow) {
     EXPECT_EQ(buffer[text.size()], 0);
 
     TReportOutput j;
-    j.Setmode(TReportFmtMode::rmJSON);
+    j.setMode(TReportFmtMode::rmJSON);
     std::u16string json = report(j, 1300, 1000);
     EXPECT_EQ(json.front(), u'[');
     EXPECT_EQ(json.substr(json.size() - 2), u"]]");
@@ -144,9 +144,9 @@ TEST_F(Writer, FullReportStopsAfterLastWholeRow) {
 
 TEST_F(Writer, CallerTextsAreEscapedInJson) {
     TReportOutput w;
-    w.Setmode(TReportFmtMode::rmJSON);
+    w.setMode(TReportFmtMode::rmJSON);
     EXPECT_EQ(w.checkQuoted(u"a\"b\\c\nd\x01"), u"\"a\\\"b\\\\c\\nd\\u0001\"");
-    w.SetdateFmt(u"DD\"MM\"YYYY");
+    w.setDateFmt(u"DD\"MM\"YYYY");
     EXPECT_EQ(w.datoAsFmtStr(Datorec::ymd(2025, 2, 15)), u"\"15\\\"02\\\"2025\"");
 }
 
@@ -168,7 +168,7 @@ TEST_F(Writer, SubListsAndLines) {
     TReportOutput w;
     EXPECT_EQ(w.makelineOfColumns({u"a", u"b"}), u"a;b");
     EXPECT_EQ(w.subListStr({u"1", u"2", u"3"}, 2), u"1|2");
-    w.Setmode(TReportFmtMode::rmJSON);
+    w.setMode(TReportFmtMode::rmJSON);
     EXPECT_EQ(w.makelineOfColumns({u"1", u"2"}), u"[1,2]");
     EXPECT_EQ(w.subListStr({u"1", u"2"}, 2), u"[1,2]");
 
@@ -212,7 +212,7 @@ TEST_F(Writer, GroupedAmountColumns) {
     for (const Sak& s : saker) {
         for (bool json : {false, true}) {
             TReportOutput w;
-            if (json) w.Setmode(TReportFmtMode::rmJSON);
+            if (json) w.setMode(TReportFmtMode::rmJSON);
             buffer.assign(2000, u'#');
             w.initDestBuffer(buffer.data(), 2000);
             w.bgnArrayOutput();

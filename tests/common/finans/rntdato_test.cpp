@@ -19,9 +19,9 @@ Datorec D(int y, int m, int d) { return Datorec::ymd(y, m, d); }
 TRntDato conv(RDatoMode mode) {
     TRntDato r;
     switch (mode) {
-        case RDatoMode::Dager360: r.InitRntDato(360, false); break;
-        case RDatoMode::Dager365: r.InitRntDato(365, false); break;
-        case RDatoMode::Kalender: r.InitRntDato(365, true); break;
+        case RDatoMode::Dager360: r.initRntDato(360, false); break;
+        case RDatoMode::Dager365: r.initRntDato(365, false); break;
+        case RDatoMode::Kalender: r.initRntDato(365, true); break;
     }
     return r;
 }
@@ -33,11 +33,11 @@ const TRntDato d360 = conv(RDatoMode::Dager360);
 TEST(RntDato, ConventionFromInit) {
     EXPECT_EQ(TRntDato().rdatomode(), RDatoMode::Kalender);
     TRntDato r;
-    r.InitRntDato(360, true);
+    r.initRntDato(360, true);
     EXPECT_TRUE(r.rd360());
-    r.InitRntDato(365, false);
+    r.initRntDato(365, false);
     EXPECT_EQ(r.rdatomode(), RDatoMode::Dager365);
-    r.InitRntDato(366, true);
+    r.initRntDato(366, true);
     EXPECT_EQ(r.rdatomode(), RDatoMode::Kalender);
 }
 
@@ -58,15 +58,15 @@ TEST(RntDato, DayNumbers) {
         {&d360, D(2024, 3, 1), 25920, true}, {&d360, D(2134, 3, 16), 65535, true},
     };
     for (auto c : cases) {
-        EXPECT_EQ(c.c->Dato2RDato(c.d), c.rd) << c.d.year() << "-" << c.d.month() << "-" << c.d.day();
+        EXPECT_EQ(c.c->dato2RDato(c.d), c.rd) << c.d.year() << "-" << c.d.month() << "-" << c.d.day();
         if (c.roundTrip) {
-            EXPECT_EQ(c.c->RDato2Dato(TWordDate(c.rd)), c.d) << c.rd;
+            EXPECT_EQ(c.c->rDato2Dato(TWordDate(c.rd)), c.d) << c.rd;
         }
     }
     for (const TRntDato* c : {&kal, &d365, &d360}) {
-        EXPECT_EQ(c->Dato2RDato(D(1952, 3, 1)), 0);  // the epoch looks like no date
-        EXPECT_EQ(c->Dato2RDato(Datorec()), 0);
-        EXPECT_EQ(c->RDato2Dato(0), Datorec());
+        EXPECT_EQ(c->dato2RDato(D(1952, 3, 1)), 0);  // the epoch looks like no date
+        EXPECT_EQ(c->dato2RDato(Datorec()), 0);
+        EXPECT_EQ(c->rDato2Dato(0), Datorec());
     }
 }
 
@@ -83,26 +83,26 @@ TEST(RntDato, OutOfRangeIsCaughtNotAliased) {
     for (auto c : cases) {
         EXPECT_TRUE(c.c->okrdato(c.last));
         EXPECT_FALSE(c.c->okrdato(c.after));
-        EXPECT_THROW(c.c->Dato2RDato(c.after), EDatoUtenforOmraade);
+        EXPECT_THROW(c.c->dato2RDato(c.after), EDatoUtenforOmraade);
         EXPECT_TRUE(c.c->okrdato(D(1952, 3, 2)));
         EXPECT_FALSE(c.c->okrdato(D(1952, 3, 1)));
         EXPECT_FALSE(c.c->okrdato(D(1952, 1, 15)));
-        EXPECT_THROW(c.c->Dato2RDato(D(1952, 1, 15)), EDatoUtenforOmraade);
-        EXPECT_THROW(c.c->Dato2RDato(D(2352, 6, 1)), EDatoUtenforOmraade);  // 400 years on
-        EXPECT_THROW(c.c->AddrMndr(1, 65535), EDatoUtenforOmraade);
-        EXPECT_THROW(c.c->AddrDager(-2, 1), EDatoUtenforOmraade);
-        EXPECT_THROW(c.c->Dato2RDato(D(2024, 13, 1)), EDatoUtenforOmraade);
+        EXPECT_THROW(c.c->dato2RDato(D(1952, 1, 15)), EDatoUtenforOmraade);
+        EXPECT_THROW(c.c->dato2RDato(D(2352, 6, 1)), EDatoUtenforOmraade);  // 400 years on
+        EXPECT_THROW(c.c->addrMndr(1, 65535), EDatoUtenforOmraade);
+        EXPECT_THROW(c.c->addrDager(-2, 1), EDatoUtenforOmraade);
+        EXPECT_THROW(c.c->dato2RDato(D(2024, 13, 1)), EDatoUtenforOmraade);
     }
     EXPECT_THROW(kal.intdate2rdato(84590), EDatoUtenforOmraade);
 }
 
 TEST(RntDato, CalendarDaysAcross2100) {
     // 2100 is no leap year: day numbers stay equal to calendar days.
-    EXPECT_EQ(kal.Dato2RDato(D(2100, 3, 1)), 73110 - 19054);
-    EXPECT_EQ(kal.Dato2RDato(D(2100, 3, 1)) - kal.Dato2RDato(D(2100, 2, 28)), 1);
-    EXPECT_EQ(kal.intdate2rdato(73110), kal.Dato2RDato(D(2100, 3, 1)));
-    EXPECT_EQ(kal.RDato2Dato(kal.AddrMndr(1, kal.Dato2RDato(D(2100, 1, 31)))), D(2100, 2, 28));
-    EXPECT_EQ(kal.getDaysInYear(kal.Dato2RDato(D(2100, 6, 1))), 365);
+    EXPECT_EQ(kal.dato2RDato(D(2100, 3, 1)), 73110 - 19054);
+    EXPECT_EQ(kal.dato2RDato(D(2100, 3, 1)) - kal.dato2RDato(D(2100, 2, 28)), 1);
+    EXPECT_EQ(kal.intdate2rdato(73110), kal.dato2RDato(D(2100, 3, 1)));
+    EXPECT_EQ(kal.rDato2Dato(kal.addrMndr(1, kal.dato2RDato(D(2100, 1, 31)))), D(2100, 2, 28));
+    EXPECT_EQ(kal.getDaysInYear(kal.dato2RDato(D(2100, 6, 1))), 365);
     EXPECT_FALSE(kal.okrdato(D(2100, 2, 29)));
 }
 
@@ -117,8 +117,8 @@ TEST(RntDato, EveryCalendarDayOfTheRange) {
             d = 1;
             if (++m > 12) m = 1, ++y;
         }
-        ASSERT_EQ(kal.RDato2Dato(TWordDate(rd)), D(y, m, d)) << rd;
-        ASSERT_EQ(kal.Dato2RDato(D(y, m, d)), rd);
+        ASSERT_EQ(kal.rDato2Dato(TWordDate(rd)), D(y, m, d)) << rd;
+        ASSERT_EQ(kal.dato2RDato(D(y, m, d)), rd);
     }
 }
 
@@ -164,11 +164,11 @@ TEST(RntDato, AddMonthsWithEndOfMonthRule) {
         {&d365, D(2024, 1, 31), 1, D(2024, 2, 28)}, {&d365, D(2024, 3, 31), 6, D(2024, 9, 30)},
     };
     for (auto c : cases) {
-        EXPECT_EQ(c.c->RDato2Dato(c.c->AddrMndr(c.n, c.c->Dato2RDato(c.from))), c.to)
+        EXPECT_EQ(c.c->rDato2Dato(c.c->addrMndr(c.n, c.c->dato2RDato(c.from))), c.to)
             << c.from.year() << "-" << c.from.month() << "-" << c.from.day() << " + " << c.n;
     }
-    for (int rd : {1, 25890, 40000}) EXPECT_EQ(d360.AddrMndr(1, TWordDate(rd)), rd + 30);
-    EXPECT_EQ(d360.AddrMndr(-12, 25920), 25920 - 360);
+    for (int rd : {1, 25890, 40000}) EXPECT_EQ(d360.addrMndr(1, TWordDate(rd)), rd + 30);
+    EXPECT_EQ(d360.addrMndr(-12, 25920), 25920 - 360);
 }
 
 TEST(RntDato, PeriodBetweenDates) {
@@ -183,7 +183,7 @@ TEST(RntDato, PeriodBetweenDates) {
     kal.calcTidsrom(D(2023, 12, 20), D(2024, 1, 10), d, m, y);
     EXPECT_EQ((std::array{y, m, d}), (std::array{0, 0, 21}));
 
-    kal.calcTidsrom(kal.Dato2RDato(D(2023, 1, 15)), kal.Dato2RDato(D(2025, 3, 20)), d, m);
+    kal.calcTidsrom(kal.dato2RDato(D(2023, 1, 15)), kal.dato2RDato(D(2025, 3, 20)), d, m);
     EXPECT_EQ(m, 26);
     EXPECT_EQ(d, 5);
     EXPECT_EQ(kal.calcTidsrom(TWordDate(100), TWordDate(130)), 30);
@@ -191,21 +191,21 @@ TEST(RntDato, PeriodBetweenDates) {
 }
 
 TEST(RntDato, CalendarPeriods) {
-    const TWordDate aug15 = kal.Dato2RDato(D(2024, 8, 15));
-    EXPECT_EQ(kal.RDato2Dato(kal.rd_1stjanuar(aug15)), D(2024, 1, 1));
-    EXPECT_EQ(kal.RDato2Dato(kal.rd_1stimnd(aug15)), D(2024, 8, 1));
-    EXPECT_EQ(kal.RDato2Dato(kal.rd_1stiKvartal(aug15)), D(2024, 7, 1));
-    EXPECT_EQ(kal.RDato2Dato(kal.rd_1stiHalvaar(aug15)), D(2024, 7, 1));
-    EXPECT_EQ(kal.RDato2Dato(kal.rd_1stiHalvaar(kal.Dato2RDato(D(2024, 2, 15)))), D(2024, 1, 1));
-    EXPECT_EQ(kal.RDato2Dato(kal.nesteNyttaar(aug15)), D(2025, 1, 1));
-    EXPECT_EQ(d360.RDato2Dato(d360.nesteNyttaar(d360.Dato2RDato(D(2024, 12, 30)))), D(2025, 1, 1));
+    const TWordDate aug15 = kal.dato2RDato(D(2024, 8, 15));
+    EXPECT_EQ(kal.rDato2Dato(kal.rd_1stjanuar(aug15)), D(2024, 1, 1));
+    EXPECT_EQ(kal.rDato2Dato(kal.rd_1stimnd(aug15)), D(2024, 8, 1));
+    EXPECT_EQ(kal.rDato2Dato(kal.rd_1stiKvartal(aug15)), D(2024, 7, 1));
+    EXPECT_EQ(kal.rDato2Dato(kal.rd_1stiHalvaar(aug15)), D(2024, 7, 1));
+    EXPECT_EQ(kal.rDato2Dato(kal.rd_1stiHalvaar(kal.dato2RDato(D(2024, 2, 15)))), D(2024, 1, 1));
+    EXPECT_EQ(kal.rDato2Dato(kal.nesteNyttaar(aug15)), D(2025, 1, 1));
+    EXPECT_EQ(d360.rDato2Dato(d360.nesteNyttaar(d360.dato2RDato(D(2024, 12, 30)))), D(2025, 1, 1));
     EXPECT_EQ(kal.getYear(aug15), 2024);
     EXPECT_EQ(kal.getMonth(aug15), 8);
     EXPECT_EQ(kal.getQuarter(aug15), 7);
     EXPECT_EQ(kal.getHalfYear(aug15), 2);
 
-    const TWordDate sep30 = kal.Dato2RDato(D(2024, 9, 30));
-    const TWordDate lastYear = kal.Dato2RDato(D(2023, 8, 15));
+    const TWordDate sep30 = kal.dato2RDato(D(2024, 9, 30));
+    const TWordDate lastYear = kal.dato2RDato(D(2023, 8, 15));
     EXPECT_FALSE(kal.isSameMonth(aug15, sep30));
     EXPECT_TRUE(kal.isSameQuarter(aug15, sep30));
     EXPECT_TRUE(kal.isSameHalfYear(aug15, sep30));
@@ -230,7 +230,7 @@ TEST(RntDato, PeriodLengths) {
     const TRntDato* convs[3] = {&d360, &d365, &kal};
     for (auto c : cases) {
         for (int i = 0; i < 3; ++i) {
-            const TWordDate rd = convs[i]->Dato2RDato(c.d);
+            const TWordDate rd = convs[i]->dato2RDato(c.d);
             EXPECT_EQ(convs[i]->getDaysInMonth(rd), c.mnd[i]) << i << " " << c.d.month();
             EXPECT_EQ(convs[i]->getDaysInQuarter(rd), c.kv[i]) << i << " " << c.d.month();
             EXPECT_EQ(convs[i]->getDaysInHalfYear(rd), c.halv[i]) << i << " " << c.d.month();
@@ -240,7 +240,7 @@ TEST(RntDato, PeriodLengths) {
 }
 
 TEST(RntDato, MeanPeriodLengths) {
-    auto rd = [](const TRntDato& c, int y, int m, int d) { return c.Dato2RDato(D(y, m, d)); };
+    auto rd = [](const TRntDato& c, int y, int m, int d) { return c.dato2RDato(D(y, m, d)); };
     EXPECT_DOUBLE_EQ(kal.getAverageDaysPrMonth(rd(kal, 2024, 2, 1), rd(kal, 2024, 3, 1)), 29);
     EXPECT_DOUBLE_EQ(d365.getAverageDaysPrMonth(rd(d365, 2024, 2, 1), rd(d365, 2024, 3, 1)), 28);
     EXPECT_DOUBLE_EQ(kal.getAverageDaysPrMonth(rd(kal, 2024, 1, 1), rd(kal, 2024, 3, 1)), 30);
@@ -261,7 +261,7 @@ TEST(RntDato, MeanPeriodLengths) {
 }
 
 TEST(RntDato, YearsBetweenDates) {
-    auto rd = [](const TRntDato& c, int y, int m, int d) { return c.Dato2RDato(D(y, m, d)); };
+    auto rd = [](const TRntDato& c, int y, int m, int d) { return c.dato2RDato(D(y, m, d)); };
     EXPECT_DOUBLE_EQ(kal.calcAntAar(rd(kal, 2023, 1, 1), rd(kal, 2025, 1, 1)), 2);
     EXPECT_DOUBLE_EQ(kal.calcAntAar(rd(kal, 2023, 7, 1), rd(kal, 2024, 7, 1)), 184.0 / 365 + 182.0 / 366);
     EXPECT_DOUBLE_EQ(d360.calcAntAar(rd(d360, 2023, 7, 1), rd(d360, 2024, 7, 1)), 1);
@@ -271,7 +271,7 @@ TEST(RntDato, YearsBetweenDates) {
 }
 
 TEST(RntDato, TermDatesAroundADate) {
-    auto rd = [](int y, int m, int d) { return kal.Dato2RDato(D(y, m, d)); };
+    auto rd = [](int y, int m, int d) { return kal.dato2RDato(D(y, m, d)); };
     EXPECT_EQ(kal.naermesteTerminDato(rd(2024, 1, 31), rd(2024, 4, 15), 30),
               (TClosestResult{rd(2024, 3, 31), rd(2024, 4, 30)}));
     EXPECT_EQ(kal.naermesteTerminDato(rd(2024, 1, 31), rd(2024, 8, 1), 90),

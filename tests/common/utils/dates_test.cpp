@@ -107,19 +107,19 @@ TEST(Dates, ReadDates) {
     };
     for (auto c : cases) {
         Datorec d(123);
-        EXPECT_EQ(StrTilDato(c.text, c.fmt, d), c.ok) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(strTilDato(c.text, c.fmt, d), c.ok) << std::string(c.text.begin(), c.text.end());
         EXPECT_EQ(d, c.d) << std::string(c.text.begin(), c.text.end());
     }
     // Validity is the caller's business.
-    EXPECT_EQ(StrTilDato(u"31.02.2024", u"DD.MM.YYYY"), D(2024, 2, 31));
+    EXPECT_EQ(strTilDato(u"31.02.2024", u"DD.MM.YYYY"), D(2024, 2, 31));
 }
 
 TEST(Dates, TwoDigitYearPivot) {
     PivotGuard g;
     setTwoDigitYearPivot(25);
-    EXPECT_EQ(StrTilDato(u"15.01.24", u"DD.MM.YYYY"), D(2024, 1, 15));
+    EXPECT_EQ(strTilDato(u"15.01.24", u"DD.MM.YYYY"), D(2024, 1, 15));
     setTwoDigitYearPivot(24);
-    EXPECT_EQ(StrTilDato(u"15.01.24", u"DD.MM.YYYY"), D(1924, 1, 15));
+    EXPECT_EQ(strTilDato(u"15.01.24", u"DD.MM.YYYY"), D(1924, 1, 15));
 }
 
 TEST(Dates, PivotStartsFortyYearsBack) {
@@ -128,14 +128,14 @@ TEST(Dates, PivotStartsFortyYearsBack) {
 
 TEST(Dates, ReadingErrors) {
     try {
-        StrTilDato(u"abc", u"DD.MM.YYYY");
+        strTilDato(u"abc", u"DD.MM.YYYY");
         FAIL();
     } catch (const EKavelin& e) {
         EXPECT_EQ(e.message(), u"Ikke gyldig datostreng! (abc)");
     }
     try {
         Datorec d;
-        StrTilDato(u"15.01.2024", u"DD.MMM.YYYY", d);
+        strTilDato(u"15.01.2024", u"DD.MMM.YYYY", d);
         FAIL();
     } catch (const EKavelin& e) {
         EXPECT_EQ(e.message(), u"Ikke støttet datoformat i Datorec.create! (MMM)");

@@ -43,7 +43,7 @@ using mirvo::ui::qs;
 
 op::TInputElementAltOppsettListe& placeOf(op::TProduktOppsettListe& cfg, int product, std::u16string_view window,
                                           std::u16string_view id) {
-    op::TInputOppsett& w = cfg.itemById(product)->InputOppsettListe().itemByID(window);
+    op::TInputOppsett& w = cfg.itemById(product)->inputOppsettListe().itemByID(window);
     for (size_t i = 0; i < w.count(); ++i)
         if (auto* p = w.place(i); p && (*p)[0].ID() == id) return *p;
     throw std::runtime_error("no place " + toUtf8(id));
@@ -192,7 +192,7 @@ TEST_F(InputWnd, TypingIntoANumberFieldSetsTheItemAndTheCalculationText) {
     QWidget* amount = field(u"Initial", u"LBELOP").fieldCtrl();
     typeInto(amount, "750000");
     EXPECT_EQ(item(loan, u"Initial", u"LBELOP").valueText(), u"750000");
-    EXPECT_NE(loan.GetcalcDataStr().find(u"LBELOP=750000;"), std::u16string::npos);
+    EXPECT_NE(loan.getCalcDataStr().find(u"LBELOP=750000;"), std::u16string::npos);
     EXPECT_TRUE(loan.changed());
     EXPECT_GT(edits, 0);
     EXPECT_GT(caseEdits, 0);
@@ -208,8 +208,8 @@ TEST_F(InputWnd, TypingIntoANumberFieldSetsTheItemAndTheCalculationText) {
 }
 
 TEST_F(InputWnd, NumberFormatsSignDecimalsAndHiddenZero) {
-    placeOf(*cfg, 1, u"Initial", u"RNTSATS")[0].SetinputFmt(u"N2-");
-    placeOf(*cfg, 1, u"Initial", u"ETBLGBYR")[0].SetinputFmt(u"T0h");
+    placeOf(*cfg, 1, u"Initial", u"RNTSATS")[0].setInputFmt(u"N2-");
+    placeOf(*cfg, 1, u"Initial", u"ETBLGBYR")[0].setInputFmt(u"T0h");
     start();
     TProductData& loan = mng->current().add(1);
     show(loan);
@@ -230,14 +230,14 @@ TEST_F(InputWnd, AlternativesShowAChooserAndSwitchTheActiveItem) {
         op::TInputElementAltOppsettListe& place = placeOf(*cfg, 1, u"Initial", u"LBELOP");
         op::TInputElementOppsett& alt = place.add();
         alt.assign(place[0]);
-        alt.SetID(u"LBELOPX");
-        alt.SetlabelText(u"Utbetalt beløp");
+        alt.setID(u"LBELOPX");
+        alt.setLabelText(u"Utbetalt beløp");
         // A second alternative that is hidden leaves a plain row with a label.
         op::TInputElementAltOppsettListe& years = placeOf(*cfg, 1, u"Initial", u"LOPETIDY");
         op::TInputElementOppsett& hidden = years.add();
         hidden.assign(years[0]);
-        hidden.SetID(u"LOPETIDX");
-        hidden.Setstate(op::TCtrlState::csHide);
+        hidden.setID(u"LOPETIDX");
+        hidden.setState(op::TCtrlState::csHide);
     }
     start();
     TProductData& loan = mng->current().add(1);
@@ -267,7 +267,7 @@ TEST_F(InputWnd, AlternativesShowAChooserAndSwitchTheActiveItem) {
     EXPECT_EQ(place->activeAlt()->ID(), u"LBELOPX");
     EXPECT_FALSE(item(loan, u"Initial", u"LBELOP").active());
     EXPECT_TRUE(item(loan, u"Initial", u"LBELOPX").active());
-    const std::u16string calc = loan.GetcalcDataStr();
+    const std::u16string calc = loan.getCalcDataStr();
     EXPECT_EQ(calc.find(u"LBELOP="), std::u16string::npos) << toUtf8(calc);
     EXPECT_NE(calc.find(u"LBELOPX=2000000;"), std::u16string::npos) << toUtf8(calc);
     EXPECT_GT(edits, 0);
@@ -328,8 +328,8 @@ TEST_F(InputWnd, ChangeRowsAreAddedRemovedAndKeptInDateOrder) {
     // The first row moves to the end.
     typeInto(date(0), "01.01.2026");
     EXPECT_EQ(dates(), (std::vector<std::u16string>{u"01.04.2025", u"01.06.2025", u"01.01.2026"}));
-    EXPECT_NE(loan.GetcalcDataStr().find(u"ENDRDTO=01.04.2025;RNTSATS=7;"), std::u16string::npos)
-        << toUtf8(loan.GetcalcDataStr());
+    EXPECT_NE(loan.getCalcDataStr().find(u"ENDRDTO=01.04.2025;RNTSATS=7;"), std::u16string::npos)
+        << toUtf8(loan.getCalcDataStr());
 
     // Another field for a row: its control follows the field's kind.
     rows.row(0)->labelChoicesEdit()->setCurrentIndex(rows.row(0)->labelChoicesEdit()->findText("Avdragsfri"));
@@ -368,7 +368,7 @@ TEST_F(InputWnd, DefaultValuesModeShowsTheOfferedFieldsAndWritesTheProductDefaul
 }
 
 TEST_F(InputWnd, ReadonlyFieldsAreGreyAndEditableOnlyInTheDefaultsDialog) {
-    placeOf(*cfg, 1, u"Initial", u"LNTYPE")[0].SetshowInDefaultValuesDlg(true);
+    placeOf(*cfg, 1, u"Initial", u"LNTYPE")[0].setShowInDefaultValuesDlg(true);
     start();
     TProductData& loan = mng->current().add(1);
     show(loan);
@@ -386,9 +386,9 @@ TEST_F(InputWnd, ReadonlyFieldsAreGreyAndEditableOnlyInTheDefaultsDialog) {
 
 TEST_F(InputWnd, FrameworkLoanFrameShowsPartsWithVisibleFields) {
     {
-        op::TInputOppsett& part3 = cfg->itemById(4)->InputOppsettListe().itemByID(u"Part3");
+        op::TInputOppsett& part3 = cfg->itemById(4)->inputOppsettListe().itemByID(u"Part3");
         for (size_t i = 0; i < part3.count(); ++i)
-            if (auto* p = part3.place(i)) (*p)[0].Setstate(op::TCtrlState::csHide);
+            if (auto* p = part3.place(i)) (*p)[0].setState(op::TCtrlState::csHide);
     }
     start();
     TProductData& loan = mng->current().add(4);
@@ -405,14 +405,14 @@ TEST_F(InputWnd, FrameworkLoanFrameShowsPartsWithVisibleFields) {
         EXPECT_EQ(title->text(), QString::fromUtf8(titles[i - 1]));
     }
     typeInto(field(u"Part1", u"ORDBEVILGNING").fieldCtrl(), "800000");
-    EXPECT_NE(loan.GetcalcDataStr().find(u"ORDBEVILGNING=800000;"), std::u16string::npos);
+    EXPECT_NE(loan.getCalcDataStr().find(u"ORDBEVILGNING=800000;"), std::u16string::npos);
     f.clear();
     EXPECT_EQ(item(loan, u"Part1", u"ORDBEVILGNING").control(), nullptr);  // detached
     EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(InputWnd, ScriptErrorIsShownAndTheEditStays) {
-    placeOf(*cfg, 1, u"Initial", u"LBELOP")[0].SeteventScript(u"if (event == \"change\") throw new Error(\"feil\");");
+    placeOf(*cfg, 1, u"Initial", u"LBELOP")[0].setEventScript(u"if (event == \"change\") throw new Error(\"feil\");");
     start();
     TProductData& loan = mng->current().add(1);
     show(loan);
@@ -426,7 +426,7 @@ TEST_F(InputWnd, DesignViewDrawsEveryElementReadOnly) {
     start();
     QWidget panel;
     panel.resize(480, 600);
-    op::TInputOppsett& window = cfg->itemById(1)->InputOppsettListe().itemByID(u"Initial");
+    op::TInputOppsett& window = cfg->itemById(1)->inputOppsettListe().itemByID(u"Initial");
     auto wnd = TWndElements::create(op::TWndKind::wkStd, &panel, TWndMode::wmDesigning);
     wnd->initCfgSetupSync(window);
     EXPECT_EQ(wnd->count(), window.count());
@@ -439,7 +439,7 @@ TEST_F(InputWnd, DesignViewDrawsEveryElementReadOnly) {
     ASSERT_NE(line, nullptr);
     EXPECT_THROW(line->setVisible(false), EData);
     auto changes = TWndElements::create(op::TWndKind::wkChangesArray, &panel, TWndMode::wmDesigning);
-    changes->initCfgSetupSync(cfg->itemById(1)->InputOppsettListe().itemByID(u"Changes"));
+    changes->initCfgSetupSync(cfg->itemById(1)->inputOppsettListe().itemByID(u"Changes"));
     auto* row = static_cast<TChangeWndElements&>(*changes).row(0);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->dateCtrl()->text(), "Endr.dato");
@@ -450,7 +450,7 @@ TEST_F(InputWnd, UnknownElementsAndFlowsFail) {
     start();
     QWidget panel;
     op::TInputOppsett window;
-    window.addInputAltListe().add().SetpanelFlow(op::TFlowKind::flAuto);
+    window.addInputAltListe().add().setPanelFlow(op::TFlowKind::flAuto);
     auto wnd = TWndElements::create(op::TWndKind::wkStd, &panel, TWndMode::wmNormalInput);
     try {
         wnd->loadFromConfig(window);

@@ -40,9 +40,9 @@ TEST(InputElement, KindDefaultsApplyOnlyOnARealChange) {
     };
     for (const Case& c : cases) {
         TInputElementOppsett f;
-        f.SetinputFmt(u"x");
-        f.SetinputMaxLength(7);
-        f.SetinputChoices(before);
+        f.setInputFmt(u"x");
+        f.setInputMaxLength(7);
+        f.setInputChoices(before);
         f.clearChangeFlags();
         f.Setkind(c.kind);
         EXPECT_EQ(f.kind(), c.kind);
@@ -51,7 +51,7 @@ TEST(InputElement, KindDefaultsApplyOnlyOnARealChange) {
         EXPECT_EQ(f.inputChoices(), c.choices) << int(c.kind);
         EXPECT_TRUE(f.isChanged());
         // The same kind again changes nothing.
-        f.SetinputFmt(u"y");
+        f.setInputFmt(u"y");
         f.clearChangeFlags();
         f.Setkind(c.kind);
         EXPECT_EQ(f.inputFmt(), u"y");
@@ -61,10 +61,10 @@ TEST(InputElement, KindDefaultsApplyOnlyOnARealChange) {
 
 TEST(InputElement, ContentAreaAndMargins) {
     TInputElementOppsett f;
-    f.SetlabelPos({5, 4});
-    f.SetinputPos({200, 3});
-    f.SetinputDim({120, 21});
-    f.SetpanelDim({380, 30});
+    f.setLabelPos({5, 4});
+    f.setInputPos({200, 3});
+    f.setInputDim({120, 21});
+    f.setPanelDim({380, 30});
     // right = 200 + 120 - 1, bottom = 3 + 21 - 1
     EXPECT_EQ(f.getContentArea(), (TRect{5, 0, 319, 23}));
     EXPECT_EQ(f.getContentMargins(), (TRect{5, 0, 61, 7}));
@@ -73,18 +73,18 @@ TEST(InputElement, ContentAreaAndMargins) {
 
 TEST(ChangeTracking, ARealChangeWalksUpToTheProduct) {
     TProduktOppsett p(1);
-    TInputOppsett& w = p.InputOppsettListe().add();
+    TInputOppsett& w = p.inputOppsettListe().add();
     TInputElementOppsett& f = w.addInputAltListe().add();
-    f.SetID(u"LBELOP");
+    f.setID(u"LBELOP");
     p.clearChangeFlags();
 
-    f.SetID(u"LBELOP");
-    f.SetinputChoices({});
-    f.SetpanelDim(f.panelDim());
+    f.setID(u"LBELOP");
+    f.setInputChoices({});
+    f.setPanelDim(f.panelDim());
     EXPECT_FALSE(p.isChanged());
     EXPECT_FALSE(w.isChanged());
 
-    f.SetinputDim({100, 20});
+    f.setInputDim({100, 20});
     EXPECT_TRUE(f.isChanged());
     EXPECT_TRUE(w.isChanged());
     EXPECT_TRUE(p.isChanged());
@@ -92,17 +92,17 @@ TEST(ChangeTracking, ARealChangeWalksUpToTheProduct) {
 
 TEST(ChangeTracking, ALoadBracketStopsTheWalkButMarksTheObject) {
     TProduktOppsett p(1);
-    TInputOppsett& w = p.InputOppsettListe().add();
+    TInputOppsett& w = p.inputOppsettListe().add();
     p.clearChangeFlags();
     w.beginLoad();
-    w.SetID(u"Initial");
+    w.setID(u"Initial");
     w.endLoad();
     EXPECT_TRUE(w.isChanged());
-    EXPECT_FALSE(p.InputOppsettListe().isChanged());
+    EXPECT_FALSE(p.inputOppsettListe().isChanged());
     EXPECT_FALSE(p.isChanged());
     // An update bracket reports once at its end.
     w.beginUpdate();
-    w.SetID(u"Other");
+    w.setID(u"Other");
     EXPECT_FALSE(p.isChanged());
     w.endUpdate();
     EXPECT_TRUE(p.isChanged());
@@ -111,19 +111,19 @@ TEST(ChangeTracking, ALoadBracketStopsTheWalkButMarksTheObject) {
 TEST(ChangeTracking, ACloneHasNoParentAndACopyOfEverything) {
     TProduktOppsett p(4);
     p.SetBeskrivelse(u"Boliglån");
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
-    TInputOppsett& w = p.InputOppsettListe().add();
-    w.SetID(u"Initial");
-    w.addInputAltListe().add().SetID(u"LBELOP");
-    w.addSeparator().SetID(u"sep1");
+    p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
+    TInputOppsett& w = p.inputOppsettListe().add();
+    w.setID(u"Initial");
+    w.addInputAltListe().add().setID(u"LBELOP");
+    w.addSeparator().setID(u"sep1");
     p.clearChangeFlags();
 
     std::unique_ptr<TProduktOppsett> c = p.clone();
     EXPECT_EQ(c->ID(), 4);
     EXPECT_EQ(c->parent(), nullptr);
     EXPECT_EQ(c->Beskrivelse(), u"Boliglån");
-    EXPECT_EQ(c->RapportOppsettListe().count(), p.RapportOppsettListe().count());
-    TInputOppsett& cw = c->InputOppsettListe()[0];
+    EXPECT_EQ(c->rapportOppsettListe().count(), p.rapportOppsettListe().count());
+    TInputOppsett& cw = c->inputOppsettListe()[0];
     ASSERT_EQ(cw.count(), 2u);
     ASSERT_NE(cw.place(0), nullptr);
     ASSERT_NE(cw.separator(1), nullptr);
@@ -150,11 +150,11 @@ TEST(InputWindow, KindCannotChangeOnceItHasItems) {
 TEST(InputWindow, LookupsSkipSeparatorsAndIgnoreCase) {
     TInputOppsett w;
     EXPECT_EQ(w.getFirstInput(), nullptr);
-    w.addSeparator().SetID(u"s");
+    w.addSeparator().setID(u"s");
     auto& place = w.addInputAltListe();
-    place.add().SetID(u"LOPETID");
-    place.add().SetID(u"INFRDTO");
-    w.addInputAltListe().add().SetID(u"RNTSATS");
+    place.add().setID(u"LOPETID");
+    place.add().setID(u"INFRDTO");
+    w.addInputAltListe().add().setID(u"RNTSATS");
     EXPECT_EQ(w.getFirstInput()->ID(), u"LOPETID");
     EXPECT_EQ(w.getInputElement(u"infrdto")->ID(), u"INFRDTO");
     EXPECT_EQ(w.getInputElement(u"s"), nullptr);
@@ -177,9 +177,9 @@ TEST(InputWindow, ValidateFindsRepeatedIdsAcrossPlacesAndSeparators) {
     };
     for (const Case& c : cases) {
         TInputOppsett w;
-        w.addInputAltListe().add().SetID(c.a);
-        if (c.separator) w.addSeparator().SetID(c.b);
-        else w.addInputAltListe().add().SetID(c.b);
+        w.addInputAltListe().add().setID(c.a);
+        if (c.separator) w.addSeparator().setID(c.b);
+        else w.addInputAltListe().add().setID(c.b);
         if (!c.fails) {
             EXPECT_NO_THROW(w.validate());
             continue;
@@ -197,7 +197,7 @@ TEST(InputWindow, ValidateFindsRepeatedIdsAcrossPlacesAndSeparators) {
 TEST(ListBase, DeleteSwitchAndBadIndex) {
     TInputOppsett w;
     auto& a = w.addInputAltListe();
-    w.addSeparator().SetID(u"s");
+    w.addSeparator().setID(u"s");
     w.clearChangeFlags();
     w.switchPlace(0, 1);
     EXPECT_NE(w.separator(0), nullptr);

@@ -44,48 +44,48 @@ bool contains(const std::u16string& s, std::u16string_view part) { return s.find
 // A product with every kind of element and value, for write/read cycles.
 void fillProduct(TProduktOppsett& p) {
     p.SetBeskrivelse(u"Boliglån «flex» & <mer>");
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
-    TInputOppsett& w = p.InputOppsettListe().add();
-    w.SetID(u"Initial");
+    p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
+    TInputOppsett& w = p.inputOppsettListe().add();
+    w.setID(u"Initial");
     auto& place = w.addInputAltListe();
     TInputElementOppsett& a = place.add();
-    a.SetID(u"LBELOP");
+    a.setID(u"LBELOP");
     a.Setkind(TCtrlKind::ckNum);
-    a.SetinputFmt(u"T2-h");
-    a.SetisDLLCalcField(true);
-    a.SetshowInDefaultValuesDlg(true);
-    a.SetlabelText(u"Lånebeløp");
-    a.SetlabelPos({6, 5});
-    a.SetinputPos({-3, 7});
-    a.SetinputDim({90, 21});
-    a.SetinputAlign(TAlignment::taRightJustify);
-    a.SetunitText(u"kr");
-    a.SetunitPos({370, 4});
+    a.setInputFmt(u"T2-h");
+    a.setIsDLLCalcField(true);
+    a.setShowInDefaultValuesDlg(true);
+    a.setLabelText(u"Lånebeløp");
+    a.setLabelPos({6, 5});
+    a.setInputPos({-3, 7});
+    a.setInputDim({90, 21});
+    a.setInputAlign(TAlignment::taRightJustify);
+    a.setUnitText(u"kr");
+    a.setUnitPos({370, 4});
     a.SetdefaultValue(u"2500000");
-    a.SeteventScript(u"if (event == \"change\") {\r\n  f.value = 1;\r\n}");
-    a.Sethint(u"Beløpet kunden låner");
-    a.SethelpID(u"hlpLbelop");
-    a.SetgroupID(u"G1");
-    a.SetpanelFlow(TFlowKind::flAuto);
-    a.Setstate(TCtrlState::csReadonly);
+    a.setEventScript(u"if (event == \"change\") {\r\n  f.value = 1;\r\n}");
+    a.setHint(u"Beløpet kunden låner");
+    a.setHelpID(u"hlpLbelop");
+    a.setGroupID(u"G1");
+    a.setPanelFlow(TFlowKind::flAuto);
+    a.setState(TCtrlState::csReadonly);
     TInputElementOppsett& b = place.add();
-    b.SetID(u"TERMBELOP");
+    b.setID(u"TERMBELOP");
     b.Setkind(TCtrlKind::ckYesNo);
-    w.addSeparator().SetID(u"skille1");
+    w.addSeparator().setID(u"skille1");
     TInputElementOppsett& c = w.addInputAltListe().add();
-    c.SetID(u"LNTYPE");
+    c.setID(u"LNTYPE");
     c.Setkind(TCtrlKind::ckDropDown);
-    c.SetinputChoices({u"ANNUITET=Annuitetslån", u"SERIE=Serielån"});
+    c.setInputChoices({u"ANNUITET=Annuitetslån", u"SERIE=Serielån"});
     c.SetdefaultValue(u"ANNUITET");
     TInputElementOppsett& d = w.addInputAltListe().add();
-    d.SetID(u"LOPETID");
+    d.setID(u"LOPETID");
     d.Setkind(TCtrlKind::ckPeriod);
-    d.SetinputFmt(u"__ år __ mnd");
-    TInputOppsett& ch = p.InputOppsettListe().add();
-    ch.SetID(u"Changes");
+    d.setInputFmt(u"__ år __ mnd");
+    TInputOppsett& ch = p.inputOppsettListe().add();
+    ch.setID(u"Changes");
     ch.Setkind(TWndKind::wkChangesArray);
-    ch.addInputAltListe().add().SetID(u"RNTSATS");
-    TBeregnetOppsettListe& extra = p.RapportOppsettListe().add(u"Egen");
+    ch.addInputAltListe().add().setID(u"RNTSATS");
+    TBeregnetOppsettListe& extra = p.rapportOppsettListe().add(u"Egen");
     extra.SetBeskrivelse(u"Egen liste");
     extra.addElement(u"TERMBELOP", u"Terminbeløp", true, false, true, u"ca. ", u" kr");
 }
@@ -101,7 +101,7 @@ std::string savedText(TProduktOppsettListe& l, const fs::path& file) {
 TEST_F(CfgFileTest, AnEmptyRootGivesNoProductsAndWritesNothing) {
     auto l = open("<?xml version=\"1.0\"?>\r\n<Oppsett/>");
     EXPECT_EQ(l->count(), 0u);
-    EXPECT_EQ(l->common().RapportOppsettListe().count(), 5u);
+    EXPECT_EQ(l->common().rapportOppsettListe().count(), 5u);
     EXPECT_FALSE(l->isChanged());
     l->save();
     EXPECT_FALSE(fs::exists(FOut));
@@ -120,15 +120,15 @@ TEST_F(CfgFileTest, StoredReportsMergeIntoTheBuiltInOnes) {
     ASSERT_EQ(l->count(), 2u);
     TProduktOppsett& p = l->getProduktOppsett(0);
     EXPECT_EQ(p.ID(), 3);
-    TProduktRapporterListe& r = p.RapportOppsettListe();
+    TProduktRapporterListe& r = p.rapportOppsettListe();
     ASSERT_EQ(r.count(), 6u);
     EXPECT_EQ(r[0].Beskrivelse(), u"Tall");
     const TBeregnetElementOppsett& eff = r[0][0];
     EXPECT_EQ(eff.ID(), u"EFFRNT");
     EXPECT_EQ(eff.Beskrivelse(), u"Effektiv rente");  // kept
-    EXPECT_FALSE(eff.VisibleInMiniView());            // missing reads false
-    EXPECT_TRUE(eff.VisibleInPrint());
-    EXPECT_EQ(eff.OutputPostfix(), u" %");
+    EXPECT_FALSE(eff.visibleInMiniView());            // missing reads false
+    EXPECT_TRUE(eff.visibleInPrint());
+    EXPECT_EQ(eff.outputPostfix(), u" %");
     ASSERT_EQ(r[0].count(), 14u);
     EXPECT_EQ(r[0][13].ID(), u"NYTT");
     EXPECT_EQ(r[5].ID(), u"Egen");
@@ -137,7 +137,7 @@ TEST_F(CfgFileTest, StoredReportsMergeIntoTheBuiltInOnes) {
 
     TProduktOppsett& bare = l->getProduktOppsett(1);
     EXPECT_EQ(bare.Produktgruppe(), TProduktGruppe::pgNone);
-    EXPECT_EQ(bare.RapportOppsettListe().count(), 0u);
+    EXPECT_EQ(bare.rapportOppsettListe().count(), 0u);
     EXPECT_FALSE(l->isChanged());
 }
 
@@ -161,7 +161,7 @@ TEST_F(CfgFileTest, AnIdNamedTwiceIsMergedOrAppendedAsTheListDoes) {
     EXPECT_EQ(l->getProduktOppsett(1).ID(), 3);
     EXPECT_EQ(l->getProduktOppsett(1).Beskrivelse(), u"Igjen");
 
-    TInputOppsettListe& windows = l->getProduktOppsett(0).InputOppsettListe();
+    TInputOppsettListe& windows = l->getProduktOppsett(0).inputOppsettListe();
     ASSERT_EQ(windows.count(), 2u);
     EXPECT_EQ(windows[0].ID(), u"Initial");
     EXPECT_EQ(windows[1].ID(), u"Initial");
@@ -171,7 +171,7 @@ TEST_F(CfgFileTest, AnIdNamedTwiceIsMergedOrAppendedAsTheListDoes) {
     EXPECT_EQ((*windows[0].place(0))[1].kind(), TCtrlKind::ckYesNo);
     EXPECT_EQ(windows[1].place(0)->count(), 1u);
 
-    TProduktRapporterListe& reports = l->getProduktOppsett(0).RapportOppsettListe();
+    TProduktRapporterListe& reports = l->getProduktOppsett(0).rapportOppsettListe();
     ASSERT_EQ(reports.count(), 1u);
     const TBeregnetOppsettListe& egen = reports[0];
     EXPECT_EQ(egen.ID(), u"Egen");
@@ -180,7 +180,7 @@ TEST_F(CfgFileTest, AnIdNamedTwiceIsMergedOrAppendedAsTheListDoes) {
     ASSERT_EQ(egen.count(), 2u);
     EXPECT_EQ(egen[0].ID(), u"X");
     EXPECT_EQ(egen[0].Beskrivelse(), u"x2");
-    EXPECT_FALSE(egen[0].VisibleInPrint());
+    EXPECT_FALSE(egen[0].visibleInPrint());
     EXPECT_EQ(egen[1].ID(), u"Y");
     EXPECT_FALSE(l->isChanged());
 }
@@ -193,7 +193,7 @@ TEST_F(CfgFileTest, StoredValuesOverrideKindDefaults) {
 <Item Type="Input"><Alt ID="D"><Kind>yesno</Kind><InputFmt>x</InputFmt></Alt></Item>
 <Item ID="S" Type="separator"><Kind>spacedline</Kind><PanelDim>380,12</PanelDim></Item>
 </Oppsett></InputOppsettListe></Produkt></Oppsett>)");
-    TInputOppsett& w = l->getProduktOppsett(0).InputOppsettListe()[0];
+    TInputOppsett& w = l->getProduktOppsett(0).inputOppsettListe()[0];
     TInputElementOppsett& a = *w.getInputElement(u"A");
     EXPECT_EQ(a.kind(), TCtrlKind::ckNum);
     EXPECT_EQ(a.inputFmt(), u"");
@@ -224,8 +224,8 @@ TEST_F(CfgFileTest, AnUnknownItemTypeFailsTheLoad) {
 TEST_F(CfgFileTest, WriteAndReadBackGiveTheSameTree) {
     auto l = open("<Oppsett/>");
     fillProduct(l->add());
-    l->add().SetProduktgruppe(TProduktGruppe::pgRammelaan);
-    l->common().RapportOppsettListe()[0][0].SetBeskrivelse(u"Samlet beløp");
+    l->add().setProduktgruppe(TProduktGruppe::pgRammelaan);
+    l->common().rapportOppsettListe()[0][0].SetBeskrivelse(u"Samlet beløp");
     ASSERT_TRUE(l->isChanged());
     l->save();
     EXPECT_FALSE(l->isChanged());
@@ -241,29 +241,29 @@ TEST_F(CfgFileTest, WriteAndReadBackGiveTheSameTree) {
 
     TProduktOppsett& p = back->getProduktOppsett(0);
     EXPECT_EQ(p.Beskrivelse(), u"Boliglån «flex» & <mer>");
-    TInputElementOppsett& a = *p.InputOppsettListe()[0].getInputElement(u"LBELOP");
+    TInputElementOppsett& a = *p.inputOppsettListe()[0].getInputElement(u"LBELOP");
     EXPECT_EQ(a.inputFmt(), u"T2-h");
     EXPECT_EQ(a.inputMaxLength(), 15);
     EXPECT_EQ(a.inputPos(), (TPunkt{-3, 7}));
     EXPECT_EQ(a.inputAlign(), TAlignment::taRightJustify);
     EXPECT_EQ(a.eventScript(), u"if (event == \"change\") {\r\n  f.value = 1;\r\n}");
-    EXPECT_EQ(back->getProduktOppsett(1).RapportOppsettListe()[0][7].Beskrivelse(), u" u/etabl.gbr");
+    EXPECT_EQ(back->getProduktOppsett(1).rapportOppsettListe()[0][7].Beskrivelse(), u" u/etabl.gbr");
     EXPECT_EQ(a.state(), TCtrlState::csReadonly);
     EXPECT_EQ(a.panelFlow(), TFlowKind::flAuto);
     EXPECT_TRUE(a.isDLLCalcField());
     EXPECT_TRUE(a.showInDefaultValuesDlg());
-    EXPECT_EQ(p.InputOppsettListe()[0].getInputElement(u"TERMBELOP")->inputChoices(),
+    EXPECT_EQ(p.inputOppsettListe()[0].getInputElement(u"TERMBELOP")->inputChoices(),
               (std::vector<std::u16string>{u"1=Ja", u"0=Nei"}));
-    EXPECT_EQ(p.InputOppsettListe()[1].kind(), TWndKind::wkChangesArray);
-    EXPECT_EQ(back->common().RapportOppsettListe()[0][0].Beskrivelse(), u"Samlet beløp");
-    EXPECT_EQ(back->getProduktOppsett(1).RapportOppsettListe().count(), 1u);
+    EXPECT_EQ(p.inputOppsettListe()[1].kind(), TWndKind::wkChangesArray);
+    EXPECT_EQ(back->common().rapportOppsettListe()[0][0].Beskrivelse(), u"Samlet beløp");
+    EXPECT_EQ(back->getProduktOppsett(1).rapportOppsettListe().count(), 1u);
 }
 
 TEST_F(CfgFileTest, ARepeatedFieldIdFailsTheSaveAndWritesNothing) {
     auto l = open("<Oppsett/>");
-    TInputOppsett& w = l->add().InputOppsettListe().add();
-    w.addInputAltListe().add().SetID(u"RntSats");
-    w.addInputAltListe().add().SetID(u"RNTSATS");
+    TInputOppsett& w = l->add().inputOppsettListe().add();
+    w.addInputAltListe().add().setID(u"RntSats");
+    w.addInputAltListe().add().setID(u"RNTSATS");
     try {
         l->save();
         FAIL();
@@ -317,7 +317,7 @@ TEST_F(CfgFileTest, AFailedReloadKeepsTheFileAndRefusesToSave) {
     l->load();
     EXPECT_FALSE(l->loadFailed());
     EXPECT_EQ(l->count(), 1u);
-    EXPECT_EQ(l->common().RapportOppsettListe().count(), 5u);
+    EXPECT_EQ(l->common().rapportOppsettListe().count(), 5u);
 }
 
 TEST_F(CfgFileTest, ProductIdsLookupsAndLists) {
@@ -345,8 +345,8 @@ TEST_F(CfgFileTest, ImportedLoanFindsItsProductByLoanType) {
     auto l = open("<Oppsett/>");
     l->add();  // no "Initial" window
     TProduktOppsett& serie = l->add();
-    serie.InputOppsettListe().itemByID(u"Initial").addInputAltListe().add().SetID(u"LnType");
-    serie.InputOppsettListe()[0].getInputElement(u"LNTYPE")->SetdefaultValue(u"SERIE");
+    serie.inputOppsettListe().itemByID(u"Initial").addInputAltListe().add().setID(u"LnType");
+    serie.inputOppsettListe()[0].getInputElement(u"LNTYPE")->SetdefaultValue(u"SERIE");
     l->clearChangeFlags();
     mirvo::ui::xml::TXMLDoc doc;
     doc.setText(u"<loan><lntype>serie</lntype></loan>");

@@ -17,11 +17,11 @@ void expectElement(const TBeregnetOppsettListe& list, const Expected& x) {
     ASSERT_GE(i, 0) << std::string(x.id.begin(), x.id.end());
     const TBeregnetElementOppsett& e = list[i];
     EXPECT_EQ(e.Beskrivelse(), x.caption);
-    EXPECT_EQ(e.VisibleInMiniView(), x.mini);
-    EXPECT_EQ(e.VisibleInStdView(), x.std);
-    EXPECT_EQ(e.VisibleInPrint(), x.print);
-    EXPECT_EQ(e.OutputPrefix(), u"");
-    EXPECT_EQ(e.OutputPostfix(), x.postfix);
+    EXPECT_EQ(e.visibleInMiniView(), x.mini);
+    EXPECT_EQ(e.visibleInStdView(), x.std);
+    EXPECT_EQ(e.visibleInPrint(), x.print);
+    EXPECT_EQ(e.outputPrefix(), u"");
+    EXPECT_EQ(e.outputPostfix(), x.postfix);
 }
 
 std::vector<std::u16string> ids(const TBeregnetOppsettListe& l) {
@@ -34,8 +34,8 @@ std::vector<std::u16string> ids(const TBeregnetOppsettListe& l) {
 
 TEST(BuiltInReports, InstallmentProduct) {
     TProduktOppsett p(1);
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
-    TProduktRapporterListe& r = p.RapportOppsettListe();
+    p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
+    TProduktRapporterListe& r = p.rapportOppsettListe();
     ASSERT_EQ(r.count(), 5u);
     const std::u16string listIds[] = {u"Nøkkeltall", u"StdForløp", u"RentemrgForløp", u"NåverdiForløp",
                                       u"TerminbeløpAnalyse"};
@@ -73,9 +73,9 @@ TEST(BuiltInReports, InstallmentProduct) {
 
 TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
     TProduktOppsett p(1);
-    p.SetProduktgruppe(TProduktGruppe::pgRammelaan);
-    ASSERT_EQ(p.RapportOppsettListe().count(), 1u);
-    const TBeregnetOppsettListe& l = p.RapportOppsettListe()[0];
+    p.setProduktgruppe(TProduktGruppe::pgRammelaan);
+    ASSERT_EQ(p.rapportOppsettListe().count(), 1u);
+    const TBeregnetOppsettListe& l = p.rapportOppsettListe()[0];
     EXPECT_EQ(l.ID(), u"StdRapport");
     EXPECT_EQ(l.Beskrivelse(), u"Effektivrenterapport");
     EXPECT_EQ(l.Command(), u"FORLOPA");
@@ -84,13 +84,13 @@ TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
     expectElement(l, {u"UTTAK", u"Uttak", 1, 1, 1, u""});
     expectElement(l, {u"UTNPROV", u"Utn.prov", 0, 1, 1, u""});
     expectElement(l, {u"EFFRNTUGB", u" u/etabl.gbr", 1, 1, 1, u""});
-    EXPECT_EQ(p.GetProduktgruppeStr(), u"Rammekreditt");
+    EXPECT_EQ(p.getProduktgruppeStr(), u"Rammekreditt");
 
-    p.SetProduktgruppe(TProduktGruppe::pgNedbetlaan);
-    EXPECT_EQ(p.RapportOppsettListe().count(), 6u);
-    p.SetProduktgruppe(TProduktGruppe::pgNone);
-    EXPECT_EQ(p.RapportOppsettListe().count(), 6u);
-    EXPECT_EQ(p.GetProduktgruppeStr(), u"");
+    p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
+    EXPECT_EQ(p.rapportOppsettListe().count(), 6u);
+    p.setProduktgruppe(TProduktGruppe::pgNone);
+    EXPECT_EQ(p.rapportOppsettListe().count(), 6u);
+    EXPECT_EQ(p.getProduktgruppeStr(), u"");
 }
 
 TEST(BuiltInReports, CommonConfiguration) {
@@ -98,7 +98,7 @@ TEST(BuiltInReports, CommonConfiguration) {
     EXPECT_EQ(c.ID(), 999999);
     EXPECT_EQ(c.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
     EXPECT_FALSE(c.isChanged());
-    TProduktRapporterListe& r = c.RapportOppsettListe();
+    TProduktRapporterListe& r = c.rapportOppsettListe();
     ASSERT_EQ(r.count(), 5u);
     EXPECT_EQ(r[1].Command(), u"FORLOPv30");
     EXPECT_EQ(ids(r[0]), (std::vector<std::u16string>{u"LBELOP", u"SNITTRNT1", u"EFFRNT", u"INNBET2", u"INFRDTO",
@@ -117,7 +117,7 @@ TEST(BuiltInReports, CommonConfiguration) {
     EXPECT_EQ(r[4].ID(), u"TerminbeløpAnalyse");
     EXPECT_EQ(r[4].count(), 0u);
     // Whatever the new group, the common lists are appended again.
-    c.SetProduktgruppe(TProduktGruppe::pgRammelaan);
+    c.setProduktgruppe(TProduktGruppe::pgRammelaan);
     EXPECT_EQ(r.count(), 10u);
 }
 
@@ -130,5 +130,5 @@ TEST(ReportLists, ItemByIdGetsOrAppends) {
     EXPECT_EQ(r.count(), 2u);
     TBeregnetElementOppsett& e = a.addElement(u"EFFRNT", u"Eff", true, false, true, u"<", u">");
     EXPECT_EQ(&a.itemByID(u"EFFRNT"), &e);
-    EXPECT_EQ(e.OutputPrefix(), u"<");
+    EXPECT_EQ(e.outputPrefix(), u"<");
 }

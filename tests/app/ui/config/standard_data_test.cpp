@@ -80,7 +80,7 @@ void checkWindow(const TInputOppsett& w, TProduktGruppe group, const std::string
                 EXPECT_TRUE(isFrameworkKeyword(f.ID())) << at;
             } else {
                 mirvo::loan::TCalcLoan loan;
-                EXPECT_EQ(loan.InputPairAlt(f.ID(), sampleValue(f)), 0) << at << "=" << narrow(sampleValue(f));
+                EXPECT_EQ(loan.inputPairAlt(f.ID(), sampleValue(f)), 0) << at << "=" << narrow(sampleValue(f));
             }
         }
     }
@@ -100,7 +100,7 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
         EXPECT_FALSE(p.Beskrivelse().empty());
         EXPECT_NO_THROW(p.validate());
         groups.insert(p.Produktgruppe());
-        const TInputOppsettListe& ws = p.InputOppsettListe();
+        const TInputOppsettListe& ws = p.inputOppsettListe();
         if (p.Produktgruppe() == TProduktGruppe::pgRammelaan) {
             for (int n = 1; n <= 8; ++n) EXPECT_GE(ws.indexOf(u"Part" + formatInt(n)), 0) << n;
         } else {

@@ -58,7 +58,7 @@ TEST_F(EditFilterTest, ShiftDeleteCopiesTheSelection) {
     filter.setValue(u"1234567");
     EXPECT_EQ(u8(edit.t), "1 234 567");
     edit.setSelection(2, 3);
-    EXPECT_TRUE(filter.KeyDown(TEditKey::Delete, true, false));
+    EXPECT_TRUE(filter.keyDown(TEditKey::Delete, true, false));
     EXPECT_EQ(u8(edit.clipboard), "234");
     EXPECT_EQ(u8(edit.t), "1 567");
 }
@@ -67,17 +67,17 @@ TEST_F(EditFilterTest, TabWalksTheNumberFieldsOfAPeriod) {
     filter.setMask(u"__ år  __ mnd");
     type(u"5");
     EXPECT_EQ(u8(edit.t), "5 år  _ mnd");
-    EXPECT_TRUE(filter.KeyDown(TEditKey::Tab, false, false));
+    EXPECT_TRUE(filter.keyDown(TEditKey::Tab, false, false));
     EXPECT_EQ(edit.start, 6);
     EXPECT_EQ(edit.length, 1);
     type(u"3");
     EXPECT_EQ(u8(edit.t), "5 år  3 mnd");
-    EXPECT_FALSE(filter.KeyDown(TEditKey::Tab, false, false));  // leaves the control
-    EXPECT_TRUE(filter.KeyDown(TEditKey::Tab, true, false));
+    EXPECT_FALSE(filter.keyDown(TEditKey::Tab, false, false));  // leaves the control
+    EXPECT_TRUE(filter.keyDown(TEditKey::Tab, true, false));
     EXPECT_EQ(edit.start, 0);
-    filter.KillFocus();
+    filter.killFocus();
     EXPECT_EQ(u8(edit.t), "5 år  3 mnd");
-    EXPECT_FALSE(TEditFilter(&edit).KeyDown(TEditKey::Tab, false, false));
+    EXPECT_FALSE(TEditFilter(&edit).keyDown(TEditKey::Tab, false, false));
 }
 
 TEST_F(EditFilterTest, NarrowControlLimitsTypingButNeverCutsAValue) {
@@ -94,7 +94,7 @@ TEST_F(EditFilterTest, CtrlKeyOpensTheCalculatorWithTheShownNumber) {
     filter.setMask(u"T2;100;%");
     filter.setValue(u"0,05");
     EXPECT_EQ(u8(edit.t), "5,00 %");
-    EXPECT_FALSE(filter.KeyDown(TEditKey::Other, false, true, 107));  // none installed
+    EXPECT_FALSE(filter.keyDown(TEditKey::Other, false, true, 107));  // none installed
     double seen = 0;
     std::u16string op;
     installCalculator([&](double& v, std::u16string_view o) {
@@ -103,14 +103,14 @@ TEST_F(EditFilterTest, CtrlKeyOpensTheCalculatorWithTheShownNumber) {
         v = 7.5;
         return true;
     });
-    EXPECT_TRUE(filter.KeyDown(TEditKey::Other, false, true, 107));
+    EXPECT_TRUE(filter.keyDown(TEditKey::Other, false, true, 107));
     EXPECT_DOUBLE_EQ(seen, 5);
     EXPECT_EQ(u8(op), "+");
     EXPECT_EQ(u8(edit.t), "7,50 %");
     EXPECT_EQ(u8(filter.str()), "0,075");
-    EXPECT_FALSE(filter.KeyDown(TEditKey::Other, false, true, 65));  // Ctrl+A is no operator
+    EXPECT_FALSE(filter.keyDown(TEditKey::Other, false, true, 65));  // Ctrl+A is no operator
     installCalculator([](double& v, std::u16string_view) { v = 99; return false; });
-    EXPECT_TRUE(filter.KeyDown(TEditKey::Other, false, true, 123));
+    EXPECT_TRUE(filter.keyDown(TEditKey::Other, false, true, 123));
     EXPECT_EQ(u8(edit.t), "7,50 %");  // cancelled: unchanged
 }
 

@@ -25,35 +25,35 @@ protected:
 
 TEST_F(KavIniTest, KeyLookup) {
     TKavIni ini(file("[S]\r\n  Key=1\r\nKey = 2\r\nother=3\r\n"), TIniOpenMode::imOpen);
-    ASSERT_TRUE(ini.SeekSection(u"s"));
-    EXPECT_EQ(ini.GetInt(u"KEY"), 2);
-    EXPECT_EQ(ini.GetStr(u"Other"), u"3");
+    ASSERT_TRUE(ini.seekSection(u"s"));
+    EXPECT_EQ(ini.getInt(u"KEY"), 2);
+    EXPECT_EQ(ini.getStr(u"Other"), u"3");
     int v = 99;
-    EXPECT_FALSE(ini.SeekInt(u"missing", v));
+    EXPECT_FALSE(ini.seekInt(u"missing", v));
     EXPECT_EQ(v, 99);
-    EXPECT_EQ(ini.GetStr(u"missing"), u"");
-    EXPECT_EQ(ini.GetFloat(u"missing"), 0.0);
-    EXPECT_FALSE(ini.GetBool(u"missing"));
-    EXPECT_FALSE(ini.SeekSection(u"none"));
+    EXPECT_EQ(ini.getStr(u"missing"), u"");
+    EXPECT_EQ(ini.getFloat(u"missing"), 0.0);
+    EXPECT_FALSE(ini.getBool(u"missing"));
+    EXPECT_FALSE(ini.seekSection(u"none"));
     EXPECT_EQ(ini.Section(), u"S");
 }
 
 TEST_F(KavIniTest, SectionHeaders) {
     auto p = file("top=0\n[Config]\nID=1\n[ Config ]\nID=2\n[CONFIG]\nID=3\n[Other] trailing\nk=v\n[Open\nk=w\n");
     TKavIni ini(p, TIniOpenMode::imOpen);
-    EXPECT_EQ(ini.GetInt(u"top"), 0);
-    EXPECT_EQ(ini.GetStr(u"top"), u"0");
-    ASSERT_TRUE(ini.SeekSection(u"config"));
-    EXPECT_EQ(ini.GetInt(u"ID"), 1);
-    ASSERT_TRUE(ini.SeekSection(u" Config "));
-    EXPECT_EQ(ini.GetInt(u"ID"), 2);
-    ASSERT_TRUE(ini.SeekSection(u"Other"));
-    EXPECT_EQ(ini.GetStr(u"k"), u"v");
-    ASSERT_TRUE(ini.SeekSection(u"Open"));
-    EXPECT_EQ(ini.GetStr(u"k"), u"w");
+    EXPECT_EQ(ini.getInt(u"top"), 0);
+    EXPECT_EQ(ini.getStr(u"top"), u"0");
+    ASSERT_TRUE(ini.seekSection(u"config"));
+    EXPECT_EQ(ini.getInt(u"ID"), 1);
+    ASSERT_TRUE(ini.seekSection(u" Config "));
+    EXPECT_EQ(ini.getInt(u"ID"), 2);
+    ASSERT_TRUE(ini.seekSection(u"Other"));
+    EXPECT_EQ(ini.getStr(u"k"), u"v");
+    ASSERT_TRUE(ini.seekSection(u"Open"));
+    EXPECT_EQ(ini.getStr(u"k"), u"w");
     // Writes go to the first of the repeated sections.
     ini.setSection(u"Config");
-    ini.SetInt(u"ID", 7);
+    ini.setInt(u"ID", 7);
     ini.Flush();
     EXPECT_EQ(readBytes(p),
               "top=0\r\r[Config]\rID=7\r\r[ Config ]\rID=2\r\r[CONFIG]\rID=3\r\r[Other]\rk=v\r\r[Open]\rk=w\r\r");
@@ -65,12 +65,12 @@ TEST_F(KavIniTest, RoundTripOfEveryType) {
         TKavIni ini(p, TIniOpenMode::imOpenCreate);
         EXPECT_TRUE(std::filesystem::exists(p));  // created at once
         ini.setSection(u"LayoutSettings");
-        ini.SetBool(u"MainCalcMultiCol", false);
-        ini.SetBool(u"Other", true);
+        ini.setBool(u"MainCalcMultiCol", false);
+        ini.setBool(u"Other", true);
         ini.setSection(u"Tall");
         ini.SetFloat(u"Rente", 2.5);
         ini.SetFloat(u"Belop", 1000000);
-        ini.SetInt(u"ID", -12);
+        ini.setInt(u"ID", -12);
         ini.SetStr(u"Tekst", u"linje 1\r\nlinje 2\n");
         ini.SetStr(u"Navn", u"Lån æøå");
     }
@@ -78,17 +78,17 @@ TEST_F(KavIniTest, RoundTripOfEveryType) {
               "[LayoutSettings]\rMainCalcMultiCol=Nei\rOther=Ja\r\r"
               "[Tall]\rRente=2,5\rBelop=1000000\rID=-12\rTekst=linje 1 \\n linje 2 \\n \rNavn=L\xE5n \xE6\xF8\xE5\r\r");
     TKavIni ini(p, TIniOpenMode::imOpen);
-    ini.SeekSection(u"LayoutSettings");
+    ini.seekSection(u"LayoutSettings");
     bool b = true;
-    EXPECT_TRUE(ini.SeekBool(u"MainCalcMultiCol", b));
+    EXPECT_TRUE(ini.seekBool(u"MainCalcMultiCol", b));
     EXPECT_FALSE(b);
-    EXPECT_TRUE(ini.GetBool(u"Other"));
-    ini.SeekSection(u"Tall");
-    EXPECT_EQ(ini.GetFloat(u"Rente"), 2.5);
-    EXPECT_EQ(ini.GetFloat(u"Belop"), 1000000.0);
-    EXPECT_EQ(ini.GetInt(u"ID"), -12);
-    EXPECT_EQ(ini.GetStr(u"Tekst"), u"linje 1\r\nlinje 2");
-    EXPECT_EQ(ini.GetStr(u"Navn"), u"Lån æøå");
+    EXPECT_TRUE(ini.getBool(u"Other"));
+    ini.seekSection(u"Tall");
+    EXPECT_EQ(ini.getFloat(u"Rente"), 2.5);
+    EXPECT_EQ(ini.getFloat(u"Belop"), 1000000.0);
+    EXPECT_EQ(ini.getInt(u"ID"), -12);
+    EXPECT_EQ(ini.getStr(u"Tekst"), u"linje 1\r\nlinje 2");
+    EXPECT_EQ(ini.getStr(u"Navn"), u"Lån æøå");
 }
 
 TEST_F(KavIniTest, ReplacingAValueKeepsTheLineInPlace) {
@@ -105,12 +105,12 @@ TEST_F(KavIniTest, ReplacingAValueKeepsTheLineInPlace) {
 TEST_F(KavIniTest, AnyLineEndReadsTheSame) {
     for (std::string_view bytes : {"[A]\r\nk=1\r\n\r\n[B]\r\nk=2", "[A]\nk=1\n\n[B]\nk=2\n", "[A]\rk=1\r\r[B]\rk=2\r"}) {
         TKavIni ini(file(bytes), TIniOpenMode::imOpen);
-        ini.SeekSection(u"A");
-        EXPECT_EQ(ini.GetInt(u"k"), 1);
-        ini.SeekSection(u"B");
-        EXPECT_EQ(ini.GetInt(u"k"), 2);
+        ini.seekSection(u"A");
+        EXPECT_EQ(ini.getInt(u"k"), 1);
+        ini.seekSection(u"B");
+        EXPECT_EQ(ini.getInt(u"k"), 2);
         std::vector<std::u16string> lines;
-        ini.SectionToStrings(u"a", lines);
+        ini.sectionToStrings(u"a", lines);
         EXPECT_EQ(lines, std::vector<std::u16string>{u"k=1"});
     }
 }
@@ -118,13 +118,13 @@ TEST_F(KavIniTest, AnyLineEndReadsTheSame) {
 TEST_F(KavIniTest, EncodingsOfTheFile) {
     {
         TKavIni ini(file("\xEF\xBB\xBF[S]\nk=\xC5\x91\n"), TIniOpenMode::imOpen);
-        ini.SeekSection(u"S");
-        EXPECT_EQ(ini.GetStr(u"k"), u"ő");
+        ini.seekSection(u"S");
+        EXPECT_EQ(ini.getStr(u"k"), u"ő");
     }
     {
         TKavIni ini(file(std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE6\0", 16)), TIniOpenMode::imOpen);
-        ini.SeekSection(u"S");
-        EXPECT_EQ(ini.GetStr(u"k"), u"æ");
+        ini.seekSection(u"S");
+        EXPECT_EQ(ini.getStr(u"k"), u"æ");
     }
     // A value without a Windows-1252 byte is not lost: the file becomes UTF-8.
     auto p = file("");
@@ -135,8 +135,8 @@ TEST_F(KavIniTest, EncodingsOfTheFile) {
     }
     EXPECT_EQ(readBytes(p), "\xEF\xBB\xBF[S]\rk=\xC5\x91\xE2\x82\xAC\r\r");
     TKavIni ini(p, TIniOpenMode::imOpen);
-    ini.SeekSection(u"S");
-    EXPECT_EQ(ini.GetStr(u"k"), u"ő€");
+    ini.seekSection(u"S");
+    EXPECT_EQ(ini.getStr(u"k"), u"ő€");
 }
 
 TEST_F(KavIniTest, HandlesShareOneCopyAndTheLastCloseWrites) {
@@ -145,8 +145,8 @@ TEST_F(KavIniTest, HandlesShareOneCopyAndTheLastCloseWrites) {
     auto b = std::make_unique<TKavIni>(FDir.path() / "." / "Mirvo.ini", TIniOpenMode::imOpenCreate);
     a->setSection(u"S");
     b->setSection(u"S");
-    a->SetInt(u"k", 2);
-    EXPECT_EQ(b->GetInt(u"k"), 2);
+    a->setInt(u"k", 2);
+    EXPECT_EQ(b->getInt(u"k"), 2);
     a.reset();
     EXPECT_EQ(readBytes(p), "[S]\rk=1\r");
     b.reset();
@@ -158,8 +158,8 @@ TEST_F(KavIniTest, UnchangedFilesAreNotWritten) {
     auto p = file("[S]\nk=1\n");
     {
         TKavIni ini(p, TIniOpenMode::imOpen);
-        ini.SeekSection(u"S");
-        EXPECT_EQ(ini.GetInt(u"k"), 1);
+        ini.seekSection(u"S");
+        EXPECT_EQ(ini.getInt(u"k"), 1);
         ini.Flush();
     }
     EXPECT_EQ(readBytes(p), "[S]\nk=1\n");
@@ -169,16 +169,16 @@ TEST_F(KavIniTest, DeleteSectionMovesOtherHandlesToTheUnnamedSection) {
     auto p = file("top=t\r[A]\rk=a\r[B]\rk=b\r");
     TKavIni one(p, TIniOpenMode::imOpen);
     TKavIni two(p, TIniOpenMode::imOpen);
-    two.SeekSection(u"A");
+    two.seekSection(u"A");
     EXPECT_TRUE(one.DeleteSection(u"a"));
     EXPECT_FALSE(one.DeleteSection(u"a"));
     EXPECT_FALSE(one.DeleteSection(u""));
     EXPECT_EQ(two.Section(), u"");
-    EXPECT_EQ(two.GetStr(u"top"), u"t");
+    EXPECT_EQ(two.getStr(u"top"), u"t");
     one.Flush();
     EXPECT_EQ(readBytes(p), "top=t\r\r[B]\rk=b\r\r");
     std::vector<std::u16string> lines{u"stale"};
-    one.SectionToStrings(u"A", lines);
+    one.sectionToStrings(u"A", lines);
     EXPECT_TRUE(lines.empty());
 }
 

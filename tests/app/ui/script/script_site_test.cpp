@@ -50,7 +50,7 @@ public:
     explicit TNester(TActiveScriptSite& host) {
         publish({u"run", {}, {}, [&host](std::span<const TOleVariant> a) {
                      try {
-                         return host.Execute(variantText(a[0].v));
+                         return host.execute(variantText(a[0].v));
                      } catch (const EActiveScript& e) {
                          return TOleVariant::fromText(e.message());
                      }
@@ -66,7 +66,7 @@ T* newObject(T* p) {
 
 std::string scriptError(TActiveScriptSite& host, std::u16string_view code) {
     try {
-        host.Execute(code);
+        host.execute(code);
     } catch (const EActiveScript& e) {
         return toUtf8(e.message());
     }
@@ -83,7 +83,7 @@ protected:
 }  // namespace
 
 TEST_F(ScriptSite, ValuesOfScriptText) {
-    TOleVariant two = host.Execute(u"1+1");
+    TOleVariant two = host.execute(u"1+1");
     EXPECT_EQ(two.type(), VT_I4);
     EXPECT_EQ(two.v.lVal, 2);
     // Numbers as text: decimal comma, no grouping, no exponent.
@@ -92,20 +92,20 @@ TEST_F(ScriptSite, ValuesOfScriptText) {
         {u"0.1+0.2", u"0,3"},    {u"1e21", u"1000000000000000000000"},
         {u"-2/3", u"-0,666666666666667"}, {u"0.00125", u"0,00125"}, {u"'tekst'", u"tekst"}, {u"undefined", u""},
     };
-    for (auto [code, text] : cases) EXPECT_EQ(toUtf8(host.RunExpression(code)), toUtf8(text)) << toUtf8(code);
+    for (auto [code, text] : cases) EXPECT_EQ(toUtf8(host.runExpression(code)), toUtf8(text)) << toUtf8(code);
 }
 
 TEST_F(ScriptSite, NamedObjectsAreGlobalsWithPropertiesAndMethods) {
     auto* item = newObject(new TTestItem);
-    host.AddNamedItem(u"Initial_LBELOP", item);
+    host.addNamedItem(u"Initial_LBELOP", item);
     item->Release();
 
-    EXPECT_EQ(host.RunExpression(u"Initial_LBELOP.value = 7; Initial_LBELOP.value * 2"), u"14");
+    EXPECT_EQ(host.runExpression(u"Initial_LBELOP.value = 7; Initial_LBELOP.value * 2"), u"14");
     EXPECT_EQ(item->value.type(), VT_I4);
-    EXPECT_EQ(host.RunExpression(u"Initial_LBELOP.CAPTION"), u"Lånebeløp") << "members without regard to case";
+    EXPECT_EQ(host.runExpression(u"Initial_LBELOP.CAPTION"), u"Lånebeløp") << "members without regard to case";
     // Arguments arrive in written order.
-    EXPECT_EQ(host.RunExpression(u"Initial_LBELOP.sub(10, 3)"), u"7");
-    host.Execute(u"Initial_LBELOP.value = 'abc'");
+    EXPECT_EQ(host.runExpression(u"Initial_LBELOP.sub(10, 3)"), u"7");
+    host.execute(u"Initial_LBELOP.value = 'abc'");
     EXPECT_EQ(variantText(item->value.v), u"abc");
 
     EXPECT_EQ(scriptError(host, u"Initial_LBELOP.caption = 'x'"),
@@ -118,19 +118,19 @@ TEST_F(ScriptSite, NameMappedObjectsGoThroughOneProxy) {
     auto* bag = newObject(new TTestBag);
     auto* inner = newObject(new TTestItem);
     bag->values[u"inner"] = TOleVariant::fromDispatch(inner);
-    host.AddNamedItem(u"$", bag);
+    host.addNamedItem(u"$", bag);
     bag->Release();
     inner->Release();
 
-    EXPECT_EQ(host.RunExpression(u"$.anything = 'x'; $.anything + $.other"), u"xundefined");
-    host.Execute(u"$.inner.value = 4.5");
+    EXPECT_EQ(host.runExpression(u"$.anything = 'x'; $.anything + $.other"), u"xundefined");
+    host.execute(u"$.inner.value = 4.5");
     EXPECT_EQ(variantText(inner->value.v), u"4,5");
     // The same object comes back as the same Proxy, and goes back as itself.
-    EXPECT_EQ(host.RunExpression(u"$.inner === $.inner"), u"true");
-    host.Execute(u"$.copy = $.inner");
+    EXPECT_EQ(host.runExpression(u"$.inner === $.inner"), u"true");
+    host.execute(u"$.copy = $.inner");
     ASSERT_EQ(bag->values[u"copy"].type(), VT_DISPATCH);
     EXPECT_EQ(bag->values[u"copy"].v.pdispVal, static_cast<IDispatch*>(inner));
-    EXPECT_EQ(host.RunExpression(u"'anything' in $"), u"true");
+    EXPECT_EQ(host.runExpression(u"'anything' in $"), u"true");
 }
 
 TEST_F(ScriptSite, ErrorsGiveLineAndPositionAndLeaveTheHostUsable) {
@@ -153,27 +153,27 @@ TEST_F(ScriptSite, ErrorsGiveLineAndPositionAndLeaveTheHostUsable) {
     EXPECT_EQ(host.errorLine(), 1);
 
     // The next run works; LastError still tells the earlier failure.
-    EXPECT_EQ(host.RunExpression(u"1+1"), u"2");
+    EXPECT_EQ(host.runExpression(u"1+1"), u"2");
     EXPECT_EQ(toUtf8(host.LastError()), "stopp i linje 1 pos. 0");
 }
 
 TEST_F(ScriptSite, ObjectsAddedWhileTheEngineRunsAreKnownFromTheNextRun) {
-    EXPECT_EQ(host.RunExpression(u"typeof later"), u"undefined");
+    EXPECT_EQ(host.runExpression(u"typeof later"), u"undefined");
     auto* item = newObject(new TTestItem);
-    host.AddNamedItem(u"later", item);
+    host.addNamedItem(u"later", item);
     item->Release();
-    EXPECT_EQ(host.RunExpression(u"later.caption"), u"Lånebeløp");
+    EXPECT_EQ(host.runExpression(u"later.caption"), u"Lånebeløp");
     // A replaced object takes the name over.
     auto* bag = newObject(new TTestBag);
     bag->values[u"caption"] = TOleVariant::fromText(u"ny");
-    host.AddNamedItem(u"LATER", bag);
+    host.addNamedItem(u"LATER", bag);
     bag->Release();
-    EXPECT_EQ(host.RunExpression(u"later.caption"), u"ny");
+    EXPECT_EQ(host.runExpression(u"later.caption"), u"ny");
     // Clear drops the engine and its variables, not the named objects.
-    host.Execute(u"var kept = 1");
+    host.execute(u"var kept = 1");
     host.Clear();
-    EXPECT_TRUE(host.IsClear());
-    EXPECT_EQ(host.RunExpression(u"typeof kept + ' ' + later.caption"), u"undefined ny");
+    EXPECT_TRUE(host.isClear());
+    EXPECT_EQ(host.runExpression(u"typeof kept + ' ' + later.caption"), u"undefined ny");
 }
 
 TEST_F(ScriptSite, LoopingScriptsAreInterrupted) {
@@ -183,23 +183,23 @@ TEST_F(ScriptSite, LoopingScriptsAreInterrupted) {
         std::string error = scriptError(host, code);
         EXPECT_EQ(error.rfind("Scriptfeil: Scriptet ble avbrutt fordi det brukte mer enn 0,2 sekunder i linje ", 0), 0u)
             << error;
-        EXPECT_EQ(host.RunExpression(u"1+1"), u"2");
+        EXPECT_EQ(host.runExpression(u"1+1"), u"2");
     }
 }
 
 TEST_F(ScriptSite, NestedRunsShareTheEngine) {
     auto* nester = newObject(new TNester(host));
-    host.AddNamedItem(u"host", nester);
+    host.addNamedItem(u"host", nester);
     nester->Release();
-    host.Execute(u"var outer = 1");
-    EXPECT_EQ(host.RunExpression(u"host.run('outer + 1')"), u"2");
-    EXPECT_EQ(host.RunExpression(u"host.run('nosuch')"), u"Scriptfeil: ReferenceError: nosuch is not defined i linje 1 pos. 0");
+    host.execute(u"var outer = 1");
+    EXPECT_EQ(host.runExpression(u"host.run('outer + 1')"), u"2");
+    EXPECT_EQ(host.runExpression(u"host.run('nosuch')"), u"Scriptfeil: ReferenceError: nosuch is not defined i linje 1 pos. 0");
     EXPECT_EQ(host.runDepth(), 0);
     // A nested run that loops stops the outer run too.
     host.setTimeLimit(std::chrono::milliseconds(200));
     std::string error = scriptError(host, u"host.run('while(true){}'); while(true){}");
     EXPECT_NE(error.find("avbrutt"), std::string::npos) << error;
-    EXPECT_EQ(host.RunExpression(u"outer"), u"1");
+    EXPECT_EQ(host.runExpression(u"outer"), u"1");
 }
 
 TEST(ScriptSiteLanguage, VBScriptIsRefused) {
@@ -208,11 +208,11 @@ TEST(ScriptSiteLanguage, VBScriptIsRefused) {
     EXPECT_EQ(host.scriptLanguage(), u"VBScript");
     EXPECT_EQ(scriptError(host, u"1+1"), "Scriptspråket \"VBScript\" støttes ikke; bare JScript kan brukes");
     host.setScriptLanguage(u"jscript");
-    EXPECT_EQ(host.RunExpression(u"1+1"), u"2");
+    EXPECT_EQ(host.runExpression(u"1+1"), u"2");
 }
 
 TEST_F(ScriptSite, ScriptsReachNoFilesNetworkOrProcesses) {
-    EXPECT_EQ(host.RunExpression(u"[typeof XMLHttpRequest, typeof require, typeof Qt, typeof print, typeof console,"
+    EXPECT_EQ(host.runExpression(u"[typeof XMLHttpRequest, typeof require, typeof Qt, typeof print, typeof console,"
                                  u" typeof process, typeof fetch, typeof importScripts].join()"),
               u"undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined");
     std::string error = scriptError(host, u"import('/etc/passwd')");

@@ -133,7 +133,7 @@ TEST_F(AppStateTest, UserSettings) {
     {
         TUserSettings settings(*FMng);
         EXPECT_TRUE(settings.defaults());
-        EXPECT_TRUE(settings.MainCalcMultiCol());
+        EXPECT_TRUE(settings.mainCalcMultiCol());
         settings.setMainCalcMultiCol(true);  // unchanged: nothing written
         EXPECT_FALSE(fs::exists(ini));
         settings.setMainCalcMultiCol(false);
@@ -141,5 +141,5 @@ TEST_F(AppStateTest, UserSettings) {
     }
     TUserSettings reloaded(*FMng);
     EXPECT_FALSE(reloaded.defaults());
-    EXPECT_FALSE(reloaded.MainCalcMultiCol());
+    EXPECT_FALSE(reloaded.mainCalcMultiCol());
 }

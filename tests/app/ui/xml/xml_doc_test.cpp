@@ -41,11 +41,11 @@ TEST(XmlPaths, LookupCreatesTheWholePathOnAnEmptyDocument) {
     EXPECT_EQ(b.name(), u"b");
     EXPECT_EQ(b.parent()->name(), u"a");
     EXPECT_TRUE(doc.Exists(u"root\\a\\b"));
-    EXPECT_FALSE(doc.ExistsAndHasData(u"root\\a\\b"));
-    EXPECT_TRUE(doc.ExistsAndHasData(u"root\\a"));
+    EXPECT_FALSE(doc.existsAndHasData(u"root\\a\\b"));
+    EXPECT_TRUE(doc.existsAndHasData(u"root\\a"));
     // A second lookup finds the same element instead of appending another.
     EXPECT_EQ(&doc.getElement(u"root\\a\\b"), &b);
-    EXPECT_EQ(doc.root()->ChildCount(), 1u);
+    EXPECT_EQ(doc.root()->childCount(), 1u);
 }
 
 TEST(XmlPaths, WrongRootAndEmptyPathAreRefused) {
@@ -65,7 +65,7 @@ TEST(XmlPaths, WrongRootAndEmptyPathAreRefused) {
 TEST(XmlPaths, ChildLookupTakesTheFirstOfTheName) {
     auto doc = parsed(u"<r><a>1</a><a>2</a></r>");
     EXPECT_EQ(doc->getElement(u"r\\a").valueText(), u"1");
-    EXPECT_EQ(doc->root()->ChildCount(), 2u);
+    EXPECT_EQ(doc->root()->childCount(), 2u);
 }
 
 TEST(XmlNames, InvalidNamesAreRefused) {
@@ -97,10 +97,10 @@ TEST(XmlScanner, ForgivingCases) {
     doc = parsed(u"\r\n\t<r  a = \"1\"\r\n b=\"2\" >\r\n\t<c/>\r\n</r>\r\n");
     EXPECT_EQ(doc->root()->getAttrib(u"a"), u"1");
     EXPECT_EQ(doc->root()->getAttrib(u"b"), u"2");
-    EXPECT_EQ(doc->root()->ChildCount(), 1u);
+    EXPECT_EQ(doc->root()->childCount(), 1u);
     // Self-closing with and without a blank.
     doc = parsed(u"<r><a x=\"1\"/><b /></r>");
-    EXPECT_EQ(doc->root()->ChildCount(), 2u);
+    EXPECT_EQ(doc->root()->childCount(), 2u);
     EXPECT_EQ(doc->getElement(u"r\\a").getAttrib(u"x"), u"1");
 }
 
@@ -234,22 +234,22 @@ TEST(XmlComments, KeptBeforeTheirElementAndRewrittenUnchanged) {
     TXMLDoc doc;
     doc.setFormattedOutput(true);
     doc.setText(text);
-    EXPECT_EQ(doc.root()->Comments(), std::vector<std::u16string>{u"top"});
-    EXPECT_EQ(doc.getElement(u"r\\a").Comments(), (std::vector<std::u16string>{u"first", u"second"}));
+    EXPECT_EQ(doc.root()->comments(), std::vector<std::u16string>{u"top"});
+    EXPECT_EQ(doc.getElement(u"r\\a").comments(), (std::vector<std::u16string>{u"first", u"second"}));
     EXPECT_EQ(doc.Text(), text);
 
     TXMLDoc ignoring;
     ignoring.setIgnoreComments(true);
     ignoring.setText(text);
-    EXPECT_TRUE(ignoring.getElement(u"r\\a").Comments().empty());
-    ignoring.getElement(u"r").Comments().push_back(u"not written");
+    EXPECT_TRUE(ignoring.getElement(u"r\\a").comments().empty());
+    ignoring.getElement(u"r").comments().push_back(u"not written");
     EXPECT_EQ(ignoring.Text().find(u"<!--"), std::u16string::npos);
 }
 
 TEST(XmlCData, WrittenBackAsCData) {
     auto doc = parsed(u"<r><c><![CDATA[  <b>&amp; ]]></c><t>]]&gt;</t></r>");
     TXMLElement& c = doc->getElement(u"r\\c");
-    EXPECT_TRUE(c.CData());
+    EXPECT_TRUE(c.cData());
     EXPECT_EQ(c.valueText(), u"  <b>&amp; ");
     doc->setHeaderEnabled(false);
     EXPECT_EQ(doc->Text(), u"<r><c><![CDATA[  <b>&amp; ]]></c><t>]]&gt;</t></r>");
@@ -258,12 +258,12 @@ TEST(XmlCData, WrittenBackAsCData) {
 TEST(XmlAttributes, RepeatsFromAFileAreKeptAndSetChangesTheFirst) {
     auto doc = parsed(u"<r a=\"1\" a=\"2\"/>");
     TXMLElement& r = *doc->root();
-    ASSERT_EQ(r.AttribCount(), 2u);
+    ASSERT_EQ(r.attribCount(), 2u);
     r.setAttrib(u"a", u"3");
     EXPECT_EQ(r.getAttribByIndex(0).second, u"3");
     EXPECT_EQ(r.getAttribByIndex(1).second, u"2");
     r.setAttrib(u"b", u"4");
-    EXPECT_EQ(r.AttribCount(), 3u);
+    EXPECT_EQ(r.attribCount(), 3u);
     EXPECT_FALSE(r.getAttrib(u"missing").has_value());
     EXPECT_EQ(r.getAttrib(u"b"), u"4");
 }
@@ -435,7 +435,7 @@ TEST(XmlList, Searches) {
     EXPECT_EQ(list.seekElement(u"sub k", u"x", K::seekListAttribute), &list.getItem(0));
     EXPECT_EQ(list.seekElement(u"id", u"none", K::seekListAttribute), nullptr);
     // Searching never creates anything.
-    EXPECT_EQ(doc->root()->getList(u"p").getItem(0).ChildCount(), 2u);
+    EXPECT_EQ(doc->root()->getList(u"p").getItem(0).childCount(), 2u);
 }
 
 TEST(XmlElement, AddTextAppendsChildren) {
@@ -443,13 +443,13 @@ TEST(XmlElement, AddTextAppendsChildren) {
     TXMLElement& r = doc.getElement(u"r");
     r.getChild(u"a");
     r.add(u"<b x=\"1\">2</b><c/>");
-    EXPECT_EQ(r.ChildCount(), 3u);
+    EXPECT_EQ(r.childCount(), 3u);
     EXPECT_EQ(r.getChildByIndex(1).getAttrib(u"x"), u"1");
     // A closing tag may not climb out of the element being loaded into.
     EXPECT_ANY_THROW(doc.getElement(u"r\\a").add(u"</a><evil/>"));
     EXPECT_FALSE(doc.Exists(u"r\\evil"));
     r.setText(u"<only/>");
-    EXPECT_EQ(r.ChildCount(), 1u);
+    EXPECT_EQ(r.childCount(), 1u);
     doc.setHeaderEnabled(false);
     EXPECT_EQ(r.Text(), u"<r><only/></r>");
 }
@@ -464,8 +464,8 @@ TEST(XmlElement, AddDocumentCopiesTheRootDeeply) {
     EXPECT_EQ(copy->parent(), &r);
     EXPECT_EQ(copy->getAttrib(u"nr"), u"1");
     EXPECT_EQ(copy->valueText(), u"v");
-    EXPECT_FALSE(copy->CData());
-    EXPECT_TRUE(copy->Comments().empty());
+    EXPECT_FALSE(copy->cData());
+    EXPECT_TRUE(copy->comments().empty());
     EXPECT_EQ(doc.getElement(u"r\\sak\\lan\\id").valueText(), u"7");
     // A document copied into itself is copied as it was before the copy.
     r.add(doc);
