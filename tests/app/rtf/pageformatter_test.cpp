@@ -276,7 +276,9 @@ TEST(PageFormatter, ADocumentIsLaidOutTwiceOnlyToShowItsPageCount) {
         EXPECT_EQ(formats, count ? 2 : 1) << count;
         EXPECT_EQ(s.pages, 1);
         EXPECT_EQ(f.numPages(), 1);
-        if (count) EXPECT_EQ(joinedPerPage(s, 1).back(), "aF1/1");
+        if (count) {
+            EXPECT_EQ(joinedPerPage(s, 1).back(), "aF1/1");
+        }
     }
 }
 
