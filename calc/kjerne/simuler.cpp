@@ -194,13 +194,17 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
         if (over && !innenfor && feil == 0 && f <= W && terminMaaneder > 0) {
             // Above the answer when the next payment would fall after the
             // wanted date (skipped months have none).
-            TWordDate neste = dato2RDato(innfri);
-            const uint16_t overhopp = EL(0).fasteoverhopp;
-            for (int i = 0; i < 12; ++i) {
-                neste = addrMndr(terminMaaneder, neste);
-                if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
+            try {
+                TWordDate neste = dato2RDato(innfri);
+                const uint16_t overhopp = EL(0).fasteoverhopp;
+                for (int i = 0; i < 12; ++i) {
+                    neste = addrMndr(terminMaaneder, neste);
+                    if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
+                }
+                over = mirvo::finans::Dager360(rDato2Dato(neste), ifo.diskontdato) > W;
+            } catch (const mirvo::utils::EDatoUtenforOmraade&) {
+                over = true;  // past the last day that can be counted at all
             }
-            over = mirvo::finans::Dager360(rDato2Dato(neste), ifo.diskontdato) > W;
         }
         const int64_t foerBredde = oevreFunnet ? hoy - lav : 0;
         const bool harD = feil == 0 && terminMaaneder > 0;
