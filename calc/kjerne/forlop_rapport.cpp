@@ -99,7 +99,12 @@ void TForlopRapport::merkTall(int radtype, const utrectype& r) {
             o.plRenter = r.plrenter;
             o.plProvisjon = r.plprovisjon;
             o.NesteRntForf = SR.nestetermindato;
-            o.NesteAvdrForf = 0;  // set at the next term with repayment
+            // The next repayment and payment are set at the next terms of
+            // this run, not kept from an earlier calculation.
+            o.NesteAvdrForf = 0;
+            o.nesteInnbet = 0;
+            o.nesteInnbetAvdrFri = false;
+            o.NesteTermBelop = 0;
             break;
         }
         default:

@@ -46,6 +46,8 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
             const bool gebyrITermin =
                 provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie);
             termbelop2 = gebyrITermin ? r.innb : r.innb - r.provisjon;
+            // From here on only payments count: the rest of the run builds no rows.
+            if (!FMedMottaker && FBetalingerTillatt) settUtvalg(TUtvalg::Betalinger);
         }
     }
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
@@ -55,6 +57,19 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
     if (radtype == trt::kApningsSaldo && IFO().underkurs != 0)
         inserec(IFO().diskontdato,
                 std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
+}
+
+// The rows after the second payment when no companion takes rows: the same
+// counts and flows as rad() keeps from them.
+void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
+    if (radtype == trt::kOppgjor) {
+        ++innbnr;
+        forrigeInnbet = sisteInnbet;
+        sisteInnbet = innb;
+    }
+    if (FSoekerunde) return;
+    const double netto = innb - utb;
+    if (netto != 0) inserec(dato, netto);
 }
 
 void TSimuler::nullstillResultater() {

@@ -45,6 +45,9 @@ public:
     // Off: the loan-amount search halves its bounds without secant guesses
     // (for comparing the two).
     bool FLaanebelopMedLinjer = true;
+    // Off: a run with no companion builds its rows to the end instead of
+    // keeping only the payments after the second one (for comparing the two).
+    bool FBetalingerTillatt = true;
 
 private:
     // Where the loan-amount search starts, and how a run's overshoot grows
@@ -57,6 +60,7 @@ private:
 
     // The result collector.
     void rad(int radtype, TWordDate dato, const utrectype& r, const saldoar& s) override;
+    void betaling(int radtype, TWordDate dato, double innb, double utb) override;
     void nullstillResultater();
 };
 

@@ -291,6 +291,17 @@ inline void TYtterKjerne::bokfoerRente(const saldoar& p, const saldoar& c) {
 }
 
 void TYtterKjerne::lagRad(int radtype, TWordDate dato) {
+    if (utrec2string && utrec2string->utvalg() == TRadMottaker::TUtvalg::Betalinger) {
+        // Only the money moved since the last row; the sums are not kept.
+        const saldoar& c = Laanet.saldo;
+        if (radtype == trt::kStart) stsaldo = saldoar{};
+        const double innb = c.innbsum - stsaldo.innbsum, utb = c.utbsum - stsaldo.utbsum;
+        if (radtype == trt::kOppgjor || (bokfoeringsrad(radtype) && innb - utb != 0))
+            utrec2string->betaling(radtype, dato, innb, utb);
+        stsaldo.innbsum = c.innbsum;
+        stsaldo.utbsum = c.utbsum;
+        return;
+    }
     if (radtype == trt::kRente && FRenteRad != TRenteRad::Alle) {
         // Most rows of a course are interest rows; one the receiver would not
         // take (it takes them only when money moved) just adds to the sums.

@@ -89,6 +89,9 @@ private:
     // ---- results (loan_results.cpp)
     uint16_t kalk();          // calc
     uint16_t kalkOgForlop();  // calc+course
+    // calc, for the calculation's own figures; a framework loan's come
+    // after its course.
+    uint16_t kalkTall();
     uint16_t rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcParam, const shared::TResultDest& dest);
     // A report asked for before the calculation: the calculation's own run
     // writes it (the rows of that run are the report's rows), so the course
@@ -99,6 +102,11 @@ private:
         bool skrevet = false;
     };
     TRapportIKalk FRapportIKalk;
+    // Set once a result needed the course's totals or snapshots: from then
+    // on every calculation of this calculator gathers them in its own run.
+    // Until then a calculation keeps only the payments, and the course runs
+    // when such a result is asked for.
+    bool FForlopOensket = false;
     uint16_t skalar(uint16_t kode, const std::u16string& tekst, const shared::TResultDest& dest);
     std::u16string belopTekst(double v, int des) const;
     std::u16string tallTekst(double v, int des) const;

@@ -416,25 +416,28 @@ uint16_t TCalcLoan::beregn() {
     }
     if (feil) return feil;
 
-    // The final calculation also runs the course for the totals and
-    // observation figures, so a result request needs no second run.
+    // The final calculation also gathers the course's totals and
+    // observation figures once results have asked for them, so such a
+    // request needs no second run; until then it keeps only the payments.
+    bool medForlop = false;
     {
         // A report waiting for this calculation takes the course figures'
         // place: its filter keeps the same totals and snapshots. Framework
         // loans run further calculations afterwards, so their report runs
         // on its own. The receiver is dropped again even when the run fails.
-        ::mirvo::kjerne::TRadMottaker* med = &utrpNoBuffer;
+        ::mirvo::kjerne::TRadMottaker* med = FForlopOensket ? &utrpNoBuffer : nullptr;
         aarsteljar = kAlleAar;
         if (FRapportIKalk.mottaker && !l0.rammelaan) {
             aarsteljar = FRapportIKalk.aar;
             med = FRapportIKalk.mottaker;
             FRapportIKalk.skrevet = true;
         }
+        medForlop = med != nullptr;
         Beholde<::mirvo::kjerne::TRadMottaker*> medMottaker(FMedMottaker, med);
         beregnlaan(feil);
     }
     if (feil) return feil;
-    res.forlopberegna = true;
+    res.forlopberegna = medForlop;
     if (harLoepetid && l0.enhetslnNyttTermBelop != 0 && res.termbelop3 != 0) {
         const double forhold = l0.enhetslnNyttTermBelop / res.termbelop3;
         if (forhold < 0.995 || forhold > 1.005) return 332;

@@ -76,11 +76,14 @@ uint16_t TCalcLoan::kalk() {
 uint16_t TCalcLoan::kalkOgForlop() {
     if (uint16_t code = kalk()) return code;
     if (NBLN.nlberegna.forlopberegna) return 0;
+    FForlopOensket = true;
     uint16_t feil = 0;
     utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
     if (feil == 0) NBLN.nlberegna.forlopberegna = true;
     return feil;
 }
+
+uint16_t TCalcLoan::kalkTall() { return EL(0).rammelaan ? kalkOgForlop() : kalk(); }
 
 uint16_t TCalcLoan::rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcParam, const shared::TResultDest& dest) {
     uint16_t feil = 0;
@@ -318,20 +321,24 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const sha
         if (uint16_t code = kalk()) return code;
         return skalar(0, tekst(), dest);
     };
+    auto medTall = [&](auto&& tekst) -> uint16_t {
+        if (uint16_t code = kalkTall()) return code;
+        return skalar(0, tekst(), dest);
+    };
 
     switch (*svar) {
-        case Svar::Effrente: return medForlop([&] { return tallTekst(B.effektivrente, 3); });
-        case Svar::Terminbelop3: return medForlop([&] { return tallTekst(B.termbelop3, od()); });
-        case Svar::Innbet1: return medForlop([&] { return tallTekst(B.innbet1, od()); });
-        case Svar::Innbet2: return medForlop([&] { return tallTekst(B.innbet2, od()); });
-        case Svar::Innfridato: return medForlop([&] { return datoTekst(B.innfridato); });
+        case Svar::Effrente: return medTall([&] { return tallTekst(B.effektivrente, 3); });
+        case Svar::Terminbelop3: return medTall([&] { return tallTekst(B.termbelop3, od()); });
+        case Svar::Innbet1: return medTall([&] { return tallTekst(B.innbet1, od()); });
+        case Svar::Innbet2: return medTall([&] { return tallTekst(B.innbet2, od()); });
+        case Svar::Innfridato: return medTall([&] { return datoTekst(B.innfridato); });
         case Svar::SumInnbetalt: return medForlop([&] { return amount(totsumINNB); });
         case Svar::SumRenter: return medForlop([&] { return amount(totsumRNT); });
         case Svar::Lopetid: return lopetid(dest);
         case Svar::SumGebyr: return medForlop([&] { return tallTekst(totsumGB, od()); });
         case Svar::AntallTerminer: return medKalk([&] { return heltallTekst(totantterm); });
-        case Svar::Snittrente1: return medForlop([&] { return tallTekst(B.snittrente1, 3); });
-        case Svar::Laanebelop: return medForlop([&] { return tallTekst(B.lbelop, wholeOrCents(B.lbelop)); });
+        case Svar::Snittrente1: return medTall([&] { return tallTekst(B.snittrente1, 3); });
+        case Svar::Laanebelop: return medTall([&] { return tallTekst(B.lbelop, wholeOrCents(B.lbelop)); });
         case Svar::Plan: return rapport(v30Forlop, funcParam, dest);
         case Svar::SnittrentePlan: return snittrentePlan(funcParam, dest);
         case Svar::NaaverdiPlan: return naaverdiPlan(funcParam, dest);
@@ -348,7 +355,7 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const sha
         case Svar::Versjon: return skalar(0, u"3.00", dest);
         case Svar::AprRapport: return aprRapport(dest);
         case Svar::NettoLaanebelop:
-            return medForlop([&] {
+            return medTall([&] {
                 double netto = B.lbelop;
                 if (kapitetablgb == 2) {
                     const auto& f = IFO();
@@ -359,14 +366,14 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const sha
             });
         case Svar::RealRente: return realRente(dest);
         case Svar::Garantiprovisjon:
-            return medForlop([&] {
+            return medTall([&] {
                 double g = std::nearbyint(IFO().rntGarantiProvPrsnt / 100 * IFO().laanebeloep);
                 return tallTekst(g, wholeOrCents(g));
             });
         case Svar::Forlop: return rapport(utrpndll, funcParam, dest);
         case Svar::ForlopEnhetslan: return rapport(enhetslanrapp, funcParam, dest);
-        case Svar::Terminbelop1: return medForlop([&] { return tallTekst(B.terminbelop1, od()); });
-        case Svar::Terminbelop2: return medForlop([&] { return tallTekst(B.termbelop2, od()); });
+        case Svar::Terminbelop1: return medTall([&] { return tallTekst(B.terminbelop1, od()); });
+        case Svar::Terminbelop2: return medTall([&] { return tallTekst(B.termbelop2, od()); });
         case Svar::Aarssummer: return rapport(v30Aarsum, funcParam, dest);
         case Svar::Totalsum:
             return medForlop([&] { return writer.makelineOfColumns({amount(totsumINNB), amount(totsumRNT)}); });
@@ -378,7 +385,7 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const sha
 // ---- single results with their own rules -------------------------------------
 
 uint16_t TCalcLoan::lopetid(const shared::TResultDest& dest) {
-    if (uint16_t code = kalkOgForlop()) return code;
+    if (uint16_t code = kalkTall()) return code;
     Datorec fra = IFO().diskontdato;
     if (lopetidRelativForfall == 1) {
         const endringtype& l0 = EL(0);

@@ -582,9 +582,10 @@ TEST(Kjerne, LeanTrialsMatchTheGeneralLoop) {
                 }
 }
 
-// The calculation keeps its totals and observation figures from interest
-// rows on a short way (its collector takes no interest row without money
-// moving); a course with every row in full gives the same figures.
+// Once a result has asked for them, the calculation keeps its totals and
+// observation figures from interest rows on a short way (its collector
+// takes no interest row without money moving); a course with every row in
+// full gives the same figures.
 TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
     const char* varianter[] = {"",
                                ";OBSDATO=15.06.2027",
@@ -603,9 +604,15 @@ TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
             const std::u16string input = u16(std::string(basis) + ";UTBDTO=01.02.2025" + v);
             SCOPED_TRACE(std::string(input.begin(), input.end()));
             TCalcLoan l;
+            ASSERT_EQ(l.Input(input), 0);
+            // The first request for a total runs the course on its own; the
+            // same input again is calculated with the totals in its run.
+            char16_t out[64];
+            ASSERT_EQ(l.getResult(u"TSUMRNT", 0, {out, 64}), 0);
             uint16_t feil = l.Input(input);
             if (!feil) feil = l.kalkuler();
             ASSERT_EQ(feil, 0);
+            ASSERT_TRUE(l.NBLN.nlberegna.forlopberegna);
             const double tall[] = {l.totsumINNB, l.totsumRNT, l.totsumGB};
             const TObsData obs[] = {l.obsBefore, l.obsAfter};
 
@@ -629,6 +636,75 @@ TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
                 EXPECT_EQ(obs[i].plRenter.belop, r.plrenter.belop);
                 EXPECT_EQ(obs[i].plRenter.rest, r.plrenter.rest);
                 EXPECT_EQ(obs[i].plProvisjon, r.plprovisjon);
+            }
+        }
+}
+
+// After its second payment a calculation that gathers no totals keeps only
+// what was paid in and out, without building rows. Its figures, its flows
+// for the effective rate and the loan-amount search's runs stay the same to
+// the last bit as with every row built: over plain loans, fees, extra
+// payments and withdrawals at change dates, capitalisation, a
+// repayment-free period, interest in advance, skip months, a price below
+// par, a first term correction, and the loan amount or the term solved.
+TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
+    const char* varianter[] = {"",
+                               ";OBSDATO=15.06.2027",
+                               ";PROVISJON=45;ETBLGBYR=1500;DEPOTGEBYR=200",
+                               ";ENDRDTO=01.02.2027;RNTSATS=6,1;XORDINB=25000",
+                               ";ENDRDTO=01.08.2026;XORDUTB=40000",
+                               ";AVDRFRIHETY=2",
+                               ";LNTYPE=S;PROVISJON=30",
+                               ";TERMLEN=3;KAPITPER=3",
+                               ";TERMLEN=6;RENTEBRGN=3;PROVISJON=75",
+                               ";RENTEBRGN=1",
+                               ";OVERHOPP=7",
+                               ";UNDERKURS=98",
+                               ";RNTSLDO=1234;RNTOVERFORT=50",
+                               ";FORFDTO=15.04.2025;ANNTERMKOR=2",
+                               ";GARPROVSATS=1;GARTILDTO=01.02.2030",
+                               ";DRIFTSSYS=DN"};
+    for (const char* v : varianter)
+        for (const char* basis : {"LBELOP=1000000;RNTSATS=4,5;LOPETID=25", "LBELOP=350000;RNTSATS=9,9;LOPETID=5",
+                                  "TERMBELOP=5558;RNTSATS=4,5;LOPETID=25", "LBELOP=200000;TERMBELOP=2500;RNTSATS=5"}) {
+            const std::u16string input = u16(std::string(basis) + ";UTBDTO=01.02.2025" + v);
+            SCOPED_TRACE(std::string(input.begin(), input.end()));
+            struct Utfall {
+                uint16_t feil = 0;
+                beregnatype res;
+                int32_t innbnr = 0, terminer = 0, soekerunder = 0;
+                double siste = 0, forrige = 0;
+                std::vector<std::pair<int32_t, double>> stroemmer;
+            } u[2];
+            for (int bare = 0; bare < 2; ++bare) {
+                TCalcLoan l;
+                l.FBetalingerTillatt = bare == 1;
+                u[bare].feil = l.Input(input);
+                if (!u[bare].feil) u[bare].feil = l.kalkuler();
+                u[bare].res = l.NBLN.nlberegna;
+                u[bare].innbnr = l.innbnr;
+                u[bare].terminer = l.totantterm;
+                u[bare].soekerunder = l.FSoekerunder;
+                u[bare].siste = l.sisteInnbet;
+                u[bare].forrige = l.forrigeInnbet;
+                if (const auto* liste = l.erArr())
+                    for (int i = 0; i < liste->numinb(); ++i)
+                        u[bare].stroemmer.emplace_back(liste->item(i).dato.L, liste->item(i).innbet);
+            }
+            EXPECT_EQ(u[0].feil, u[1].feil);
+            for (auto felt : {&beregnatype::effektivrente, &beregnatype::terminbelop1, &beregnatype::innbet1,
+                              &beregnatype::innbet2, &beregnatype::termbelop2, &beregnatype::termbelop3,
+                              &beregnatype::snittrente1, &beregnatype::lbelop})
+                EXPECT_EQ(0, std::memcmp(&(u[0].res.*felt), &(u[1].res.*felt), sizeof(double)));
+            EXPECT_EQ(u[0].res.innfridato, u[1].res.innfridato);
+            EXPECT_EQ(u[0].innbnr, u[1].innbnr);
+            EXPECT_EQ(u[0].terminer, u[1].terminer);
+            EXPECT_EQ(u[0].soekerunder, u[1].soekerunder);
+            EXPECT_EQ(0, std::memcmp(&u[0].siste, &u[1].siste, sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(&u[0].forrige, &u[1].forrige, sizeof(double)));
+            EXPECT_EQ(u[0].stroemmer, u[1].stroemmer);
+            if (u[0].feil == 0) {
+                EXPECT_GT(u[0].innbnr, 2);
             }
         }
 }
