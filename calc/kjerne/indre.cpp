@@ -814,7 +814,8 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
     auto& saldo = Laanet.saldo;
     SR.saldoendring = saldo.kapital - SR.forrigeaarssaldo;
     SR.forrigeaarssaldo = saldo.kapital;
-    if (!inSimTermBelop) {
+    // Rates of the year's row; a run that keeps only payments builds none.
+    if (!inSimTermBelop && !bareBetalinger) {
         saldo.snittRente = snittrentesats(saldo.kapital);
         saldo.veietRente = beregnVeietRentePrAar();
     }
@@ -1037,12 +1038,14 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     if (standardObs && SR.obsdato != kNever && !inSimTermBelop) melde(SR.idag, trt::kObsEtter);
     if (tilInnfrielse) {
         SR.saldoendring = saldo.kapital - SR.forrigeaarssaldo;
-        saldo.snittRente = snittrentesats(saldo.kapital);
-        saldo.veietRente = beregnVeietRentePrAar();
-        melde(SR.nesteLnAarsskifte - 1, trt::kLaaneaarSlutt);
-        melde(SR.nestenyttaar - 1, trt::kAarsslutt);
-        saldo.veietRente = beregnVeietRentePrTotal();
-        melde(SR.idag, trt::kTotal);
+        if (!bareBetalinger) {
+            saldo.snittRente = snittrentesats(saldo.kapital);
+            saldo.veietRente = beregnVeietRentePrAar();
+            melde(SR.nesteLnAarsskifte - 1, trt::kLaaneaarSlutt);
+            melde(SR.nestenyttaar - 1, trt::kAarsslutt);
+            saldo.veietRente = beregnVeietRentePrTotal();
+            melde(SR.idag, trt::kTotal);
+        }
     }
 
     sluttsaldo = saldo;

@@ -127,6 +127,11 @@ struct TKjoereTilstand {
     slMeldProc loksendtrp = nullptr;  // the inner core's null callback once built
     uint16_t dgpraarx10 = 3600;
     bool TillatNegAvdrag = false;
+    // Set by a receiver that from then on needs only the money paid in and
+    // out: rows are then reported only for settlements and where money
+    // moved since the last row reported (whose sums these are).
+    bool bareBetalinger = false;
+    double radInnbsum = 0, radUtbsum = 0;
     simrec SR;
     LaaneStatus Laanet;
 };
@@ -206,6 +211,9 @@ protected:
             SR.tilrapp = false;
             return 0;
         }
+        if (bareBetalinger && radtype < trt::kEndring && radtype != trt::kOppgjor &&
+            Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum)
+            return 0;
         return (this->*loksendtrp)(dato, radtype);
     }
 

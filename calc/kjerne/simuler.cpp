@@ -47,7 +47,11 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
                 provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie);
             termbelop2 = gebyrITermin ? r.innb : r.innb - r.provisjon;
             // From here on only payments count: the rest of the run builds no rows.
-            if (!FMedMottaker && FBetalingerTillatt) settUtvalg(TUtvalg::Betalinger);
+            if (!FMedMottaker && FBetalingerTillatt) {
+                bareBetalinger = true;
+                radInnbsum = s.innbsum;
+                radUtbsum = s.utbsum;
+            }
         }
     }
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);

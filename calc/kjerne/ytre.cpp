@@ -291,15 +291,14 @@ inline void TYtterKjerne::bokfoerRente(const saldoar& p, const saldoar& c) {
 }
 
 void TYtterKjerne::lagRad(int radtype, TWordDate dato) {
-    if (utrec2string && utrec2string->utvalg() == TRadMottaker::TUtvalg::Betalinger) {
-        // Only the money moved since the last row; the sums are not kept.
+    if (bareBetalinger) {
+        // Only the money moved since the last row; no sums are kept.
         const saldoar& c = Laanet.saldo;
-        if (radtype == trt::kStart) stsaldo = saldoar{};
-        const double innb = c.innbsum - stsaldo.innbsum, utb = c.utbsum - stsaldo.utbsum;
-        if (radtype == trt::kOppgjor || (bokfoeringsrad(radtype) && innb - utb != 0))
+        const double innb = c.innbsum - radInnbsum, utb = c.utbsum - radUtbsum;
+        if (utrec2string && (radtype == trt::kOppgjor || (bokfoeringsrad(radtype) && innb - utb != 0)))
             utrec2string->betaling(radtype, dato, innb, utb);
-        stsaldo.innbsum = c.innbsum;
-        stsaldo.utbsum = c.utbsum;
+        radInnbsum = c.innbsum;
+        radUtbsum = c.utbsum;
         return;
     }
     if (radtype == trt::kRente && FRenteRad != TRenteRad::Alle) {

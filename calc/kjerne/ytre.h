@@ -38,14 +38,12 @@ public:
         SluttTall,
         // Those, settlements, the opening balance and booking rows that move money.
         Bokfoeringer,
-        // Only the money of settlements and of booking rows that move money,
-        // through betaling(); no row is built, so no sums are kept either.
-        Betalinger,
     };
 
     virtual void rad(int radtype, TWordDate dato, const utrectype& r, const saldoar& s) = 0;
-    // A receiver that selects Betalinger gets its rows here: what was paid
-    // in and out since the last row.
+    // Once a run keeps only payments (TKjoereTilstand::bareBetalinger) the
+    // receiver gets the settlements and the booking rows that move money
+    // here instead: what was paid in and out since the last row.
     virtual void betaling(int radtype, TWordDate dato, double innb, double utb) {
         (void)radtype, (void)dato, (void)innb, (void)utb;
     }
@@ -58,8 +56,6 @@ public:
             case TUtvalg::Bokfoeringer:
                 return radtype >= trt::kTotal || radtype == trt::kOppgjor || radtype == trt::kApningsSaldo ||
                        (bokfoeringsrad(radtype) && r.innb - r.utb != 0);
-            case TUtvalg::Betalinger:
-                return radtype == trt::kOppgjor || (bokfoeringsrad(radtype) && r.innb - r.utb != 0);
         }
         return true;
     }
