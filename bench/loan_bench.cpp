@@ -40,6 +40,9 @@ const char16_t kAnnuitet[] = u"LBELOP=1000000;RNTSATS=4,5;LOPETID=25;TERMLEN=1;U
 // The annuity with its term amount given instead of solved: the same course
 // without the search, so the two counts of allocations compare.
 const char16_t kAnnuitetGitt[] = u"LBELOP=1000000;RNTSATS=4,5;TERMBELOP=5558;TERMLEN=1;UTBDTO=01.02.2025";
+// The term amount from the closed formula instead of trial runs.
+const char16_t kAnnuitetFormel[] =
+    u"LBELOP=1000000;RNTSATS=4,5;LOPETID=25;TERMLEN=1;UTBDTO=01.02.2025;TERMBRGN=1";
 const char16_t kSerie[] = u"LBELOP=1000000;RNTSATS=4,5;LOPETID=25;TERMLEN=1;UTBDTO=01.02.2025;LNTYPE=S";
 // The loan amount is solved from the instalment and the term.
 const char16_t kLaanebelop[] = u"TERMBELOP=5558;RNTSATS=4,5;LOPETID=25;TERMLEN=1;UTBDTO=01.02.2025";
@@ -85,6 +88,7 @@ void BM_Annuitet(benchmark::State& state) { kjor(state, kAnnuitet, {u"EFFRNT", u
 void BM_AnnuitetGittTerminbelop(benchmark::State& state) {
     kjor(state, kAnnuitetGitt, {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
+void BM_AnnuitetFormel(benchmark::State& state) { kjor(state, kAnnuitetFormel, {u"EFFRNT"}, false, 0, kScalar); }
 void BM_AnnuitetPlan(benchmark::State& state) { kjor(state, kAnnuitet, {u"NBPLAN"}, true, 99, kReport); }
 void BM_Serie(benchmark::State& state) { kjor(state, kSerie, {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar); }
 void BM_TiEndringer(benchmark::State& state) {
@@ -101,6 +105,7 @@ double minst(const std::vector<double>& v) { return *std::min_element(v.begin(),
 
 MIRVO_BENCH(BM_Annuitet);
 MIRVO_BENCH(BM_AnnuitetGittTerminbelop);
+MIRVO_BENCH(BM_AnnuitetFormel);
 MIRVO_BENCH(BM_AnnuitetPlan);
 MIRVO_BENCH(BM_Serie);
 MIRVO_BENCH(BM_TiEndringer);

@@ -349,9 +349,7 @@ double TInnerKjerne::terminOppgjor() {
     SR.forfalt = SR.forfaltEtterStart = true;
     if (SR.termb1korr != 0 && (MVF_laanetype & laanetyper::kFoersteTerminKorr)) p += SR.termb1korr;
 
-    const bool gebyrIBetaling =
-        (provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie)) ||
-        !(MVF_laanetype & laanetyper::kOrdinaerGebyr);
+    const bool gebyrIBetaling = provisjonIBetaling();
     if (gebyrIBetaling) {
         p -= saldo.provisjon;
         if (p < 0) {
@@ -692,9 +690,7 @@ bool TInnerKjerne::kanBaneLoep(int fra) const {
 void TInnerKjerne::baneLoep(int fra, TBane* baner, int antall) {
     const double sats = MVF_rente[0].sats;
     const bool kunPositiv = Trapperentetype == 0;
-    const bool gebyrIBetaling =
-        (provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie)) ||
-        !(MVF_laanetype & laanetyper::kOrdinaerGebyr);
+    const bool gebyrIBetaling = provisjonIBetaling();
     const double decr = SR.sisteinnbetdecr;
     for (int i = fra; i < FAntHendelser; ++i) {
         const THendelse h = FHendelser[size_t(i)];
@@ -884,10 +880,107 @@ bool TInnerKjerne::jevnStrekningMulig(int options) const {
            DriftsSystem != 1;
 }
 
+bool TInnerKjerne::betalingsTerminMulig() const {
+    return bareBetalinger && !stegvis() && MVF_rente[1].sats == 0 && MVF_rente[2].sats == 0 &&
+           !(MVF_laanetype & (laanetyper::kSerieForm | laanetyper::kSeparatKapit)) && MVF_fasteoverhopp == 0 &&
+           SR.forfalt && SR.termb1korr == 0;
+}
+
+// ajourfoerRente, renteVedTermin, terminForfall, betalTermin and
+// terminOppgjor for such a term, in that order, with the same operations on
+// the same fields: the interest rows are not reported (no money moved since
+// the last row), the first-term correction is settled (it stays 0), and the
+// weighted rate of the term is only for rows.
+bool TInnerKjerne::betalingsTermin(TWordDate idag, bool tilInnfrielse, bool gebyrIBetaling, TWordDate& stopp,
+                                   double sluttSaldo, bool& ferdig) {
+    auto& saldo = Laanet.saldo;
+    periode = std::max(0, int(idag) - saldo.ajourdato);
+    if (periode > 0) {
+        const double k = saldo.kapital + saldo.rente.kapIkkeBet;
+        const double sats = MVF_rente[0].sats;
+        if (Trapperentetype != 0 || (k > 0 && sats != 0)) rentesteg(periode, dgpraarx10, saldo.rente, sats, k);
+    }
+    saldo.ajourdato = idag;
+    SR.forr_rntbrgn = idag;
+    oppgjorRest(saldo.rente);
+
+    saldo.provisjon += provisjonForSaldo();
+    SR.terminteljar += 1;
+    if (!inSimTermBelop) totantterm += 1;
+    SR.nestetermindato = terminDato(SR.terminteljar);
+    const double lagretBetaling = SR.sisteinnbetaling;
+    if (tilInnfrielse && (Innfrielsesfaktor * SR.sisteinnbetaling + sluttSaldo >= saldo.kapital + saldo.rente.belop ||
+                          SR.avsluttlaan)) {
+        SR.sisteinnbetaling = kSisteBetaling;
+        stopp = mirvo::finans::kNever;
+        if (saldo.kapital < 0) {
+            forlfeilkode = kjernefeil::kNegativSaldo;
+            return false;
+        }
+    }
+
+    const double betaling = SR.sisteinnbetaling;
+    double p = betaling;
+    SR.termb1korr = 0;
+    SR.forfalt = SR.forfaltEtterStart = true;
+    if (gebyrIBetaling) {
+        p -= saldo.provisjon;
+        if (p < 0) {
+            saldo.innbsum += -p;
+            p = 0;
+        }
+    } else {
+        saldo.innbsum += saldo.provisjon;
+    }
+    saldo.provisjon = 0;
+    oppgjorRest(saldo.rente);
+    double avdrag;
+    if (TillatNegAvdrag || p > saldo.rente.belop) {
+        avdrag = p - saldo.rente.belop;
+        saldo.rente.belop = 0;
+    } else {
+        saldo.rente.belop -= p;
+        avdrag = 0;
+    }
+    SR.iRntTilKapStart = SR.antRntTilKap + 1;
+    if (TillatNegAvdrag || betaling < saldo.kapital - sluttSaldo) {
+        saldo.innbsum += betaling;
+        saldo.kapital -= avdrag;
+        if (MVF_laanetype != laanetyper::kAnnuitetUtenKorr) {
+            saldo.innbsum += saldo.rente.belop;
+            saldo.rente.belop = 0;
+        }
+        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
+            saldo.innbsum += SR.termb1korr;
+            SR.termb1korr = 0;
+        }
+    } else {
+        saldo.innbsum += saldo.kapital + (betaling - avdrag);
+        saldo.kapital = 0;
+        SR.avsluttlaan = true;
+    }
+    SR.sisteinnbetaling = lagretBetaling;
+
+    melde(idag, trt::kOppgjor);
+    SR.sisteinnbetaling -= SR.sisteinnbetdecr;
+    if (tilInnfrielse) {
+        if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
+        else if (SR.sisteinnbetaling < 0) forlfeilkode = kjernefeil::kNegativInnbetaling;
+    }
+    if (!inSimTermBelop && !SR.currAvdragsfrihet) {
+        if (obsBefore.NesteAvdrForf == 0) obsBefore.NesteAvdrForf = SR.nestetermindato;
+        if (obsAfter.NesteAvdrForf == 0) obsAfter.NesteAvdrForf = SR.nestetermindato;
+    }
+    return true;
+}
+
 // The general loop's steps for such a stretch, with the tests that cannot
 // come true there left out, up to the next date of another kind (a change
 // date, the observation date) or the end of the run.
 void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig) {
+    const bool betalingsTerminer = betalingsTerminMulig();
+    const bool tilInnfrielse = options & simopt::kTilInnfrielse;
+    const bool gebyrIBetaling = provisjonIBetaling();
     for (;;) {
         const TWordDate idag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
         if (idag >= std::min(stopp, SR.obsdato)) return;
@@ -898,6 +991,12 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
         SR.idag = idag;
         const bool termindag = idag == SR.nestetermindato;
         const bool nyttAar = idag == SR.nestenyttaar;
+        if (betalingsTerminer && termindag && !nyttAar && idag != SR.nesteLnAarsskifte && idag >= MVF_forfallsdato &&
+            Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum) {
+            if (!betalingsTermin(idag, tilInnfrielse, gebyrIBetaling, stopp, sluttSaldo, ferdig)) return;
+            if (ferdig || forlfeilkode) return;
+            continue;
+        }
         if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);
         ajourfoerRente(idag);
         if (forlfeilkode) return;

@@ -257,10 +257,21 @@ protected:
     bool terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig);
     bool jevnStrekningMulig(int options) const;
     void jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig);
+    // A term date of such a stretch in a run that keeps only payments, for
+    // an annuity with one rate after its first term: the same steps with the
+    // rows nobody builds left out and the loan type's tests decided once.
+    bool betalingsTerminMulig() const;
+    bool betalingsTermin(TWordDate idag, bool tilInnfrielse, bool gebyrIBetaling, TWordDate& stopp,
+                         double sluttSaldo, bool& ferdig);
     bool enkelProeve(int options, slMeldProc callback, TWordDate stopp) const;
     // The lean trial run; false when its events could not be recorded and
     // the general loop has to run.
     bool enkelLoop(TWordDate stopp, double sluttSaldo);
+    // Whether a term's fee is taken out of its payment (rather than paid beside it).
+    bool provisjonIBetaling() const {
+        return (provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie)) ||
+               !(MVF_laanetype & laanetyper::kOrdinaerGebyr);
+    }
     double provisjonForKapital(double k) const {
         if (MVF_provisjon[2].grense != 0 && k <= MVF_provisjon[2].grense) return MVF_provisjon[2].belop;
         if (MVF_provisjon[1].grense != 0 && k <= MVF_provisjon[1].grense) return MVF_provisjon[1].belop;

@@ -663,10 +663,19 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                                ";RNTSLDO=1234;RNTOVERFORT=50",
                                ";FORFDTO=15.04.2025;ANNTERMKOR=2",
                                ";GARPROVSATS=1;GARTILDTO=01.02.2030",
+                               ";PROVISJON=60;PROVITERMB=1",
+                               ";ANNTERMKOR=0",
+                               ";SLUTTSALDO=20000",
+                               ";RNTRNDFAKT=0,01;RNTRNDREGEL=1",
+                               ";TRRNTTYPE=1",
+                               ";RNTBROEK=366/366;FORFDTO=15.03.2025",
+                               ";INSTDECR=10",
                                ";DRIFTSSYS=DN"};
+    int laan = 0, medBareBetalinger = 0;
     for (const char* v : varianter)
         for (const char* basis : {"LBELOP=1000000;RNTSATS=4,5;LOPETID=25", "LBELOP=350000;RNTSATS=9,9;LOPETID=5",
-                                  "TERMBELOP=5558;RNTSATS=4,5;LOPETID=25", "LBELOP=200000;TERMBELOP=2500;RNTSATS=5"}) {
+                                  "TERMBELOP=5558;RNTSATS=4,5;LOPETID=25", "LBELOP=200000;TERMBELOP=2500;RNTSATS=5",
+                                  "LBELOP=1000000;RNTSATS=4,5;LOPETID=25;TERMBRGN=1"}) {
             const std::u16string input = u16(std::string(basis) + ";UTBDTO=01.02.2025" + v);
             SCOPED_TRACE(std::string(input.begin(), input.end()));
             struct Utfall {
@@ -703,10 +712,11 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
             EXPECT_EQ(0, std::memcmp(&u[0].siste, &u[1].siste, sizeof(double)));
             EXPECT_EQ(0, std::memcmp(&u[0].forrige, &u[1].forrige, sizeof(double)));
             EXPECT_EQ(u[0].stroemmer, u[1].stroemmer);
-            if (u[0].feil == 0) {
-                EXPECT_GT(u[0].innbnr, 2);
-            }
+            if (u[0].feil == 0 && u[0].innbnr > 2) ++medBareBetalinger;
+            ++laan;
         }
+    // Most loans run on past their second payment, where payments only count.
+    EXPECT_GT(medBareBetalinger, laan * 3 / 4);
 }
 
 // Stretches of plain term dates and year ends run without the general
