@@ -670,6 +670,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                                ";TRRNTTYPE=1",
                                ";RNTBROEK=366/366;FORFDTO=15.03.2025",
                                ";INSTDECR=10",
+                               ";RAMMELN=JA",
                                ";DRIFTSSYS=DN"};
     int laan = 0, medBareBetalinger = 0;
     for (const char* v : varianter)
@@ -706,6 +707,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                               &beregnatype::snittrente1, &beregnatype::lbelop})
                 EXPECT_EQ(0, std::memcmp(&(u[0].res.*felt), &(u[1].res.*felt), sizeof(double)));
             EXPECT_EQ(u[0].res.innfridato, u[1].res.innfridato);
+            EXPECT_EQ(0, std::memcmp(&u[0].res.rammelnEffrnt, &u[1].res.rammelnEffrnt, sizeof u[0].res.rammelnEffrnt));
             EXPECT_EQ(u[0].innbnr, u[1].innbnr);
             EXPECT_EQ(u[0].terminer, u[1].terminer);
             EXPECT_EQ(u[0].soekerunder, u[1].soekerunder);

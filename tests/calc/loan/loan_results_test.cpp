@@ -356,3 +356,48 @@ TEST(ScheduleInTheCalculation, AFailedRunDropsTheReceiver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The payments' figures come from a calculation that keeps only payments;
+// the course's totals and snapshots from a run of the course when first
+// asked for, and from the calculation itself after new input. Whichever
+// comes first, every answer is the same; after new input the observation
+// line's next payment is the new term amount, not the one before it.
+TEST(LoanResultsOther, FiguresAreTheSameWhicheverIsAskedFirst) {
+    const std::u16string start = std::u16string(kAnnuitet) + u";OBSDATO=15.06.2027";
+    const std::u16string ids[] = {u"EFFRNT", u"TERMBELOP", u"INFRDTO", u"TSUMRNT", u"TSUMINNB", u"OBS", u"TOTANTTERM"};
+    auto svar = [&](TCalcLoan& l, bool totalerFoerst) {
+        std::vector<std::u16string> ut;
+        if (totalerFoerst) be(l, u"TSUMRNT");
+        for (const auto& id : ids) {
+            const Svar s = be(l, id);
+            EXPECT_EQ(s.code, 0) << std::string(id.begin(), id.end());
+            ut.push_back(s.text);
+        }
+        return ut;
+    };
+    TCalcLoan a, b;
+    ASSERT_EQ(a.Input(start), 0);
+    ASSERT_EQ(b.Input(start), 0);
+    EXPECT_EQ(svar(a, false), svar(b, true));
+
+    // New input on the same calculators: a now gathers the totals in its
+    // calculation (it was asked for them), b as well; a fresh one does not.
+    ASSERT_EQ(a.Input(u"RNTSATS=7,5"), 0);
+    ASSERT_EQ(b.Input(u"RNTSATS=7,5"), 0);
+    TCalcLoan c;
+    ASSERT_EQ(c.Input(start + u";RNTSATS=7,5"), 0);
+    const auto fersk = svar(c, false);
+    EXPECT_EQ(svar(a, false), fersk);
+    EXPECT_EQ(svar(b, true), fersk);
+    // 1,000,000 at 7.5 % over 25 years: 7389.93 a month by the closed
+    // formula; the engine's whole-krone term amount lies within a krone.
+    const double termin = std::stod(std::string(fersk[1].begin(), fersk[1].end()));
+    EXPECT_NEAR(termin, 1e6 * (0.075 / 12) / (1 - std::pow(1 + 0.075 / 12, -300)), 2.0);
+    const auto obs = linjer(fersk[5]).at(0);
+    EXPECT_EQ(obs.at(7), fersk[1]) << "the next payment is the new term amount";
+    EXPECT_EQ(obs.at(9), fersk[1]);
+}
+
+}  // namespace
