@@ -340,16 +340,9 @@ double TInnerKjerne::forsteTerminKorr() {
     return korr;
 }
 
-double TInnerKjerne::terminOppgjor() {
+// The term's fee out of the payment p, or paid beside it; p is what is left.
+inline double TInnerKjerne::provisjonFraBetaling(double p, bool gebyrIBetaling) {
     auto& saldo = Laanet.saldo;
-    double p = SR.sisteinnbetaling;
-
-    saldo.veietRente = beregnVeietRentePrTermin();
-    SR.termb1korr = forsteTerminKorr();
-    SR.forfalt = SR.forfaltEtterStart = true;
-    if (SR.termb1korr != 0 && (MVF_laanetype & laanetyper::kFoersteTerminKorr)) p += SR.termb1korr;
-
-    const bool gebyrIBetaling = provisjonIBetaling();
     if (gebyrIBetaling) {
         p -= saldo.provisjon;
         if (p < 0) {
@@ -360,6 +353,55 @@ double TInnerKjerne::terminOppgjor() {
         saldo.innbsum += saldo.provisjon;
     }
     saldo.provisjon = 0;
+    return p;
+}
+
+// An annuity's repayment from what is left of its payment after the fee:
+// the rest after the interest, or none (the interest is then paid in part).
+inline double TInnerKjerne::annuitetAvdrag(double p) {
+    auto& rente = Laanet.saldo.rente;
+    double avdrag = 0;
+    if (TillatNegAvdrag || p > rente.belop) {
+        avdrag = p - rente.belop;
+        rente.belop = 0;
+    } else {
+        rente.belop -= p;
+    }
+    return avdrag;
+}
+
+// The payment booked with its repayment, or the loan closed by it.
+inline void TInnerKjerne::bokfoerBetaling(double betaling, double avdrag, double sluttSaldo) {
+    auto& saldo = Laanet.saldo;
+    if (TillatNegAvdrag || betaling < saldo.kapital - sluttSaldo) {
+        saldo.innbsum += betaling;
+        saldo.kapital -= avdrag;
+        if (!(MVF_laanetype & laanetyper::kSeparatKapit) && MVF_laanetype != laanetyper::kAnnuitetUtenKorr) {
+            saldo.innbsum += saldo.rente.belop;
+            saldo.rente.belop = 0;
+        }
+        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
+            saldo.innbsum += SR.termb1korr;
+            SR.termb1korr = 0;
+        }
+    } else {
+        saldo.innbsum += saldo.kapital + (betaling - avdrag);
+        saldo.kapital = 0;
+        SR.avsluttlaan = true;
+    }
+}
+
+double TInnerKjerne::terminOppgjor() {
+    auto& saldo = Laanet.saldo;
+    double p = SR.sisteinnbetaling;
+
+    saldo.veietRente = beregnVeietRentePrTermin();
+    SR.termb1korr = forsteTerminKorr();
+    SR.forfalt = SR.forfaltEtterStart = true;
+    if (SR.termb1korr != 0 && (MVF_laanetype & laanetyper::kFoersteTerminKorr)) p += SR.termb1korr;
+
+    const bool gebyrIBetaling = provisjonIBetaling();
+    p = provisjonFraBetaling(p, gebyrIBetaling);
 
     double avdrag;
     if (MVF_laanetype & laanetyper::kSeparatKapit) {
@@ -370,12 +412,8 @@ double TInnerKjerne::terminOppgjor() {
             saldo.innbsum += saldo.rente.belop;
             saldo.rente.belop = 0;
             avdrag = p;
-        } else if (TillatNegAvdrag || p > saldo.rente.belop) {
-            avdrag = p - saldo.rente.belop;
-            saldo.rente.belop = 0;
         } else {
-            saldo.rente.belop -= p;
-            avdrag = 0;
+            avdrag = annuitetAvdrag(p);
         }
     }
     SR.iRntTilKapStart = SR.antRntTilKap + 1;
@@ -535,22 +573,7 @@ void TInnerKjerne::betalTermin(TWordDate idag, double sluttSaldo) {
         SR.sisteinnbetaling = 0;
     }
     const double avdrag = terminOppgjor();
-    if (TillatNegAvdrag || betaling < saldo.kapital - sluttSaldo) {
-        saldo.innbsum += betaling;
-        saldo.kapital -= avdrag;
-        if (!(MVF_laanetype & laanetyper::kSeparatKapit) && MVF_laanetype != laanetyper::kAnnuitetUtenKorr) {
-            saldo.innbsum += saldo.rente.belop;
-            saldo.rente.belop = 0;
-        }
-        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
-            saldo.innbsum += SR.termb1korr;
-            SR.termb1korr = 0;
-        }
-    } else {
-        saldo.innbsum += saldo.kapital + (betaling - avdrag);
-        saldo.kapital = 0;
-        SR.avsluttlaan = true;
-    }
+    bokfoerBetaling(betaling, avdrag, sluttSaldo);
     if (MVF_renteb == renteberegning::ekteforskot && !SR.avsluttlaan) {
         auto forskuddPaa = [&](double kapital) {
             TRenteSaldo forskudd;
@@ -825,10 +848,10 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
     return forlfeilkode == 0;
 }
 
-bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig) {
+inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo,
+                                             double& lagretBetaling) {
     using mirvo::finans::kNever;
     auto& saldo = Laanet.saldo;
-    const bool tilInnfrielse = options & simopt::kTilInnfrielse;
     saldo.provisjon += provisjonForSaldo();
     melde(idag, trt::kRente);
     if ((!SR.terminbelopberegna && (options & simopt::kSpoerTermin)) || termbelopReberegnHverTermin == 1) {
@@ -838,9 +861,10 @@ bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, 
     if (!inSimTermBelop) totantterm += 1;
     SR.nestetermindato = terminDato(SR.terminteljar);
 
-    const double lagretBetaling = SR.sisteinnbetaling;
-    if (tilInnfrielse && (Innfrielsesfaktor * SR.sisteinnbetaling + sluttSaldo >= saldo.kapital + saldo.rente.belop ||
-                          SR.avsluttlaan)) {
+    lagretBetaling = SR.sisteinnbetaling;
+    if ((options & simopt::kTilInnfrielse) &&
+        (Innfrielsesfaktor * SR.sisteinnbetaling + sluttSaldo >= saldo.kapital + saldo.rente.belop ||
+         SR.avsluttlaan)) {
         SR.sisteinnbetaling = kSisteBetaling;
         stopp = kNever;
         if (MVF_laanetype & laanetyper::kSeparatKapit) kapitaliser();
@@ -849,12 +873,15 @@ bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, 
             return false;
         }
     }
-    betalTermin(idag, sluttSaldo);
-    SR.sisteinnbetaling = lagretBetaling;
+    return true;
+}
 
+inline void TInnerKjerne::terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig) {
+    auto& saldo = Laanet.saldo;
+    SR.sisteinnbetaling = lagretBetaling;
     melde(idag, trt::kOppgjor);
     SR.sisteinnbetaling -= SR.sisteinnbetdecr;
-    if (tilInnfrielse) {
+    if (options & simopt::kTilInnfrielse) {
         if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
         else if (SR.sisteinnbetaling < 0) forlfeilkode = kjernefeil::kNegativInnbetaling;
     }
@@ -862,6 +889,13 @@ bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, 
         if (obsBefore.NesteAvdrForf == 0) obsBefore.NesteAvdrForf = SR.nestetermindato;
         if (obsAfter.NesteAvdrForf == 0) obsAfter.NesteAvdrForf = SR.nestetermindato;
     }
+}
+
+bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig) {
+    double lagretBetaling = 0;
+    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling)) return false;
+    betalTermin(idag, sluttSaldo);
+    terminEtterBetaling(idag, options, lagretBetaling, ferdig);
     return true;
 }
 
@@ -886,12 +920,12 @@ bool TInnerKjerne::betalingsTerminMulig() const {
            SR.forfalt && SR.termb1korr == 0;
 }
 
-// ajourfoerRente, renteVedTermin, terminForfall, betalTermin and
+// ajourfoerRente, renteVedTermin and terminForfall with betalTermin and
 // terminOppgjor for such a term, in that order, with the same operations on
-// the same fields: the interest rows are not reported (no money moved since
+// the same fields: the interest row is not reported (no money moved since
 // the last row), the first-term correction is settled (it stays 0), and the
 // weighted rate of the term is only for rows.
-bool TInnerKjerne::betalingsTermin(TWordDate idag, bool tilInnfrielse, bool gebyrIBetaling, TWordDate& stopp,
+bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, bool gebyrIBetaling, TWordDate& stopp,
                                    double sluttSaldo, bool& ferdig) {
     auto& saldo = Laanet.saldo;
     periode = std::max(0, int(idag) - saldo.ajourdato);
@@ -904,73 +938,20 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, bool tilInnfrielse, bool geby
     SR.forr_rntbrgn = idag;
     oppgjorRest(saldo.rente);
 
-    saldo.provisjon += provisjonForSaldo();
-    SR.terminteljar += 1;
-    if (!inSimTermBelop) totantterm += 1;
-    SR.nestetermindato = terminDato(SR.terminteljar);
-    const double lagretBetaling = SR.sisteinnbetaling;
-    if (tilInnfrielse && (Innfrielsesfaktor * SR.sisteinnbetaling + sluttSaldo >= saldo.kapital + saldo.rente.belop ||
-                          SR.avsluttlaan)) {
-        SR.sisteinnbetaling = kSisteBetaling;
-        stopp = mirvo::finans::kNever;
-        if (saldo.kapital < 0) {
-            forlfeilkode = kjernefeil::kNegativSaldo;
-            return false;
-        }
-    }
+    double lagretBetaling = 0;
+    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling)) return false;
 
+    // The payment: an annuity's in one rate after its first term.
     const double betaling = SR.sisteinnbetaling;
-    double p = betaling;
     SR.termb1korr = 0;
     SR.forfalt = SR.forfaltEtterStart = true;
-    if (gebyrIBetaling) {
-        p -= saldo.provisjon;
-        if (p < 0) {
-            saldo.innbsum += -p;
-            p = 0;
-        }
-    } else {
-        saldo.innbsum += saldo.provisjon;
-    }
-    saldo.provisjon = 0;
+    const double p = provisjonFraBetaling(betaling, gebyrIBetaling);
     oppgjorRest(saldo.rente);
-    double avdrag;
-    if (TillatNegAvdrag || p > saldo.rente.belop) {
-        avdrag = p - saldo.rente.belop;
-        saldo.rente.belop = 0;
-    } else {
-        saldo.rente.belop -= p;
-        avdrag = 0;
-    }
+    const double avdrag = annuitetAvdrag(p);
     SR.iRntTilKapStart = SR.antRntTilKap + 1;
-    if (TillatNegAvdrag || betaling < saldo.kapital - sluttSaldo) {
-        saldo.innbsum += betaling;
-        saldo.kapital -= avdrag;
-        if (MVF_laanetype != laanetyper::kAnnuitetUtenKorr) {
-            saldo.innbsum += saldo.rente.belop;
-            saldo.rente.belop = 0;
-        }
-        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
-            saldo.innbsum += SR.termb1korr;
-            SR.termb1korr = 0;
-        }
-    } else {
-        saldo.innbsum += saldo.kapital + (betaling - avdrag);
-        saldo.kapital = 0;
-        SR.avsluttlaan = true;
-    }
-    SR.sisteinnbetaling = lagretBetaling;
+    bokfoerBetaling(betaling, avdrag, sluttSaldo);
 
-    melde(idag, trt::kOppgjor);
-    SR.sisteinnbetaling -= SR.sisteinnbetdecr;
-    if (tilInnfrielse) {
-        if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
-        else if (SR.sisteinnbetaling < 0) forlfeilkode = kjernefeil::kNegativInnbetaling;
-    }
-    if (!inSimTermBelop && !SR.currAvdragsfrihet) {
-        if (obsBefore.NesteAvdrForf == 0) obsBefore.NesteAvdrForf = SR.nestetermindato;
-        if (obsAfter.NesteAvdrForf == 0) obsAfter.NesteAvdrForf = SR.nestetermindato;
-    }
+    terminEtterBetaling(idag, options, lagretBetaling, ferdig);
     return true;
 }
 
@@ -979,7 +960,6 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, bool tilInnfrielse, bool geby
 // date, the observation date) or the end of the run.
 void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig) {
     const bool betalingsTerminer = betalingsTerminMulig();
-    const bool tilInnfrielse = options & simopt::kTilInnfrielse;
     const bool gebyrIBetaling = provisjonIBetaling();
     for (;;) {
         const TWordDate idag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
@@ -993,7 +973,7 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
         const bool nyttAar = idag == SR.nestenyttaar;
         if (betalingsTerminer && termindag && !nyttAar && idag != SR.nesteLnAarsskifte && idag >= MVF_forfallsdato &&
             Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum) {
-            if (!betalingsTermin(idag, tilInnfrielse, gebyrIBetaling, stopp, sluttSaldo, ferdig)) return;
+            if (!betalingsTermin(idag, options, gebyrIBetaling, stopp, sluttSaldo, ferdig)) return;
             if (ferdig || forlfeilkode) return;
             continue;
         }

@@ -236,6 +236,10 @@ protected:
     void renteForPeriode(TWordDate fra, TWordDate til, double kapital, TRenteSaldo& s);
     double forsteTerminKorr();
     double terminOppgjor();
+    // The parts of a term's settlement that a plain annuity's short way shares.
+    double provisjonFraBetaling(double p, bool gebyrIBetaling);
+    double annuitetAvdrag(double p);
+    void bokfoerBetaling(double betaling, double avdrag, double sluttSaldo);
     void serieForskuddTermin(TWordDate dato);
     void settNemnarForAar(TWordDate dato);
     TWordDate nesteRelKapitDato();
@@ -255,14 +259,18 @@ protected:
     bool aarsslutt(TWordDate idag, TWordDate stopp);
     // The term due at idag settled and paid; false when the run stops on an error.
     bool terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig);
+    // Its steps before the payment (fee, interest row, term amount, next
+    // term date, close-out check; the payment in force is kept) and after it.
+    bool terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, double& lagretBetaling);
+    void terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig);
     bool jevnStrekningMulig(int options) const;
     void jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig);
     // A term date of such a stretch in a run that keeps only payments, for
     // an annuity with one rate after its first term: the same steps with the
     // rows nobody builds left out and the loan type's tests decided once.
     bool betalingsTerminMulig() const;
-    bool betalingsTermin(TWordDate idag, bool tilInnfrielse, bool gebyrIBetaling, TWordDate& stopp,
-                         double sluttSaldo, bool& ferdig);
+    bool betalingsTermin(TWordDate idag, int options, bool gebyrIBetaling, TWordDate& stopp, double sluttSaldo,
+                         bool& ferdig);
     bool enkelProeve(int options, slMeldProc callback, TWordDate stopp) const;
     // The lean trial run; false when its events could not be recorded and
     // the general loop has to run.
