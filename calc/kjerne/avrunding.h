@@ -36,15 +36,14 @@ inline double avrund(double x, double enhet, uint8_t regel) {
     // Down to whole units, the usual rule, from the whole part t and the
     // exact fraction d = x - t: only a fraction within noise of the next
     // whole number away from zero moves to it (1 - |d| is the distance to it,
-    // exactly as x - (t ± 1) gives it). NaN and amounts from 5e8 take the
-    // general way.
+    // exactly as x - (t ± 1) gives it). The noise is far below 0.5 here, so
+    // no test of which half d lies in is needed: that test goes either way
+    // at random from amount to amount, which the processor cannot foresee.
+    // NaN and amounts from 5e8 take the general way.
     if (regel == kAvrundNed && enhet == 1 && std::fabs(x) < 5e8) {
         const double t = double(int64_t(x));
         const double d = x - t;
-        if (d > 0.5 || d < -0.5) {
-            const double grense = detail::stoey(x);
-            if (1 - std::fabs(d) <= grense) return d > 0 ? t + 1 : t - 1;
-        }
+        if (1 - std::fabs(d) <= detail::stoey(x)) return d > 0 ? t + 1 : t - 1;
         return t + 0.0;  // no negative zero
     }
     if (!(enhet > 0)) enhet = 1;
