@@ -5,10 +5,15 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
+#include <QRawFont>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,11 +29,18 @@ public:
 
     // Enters twips mode on the painter (scale and origin offset).
     void setMapMode();
-    void setPainter(QPainter* painter) {
-        FPainter = painter;
-        FPainterFont = nullptr;
+    // What is still held back is drawn on the painter it was meant for first.
+    void setPainter(QPainter* painter);
+    QPainter* painter() {
+        flush();
+        return FPainter;
     }
-    QPainter* painter() const { return FPainter; }
+    // Text of one colour and font is held back and drawn in one go when
+    // anything else is drawn or the page ends: a surface that draws pages
+    // its own way calls this at the end of each.
+    void endPage() override;
+    // Draws what is held back.
+    void flush();
 
     TTextMetrics getTextMetrics() override;
     int textLength(std::u16string_view text) override;
@@ -58,6 +70,12 @@ public:
     static TColor textColorOn(TColor text, TColor background);
 
 private:
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    };
+    template <class T>
+    using TextMap = std::unordered_map<std::u16string, T, TextHash, std::equal_to<>>;
     struct Selected {
         TCharStatus status;
         QFont font;
@@ -68,11 +86,17 @@ private:
         // Widths measured in this font: a table measures the same texts
         // again on every page and pass. Single Latin-1 characters (what
         // line breaking asks for) are kept apart, -1 until measured.
-        std::unordered_map<std::u16string, int> widths;
+        TextMap<int> widths;
         std::array<int, 256> charWidths;
+        // Texts shaped in this font, positioned from the start of their
+        // base line: a report draws the same words (dates, amounts'
+        // digit groups, headings) many times.
+        TextMap<QList<QGlyphRun>> shaped;
     };
     Selected& select();
     int measure(std::u16string_view text);
+    const QList<QGlyphRun>& shape(Selected& s, std::u16string_view text);
+    void holdBack(const QGlyphRun& run, QPointF origin, const QColor& color);
 
     QPainter* FPainter;
     double FDpiX, FDpiY;
@@ -84,6 +108,15 @@ private:
     // a PDF writer a new graphics state).
     const Selected* FPainterFont = nullptr;
     QPen FPen;
+    // Glyphs waiting to be drawn, positioned on the page.
+    struct TextRun {
+        QRawFont font;
+        QColor color;
+        QGlyphRun::GlyphRunFlags flags;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    TextRun FHeldText;
 };
 
 }  // namespace mirvo::rtf
