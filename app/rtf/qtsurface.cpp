@@ -195,6 +195,7 @@ void TQtSurface::textOut(int x, int y, std::u16string_view text) {
 
 void TQtSurface::holdBack(const QGlyphRun& run, QPointF origin, const QColor& color) {
     TextRun& t = FHeldText;
+    if (FHeldFill) flush();
     if (!t.glyphs.isEmpty() && (t.color != color || t.font != run.rawFont() || t.flags != run.flags())) flush();
     if (t.glyphs.isEmpty()) {
         t.font = run.rawFont();
@@ -206,9 +207,21 @@ void TQtSurface::holdBack(const QGlyphRun& run, QPointF origin, const QColor& co
 }
 
 void TQtSurface::flush() {
+    const bool drawing = FPainter && FPainter->isActive();
+    if (FHeldFill) {
+        if (drawing) {
+            // As QPainter::fillRect, but the pen and brush stay: a run of
+            // fills in one colour is one state on a PDF page.
+            FPainter->setPen(Qt::NoPen);
+            const QColor c = toQColor(FHeldFillColor);
+            if (FPainter->brush().style() != Qt::SolidPattern || FPainter->brush().color() != c) FPainter->setBrush(c);
+            FPainter->drawRect(toQRect(*FHeldFill));
+        }
+        FHeldFill.reset();
+    }
     TextRun& t = FHeldText;
     if (t.glyphs.isEmpty()) return;
-    if (FPainter && FPainter->isActive()) {
+    if (drawing) {
         QGlyphRun run;
         run.setRawFont(t.font);
         run.setFlags(t.flags);
@@ -223,13 +236,17 @@ void TQtSurface::flush() {
 
 void TQtSurface::fillRect(const TRect& r, TColor color) {
     if (!FPainter) return;
+    // A fill that continues the one before it to the right, in the same
+    // colour and band (the cells of a table row), widens it: one rectangle
+    // looks the same as the two side by side.
+    if (FHeldFill && FHeldFillColor == color && FHeldFill->right == r.left && FHeldFill->top == r.top &&
+        FHeldFill->bottom == r.bottom) {
+        FHeldFill->right = r.right;
+        return;
+    }
     flush();
-    // As QPainter::fillRect, but the pen and brush stay: a run of fills
-    // in one colour is one state on a PDF page.
-    FPainter->setPen(Qt::NoPen);
-    const QColor c = toQColor(color);
-    if (FPainter->brush().style() != Qt::SolidPattern || FPainter->brush().color() != c) FPainter->setBrush(c);
-    FPainter->drawRect(toQRect(r));
+    FHeldFill = r;
+    FHeldFillColor = color;
 }
 
 void TQtSurface::pen(int width, TColor color, TLineStyle style) {

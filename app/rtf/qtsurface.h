@@ -35,9 +35,10 @@ public:
         flush();
         return FPainter;
     }
-    // Text of one colour and font is held back and drawn in one go when
-    // anything else is drawn or the page ends: a surface that draws pages
-    // its own way calls this at the end of each.
+    // Text of one colour and font, and a fill that the next may continue,
+    // are held back and drawn in one go when anything else is drawn or the
+    // page ends: a surface that draws pages its own way calls this at the
+    // end of each.
     void endPage() override;
     // Draws what is held back.
     void flush();
@@ -117,6 +118,8 @@ private:
         QList<QPointF> positions;
     };
     TextRun FHeldText;
+    std::optional<TRect> FHeldFill;
+    TColor FHeldFillColor = clWhite;
 };
 
 }  // namespace mirvo::rtf

@@ -156,5 +156,29 @@ TEST(QtSurface, TextAndFillsKeepTheirOrder) {
     EXPECT_GT(inkIn(img, {133, 160, 100, 40}), 20);
 }
 
+TEST(QtSurface, FillsSideBySideLookAsTheirCells) {
+    mirvo::test::ensureQtApp<QGuiApplication>();
+    SurfaceImage page;
+    TQtSurface& s = page.surface;
+    const TColor grey = rgb(200, 200, 200), blue = rgb(0, 0, 255);
+    // A row of three grey cells, a gap, a grey cell; a blue cell in the
+    // band below starting where the row ends.
+    s.fillRect({0, 0, 600, 300}, grey);
+    s.fillRect({600, 0, 1200, 300}, grey);
+    s.fillRect({1200, 0, 1800, 300}, grey);
+    s.fillRect({2400, 0, 3000, 300}, grey);
+    s.fillRect({1800, 300, 2400, 600}, blue);
+    s.fillRect({2400, 300, 3000, 600}, grey);
+    const QImage& img = page.done();
+    // At 96 dpi 15 twips are a pixel.
+    EXPECT_EQ(img.pixel(10, 10), qRgb(200, 200, 200));
+    EXPECT_EQ(img.pixel(110, 10), qRgb(200, 200, 200));
+    EXPECT_EQ(img.pixel(140, 10), qRgb(255, 255, 255));  // the gap
+    EXPECT_EQ(img.pixel(180, 10), qRgb(200, 200, 200));
+    EXPECT_EQ(img.pixel(130, 30), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(110, 30), qRgb(255, 255, 255));  // below the row, left of the blue cell
+    EXPECT_EQ(img.pixel(180, 30), qRgb(200, 200, 200));
+}
+
 }  // namespace
 }  // namespace mirvo::rtf
