@@ -139,7 +139,7 @@ int TQtSurface::measure(std::u16string_view text) {
     return width;
 }
 
-const QList<QGlyphRun>& TQtSurface::shape(Selected& s, std::u16string_view text) {
+const std::vector<TQtSurface::GlyphRun>& TQtSurface::shape(Selected& s, std::u16string_view text) {
     if (auto it = s.shaped.find(text); it != s.shaped.end()) return it->second;
     if (s.shaped.size() >= kMaxShaped) s.shaped.clear();
     // Shaped as QPainter::drawText shapes a text: one line, left to right.
@@ -150,12 +150,14 @@ const QList<QGlyphRun>& TQtSurface::shape(Selected& s, std::u16string_view text)
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    QList<QGlyphRun> runs = line.glyphRuns();
+    std::vector<GlyphRun> runs;
     const QPointF baseline(0, line.ascent());
-    for (QGlyphRun& run : runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& p : positions) p -= baseline;
-        run.setPositions(positions);
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        GlyphRun& r = runs.emplace_back(GlyphRun{run.rawFont(), run.flags(), {glyphs.begin(), glyphs.end()}, {}});
+        r.positions.reserve(size_t(positions.size()));
+        for (const QPointF& p : positions) r.positions.push_back(p - baseline);
     }
     return s.shaped.emplace(std::u16string(text), std::move(runs)).first->second;
 }
@@ -172,7 +174,7 @@ void TQtSurface::textOut(int x, int y, std::u16string_view text) {
     const QColor color = toQColor(textColorOn(FCharStatus.FColor, FColor));
     if (FCharStatus.FOrientation == 0 && !s.font.underline() && !s.font.strikeOut()) {
         // The glyphs QPainter::drawText would draw, at the same places.
-        for (const QGlyphRun& run : shape(s, text)) holdBack(run, QPointF(x, baseline), color);
+        for (const GlyphRun& run : shape(s, text)) holdBack(run, QPointF(x, baseline), color);
         return;
     }
     flush();
@@ -193,17 +195,17 @@ void TQtSurface::textOut(int x, int y, std::u16string_view text) {
     }
 }
 
-void TQtSurface::holdBack(const QGlyphRun& run, QPointF origin, const QColor& color) {
-    TextRun& t = FHeldText;
+void TQtSurface::holdBack(const GlyphRun& run, QPointF origin, const QColor& color) {
+    GlyphRun& t = FHeldText;
     if (FHeldFill) flush();
-    if (!t.glyphs.isEmpty() && (t.color != color || t.font != run.rawFont() || t.flags != run.flags())) flush();
-    if (t.glyphs.isEmpty()) {
-        t.font = run.rawFont();
-        t.color = color;
-        t.flags = run.flags();
+    if (!t.glyphs.empty() && (FHeldTextColor != color || t.font != run.font || t.flags != run.flags)) flush();
+    if (t.glyphs.empty()) {
+        t.font = run.font;
+        t.flags = run.flags;
+        FHeldTextColor = color;
     }
-    t.glyphs.append(run.glyphIndexes());
-    for (const QPointF& p : run.positions()) t.positions.append(origin + p);
+    t.glyphs.insert(t.glyphs.end(), run.glyphs.begin(), run.glyphs.end());
+    for (const QPointF& p : run.positions) t.positions.push_back(origin + p);
 }
 
 void TQtSurface::flush() {
@@ -219,15 +221,14 @@ void TQtSurface::flush() {
         }
         FHeldFill.reset();
     }
-    TextRun& t = FHeldText;
-    if (t.glyphs.isEmpty()) return;
+    GlyphRun& t = FHeldText;
+    if (t.glyphs.empty()) return;
     if (drawing) {
         QGlyphRun run;
         run.setRawFont(t.font);
         run.setFlags(t.flags);
-        run.setGlyphIndexes(t.glyphs);
-        run.setPositions(t.positions);
-        FPainter->setPen(t.color);
+        run.setRawData(t.glyphs.data(), t.positions.data(), int(t.glyphs.size()));
+        FPainter->setPen(FHeldTextColor);
         FPainter->drawGlyphRun(QPointF(0, 0), run);
     }
     t.glyphs.clear();

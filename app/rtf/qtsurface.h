@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QList>
 #include <QPainter>
 #include <QRawFont>
 #include <array>
@@ -77,6 +76,13 @@ private:
     };
     template <class T>
     using TextMap = std::unordered_map<std::u16string, T, TextHash, std::equal_to<>>;
+    // Glyphs of one font, placed from an origin.
+    struct GlyphRun {
+        QRawFont font;
+        QGlyphRun::GlyphRunFlags flags;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+    };
     struct Selected {
         TCharStatus status;
         QFont font;
@@ -92,12 +98,12 @@ private:
         // Texts shaped in this font, positioned from the start of their
         // base line: a report draws the same words (dates, amounts'
         // digit groups, headings) many times.
-        TextMap<QList<QGlyphRun>> shaped;
+        TextMap<std::vector<GlyphRun>> shaped;
     };
     Selected& select();
     int measure(std::u16string_view text);
-    const QList<QGlyphRun>& shape(Selected& s, std::u16string_view text);
-    void holdBack(const QGlyphRun& run, QPointF origin, const QColor& color);
+    const std::vector<GlyphRun>& shape(Selected& s, std::u16string_view text);
+    void holdBack(const GlyphRun& run, QPointF origin, const QColor& color);
 
     QPainter* FPainter;
     double FDpiX, FDpiY;
@@ -110,14 +116,8 @@ private:
     const Selected* FPainterFont = nullptr;
     QPen FPen;
     // Glyphs waiting to be drawn, positioned on the page.
-    struct TextRun {
-        QRawFont font;
-        QColor color;
-        QGlyphRun::GlyphRunFlags flags;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    };
-    TextRun FHeldText;
+    GlyphRun FHeldText;
+    QColor FHeldTextColor;
     std::optional<TRect> FHeldFill;
     TColor FHeldFillColor = clWhite;
 };
