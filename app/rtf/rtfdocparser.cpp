@@ -240,20 +240,21 @@ bool TRtfParagraphParser::ctrlWordHandler(TRtfTokenizer& t) {
         return true;
     }
     if (auto known = FRoutes.find(t.word); known != FRoutes.end()) {
-        switch (known->second) {
+        switch (known->second.route) {
         case Route::file: return TRtfFileParser::ctrlWordHandler(t);
         case Route::document: return documentWord(t);
         case Route::frame: return frameWord(t);
-        case Route::action: return actionWord(t);
+        case Route::action: return actionWord(t, known->second.code);
         case Route::none: return false;
         }
     }
     Route route = Route::none;
+    const TRtfActionCode code = actionOf(t.word);
     if (TRtfFileParser::ctrlWordHandler(t)) route = Route::file;
     else if (doc && documentWord(t)) route = Route::document;
     else if (frameWord(t)) route = Route::frame;
-    else if (actionWord(t)) route = Route::action;
-    FRoutes.emplace(t.word, route);
+    else if (actionWord(t, code)) route = Route::action;
+    FRoutes.emplace(t.word, KnownWord{route, code});
     return route != Route::none;
 }
 
@@ -370,9 +371,8 @@ void TRtfParagraphParser::modifyBorder(const std::function<void(TBorderSide&)>& 
     }
 }
 
-bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
+bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     using A = TRtfActionCode;
-    TRtfActionCode code = actionOf(t.word);
     if (code == A::ra_unknown) return false;
     TCharStatus& c = S.chr;
     auto attrib = [&](TCharAttributes bit, bool on) {
