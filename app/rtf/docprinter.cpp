@@ -14,6 +14,7 @@ TPagedSurface::TPagedSurface(QPagedPaintDevice& device)
 TPagedSurface::~TPagedSurface() { finish(); }
 
 void TPagedSurface::beginPage(const TSize& paper) {
+    flush();
     if (OptimizePageOutput && FPages > 0 && FSheetUsed + paper.cy <= FSheet.cy + 60) {
         // The next logical page goes below the previous one on this sheet.
         setMapMode();
@@ -56,6 +57,7 @@ void TPagedSurface::beginPage(const TSize& paper) {
 }
 
 void TPagedSurface::finish() {
+    flush();
     if (FPainter.isActive()) FPainter.end();
     setPainter(nullptr);
 }

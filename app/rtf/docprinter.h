@@ -27,7 +27,10 @@ public:
     const TPrintOptions* Options = nullptr;
 
     void beginPage(const TSize& paper) override;
-    void endPage() override { ++FLogicalPage; }
+    void endPage() override {
+        TQtSurface::endPage();
+        ++FLogicalPage;
+    }
     // Ends the job; a job without pages leaves the device untouched.
     void finish();
     int pagesPrinted() const { return FPages; }

@@ -1,6 +1,7 @@
 #include "app/rtf/paragraph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/text/encoding.h"
@@ -41,8 +42,7 @@ char16_t printed(unsigned char c) {
     if (c == cmd::nbSpace) return u' ';
     if (c == cmd::nbHyphen) return u'-';
     if (c < 32) return 0;
-    char ch = static_cast<char>(c);
-    return mirvo::text::fromCp1252(std::string_view(&ch, 1))[0];
+    return mirvo::text::fromCp1252(c);
 }
 
 int charWidth(TDrawingSurface& s, char16_t c) { return s.textLength(std::u16string_view(&c, 1)); }
@@ -59,6 +59,44 @@ void lineMetrics(TDrawingSurface& s, int& asc, int& desc) {
     desc = std::max(desc, d);
 }
 
+// Character widths and line metrics in the surface's character state, asked
+// for character by character: measured once per state. Whoever changes the
+// surface's state says so.
+class TStateMeasure {
+public:
+    explicit TStateMeasure(TDrawingSurface& s) : s(s) {}
+    void changed() {
+        widthsKnown = false;
+        metricsKnown = false;
+    }
+    int width(char16_t c) {
+        if (c >= widths.size()) return charWidth(s, c);
+        if (!widthsKnown) {
+            widths.fill(-1);
+            widthsKnown = true;
+        }
+        int& w = widths[c];
+        if (w < 0) w = charWidth(s, c);
+        return w;
+    }
+    // As lineMetrics.
+    void metrics(int& asc, int& desc) {
+        if (!metricsKnown) {
+            a = d = 0;
+            lineMetrics(s, a, d);
+            metricsKnown = true;
+        }
+        asc = std::max(asc, a);
+        desc = std::max(desc, d);
+    }
+
+private:
+    TDrawingSurface& s;
+    std::array<int, 256> widths;
+    bool widthsKnown = false, metricsKnown = false;
+    int a = 0, d = 0;
+};
+
 int lineHeight(int asc, int desc, int lineSpace) {
     if (lineSpace < 0) return -lineSpace;
     return std::max(asc + desc, lineSpace);
@@ -67,12 +105,13 @@ int lineHeight(int asc, int desc, int lineSpace) {
 // Breaks a paragraph into lines for a width.
 class TTextFormatter {
 public:
-    TTextFormatter(TAttributedText& p, TDrawingSurface& s, int width) : p(p), s(s), width(width) {}
+    TTextFormatter(TAttributedText& p, TDrawingSurface& s, int width) : p(p), s(s), measure(s), width(width) {}
 
     void Format(std::vector<std::unique_ptr<TTextSpace>>& out) {
         limit = width - p.rightIndent();
         if (limit < 1) limit = width;
         s.FCharStatus = p.FStartStatus;
+        measure.changed();
         size_t i = 0;
         bool first = true;
         bool pendingPageBreak = false;
@@ -152,8 +191,12 @@ private:
         const std::string& b = p.Buff;
         for (size_t i = from; i < to && i < b.size();) {
             auto c = static_cast<unsigned char>(b[i]);
-            if (isFormat(c)) i += p.applyCommand(i, s.FCharStatus);
-            else i += unitLength(c);
+            if (isFormat(c)) {
+                i += p.applyCommand(i, s.FCharStatus);
+                measure.changed();
+            } else {
+                i += unitLength(c);
+            }
         }
     }
 
@@ -177,11 +220,12 @@ private:
             line.endX = endX;
             line.spaces = sp;
             line.soft = soft;
-            if (a == 0 && d == 0) lineMetrics(s, a, d);
+            if (a == 0 && d == 0) measure.metrics(a, d);
             line.asc = a;
             line.desc = d;
             // The next line starts in the state at its first byte.
             s.FCharStatus = startState;
+            measure.changed();
             advanceState(begin, next);
             return line;
         };
@@ -197,6 +241,7 @@ private:
             auto c = static_cast<unsigned char>(b[i]);
             if (isFormat(c)) {
                 i += p.applyCommand(i, s.FCharStatus);
+                measure.changed();
                 continue;
             }
             switch (c) {
@@ -210,6 +255,7 @@ private:
                     line.end = i + 1;
                     line.endX = x0;
                     s.FCharStatus = startState;
+                    measure.changed();
                     advanceState(begin, i + 1);
                     return line;
                 }
@@ -233,7 +279,7 @@ private:
                     brk = before;
                     return finishAtBreak();
                 }
-                lineMetrics(s, asc, desc);
+                measure.metrics(asc, desc);
                 i += 3;
                 content = true;
                 inSpaces = false;
@@ -242,7 +288,7 @@ private:
                 continue;
             }
             case cmd::optHyphen: {
-                int hw = charWidth(s, u'-');
+                int hw = measure.width(u'-');
                 brk = {true, i, i + 1, x + hw, asc, desc, spaces, true};
                 inSpaces = false;
                 word.clear();
@@ -252,8 +298,8 @@ private:
             case ' ': {
                 if (!inSpaces) brk = {true, i, i, x, asc, desc, spaces, false};
                 inSpaces = true;
-                x += charWidth(s, u' ');
-                lineMetrics(s, asc, desc);
+                x += measure.width(u' ');
+                measure.metrics(asc, desc);
                 ++spaces;
                 ++i;
                 brk.end = i;
@@ -272,13 +318,14 @@ private:
                 size_t gi = static_cast<std::uint16_t>(read16(b, i + 1));
                 if (gi < p.FGraphicList.size()) {
                     TSize sz = p.FGraphicList[gi]->Measure(s);
+                    measure.changed();
                     w = sz.cx;
                     a = std::max(a, sz.cy);
-                    lineMetrics(s, a, d);
+                    measure.metrics(a, d);
                 }
             } else if (char16_t ch = printed(c)) {
-                w = charWidth(s, ch);
-                lineMetrics(s, a, d);
+                w = measure.width(ch);
+                measure.metrics(a, d);
             } else {
                 i += len;  // a stray control byte prints nothing
                 continue;
@@ -287,7 +334,7 @@ private:
                 if (brk.valid) return finishAtBreak();
                 if (!word.empty()) {
                     // A word wider than the line: keep the longest prefix that fits with "-".
-                    int hw = charWidth(s, u'-');
+                    int hw = measure.width(u'-');
                     size_t k = 0;
                     for (size_t j = 1; j < word.size(); ++j)
                         if (word[j].xAfter + hw <= limit) k = j;
@@ -311,6 +358,7 @@ private:
 
     TAttributedText& p;
     TDrawingSurface& s;
+    TStateMeasure measure;
     int width;
     int limit = 0;
 };
@@ -508,6 +556,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
     TColor savedBack = surface.FColor;
     if (color != clWhite) surface.FColor = color;
     surface.FCharStatus = line.FState;
+    TStateMeasure measure(surface);
     int baseline = topLeft.y + line.Ascent;
     int x = topLeft.x + line.Indent;
 
@@ -532,6 +581,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
         if (isFormat(c)) {
             flush();
             i += applyCommand(i, surface.FCharStatus);
+            measure.changed();
             continue;
         }
         if (c == cmd::tab) {
@@ -548,6 +598,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
                 TInlineGraphic& g = *FGraphicList[gi];
                 int w = g.Measure(surface).cx;
                 g.DrawAt(surface, x, baseline);
+                measure.changed();
                 x += w;
             }
             runX = x;
@@ -556,7 +607,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
         }
         if (c == ' ') {
             flush();
-            x += charWidth(surface, u' ');
+            x += measure.width(u' ');
             if (spacesLeft > 0) {
                 int share = extra / spacesLeft;
                 extra -= share;
@@ -570,7 +621,7 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
         if (char16_t ch = printed(c)) {
             if (run.empty()) runX = x;
             run += ch;
-            x += charWidth(surface, ch);
+            x += measure.width(ch);
         }
         ++i;
     }

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPolygon>
+#include <QTextLayout>
 #include <cmath>
 #include <mutex>
 
@@ -36,6 +37,7 @@ void TQtSurface::installFontSubstitutes() {
 
 void TQtSurface::textOutRotated(int x, int y, std::u16string_view text, double angleDeg) {
     if (!FPainter) return;
+    flush();
     FPainter->save();
     FPainter->translate(x, y);
     FPainter->rotate(-angleDeg);
@@ -43,8 +45,17 @@ void TQtSurface::textOutRotated(int x, int y, std::u16string_view text, double a
     FPainter->restore();
 }
 
+void TQtSurface::setPainter(QPainter* painter) {
+    flush();
+    FPainter = painter;
+    FPainterFont = nullptr;
+}
+
+void TQtSurface::endPage() { flush(); }
+
 void TQtSurface::setMapMode() {
     if (!FPainter) return;
+    flush();
     FPainter->resetTransform();
     double sx = FDpiX * FSkala / 1440.0, sy = FDpiY * FSkala / 1440.0;
     FPainter->scale(sx, sy);
@@ -76,6 +87,7 @@ TColor TQtSurface::textColorOn(TColor text, TColor back) {
 namespace {
 constexpr size_t kMaxFonts = 64;      // selections kept before starting afresh
 constexpr size_t kMaxWidths = 50000;  // widths kept per font
+constexpr size_t kMaxShaped = 50000;  // shaped texts kept per font
 }  // namespace
 
 TQtSurface::Selected& TQtSurface::select() {
@@ -97,7 +109,7 @@ TQtSurface::Selected& TQtSurface::select() {
             FFonts.clear();
             FPainterFont = nullptr;
         }
-        FFonts.push_back(std::make_unique<Selected>(Selected{FCharStatus, f, d, QFontMetricsF(f), QFontMetricsF(d), {}, {}, {}}));
+        FFonts.push_back(std::make_unique<Selected>(Selected{FCharStatus, f, d, QFontMetricsF(f), QFontMetricsF(d), {}, {}, {}, {}}));
         FSelected = FFonts.back().get();
         FSelected->charWidths.fill(-1);
         TTextMetrics& m = FSelected->textMetrics;
@@ -121,11 +133,33 @@ int TQtSurface::measure(std::u16string_view text) {
         if (w < 0) w = static_cast<int>(std::lround(s.drawMetrics.horizontalAdvance(QString(QChar(text[0])))));
         return w;
     }
-    std::u16string key(text);
-    if (auto it = s.widths.find(key); it != s.widths.end()) return it->second;
+    if (auto it = s.widths.find(text); it != s.widths.end()) return it->second;
     const int width = static_cast<int>(std::lround(s.drawMetrics.horizontalAdvance(qs(text))));
-    if (s.widths.size() < kMaxWidths) s.widths.emplace(std::move(key), width);
+    if (s.widths.size() < kMaxWidths) s.widths.emplace(std::u16string(text), width);
     return width;
+}
+
+const std::vector<TQtSurface::GlyphRun>& TQtSurface::shape(Selected& s, std::u16string_view text) {
+    if (auto it = s.shaped.find(text); it != s.shaped.end()) return it->second;
+    if (s.shaped.size() >= kMaxShaped) s.shaped.clear();
+    // Shaped as QPainter::drawText shapes a text: one line, left to right.
+    QTextLayout layout(qs(text), s.drawFont);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::vector<GlyphRun> runs;
+    const QPointF baseline(0, line.ascent());
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        GlyphRun& r = runs.emplace_back(GlyphRun{run.rawFont(), run.flags(), {glyphs.begin(), glyphs.end()}, {}});
+        r.positions.reserve(size_t(positions.size()));
+        for (const QPointF& p : positions) r.positions.push_back(p - baseline);
+    }
+    return s.shaped.emplace(std::u16string(text), std::move(runs)).first->second;
 }
 
 int TQtSurface::textLength(std::u16string_view text) { return measure(text); }
@@ -137,12 +171,19 @@ void TQtSurface::textOut(int x, int y, std::u16string_view text) {
     int baseline = y + FCharStatus.FVerticalDisp;
     if (FCharStatus.has(attr::subscript)) baseline += m.SubscriptOffset;
     if (FCharStatus.has(attr::superscript)) baseline -= m.SuperscriptOffset;
+    const QColor color = toQColor(textColorOn(FCharStatus.FColor, FColor));
+    if (FCharStatus.FOrientation == 0 && !s.font.underline() && !s.font.strikeOut()) {
+        // The glyphs QPainter::drawText would draw, at the same places.
+        for (const GlyphRun& run : shape(s, text)) holdBack(run, QPointF(x, baseline), color);
+        return;
+    }
+    flush();
     // Font and pen stay set for the next text; every other drawing sets its own pen.
     if (FPainterFont != &s) {
         FPainter->setFont(s.drawFont);
         FPainterFont = &s;
     }
-    FPainter->setPen(toQColor(textColorOn(FCharStatus.FColor, FColor)));  // no change when equal
+    FPainter->setPen(color);  // no change when equal
     if (FCharStatus.FOrientation != 0) {
         FPainter->save();
         FPainter->translate(x, baseline);
@@ -154,14 +195,59 @@ void TQtSurface::textOut(int x, int y, std::u16string_view text) {
     }
 }
 
+void TQtSurface::holdBack(const GlyphRun& run, QPointF origin, const QColor& color) {
+    GlyphRun& t = FHeldText;
+    if (FHeldFill) flush();
+    if (!t.glyphs.empty() && (FHeldTextColor != color || t.font != run.font || t.flags != run.flags)) flush();
+    if (t.glyphs.empty()) {
+        t.font = run.font;
+        t.flags = run.flags;
+        FHeldTextColor = color;
+    }
+    t.glyphs.insert(t.glyphs.end(), run.glyphs.begin(), run.glyphs.end());
+    for (const QPointF& p : run.positions) t.positions.push_back(origin + p);
+}
+
+void TQtSurface::flush() {
+    const bool drawing = FPainter && FPainter->isActive();
+    if (FHeldFill) {
+        if (drawing) {
+            // As QPainter::fillRect, but the pen and brush stay: a run of
+            // fills in one colour is one state on a PDF page.
+            FPainter->setPen(Qt::NoPen);
+            const QColor c = toQColor(FHeldFillColor);
+            if (FPainter->brush().style() != Qt::SolidPattern || FPainter->brush().color() != c) FPainter->setBrush(c);
+            FPainter->drawRect(toQRect(*FHeldFill));
+        }
+        FHeldFill.reset();
+    }
+    GlyphRun& t = FHeldText;
+    if (t.glyphs.empty()) return;
+    if (drawing) {
+        QGlyphRun run;
+        run.setRawFont(t.font);
+        run.setFlags(t.flags);
+        run.setRawData(t.glyphs.data(), t.positions.data(), int(t.glyphs.size()));
+        FPainter->setPen(FHeldTextColor);
+        FPainter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    t.glyphs.clear();
+    t.positions.clear();
+}
+
 void TQtSurface::fillRect(const TRect& r, TColor color) {
     if (!FPainter) return;
-    // As QPainter::fillRect, but the pen and brush stay: a run of fills
-    // in one colour is one state on a PDF page.
-    FPainter->setPen(Qt::NoPen);
-    const QColor c = toQColor(color);
-    if (FPainter->brush().style() != Qt::SolidPattern || FPainter->brush().color() != c) FPainter->setBrush(c);
-    FPainter->drawRect(toQRect(r));
+    // A fill that continues the one before it to the right, in the same
+    // colour and band (the cells of a table row), widens it: one rectangle
+    // looks the same as the two side by side.
+    if (FHeldFill && FHeldFillColor == color && FHeldFill->right == r.left && FHeldFill->top == r.top &&
+        FHeldFill->bottom == r.bottom) {
+        FHeldFill->right = r.right;
+        return;
+    }
+    flush();
+    FHeldFill = r;
+    FHeldFillColor = color;
 }
 
 void TQtSurface::pen(int width, TColor color, TLineStyle style) {
@@ -179,12 +265,14 @@ void TQtSurface::pen(int width, TColor color, TLineStyle style) {
 
 void TQtSurface::Line(TPoint a, TPoint b) {
     if (!FPainter) return;
+    flush();
     FPainter->setPen(FPen);
     FPainter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
 }
 
 void TQtSurface::rectangle(const TRect& r) {
     if (!FPainter) return;
+    flush();
     FPainter->setPen(FPen);
     FPainter->setBrush(toQColor(FColor));
     FPainter->drawRect(toQRect(r));
@@ -193,6 +281,7 @@ void TQtSurface::rectangle(const TRect& r) {
 
 void TQtSurface::ellipse(const TRect& r) {
     if (!FPainter) return;
+    flush();
     FPainter->setPen(FPen);
     FPainter->setBrush(toQColor(FColor));
     FPainter->drawEllipse(toQRect(r));
@@ -201,6 +290,7 @@ void TQtSurface::ellipse(const TRect& r) {
 
 void TQtSurface::polyline(const std::vector<TPoint>& points) {
     if (!FPainter || points.empty()) return;
+    flush();
     QPolygon poly;
     for (const TPoint& p : points) poly << QPoint(p.x, p.y);
     FPainter->setPen(FPen);
@@ -209,18 +299,21 @@ void TQtSurface::polyline(const std::vector<TPoint>& points) {
 
 void TQtSurface::Arc(const TRect& box, double startDeg, double spanDeg) {
     if (!FPainter) return;
+    flush();
     FPainter->setPen(FPen);
     FPainter->drawArc(toQRect(box), int(std::lround(startDeg * 16)), int(std::lround(spanDeg * 16)));
 }
 
 void TQtSurface::setClip(const TRect* r) {
     if (!FPainter) return;
+    flush();
     if (r) FPainter->setClipRect(toQRect(*r));
     else FPainter->setClipping(false);
 }
 
 void TQtSurface::drawPicture(const TPrintablePicture& pic, const TRect& dest) {
     if (!FPainter || pic.fgraphic.empty()) return;
+    flush();
     QByteArray bytes(reinterpret_cast<const char*>(pic.fgraphic.data()), static_cast<qsizetype>(pic.fgraphic.size()));
     if (pic.kind == TPictureKind::DIB) {
         // A device-independent bitmap lacks the 14-byte file header of a BMP file.

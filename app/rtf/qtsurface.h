@@ -5,10 +5,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,11 +28,19 @@ public:
 
     // Enters twips mode on the painter (scale and origin offset).
     void setMapMode();
-    void setPainter(QPainter* painter) {
-        FPainter = painter;
-        FPainterFont = nullptr;
+    // What is still held back is drawn on the painter it was meant for first.
+    void setPainter(QPainter* painter);
+    QPainter* painter() {
+        flush();
+        return FPainter;
     }
-    QPainter* painter() const { return FPainter; }
+    // Text of one colour and font, and a fill that the next may continue,
+    // are held back and drawn in one go when anything else is drawn or the
+    // page ends: a surface that draws pages its own way calls this at the
+    // end of each.
+    void endPage() override;
+    // Draws what is held back.
+    void flush();
 
     TTextMetrics getTextMetrics() override;
     int textLength(std::u16string_view text) override;
@@ -58,6 +70,19 @@ public:
     static TColor textColorOn(TColor text, TColor background);
 
 private:
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    };
+    template <class T>
+    using TextMap = std::unordered_map<std::u16string, T, TextHash, std::equal_to<>>;
+    // Glyphs of one font, placed from an origin.
+    struct GlyphRun {
+        QRawFont font;
+        QGlyphRun::GlyphRunFlags flags;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+    };
     struct Selected {
         TCharStatus status;
         QFont font;
@@ -68,11 +93,17 @@ private:
         // Widths measured in this font: a table measures the same texts
         // again on every page and pass. Single Latin-1 characters (what
         // line breaking asks for) are kept apart, -1 until measured.
-        std::unordered_map<std::u16string, int> widths;
+        TextMap<int> widths;
         std::array<int, 256> charWidths;
+        // Texts shaped in this font, positioned from the start of their
+        // base line: a report draws the same words (dates, amounts'
+        // digit groups, headings) many times.
+        TextMap<std::vector<GlyphRun>> shaped;
     };
     Selected& select();
     int measure(std::u16string_view text);
+    const std::vector<GlyphRun>& shape(Selected& s, std::u16string_view text);
+    void holdBack(const GlyphRun& run, QPointF origin, const QColor& color);
 
     QPainter* FPainter;
     double FDpiX, FDpiY;
@@ -84,6 +115,11 @@ private:
     // a PDF writer a new graphics state).
     const Selected* FPainterFont = nullptr;
     QPen FPen;
+    // Glyphs waiting to be drawn, positioned on the page.
+    GlyphRun FHeldText;
+    QColor FHeldTextColor;
+    std::optional<TRect> FHeldFill;
+    TColor FHeldFillColor = clWhite;
 };
 
 }  // namespace mirvo::rtf

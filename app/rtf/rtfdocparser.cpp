@@ -240,20 +240,21 @@ bool TRtfParagraphParser::ctrlWordHandler(TRtfTokenizer& t) {
         return true;
     }
     if (auto known = FRoutes.find(t.word); known != FRoutes.end()) {
-        switch (known->second) {
+        switch (known->second.route) {
         case Route::file: return TRtfFileParser::ctrlWordHandler(t);
         case Route::document: return documentWord(t);
         case Route::frame: return frameWord(t);
-        case Route::action: return actionWord(t);
+        case Route::action: return actionWord(t, known->second.code);
         case Route::none: return false;
         }
     }
     Route route = Route::none;
+    const TRtfActionCode code = actionOf(t.word);
     if (TRtfFileParser::ctrlWordHandler(t)) route = Route::file;
     else if (doc && documentWord(t)) route = Route::document;
     else if (frameWord(t)) route = Route::frame;
-    else if (actionWord(t)) route = Route::action;
-    FRoutes.emplace(t.word, route);
+    else if (actionWord(t, code)) route = Route::action;
+    FRoutes.emplace(t.word, KnownWord{route, code});
     return route != Route::none;
 }
 
@@ -348,12 +349,15 @@ bool TRtfParagraphParser::frameWord(TRtfTokenizer& t) {
 }
 
 void TRtfParagraphParser::setFont(int number) {
-    TCharStatus to = S.chr;
+    static const std::u16string unnamed;
     const TRtfFontInfo* f = F.fontList.find(number);
-    to.FName = f ? f->Name : std::u16string();
-    to.FCharset = f ? static_cast<std::uint8_t>(f->FCharset) : 0;
-    FWrkpar->changeFontName(to.FName, to.FCharset);
-    S.chr = to;
+    const std::u16string& name = f ? f->Name : unnamed;
+    const auto charset = f ? static_cast<std::uint8_t>(f->FCharset) : std::uint8_t(0);
+    // A report names the font of every cell; the paragraph only records changes.
+    if (S.chr.FName == name && S.chr.FCharset == charset) return;
+    S.chr.FName = name;
+    S.chr.FCharset = charset;
+    FWrkpar->changeFontName(S.chr.FName, S.chr.FCharset);
 }
 
 void TRtfParagraphParser::modifyBorder(const std::function<void(TBorderSide&)>& change) {
@@ -367,9 +371,8 @@ void TRtfParagraphParser::modifyBorder(const std::function<void(TBorderSide&)>& 
     }
 }
 
-bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
+bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     using A = TRtfActionCode;
-    TRtfActionCode code = actionOf(t.word);
     if (code == A::ra_unknown) return false;
     TCharStatus& c = S.chr;
     auto attrib = [&](TCharAttributes bit, bool on) {
@@ -395,7 +398,9 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
     }
     case A::ra_f: setFont(p); break;
     case A::ra_fs: {
-        c.FHeight = std::clamp(t.getParam(24), 1, 3276) * 10;
+        const int height = std::clamp(t.getParam(24), 1, 3276) * 10;
+        if (height == c.FHeight) break;
+        c.FHeight = height;
         FWrkpar->changeFontHeight(c.FHeight);
         break;
     }
@@ -426,6 +431,7 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t) {
         FWrkpar->changeExpansion(c.FExpand);
         break;
     case A::ra_cf:
+        if (color(p) == c.FColor) break;
         c.FColor = color(p);
         FWrkpar->changeFontColor(c.FColor);
         break;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/rtf/paragraph.h"
+#include "app/rtf/rtfactions.h"
 #include "app/rtf/rtfparser.h"
 #include "app/rtf/table.h"
 
@@ -95,11 +96,16 @@ private:
 
     bool documentWord(TRtfTokenizer& t);
     bool frameWord(TRtfTokenizer& t);
-    bool actionWord(TRtfTokenizer& t);
+    bool actionWord(TRtfTokenizer& t, TRtfActionCode code);
     // Which handler takes a control word depends on the word alone: each
-    // word is offered to them in turn once, then goes straight to its own.
+    // word is offered to them in turn once, then goes straight to its own
+    // (with its action code).
     enum class Route : std::uint8_t { file, document, frame, action, none };
-    std::unordered_map<std::string, Route> FRoutes;
+    struct KnownWord {
+        Route route;
+        TRtfActionCode code;
+    };
+    std::unordered_map<std::string, KnownWord> FRoutes;
     void unicodeChar(int value);
 
     // Character format changes, applied to the state and the open paragraph.

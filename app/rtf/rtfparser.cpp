@@ -30,6 +30,7 @@ int specialSymbol(const TRtfTokenizer& t) {
     const std::string& w = t.word;
     if (w == "'") return t.harparameter ? t.parambuffer : -2;
     if (w == "{" || w == "}" || w == "\\") return static_cast<unsigned char>(w[0]);
+    if (w.size() < 6) return -1;  // shorter than any word below
     static const std::unordered_map<std::string_view, int> words = {
         {"bullet", 149}, {"endash", 150}, {"emdash", 151}, {"lquote", 145},
         {"rquote", 146}, {"ldblquote", 147}, {"rdblquote", 148}};

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/rtf/documentbuilder.h"
+#include "app/rtf/qtsurface.h"
 #include "app/rtf/rtfdocparser.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
@@ -176,50 +177,53 @@ void TReportRow::Assign(const TReportRow& source) {
 // ---- width estimate --------------------------------------------------------
 
 void TFontHelper::setFontName(const std::string& n) {
-    if (n != FFontName) FWidthsOk = false;
+    if (n != FFontName) FGiven.reset();
     FFontName = n;
 }
 
 void TFontHelper::setFontStyle(bool bold, bool italic) {
-    if (bold != FBold || italic != FItalic) FWidthsOk = false;
+    if (bold != FBold || italic != FItalic) FGiven.reset();
     FBold = bold, FItalic = italic;
 }
 
-void TFontHelper::setCharWidths(const std::array<int, 256>& widths) {
-    FCharWidths = widths;
-    FWidthsOk = true;
-}
+void TFontHelper::setCharWidths(const std::array<int, 256>& widths) { FGiven = widths; }
 
-void TFontHelper::ensureWidths() {
-    if (FWidthsOk) return;
-    FCharWidths.fill(0);
-    if (QGuiApplication::instance()) {
-        // A 100-pixel font: its advances are those of a 100-point font in points.
-        QFont f(QString::fromStdString(mirvo::text::toUtf8(mirvo::text::fromCp1252(FFontName))));
-        f.setPixelSize(100);
-        f.setBold(FBold);
-        f.setItalic(FItalic);
-        QFontMetricsF m(f);
-        for (int c = 32; c < 256; ++c) {
-            std::u16string u = mirvo::text::fromCp1252(std::string(1, static_cast<char>(c)));
-            FCharWidths[static_cast<size_t>(c)] = static_cast<int>(std::lround(m.horizontalAdvance(QString::fromStdU16String(u))));
-        }
-    } else {
-        for (int c = 32; c < 256; ++c) FCharWidths[static_cast<size_t>(c)] = 50;  // no screen: an average width
+const std::array<int, 256>& TFontHelper::widths() {
+    if (FGiven) return *FGiven;
+    if (!QGuiApplication::instance()) {
+        static const std::array<int, 256> average = [] {
+            std::array<int, 256> w{};
+            for (int c = 32; c < 256; ++c) w[static_cast<size_t>(c)] = 50;  // no screen: an average width
+            return w;
+        }();
+        return average;
     }
-    FWidthsOk = true;
+    auto [it, added] = FMeasured.try_emplace({FFontName, FBold, FItalic});
+    std::array<int, 256>& w = it->second;
+    if (!added) return w;
+    // Measured in the fonts pages are drawn in.
+    TQtSurface::installFontSubstitutes();
+    // A 100-pixel font: its advances are those of a 100-point font in points.
+    QFont f(QString::fromStdString(mirvo::text::toUtf8(mirvo::text::fromCp1252(FFontName))));
+    f.setPixelSize(100);
+    f.setBold(FBold);
+    f.setItalic(FItalic);
+    QFontMetricsF m(f);
+    for (int c = 32; c < 256; ++c)
+        w[static_cast<size_t>(c)] =
+            static_cast<int>(std::lround(m.horizontalAdvance(QString(QChar(mirvo::text::fromCp1252(static_cast<unsigned char>(c)))))));
+    return w;
 }
 
 double TFontHelper::getTextWidth(const std::string& s, int fontSize) {
-    ensureWidths();
+    const std::array<int, 256>& w = widths();
     double sum = 0;
-    for (unsigned char c : s) sum += FCharWidths[c];
+    for (unsigned char c : s) sum += w[c];
     return round3(fontSize * sum * 2.54 / 7200.0);
 }
 
 double TFontHelper::getTextWidth(char refChar, int n, int fontSize) {
-    ensureWidths();
-    return round3(static_cast<double>(n) * fontSize * FCharWidths[static_cast<unsigned char>(refChar)] * 2.54 / 7200.0);
+    return round3(static_cast<double>(n) * fontSize * widths()[static_cast<unsigned char>(refChar)] * 2.54 / 7200.0);
 }
 
 TFontHelper& fontHelper() {

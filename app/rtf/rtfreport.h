@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/rtf/geometry.h"
@@ -117,11 +120,15 @@ public:
     double getTextWidth(char refChar, int textCharCount, int fontSize);
 
 private:
-    void ensureWidths();
-    bool FWidthsOk = false;
+    // The widths of the current font and style.
+    const std::array<int, 256>& widths();
     std::string FFontName = "Arial";
     bool FBold = false, FItalic = false;
-    std::array<int, 256> FCharWidths{};
+    // Widths given by setCharWidths, until the font or style changes.
+    std::optional<std::array<int, 256>> FGiven;
+    // Widths measured so far, per font and style: a report switches
+    // between the bold and the plain font for every table.
+    std::map<std::tuple<std::string, bool, bool>, std::array<int, 256>> FMeasured;
 };
 TFontHelper& fontHelper();
 

@@ -49,10 +49,12 @@ void appendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
+char16_t fromCp1252(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b); }
+
 std::u16string fromCp1252(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    for (unsigned char b : s) out += (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
+    for (unsigned char b : s) out += fromCp1252(b);
     return out;
 }
 

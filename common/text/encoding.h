@@ -9,6 +9,7 @@ namespace mirvo::text {
 
 // Windows-1252 -> UTF-16. The five undefined bytes map to their own code.
 std::u16string fromCp1252(std::string_view s);
+char16_t fromCp1252(unsigned char byte);
 // UTF-16 -> Windows-1252; characters without a byte become '?'.
 std::string toCp1252(std::u16string_view s);
 

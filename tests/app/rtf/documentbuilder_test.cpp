@@ -254,6 +254,7 @@ public:
         setMapMode();
     }
     void endPage() override {
+        TQtSurface::endPage();
         FPainter.end();
         setPainter(nullptr);
     }

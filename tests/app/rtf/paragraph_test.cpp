@@ -159,6 +159,21 @@ TEST(ParagraphLayout, FormatCommandsChangeMeasuringAndAreNotText) {
     EXPECT_EQ(l.s.texts[0].y, 360);
 }
 
+TEST(ParagraphLayout, TheSameLettersInTwoSizesKeepTheirOwnWidths) {
+    Laid l;
+    l.p.textOut("aa");
+    l.p.changeFontHeight(480);
+    l.p.textOut("aa");
+    l.p.changeFontHeight(240);
+    l.p.textOut("a a");
+    l.layout(9000);
+    ASSERT_EQ(l.s.texts.size(), 4u);
+    EXPECT_EQ(l.s.texts[1].x, 240);
+    EXPECT_EQ(l.s.texts[2].x, 240 + 480);
+    EXPECT_EQ(l.s.texts[3].x, 240 + 480 + 240);
+    EXPECT_EQ(l.lines()[0]->getWidth(), 240 + 480 + 360);
+}
+
 TEST(ParagraphLayout, HyphensBreakAndSpecialCharacters) {
     Laid l;
     l.p.textOut("ab-cd");

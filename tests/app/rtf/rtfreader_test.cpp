@@ -108,6 +108,34 @@ TEST(RtfReader, GroupsRestoreTheCharacterState) {
     EXPECT_EQ(s.texts[1].x - s.texts[0].x, 3 * 200);
 }
 
+TEST(RtfReader, FontSizeAndColourRepeatedInEveryCellOrParagraph) {
+    // As a report writes them: every cell and paragraph names its font,
+    // size and colour again, also after groups and paragraphs that changed them.
+    auto d = load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                  "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                  "\\f0\\fs20\\cf1 a{\\f1\\fs40\\cf2 b}\\f0\\fs20\\cf1 c\\par"
+                  "\\f1\\fs40\\cf2 d\\par\\f1\\fs40\\cf2 e\\f0\\fs20\\cf1 f\\par}");
+    test::FixedSurface s;
+    TPageFormatter f(s);
+    f.printDocument(*d);
+    struct Expected {
+        const char* text;
+        std::u16string font;
+        int height;
+        TColor color;
+    };
+    const Expected expected[] = {{"a", u"Arial", 200, rgb(255, 0, 0)},       {"b", u"Courier New", 400, rgb(0, 0, 255)},
+                                 {"c", u"Arial", 200, rgb(255, 0, 0)},       {"d", u"Courier New", 400, rgb(0, 0, 255)},
+                                 {"e", u"Courier New", 400, rgb(0, 0, 255)}, {"f", u"Arial", 200, rgb(255, 0, 0)}};
+    ASSERT_EQ(s.texts.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(s.texts[i].text, expected[i].text);
+        EXPECT_EQ(s.texts[i].state.FName, expected[i].font) << expected[i].text;
+        EXPECT_EQ(s.texts[i].state.FHeight, expected[i].height) << expected[i].text;
+        EXPECT_EQ(s.texts[i].state.FColor, expected[i].color) << expected[i].text;
+    }
+}
+
 TEST(RtfReader, CharacterStateValues) {
     struct Case {
         const char* rtf;
