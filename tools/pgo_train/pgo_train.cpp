@@ -45,16 +45,24 @@ const char16_t kEndringer[] =
 const char16_t* const kNokkeltall[] = {u"EFFRNT", u"TERMBELOP", u"INFRDTO", u"LBELOP", u"SUMINT",
                                        u"SUMFEE", u"TOTANTTERM", u"INNBET1", u"NETTOLBELOP"};
 
-// One case: a fresh calculator, the input, key figures, now and then a plan.
+// One case: a fresh calculator, the input, key figures, now and then a plan
+// (first, as a window showing the payment plan asks, or after the figures),
+// and now and then a second input on the same calculator, as an adviser
+// trying another rate does.
 int kjor(const char16_t* input, int nr, std::vector<char16_t>& buf) {
     void* h = MVinitialize();
     int feil = MVinput_w(h, input) != 0;
     const uint32_t cap = uint32_t(buf.size());
+    if (!feil && nr % 3 == 1) feil = MVgetfmtresult_w(h, u"NBPLAN", 99, buf.data(), cap) != 0;
     // Most cases read two or three figures; some read them all.
     const int antall = nr % 4 == 0 ? int(std::size(kNokkeltall)) : 2 + nr % 2;
     for (int i = 0; i < antall && !feil; ++i) feil = MVgetresult_w(h, kNokkeltall[i], 0, buf.data(), 64) != 0;
     if (!feil && nr % 5 == 0) feil = MVgetfmtresult_w(h, u"NBPLAN", 99, buf.data(), cap) != 0;
     if (!feil && nr % 11 == 0) feil = MVgetresult_w(h, u"NBPLAN", 99, buf.data(), cap) != 0;
+    if (!feil && nr % 4 == 0) {
+        feil = MVinput_w(h, u"RNTSATS=5,75") != 0;
+        for (int i = 0; i < antall && !feil; ++i) feil = MVgetresult_w(h, kNokkeltall[i], 0, buf.data(), 64) != 0;
+    }
     MVterminate(h);
     return feil;
 }
