@@ -291,12 +291,17 @@ TWordDate TInnerKjerne::terminDato(int n) const {
         FTerminDatoer.fill(0);
     }
     // Trial runs step through the same term dates again and again; 0 marks
-    // a date not stepped yet (no real date has day number 0).
+    // a date not stepped yet (no real date has day number 0). A run asks
+    // for them in order, so a missing one is stepped with those after it.
     const bool iTabell = n >= 0 && n < int(FTerminDatoer.size());
     if (iTabell && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
-    const TWordDate d = addrMndrFra(FTerminRef, n * terminMnd());
-    if (iTabell) FTerminDatoer[size_t(n)] = d;
-    return d;
+    if (iTabell && terminMnd() > 0) {
+        constexpr int kFremover = 64;
+        const int antall = std::min(kFremover, int(FTerminDatoer.size()) - n);
+        if (addrMndrSerie(FTerminRef, n, terminMnd(), &FTerminDatoer[size_t(n)], antall) > 0)
+            return FTerminDatoer[size_t(n)];
+    }
+    return addrMndrFra(FTerminRef, n * terminMnd());
 }
 
 TWordDate TInnerKjerne::aarSenere(TWordDate dato) const {

@@ -188,6 +188,42 @@ TWordDate TRntDato::addrMndrFra(const TMndRef& ref, int maaneder) const {
     return checked(r);
 }
 
+int TRntDato::addrMndrSerie(const TMndRef& ref, int fra, int steg, TWordDate* ut, int antall) const {
+    int n = 0;
+    if (ref.mode != FRdatomode) {
+        // Decoded in another convention: each date the long way.
+        try {
+            for (; n < antall; ++n) ut[n] = addrMndrFra(ref, (fra + n) * steg);
+        } catch (const EDatoUtenforOmraade&) {
+        }
+        return n;
+    }
+    if (rd360()) {
+        for (; n < antall; ++n) {
+            const int64_t r = int64_t(ref.rd) + 30 * (int64_t(fra + n) * steg);
+            if (r < 0 || r > 0xFFFF) break;
+            ut[n] = TWordDate(r);
+        }
+        return n;
+    }
+    // As addrMndrFra, with the month carried forward instead of divided out.
+    const int total = ref.mnd + fra * steg;
+    const int carry = floorDiv(total, 12);
+    MarchDate m{ref.c + carry, total - carry * 12, ref.dag};
+    for (; n < antall; ++n) {
+        int32_t r = encode(m);
+        const bool tilFebruar = m.mnd == 11;
+        if ((m.dag >= 28 && tilFebruar) || m.dag == 30) {
+            const int dag = decode(r).dag;
+            if (dag <= 10) r -= dag + 1;
+        }
+        if (r < 0 || r > 0xFFFF) break;
+        ut[n] = TWordDate(r);
+        for (m.mnd += steg; m.mnd >= 12; m.mnd -= 12) ++m.c;
+    }
+    return n;
+}
+
 void TRntDato::calcTidsrom(Datorec fra, Datorec til, int& dager, int& mnd, int& aar) const {
     aar = til.year() - fra.year();
     mnd = til.FMnt() - fra.FMnt();

@@ -53,6 +53,11 @@ public:
     };
     TMndRef mndRef(TWordDate rd) const;
     TWordDate addrMndrFra(const TMndRef& ref, int maaneder) const;
+    // The dates of successive terms of `steg` months (steg > 0) from term
+    // `fra`: ut[i] = addrMndrFra(ref, (fra + i) * steg) for i < antall,
+    // stepped month by month. Stops before the first date outside 0..65535
+    // (where addrMndrFra throws) and returns how many were written.
+    int addrMndrSerie(const TMndRef& ref, int fra, int steg, TWordDate* ut, int antall) const;
 
     // Period between two dates: (a) years, months, days; (b) months (with
     // the years folded in) and days; (c) plain difference, 0 if either is 0.

@@ -171,6 +171,53 @@ TEST(RntDato, AddMonthsWithEndOfMonthRule) {
     EXPECT_EQ(d360.addrMndr(-12, 25920), 25920 - 360);
 }
 
+// Term dates stepped as a series are the dates month stepping gives each
+// term on its own, in every convention, from every day of a leap year (the
+// ends of months included), for several term lengths, up to where the day
+// numbers run out; a reference decoded in another convention too.
+TEST(RntDato, TermDateSeriesAreSingleSteps) {
+    auto sammeSom = [](const TRntDato& c, const TRntDato::TMndRef& ref, int fra, int steg) {
+        TWordDate serie[700];
+        const int n = c.addrMndrSerie(ref, fra, steg, serie, 700);
+        for (int i = 0; i < 700; ++i) {
+            TWordDate enkelt = 0;
+            bool finnes = true;
+            try {
+                enkelt = c.addrMndr((fra + i) * steg, ref.rd);
+            } catch (const EDatoUtenforOmraade&) {
+                finnes = false;
+            }
+            if (i < n) {
+                if (!finnes || serie[i] != enkelt) return ::testing::AssertionFailure() << "term " << fra + i;
+            } else if (finnes) {
+                return ::testing::AssertionFailure() << "the series stopped at term " << fra + i;
+            } else {
+                break;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (const TRntDato* c : {&kal, &d365, &d360})
+        for (TWordDate rd = c->dato2RDato(D(2024, 1, 1)); rd <= c->dato2RDato(D(2024, 12, 31)); ++rd)
+            for (int steg : {1, 3, 12})
+                for (int fra : {0, 7}) ASSERT_TRUE(sammeSom(*c, c->mndRef(rd), fra, steg)) << rd << " " << steg;
+    // Near the end of the range the series stops where stepping throws.
+    for (const TRntDato* c : {&kal, &d360}) {
+        const TWordDate sent = c->dato2RDato(D(2120, 10, 31));
+        EXPECT_TRUE(sammeSom(*c, c->mndRef(sent), 0, 1));
+        EXPECT_TRUE(sammeSom(*c, c->mndRef(sent), 100, 6));
+    }
+    // A reference decoded in the calendar, stepped in the 365-day convention.
+    EXPECT_TRUE(sammeSom(d365, kal.mndRef(kal.dato2RDato(D(2024, 1, 31))), 0, 1));
+    // By hand: from 31 January 2024 the monthly terms fall on the last days.
+    TWordDate t[4];
+    ASSERT_EQ(kal.addrMndrSerie(kal.mndRef(kal.dato2RDato(D(2024, 1, 31))), 1, 1, t, 4), 4);
+    EXPECT_EQ(kal.rDato2Dato(t[0]), D(2024, 2, 29));
+    EXPECT_EQ(kal.rDato2Dato(t[1]), D(2024, 3, 31));
+    EXPECT_EQ(kal.rDato2Dato(t[2]), D(2024, 4, 30));
+    EXPECT_EQ(kal.rDato2Dato(t[3]), D(2024, 5, 31));
+}
+
 TEST(RntDato, PeriodBetweenDates) {
     int d, m, y;
     kal.calcTidsrom(D(2023, 1, 15), D(2025, 3, 20), d, m, y);
