@@ -44,7 +44,7 @@ inline double avrund(double x, double enhet, uint8_t regel) {
         const double t = double(int64_t(x));
         const double d = x - t;
         if (1 - std::fabs(d) <= detail::stoey(x)) return d > 0 ? t + 1 : t - 1;
-        return t + 0.0;  // no negative zero
+        return t;  // converted from an integer: never a negative zero
     }
     if (!(enhet > 0)) enhet = 1;
     // A unit of 1 (the usual one) needs no division: x / 1 is x exactly.

@@ -281,27 +281,38 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
 
 // ---- terms --------------------------------------------------------------------
 
-TWordDate TInnerKjerne::terminDato(int n) const {
-    // The table holds the dates of one reference date, mode and term length
-    // (compared as stored, so no division on the way to a hit).
+// The table holds the dates of one reference date, mode and term length
+// (compared as stored, so no division on the way to a hit).
+inline void TInnerKjerne::sikreTerminRef() const {
     if (FTerminRef.rd != MVF_refForfallsdato || FTerminRef.mode != rdatomode() ||
         FTerminLengde != MVF_termlengde) {
         FTerminRef = mndRef(MVF_refForfallsdato);
         FTerminLengde = MVF_termlengde;
         FTerminDatoer.fill(0);
     }
+}
+
+std::span<const TWordDate> TInnerKjerne::terminDatoerFra(int n) const {
+    sikreTerminRef();
     // Trial runs step through the same term dates again and again; 0 marks
     // a date not stepped yet (no real date has day number 0). A run asks
     // for them in order, so a missing one is stepped with those after it.
-    const bool iTabell = n >= 0 && n < int(FTerminDatoer.size());
-    if (iTabell && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
-    if (iTabell && terminMnd() > 0) {
+    if (n < 0 || n >= int(FTerminDatoer.size())) return {};
+    const std::span<const TWordDate> fra(&FTerminDatoer[size_t(n)], FTerminDatoer.size() - size_t(n));
+    if (fra.front() != 0) return fra;
+    if (terminMnd() > 0) {
         constexpr int kFremover = 64;
-        const int antall = std::min(kFremover, int(FTerminDatoer.size()) - n);
-        if (addrMndrSerie(FTerminRef, n, terminMnd(), &FTerminDatoer[size_t(n)], antall) > 0)
-            return FTerminDatoer[size_t(n)];
+        const int antall = std::min(kFremover, int(fra.size()));
+        if (addrMndrSerie(FTerminRef, n, terminMnd(), &FTerminDatoer[size_t(n)], antall) > 0) return fra;
     }
-    return addrMndrFra(FTerminRef, n * terminMnd());
+    return {};
+}
+
+TWordDate TInnerKjerne::terminDato(int n) const {
+    sikreTerminRef();
+    if (n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
+    const auto datoer = terminDatoerFra(n);
+    return datoer.empty() ? addrMndrFra(FTerminRef, n * terminMnd()) : datoer.front();
 }
 
 TWordDate TInnerKjerne::aarSenere(TWordDate dato) const {

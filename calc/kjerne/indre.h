@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -249,6 +250,11 @@ protected:
     double veietRente(int fra);
     int terminMnd() const { return MVF_termlengde / 30; }
     TWordDate terminDato(int n) const;
+    // The stepped term dates from term n to the end of the table, n's first;
+    // a date not stepped yet is 0. Empty when n lies outside the table or its
+    // date cannot be stepped (terminDato(n) then reckons it alone).
+    std::span<const TWordDate> terminDatoerFra(int n) const;
+    void sikreTerminRef() const;
     void betalTermin(TWordDate idag, double sluttSaldo);
 
     // The steps of one event date, shared by the general loop and plain stretches.

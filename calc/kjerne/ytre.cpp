@@ -452,12 +452,26 @@ void TYtterKjerne::mvfHent(const TMvfKopi& k) {
 
 int TYtterKjerne::antallTerminer(TWordDate fra, TWordDate til) const {
     int n = 0;
-    for (int k = SR.terminteljar;; ++k) {
-        const TWordDate d = terminDato(k);
-        if (d > til) break;
-        if (d < fra) continue;
+    const int start = SR.terminteljar;
+    // Term k with date d counted; false once the count is complete.
+    auto telle = [&](int k, TWordDate d) {
+        if (d > til) return false;
+        if (d < fra) return true;
         if (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (getMonth(d) - 1)))) ++n;
-        if (k - SR.terminteljar > 5000) break;
+        return k - start <= 5000;
+    };
+    // The dates already stepped are read straight from the table.
+    for (int k = start;;) {
+        const auto datoer = terminDatoerFra(k);
+        if (datoer.empty()) {
+            if (!telle(k, terminDato(k))) break;
+            ++k;
+            continue;
+        }
+        for (const TWordDate d : datoer) {
+            if (d == 0) break;
+            if (!telle(k++, d)) return std::max(n, 1);
+        }
     }
     return std::max(n, 1);
 }

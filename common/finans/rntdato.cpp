@@ -39,6 +39,28 @@ constexpr auto kMarsStart = [] {
     return t;
 }();
 
+// Days from 1 March to the first of each March-based month: (153 * mnd + 2) / 5.
+constexpr std::array<int16_t, 12> kMndStart = {0, 31, 61, 92, 122, 153, 184, 214, 245, 275, 306, 337};
+// The March-based month of each day of a March-based year: (5 * r + 2) / 153.
+constexpr auto kMndAvDag = [] {
+    std::array<uint8_t, 366> t{};
+    for (int r = 0, mnd = 0; r < 366; ++r) {
+        while (mnd < 11 && kMndStart[size_t(mnd + 1)] <= r) ++mnd;
+        t[size_t(r)] = uint8_t(mnd);
+    }
+    return t;
+}();
+constexpr bool tabelleneStemmer() {
+    for (int mnd = 0; mnd < 12; ++mnd)
+        if (kMndStart[size_t(mnd)] != (153 * mnd + 2) / 5) return false;
+    for (int r = 0; r < 366; ++r)
+        if (kMndAvDag[size_t(r)] != (5 * r + 2) / 153 ||
+            r - kMndStart[kMndAvDag[size_t(r)]] != ((5 * r + 2) % 153) / 5)
+            return false;
+    return true;
+}
+static_assert(tabelleneStemmer());
+
 std::u16string padLeft2(std::u16string s) {
     while (s.size() < 2) s.insert(s.begin(), u' ');
     return s;
@@ -57,7 +79,15 @@ void TRntDato::initRntDato(int16_t dagerPrAar, bool medSkuddag) {
 
 // --- Day numbers --------------------------------------------------------
 
-int32_t TRntDato::encode(MarchDate m) const {
+// A date of the table's years in the calendar, the usual case, inline;
+// the rest the long way.
+inline int32_t TRntDato::encode(MarchDate m) const {
+    if (FRdatomode == RDatoMode::Kalender && m.c >= 0 && m.c < kAarITabell && unsigned(m.mnd) < 12)
+        return kMarsStart[size_t(m.c)] + kMndStart[size_t(m.mnd)] + m.dag;
+    return encodeLangt(m);
+}
+
+int32_t TRntDato::encodeLangt(MarchDate m) const {
     switch (FRdatomode) {
         case RDatoMode::Dager360: return m.c * 360 + m.mnd * 30 + m.dag;
         case RDatoMode::Dager365: return (153 * m.mnd + 2) / 5 + 365 * m.c + m.dag;
@@ -67,7 +97,7 @@ int32_t TRntDato::encode(MarchDate m) const {
     return gregorianDays(m.c + kEpochYear, m.mnd, m.dag) - kEpochDays;
 }
 
-TRntDato::MarchDate TRntDato::decode(int32_t rd) const {
+inline TRntDato::MarchDate TRntDato::decode(int32_t rd) const {
     int32_t c = 0, r = 0;
     switch (FRdatomode) {
         case RDatoMode::Dager360:
@@ -95,7 +125,8 @@ TRntDato::MarchDate TRntDato::decode(int32_t rd) const {
             break;
         }
     }
-    return {c, (5 * r + 2) / 153, ((5 * r + 2) % 153) / 5};
+    const int mnd = kMndAvDag[size_t(r)];
+    return {c, mnd, r - kMndStart[size_t(mnd)]};
 }
 
 int32_t TRntDato::wideFromDate(int year, int month0, int day0) const {

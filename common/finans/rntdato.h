@@ -121,6 +121,7 @@ private:
     enum class Periode { Maaned, Kvartal, Halvaar, Aar };
 
     int32_t encode(MarchDate m) const;
+    int32_t encodeLangt(MarchDate m) const;
     MarchDate decode(int32_t rd) const;
     int32_t wideFromDate(int year, int month0, int day0) const;
     Datorec wideToDate(int32_t rd) const;
