@@ -99,11 +99,11 @@ inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double 
     const double r = x - avrundet;
     const double t = renteDesimalOpploesning;
     // A remainder of a whole unit (within representation noise).
-    const bool helEnhet = std::fabs(std::fabs(r) - 1) < 1e-9;
+    auto helEnhet = [r] { return std::fabs(std::fabs(r) - 1) < 1e-9; };
     if (t != 0) {
         s.rest = detail::tilNaermeste(t * r) / t;
-        if (DriftsSystem == 1 && helEnhet) s.belop += r;
-    } else if (helEnhet) {
+        if (DriftsSystem == 1 && helEnhet()) s.belop += r;
+    } else if (helEnhet()) {
         s.belop += r;
         s.rest = 0;
     } else {
@@ -865,11 +865,11 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
 }
 
 inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo,
-                                             double& lagretBetaling) {
+                                             double& lagretBetaling, bool renteRad) {
     using mirvo::finans::kNever;
     auto& saldo = Laanet.saldo;
     saldo.provisjon += provisjonForSaldo();
-    melde(idag, trt::kRente);
+    if (renteRad) melde(idag, trt::kRente);
     if ((!SR.terminbelopberegna && (options & simopt::kSpoerTermin)) || termbelopReberegnHverTermin == 1) {
         if (!spoerTerminbelop()) return false;
     }
@@ -954,8 +954,10 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, bool gebyrIBetal
     SR.forr_rntbrgn = idag;
     oppgjorRest(saldo.rente);
 
+    // Its interest row would carry no money (none moved since the last
+    // row), and this run keeps only payments: no row to report.
     double lagretBetaling = 0;
-    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling)) return false;
+    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling, false)) return false;
 
     // The payment: an annuity's in one rate after its first term.
     const double betaling = SR.sisteinnbetaling;
@@ -989,8 +991,23 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
         const bool nyttAar = idag == SR.nestenyttaar;
         if (betalingsTerminer && termindag && !nyttAar && idag != SR.nesteLnAarsskifte && idag >= MVF_forfallsdato &&
             Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum) {
-            if (!betalingsTermin(idag, options, gebyrIBetaling, stopp, sluttSaldo, ferdig)) return;
-            if (ferdig || forlfeilkode) return;
+            // Such terms one after another, up to the first date of another
+            // kind: a year end or loan-year end, the stop or the observation
+            // date (a payment can only move the stop away, to the end).
+            const TWordDate grense = std::min({stopp, SR.obsdato, SR.nestenyttaar, SR.nesteLnAarsskifte});
+            for (TWordDate dag = idag;;) {
+                if (!betalingsTermin(dag, options, gebyrIBetaling, stopp, sluttSaldo, ferdig)) return;
+                if (ferdig || forlfeilkode) return;
+                dag = SR.nestetermindato;
+                if (dag >= grense || dag < MVF_forfallsdato || Laanet.saldo.innbsum != radInnbsum ||
+                    Laanet.saldo.utbsum != radUtbsum)
+                    break;
+                if (++hendelser > kMaksHendelser) {
+                    forlfeilkode = kjernefeil::kForLenge;
+                    return;
+                }
+                SR.idag = dag;
+            }
             continue;
         }
         if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);

@@ -267,7 +267,9 @@ protected:
     bool terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig);
     // Its steps before the payment (fee, interest row, term amount, next
     // term date, close-out check; the payment in force is kept) and after it.
-    bool terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, double& lagretBetaling);
+    // renteRad false leaves out the term's interest row.
+    bool terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, double& lagretBetaling,
+                            bool renteRad = true);
     void terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig);
     bool jevnStrekningMulig(int options) const;
     void jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig);
