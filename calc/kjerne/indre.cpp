@@ -310,6 +310,7 @@ std::span<const TWordDate> TInnerKjerne::terminDatoerFra(int n) const {
 
 TWordDate TInnerKjerne::terminDato(int n) const {
     sikreTerminRef();
+    // A date already stepped, the usual case, without building a span.
     if (n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
     const auto datoer = terminDatoerFra(n);
     return datoer.empty() ? addrMndrFra(FTerminRef, n * terminMnd()) : datoer.front();

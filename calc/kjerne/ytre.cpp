@@ -468,16 +468,6 @@ int TYtterKjerne::antallTerminer(TWordDate fra, TWordDate til) const {
             ++k;
             continue;
         }
-        if (MVF_fasteoverhopp == 0) {
-            // No skip months: every date up to til counts from fra on.
-            for (const TWordDate d : datoer) {
-                if (d == 0) break;
-                if (d > til) return std::max(n, 1);
-                if (d >= fra && (++n, k - start > 5000)) return std::max(n, 1);
-                ++k;
-            }
-            continue;
-        }
         for (const TWordDate d : datoer) {
             if (d == 0) break;
             if (!telle(k++, d)) return std::max(n, 1);
