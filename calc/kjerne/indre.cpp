@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calc/kjerne/avrunding.h"
+#include "calc/kjerne/kvotient.h"
 
 namespace mirvo::kjerne {
 
@@ -93,7 +94,8 @@ void TInnerKjerne::renteberegn(int dager, int dx10, TRenteSaldo& s, double sats,
 }
 
 inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital) {
-    const double x = kapital / 10000 * sats * dager / dx10 + s.rest;
+    const double a = kapital / 10000 * sats * dager;
+    const double x = kvotient(a, double(dx10)) + s.rest;
     const double avrundet = avrundRente(x);
     s.belop += avrundet;
     const double r = x - avrundet;
@@ -101,7 +103,7 @@ inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double 
     // A remainder of a whole unit (within representation noise).
     auto helEnhet = [r] { return std::fabs(std::fabs(r) - 1) < 1e-9; };
     if (t != 0) {
-        s.rest = detail::tilNaermeste(t * r) / t;
+        s.rest = kvotient(detail::tilNaermeste(t * r), t);
         if (DriftsSystem == 1 && helEnhet()) s.belop += r;
     } else if (helEnhet()) {
         s.belop += r;

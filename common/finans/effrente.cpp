@@ -86,7 +86,15 @@ double TEffRente::dailyFactor() {
     if (!FErArr || FErArr->FNuminb == 0 || FErArr->FDivisor == 0) return FFactor;
 
     std::vector<TEffRenteItem>& inb = FErArr->FInb;
-    for (auto& f : inb) f.ri = -f.innbet / FErArr->FDivisor;
+    // Most flows of a course are the same payment: its share is divided out once.
+    double forrigeInnbet = kNaN, forrigeRi = 0;
+    for (auto& f : inb) {
+        if (f.innbet != forrigeInnbet) {
+            forrigeInnbet = f.innbet;
+            forrigeRi = -f.innbet / FErArr->FDivisor;
+        }
+        f.ri = forrigeRi;
+    }
 
     // Newton's method on the daily discount factor x:
     // S(x) = sum ri * x^-D, S'(x) = sum ri * x^-D * (-D) / x.

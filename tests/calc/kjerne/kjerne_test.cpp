@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/kjerne/avrunding.h"
+#include "calc/kjerne/kvotient.h"
 #include "calc/loan/calc_loan.h"
 #include "common/finans/rente360.h"
 #include "tests/support/annuity.h"
@@ -117,6 +118,32 @@ TEST(Avrunding, SameAsTheRuleAsWritten) {
                 ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)))
                     << x << " " << enhet << " " << int(regel) << ": " << a << " vs " << b;
             }
+}
+
+// The quotient by way of the reciprocal is the division's to the last bit,
+// for the divisors of the interest chain and others, where the product and
+// the quotient differ as well as where they agree.
+TEST(Kvotient, SameBitsAsTheDivision) {
+    std::mt19937_64 rng(20261213);
+    std::vector<double> tellere = {0.0, -0.0, 1.0, -1.0, 65535.0, 1e-310, -1e-310, 1e308, -1e308,
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), std::nan("")};
+    for (int i = 0; i < 20000; ++i) {
+        tellere.push_back(double(rng() % 2000000000));  // whole kroner
+        tellere.push_back(std::ldexp(double(rng() >> 11), int(rng() % 80) - 60));
+        tellere.push_back(-std::ldexp(double(rng() >> 11), int(rng() % 80) - 60));
+    }
+    for (double d : {10000.0, 3600.0, 3650.0, 3660.0, 65535.0, 100.0, 0.01, 7.0, -3.0, 1.0, 0.0, -0.0,
+                     1e-300, std::numeric_limits<double>::infinity()}) {
+        int avvik = 0;  // dividends where the product is not the quotient
+        for (double a : tellere) {
+            const double venta = a / d, fikk = kvotient(a, d);
+            avvik += a * (1 / d) != venta;
+            ASSERT_TRUE(std::memcmp(&venta, &fikk, sizeof venta) == 0 || (std::isnan(venta) && std::isnan(fikk)))
+                << a << " / " << d << ": " << fikk << " vs " << venta;
+        }
+        if (d == 10000.0) EXPECT_GT(avvik, 1000);  // the division's own way is taken too
+    }
 }
 
 TEST(Renteberegning, RoundingAndCarriedRemainder) {
