@@ -142,7 +142,9 @@ TEST(Kvotient, SameBitsAsTheDivision) {
             ASSERT_TRUE(std::memcmp(&venta, &fikk, sizeof venta) == 0 || (std::isnan(venta) && std::isnan(fikk)))
                 << a << " / " << d << ": " << fikk << " vs " << venta;
         }
-        if (d == 10000.0) EXPECT_GT(avvik, 1000);  // the division's own way is taken too
+        if (d == 10000.0) {
+            EXPECT_GT(avvik, 1000);  // the division's own way is taken too
+        }
     }
 }
 
