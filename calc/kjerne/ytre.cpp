@@ -468,6 +468,20 @@ int TYtterKjerne::antallTerminer(TWordDate fra, TWordDate til) const {
             ++k;
             continue;
         }
+        if (MVF_fasteoverhopp == 0) {
+            // Without skipped months every date counts: the stepped ones
+            // rise, so those in [fra, til] are found by search, up to the
+            // last term counted (5001 after the first).
+            auto slutt = std::find(datoer.begin(), datoer.end(), TWordDate(0));
+            const int tak = start + 5001 - k;  // the last term's place here
+            const bool siste = slutt - datoer.begin() > tak;
+            if (siste) slutt = datoer.begin() + tak + 1;
+            const auto forbi = std::upper_bound(datoer.begin(), slutt, til);
+            n += int(forbi - std::lower_bound(datoer.begin(), forbi, fra));
+            if (siste || forbi != slutt) break;
+            k += int(slutt - datoer.begin());
+            continue;
+        }
         for (const TWordDate d : datoer) {
             if (d == 0) break;
             if (!telle(k++, d)) return std::max(n, 1);

@@ -227,6 +227,54 @@ TEST(Kjerne, ClosedFormulaAnnuity) {
     EXPECT_EQ(slutt.feil, 410);
 }
 
+// The terms between two dates counted by search over the stepped dates are
+// those a walk over each term's date counts: windows on, just inside and
+// just outside the dates, for months, quarters from the 31st, 30/360 and
+// 365-day years and yearly terms.
+TEST(Kjerne, TermCountMatchesAWalkOverTheDates) {
+    struct Teller : TCalcLoan {
+        using TInnerKjerne::terminDato;
+        using TYtterKjerne::antallTerminer;
+    };
+    const char16_t* laan[] = {
+        u"LBELOP=100000;RNTSATS=5;LOPETID=25;UTBDTO=01.02.2025",
+        u"LBELOP=100000;RNTSATS=5;LOPETID=25;TERMLEN=3;UTBDTO=31.01.2025",
+        u"LBELOP=100000;RNTSATS=5;LOPETID=25;UTBDTO=15.02.2025;RNTBROEK=360/360",
+        u"LBELOP=100000;RNTSATS=5;LOPETID=25;UTBDTO=28.02.2027;RNTBROEK=365/365",
+        u"LBELOP=100000;RNTSATS=5;LOPETID=25;UTBDTO=29.02.2028",
+        u"LBELOP=100000;RNTSATS=5;LOPETID=25;TERMLEN=12;UTBDTO=30.06.2025",
+    };
+    for (const char16_t* input : laan) {
+        SCOPED_TRACE(std::u16string_view(input).size());
+        Teller gaa, soek;  // the walk's table fills apart from the search's
+        ASSERT_EQ(gaa.Input(input), 0);
+        ASSERT_EQ(gaa.kalkuler(), 0);
+        ASSERT_EQ(soek.Input(input), 0);
+        ASSERT_EQ(soek.kalkuler(), 0);
+        const int start = gaa.SR.terminteljar;
+        std::vector<TWordDate> datoer;
+        for (int k = start; k < start + 400; ++k) {
+            const TWordDate d = gaa.terminDato(k);
+            if (d > 60000) break;  // well inside the range of day numbers
+            datoer.push_back(d);
+        }
+        ASSERT_GT(datoer.size(), 50u);
+        auto gange = [&](TWordDate fra, TWordDate til) {
+            int n = 0;
+            for (const TWordDate d : datoer) n += d >= fra && d <= til;
+            return std::max(n, 1);
+        };
+        for (size_t i = 0; i < datoer.size(); i += 7)
+            for (size_t j = i; j < datoer.size(); j += 11)
+                for (int a : {-1, 0, 1})
+                    for (int b : {-1, 0, 1}) {
+                        const TWordDate fra = TWordDate(datoer[i] + a), til = TWordDate(datoer[j] + b);
+                        ASSERT_EQ(soek.antallTerminer(fra, til), gange(fra, til)) << i << " " << j << " " << a << " " << b;
+                    }
+        EXPECT_EQ(soek.antallTerminer(datoer[0] - 40, datoer.back()), int(datoer.size()));
+    }
+}
+
 TEST(Kjerne, SerialInstalmentWithSkippedMonth) {
     Laan l(u"LBELOP=120000;RNTSATS=5;LOPETID=1;LNTYPE=S;UTBDTO=01.01.2025;TERMRNDREGEL=1");
     ASSERT_EQ(l.feil, 0);
