@@ -88,12 +88,15 @@ double TEffRente::dailyFactor() {
     std::vector<TEffRenteItem>& inb = FErArr->FInb;
     // Most flows of a course are the same payment: its share is divided out once.
     double forrigeInnbet = kNaN, forrigeRi = 0;
+    int64_t dager = 0;
     for (auto& f : inb) {
         if (f.innbet != forrigeInnbet) {
             forrigeInnbet = f.innbet;
             forrigeRi = -f.innbet / FErArr->FDivisor;
         }
         f.ri = forrigeRi;
+        dager += f.pd;
+        f.minusDager = double(-dager);
     }
 
     // Newton's method on the daily discount factor x:
@@ -101,14 +104,12 @@ double TEffRente::dailyFactor() {
     double x = FErArr->FXTryFirst;
     for (int iter = 0; iter < kMaxIterations; ++iter) {
         double s = 0, ds = 0;
-        int64_t days = 0;
         // x^-D is carried from flow to flow: one small power per gap.
         const double xinv = 1 / x;
         double diskont = 1;
         int32_t sistePd = -1;
         double sisteFaktor = 1;
         for (const auto& f : inb) {
-            days += f.pd;
             if (f.pd != sistePd) {
                 sistePd = f.pd;
                 sisteFaktor = ipow(xinv, f.pd);
@@ -116,7 +117,7 @@ double TEffRente::dailyFactor() {
             diskont *= sisteFaktor;
             const double v = f.ri * diskont;
             s += v;
-            ds += v * double(-days) / x;
+            ds += v * f.minusDager / x;
         }
         if (!std::isfinite(s) || !std::isfinite(ds) || std::fabs(ds) <= 1e-12) return FFactor;
         const double step = s / ds;

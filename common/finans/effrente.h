@@ -17,6 +17,7 @@ struct TEffRenteItem {
     double innbet = 0;  // signed; paid out and paid in have opposite signs
     int32_t pd = 0;     // 30/360 days since the previous flow
     double ri = 0;      // -innbet / divisor, set when solving
+    double minusDager = 0;  // -(days from the first flow), set when solving
 };
 
 class TEffRente;
