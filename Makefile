@@ -6,6 +6,8 @@ RELEASE_BUILD ?= build-release
 SAN_BUILD  ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 TYPE       ?= RelWithDebInfo
+# The everyday build skips the profile round (below); PGO=ON keeps it.
+PGO        ?= OFF
 JOBS       ?= 2
 CMAKE_GEN  := -G Ninja
 # Tests that need a display use Qt's offscreen platform.
@@ -21,7 +23,7 @@ deps:
 # The everyday build (tests, the program) skips the profile round: the
 # figures are the same, only computed a little slower.
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=OFF
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=$(PGO)
 
 $(RELEASE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=ON -DMIRVO_TESTS=OFF
