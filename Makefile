@@ -9,6 +9,8 @@ TYPE       ?= RelWithDebInfo
 # The everyday build skips the profile round (below); PGO=ON keeps it.
 PGO        ?= OFF
 JOBS       ?= 2
+# Further CMake settings for every build folder, e.g. -DMIRVO_LINE_TABLES_ONLY=ON.
+CMAKE_FLAGS ?=
 CMAKE_GEN  := -G Ninja
 # Tests that need a display use Qt's offscreen platform.
 export QT_QPA_PLATFORM ?= offscreen
@@ -23,10 +25,10 @@ deps:
 # The everyday build (tests, the program) skips the profile round: the
 # figures are the same, only computed a little slower.
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=$(PGO)
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=$(PGO) $(CMAKE_FLAGS)
 
 $(RELEASE_BUILD)/build.ninja: | deps
-	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=ON -DMIRVO_TESTS=OFF
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=ON -DMIRVO_TESTS=OFF $(CMAKE_FLAGS)
 
 release: deps $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j$(JOBS)
@@ -41,7 +43,7 @@ run: build
 	./scripts/run.sh $(BUILD)
 
 test-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVO_SANITIZE=ON -DMIRVO_BENCH=OFF
+	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVO_SANITIZE=ON -DMIRVO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
@@ -59,7 +61,7 @@ package: release
 # on many threads at once, in its own build folder.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVO_TSAN=ON \
-	    -DMIRVO_APP=OFF -DMIRVO_BENCH=OFF -DMIRVO_PGO=OFF
+	    -DMIRVO_APP=OFF -DMIRVO_BENCH=OFF -DMIRVO_PGO=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target test_threads
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -R '^Threads\.' --output-on-failure
 
