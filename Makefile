@@ -9,8 +9,9 @@ TYPE       ?= RelWithDebInfo
 # The everyday build skips the profile round (below); PGO=ON keeps it.
 PGO        ?= OFF
 JOBS       ?= 2
-# Further CMake settings for every build folder, e.g. -DMIRVO_LINE_TABLES_ONLY=ON.
-CMAKE_FLAGS ?=
+# Further CMake settings, e.g. -DMIRVO_LINE_TABLES_ONLY=ON: for build/ and
+# build-release/ when first configured, for the others at every run.
+MIRVO_CMAKE_FLAGS ?=
 CMAKE_GEN  := -G Ninja
 # Tests that need a display use Qt's offscreen platform.
 export QT_QPA_PLATFORM ?= offscreen
@@ -25,10 +26,10 @@ deps:
 # The everyday build (tests, the program) skips the profile round: the
 # figures are the same, only computed a little slower.
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=$(PGO) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=$(PGO) $(MIRVO_CMAKE_FLAGS)
 
 $(RELEASE_BUILD)/build.ninja: | deps
-	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=ON -DMIRVO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(TYPE) -DMIRVO_PGO=ON -DMIRVO_TESTS=OFF $(MIRVO_CMAKE_FLAGS)
 
 release: deps $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j$(JOBS)
@@ -43,7 +44,7 @@ run: build
 	./scripts/run.sh $(BUILD)
 
 test-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVO_SANITIZE=ON -DMIRVO_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVO_SANITIZE=ON -DMIRVO_BENCH=OFF $(MIRVO_CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
@@ -61,7 +62,7 @@ package: release
 # on many threads at once, in its own build folder.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVO_TSAN=ON \
-	    -DMIRVO_APP=OFF -DMIRVO_BENCH=OFF -DMIRVO_PGO=OFF $(CMAKE_FLAGS)
+	    -DMIRVO_APP=OFF -DMIRVO_BENCH=OFF -DMIRVO_PGO=OFF $(MIRVO_CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target test_threads
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -R '^Threads\.' --output-on-failure
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang under ASan/UBSan in build-fuzz and
 # runs each for a bounded number of inputs, seeded from data/ and fuzz/corpus.
-# CMAKE_FLAGS in the environment adds CMake settings, as for make.
+# MIRVO_CMAKE_FLAGS in the environment adds CMake settings, as for make.
 set -eu
 cd "$(dirname "$0")/.."
 RUNS="${FUZZ_RUNS:-20000}"
@@ -9,7 +9,7 @@ BUILD=build-fuzz
 
 # shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIRVO_FUZZ=ON -DMIRVO_APP=ON -DMIRVO_BENCH=OFF ${CMAKE_FLAGS:-} >/dev/null
+  -DMIRVO_FUZZ=ON -DMIRVO_APP=ON -DMIRVO_BENCH=OFF ${MIRVO_CMAKE_FLAGS:-} >/dev/null
 
 # Every fuzz/<name>.cpp is a target.
 targets=$(for f in fuzz/*.cpp; do basename "$f" .cpp; done)
