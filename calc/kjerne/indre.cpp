@@ -868,17 +868,21 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
 }
 
 inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo,
-                                             double& lagretBetaling, bool renteRad) {
+                                             double& lagretBetaling, const TStrekning* strekning) {
     using mirvo::finans::kNever;
     auto& saldo = Laanet.saldo;
-    saldo.provisjon += provisjonForSaldo();
-    if (renteRad) melde(idag, trt::kRente);
+    saldo.provisjon += strekning && strekning->fastGebyr ? strekning->gebyr : provisjonForSaldo();
+    if (!strekning) melde(idag, trt::kRente);
     if ((!SR.terminbelopberegna && (options & simopt::kSpoerTermin)) || termbelopReberegnHverTermin == 1) {
         if (!spoerTerminbelop()) return false;
     }
     SR.terminteljar += 1;
     if (!inSimTermBelop) totantterm += 1;
-    SR.nestetermindato = terminDato(SR.terminteljar);
+    const int n = SR.terminteljar;
+    if (strekning && n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0)
+        SR.nestetermindato = FTerminDatoer[size_t(n)];
+    else
+        SR.nestetermindato = terminDato(n);
 
     lagretBetaling = SR.sisteinnbetaling;
     if ((options & simopt::kTilInnfrielse) &&
@@ -895,10 +899,18 @@ inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordD
     return true;
 }
 
-inline void TInnerKjerne::terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig) {
+inline void TInnerKjerne::terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig,
+                                              const TStrekning* strekning) {
     auto& saldo = Laanet.saldo;
     SR.sisteinnbetaling = lagretBetaling;
-    melde(idag, trt::kOppgjor);
+    if (strekning && strekning->mottaker) {
+        // What melde does with the row here: the money moved since the last row.
+        strekning->mottaker->betaling(trt::kOppgjor, idag, saldo.innbsum - radInnbsum, saldo.utbsum - radUtbsum);
+        radInnbsum = saldo.innbsum;
+        radUtbsum = saldo.utbsum;
+    } else {
+        melde(idag, trt::kOppgjor);
+    }
     SR.sisteinnbetaling -= SR.sisteinnbetdecr;
     if (options & simopt::kTilInnfrielse) {
         if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
@@ -944,7 +956,7 @@ bool TInnerKjerne::betalingsTerminMulig() const {
 // the same fields: the interest row is not reported (no money moved since
 // the last row), the first-term correction is settled (it stays 0), and the
 // weighted rate of the term is only for rows.
-bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, bool gebyrIBetaling, TWordDate& stopp,
+bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, const TStrekning& strekning, TWordDate& stopp,
                                    double sluttSaldo, bool& ferdig) {
     auto& saldo = Laanet.saldo;
     periode = std::max(0, int(idag) - saldo.ajourdato);
@@ -960,19 +972,19 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, bool gebyrIBetal
     // Its interest row would carry no money (none moved since the last
     // row), and this run keeps only payments: no row to report.
     double lagretBetaling = 0;
-    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling, false)) return false;
+    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling, &strekning)) return false;
 
     // The payment: an annuity's in one rate after its first term.
     const double betaling = SR.sisteinnbetaling;
     SR.termb1korr = 0;
     SR.forfalt = SR.forfaltEtterStart = true;
-    const double p = provisjonFraBetaling(betaling, gebyrIBetaling);
+    const double p = provisjonFraBetaling(betaling, strekning.gebyrIBetaling);
     oppgjorRest(saldo.rente);
     const double avdrag = annuitetAvdrag(p);
     SR.iRntTilKapStart = SR.antRntTilKap + 1;
     bokfoerBetaling(betaling, avdrag, sluttSaldo);
 
-    terminEtterBetaling(idag, options, lagretBetaling, ferdig);
+    terminEtterBetaling(idag, options, lagretBetaling, ferdig, &strekning);
     return true;
 }
 
@@ -981,7 +993,6 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, bool gebyrIBetal
 // date, the observation date) or the end of the run.
 void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig) {
     const bool betalingsTerminer = betalingsTerminMulig();
-    const bool gebyrIBetaling = provisjonIBetaling();
     for (;;) {
         const TWordDate idag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
         if (idag >= std::min(stopp, SR.obsdato)) return;
@@ -998,8 +1009,16 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
             // kind: a year end or loan-year end, the stop or the observation
             // date (a payment can only move the stop away, to the end).
             const TWordDate grense = std::min({stopp, SR.obsdato, SR.nestenyttaar, SR.nesteLnAarsskifte});
+            // Nothing in such a stretch changes the terms' reference date or
+            // the fee's bands: the change lines that do are other dates.
+            sikreTerminRef();
+            TStrekning strekning;
+            strekning.gebyrIBetaling = provisjonIBetaling();
+            strekning.fastGebyr = MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
+            strekning.gebyr = MVF_provisjon[0].belop;
+            strekning.mottaker = betalingerDirekte();
             for (TWordDate dag = idag;;) {
-                if (!betalingsTermin(dag, options, gebyrIBetaling, stopp, sluttSaldo, ferdig)) return;
+                if (!betalingsTermin(dag, options, strekning, stopp, sluttSaldo, ferdig)) return;
                 if (ferdig || forlfeilkode) return;
                 dag = SR.nestetermindato;
                 if (dag >= grense || dag < MVF_forfallsdato || Laanet.saldo.innbsum != radInnbsum ||

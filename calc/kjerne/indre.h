@@ -116,6 +116,19 @@ struct TObsData {
     double NesteTermBelop = 0;
 };
 
+// Takes the payments of a run that keeps only payments (see
+// TKjoereTilstand::bareBetalinger): at a settlement, and at a booking row
+// that moved money, what was paid in and out since the last row.
+class TBetalingsMottaker {
+public:
+    virtual void betaling(int radtype, TWordDate dato, double innb, double utb) {
+        (void)radtype, (void)dato, (void)innb, (void)utb;
+    }
+
+protected:
+    ~TBetalingsMottaker() = default;
+};
+
 class TInnerKjerne;
 // The row callback: (report date, row type) -> error code.
 using slMeldProc = uint16_t (TInnerKjerne::*)(TWordDate dato, int radtype);
@@ -265,20 +278,35 @@ protected:
     bool aarsslutt(TWordDate idag, TWordDate stopp);
     // The term due at idag settled and paid; false when the run stops on an error.
     bool terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig);
+    // What holds for every term of a stretch of payment terms (see
+    // betalingsTermin): the fee, when it has no bands, and the term-date
+    // table, checked against the reference date at the stretch's start.
+    struct TStrekning {
+        bool gebyrIBetaling = false;
+        bool fastGebyr = false;
+        double gebyr = 0;
+        // Where the settlement rows go straight (see betalingerDirekte).
+        TBetalingsMottaker* mottaker = nullptr;
+    };
     // Its steps before the payment (fee, interest row, term amount, next
     // term date, close-out check; the payment in force is kept) and after it.
-    // renteRad false leaves out the term's interest row.
+    // A term of a stretch of payment terms has no interest row.
     bool terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, double& lagretBetaling,
-                            bool renteRad = true);
-    void terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig);
+                            const TStrekning* strekning = nullptr);
+    void terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig,
+                             const TStrekning* strekning = nullptr);
+    // The receiver a settlement row reaches through melde when that is all
+    // melde does with it (a run that keeps only payments, reporting to the
+    // outer core); none otherwise. Asked once for a stretch of payment terms.
+    virtual TBetalingsMottaker* betalingerDirekte() { return nullptr; }
     bool jevnStrekningMulig(int options) const;
     void jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig);
     // A term date of such a stretch in a run that keeps only payments, for
     // an annuity with one rate after its first term: the same steps with the
     // rows nobody builds left out and the loan type's tests decided once.
     bool betalingsTerminMulig() const;
-    bool betalingsTermin(TWordDate idag, int options, bool gebyrIBetaling, TWordDate& stopp, double sluttSaldo,
-                         bool& ferdig);
+    bool betalingsTermin(TWordDate idag, int options, const TStrekning& strekning, TWordDate& stopp,
+                         double sluttSaldo, bool& ferdig);
     bool enkelProeve(int options, slMeldProc callback, TWordDate stopp) const;
     // The lean trial run; false when its events could not be recorded and
     // the general loop has to run.

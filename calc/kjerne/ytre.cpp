@@ -280,6 +280,12 @@ uint16_t TYtterKjerne::kjerneMelding(TWordDate dato, int radtype) {
     return 0;
 }
 
+// A settlement row goes through kjerneMelding to lagRad's payments-only way.
+TBetalingsMottaker* TYtterKjerne::betalingerDirekte() {
+    if (bareBetalinger && loksendtrp == static_cast<slMeldProc>(&TYtterKjerne::kjerneMelding)) return utrec2string;
+    return nullptr;
+}
+
 // The interest booked by an interest row (105): the accrual since the last
 // row rounded by the interest rule, the remainder kept, and fees accrued.
 inline void TYtterKjerne::bokfoerRente(const saldoar& p, const saldoar& c) {

@@ -29,7 +29,7 @@ inline bool bokfoeringsrad(int radtype) {
 }
 
 // Receives the rows of a full course: (row type, date, row, balance).
-class TRadMottaker {
+class TRadMottaker : public TBetalingsMottaker {
 public:
     // The rows a receiver acts on; a sender may spare it the others.
     enum class TUtvalg : uint8_t {
@@ -43,10 +43,7 @@ public:
     virtual void rad(int radtype, TWordDate dato, const utrectype& r, const saldoar& s) = 0;
     // Once a run keeps only payments (TKjoereTilstand::bareBetalinger) the
     // receiver gets the settlements and the booking rows that move money
-    // here instead: what was paid in and out since the last row.
-    virtual void betaling(int radtype, TWordDate dato, double innb, double utb) {
-        (void)radtype, (void)dato, (void)innb, (void)utb;
-    }
+    // through betaling() instead.
 
     TUtvalg utvalg() const { return FUtvalg; }
     bool tar(int radtype, const utrectype& r) const {
@@ -84,6 +81,7 @@ public:
 
     // The callback the outer core gives the inner core.
     uint16_t kjerneMelding(TWordDate dato, int radtype);
+    TBetalingsMottaker* betalingerDirekte() override;
 
     // Term rounding by the loan's rule and unit.
     double termAvrunding(double x) const;

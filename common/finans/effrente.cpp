@@ -40,24 +40,9 @@ TEffRenteList::TEffRenteList(TEffRente* owner, const TEffRenteList& source) : TE
     FOwner = owner;
 }
 
-void TEffRenteList::add(Datorec d, double innbet) {
-    if (std::fabs(innbet) <= 1e-12) return;
-    if (FNuminb == 0) {
-        FFdato = d;
-        FDivisor = std::fabs(innbet);
-    }
-    if (FNuminb >= FMaxantinnbeffr) {
-        FEffrerror = true;
-    } else {
-        const int32_t pd = Dager360(d, FFdato);
-        if (pd < 0) {
-            FEffrerror = true;
-            throw utils::EKavelin(u"Feil datorekkefølge på innmating av beløpsstrømmen til TEffRente.inserec-metoden");
-        }
-        FInb.push_back({d, innbet, pd, 0});
-        ++FNuminb;
-    }
-    FFdato = d;
+void TEffRenteList::feilRekkefoelge() {
+    FEffrerror = true;
+    throw utils::EKavelin(u"Feil datorekkefølge på innmating av beløpsstrømmen til TEffRente.inserec-metoden");
 }
 
 int32_t TEffRenteList::getTotaltTidsrom() const {
@@ -71,13 +56,7 @@ void TEffRente::bgnEffRntCalc(int capacity) {
     FErBeregna = false;
 }
 
-void TEffRente::inserec(TWordDate rdato, double belop) { inserec(rDato2Dato(rdato), belop); }
-
-void TEffRente::inserec(Datorec dato, double belop) {
-    if (!FErArr) throw std::logic_error("TEffRente::inserec before BgnEffRntCalc");
-    FErArr->add(dato, belop);
-    FErBeregna = false;
-}
+void TEffRente::utenListe() { throw std::logic_error("TEffRente::inserec before BgnEffRntCalc"); }
 
 double TEffRente::dailyFactor() {
     if (FErBeregna) return FFactor;
@@ -85,19 +64,7 @@ double TEffRente::dailyFactor() {
     FFactor = kNaN;
     if (!FErArr || FErArr->FNuminb == 0 || FErArr->FDivisor == 0) return FFactor;
 
-    std::vector<TEffRenteItem>& inb = FErArr->FInb;
-    // Most flows of a course are the same payment: its share is divided out once.
-    double forrigeInnbet = kNaN, forrigeRi = 0;
-    int64_t dager = 0;
-    for (auto& f : inb) {
-        if (f.innbet != forrigeInnbet) {
-            forrigeInnbet = f.innbet;
-            forrigeRi = -f.innbet / FErArr->FDivisor;
-        }
-        f.ri = forrigeRi;
-        dager += f.pd;
-        f.minusDager = double(-dager);
-    }
+    const std::vector<TEffRenteItem>& inb = FErArr->FInb;
 
     // Newton's method on the daily discount factor x:
     // S(x) = sum ri * x^-D, S'(x) = sum ri * x^-D * (-D) / x.

@@ -2,12 +2,15 @@
 // at which the flows' present value is zero, days counted 30/360.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "common/finans/datorec.h"
+#include "common/finans/rente360.h"
 #include "common/finans/rntdato.h"
 
 namespace mirvo::finans {
@@ -16,8 +19,8 @@ struct TEffRenteItem {
     Datorec dato;
     double innbet = 0;  // signed; paid out and paid in have opposite signs
     int32_t pd = 0;     // 30/360 days since the previous flow
-    double ri = 0;      // -innbet / divisor, set when solving
-    double minusDager = 0;  // -(days from the first flow), set when solving
+    double ri = 0;          // -innbet / divisor (the first flow's amount)
+    double minusDager = 0;  // -(days from the first flow)
 };
 
 class TEffRente;
@@ -46,6 +49,7 @@ public:
 
 private:
     friend class TEffRente;
+    [[noreturn, gnu::cold]] void feilRekkefoelge();  // sets effrerror and throws
 
     TEffRente* FOwner;
     int FMaxantinnbeffr;
@@ -55,6 +59,10 @@ private:
     double FXTryFirst = 1.00013553741817;  // daily factor of 5 % a year
     int FNuminb = 0;
     std::vector<TEffRenteItem> FInb;
+    // The last flow's amount and share, and the days from the first flow.
+    double FForrigeInnbet = std::numeric_limits<double>::quiet_NaN();
+    double FForrigeRi = 0;
+    int64_t FDager = 0;
 };
 
 class TEffRente : public TRntDato {
@@ -90,11 +98,46 @@ public:
 
 private:
     double dailyFactor();  // NaN when undefined
+    [[noreturn, gnu::cold]] static void utenListe();
 
     std::unique_ptr<TEffRenteList> FErArr;
     bool FErBeregna = false;
     double FUtregnetEffRnt = 0;
     double FFactor = 0;
 };
+
+// Every flow of a course passes here: inline, with the rare cases out of line.
+inline void TEffRenteList::add(Datorec d, double innbet) {
+    if (std::fabs(innbet) <= 1e-12) return;
+    if (FNuminb == 0) {
+        FFdato = d;
+        FDivisor = std::fabs(innbet);
+    }
+    if (FNuminb >= FMaxantinnbeffr) {
+        FEffrerror = true;
+    } else {
+        const int32_t pd = Dager360(d, FFdato);
+        if (pd < 0) feilRekkefoelge();
+        // The solver's share of the flow and its days from the first, worked
+        // out as the flows come. Most flows of a course are the same payment:
+        // its share is divided out once.
+        if (innbet != FForrigeInnbet) {
+            FForrigeInnbet = innbet;
+            FForrigeRi = -innbet / FDivisor;
+        }
+        FDager += pd;
+        FInb.push_back({d, innbet, pd, FForrigeRi, double(-FDager)});
+        ++FNuminb;
+    }
+    FFdato = d;
+}
+
+inline void TEffRente::inserec(TWordDate rdato, double belop) { inserec(rDato2Dato(rdato), belop); }
+
+inline void TEffRente::inserec(Datorec dato, double belop) {
+    if (!FErArr) utenListe();
+    FErArr->add(dato, belop);
+    FErBeregna = false;
+}
 
 }  // namespace mirvo::finans

@@ -61,6 +61,49 @@ constexpr bool tabelleneStemmer() {
 }
 static_assert(tabelleneStemmer());
 
+// The first day of each March-based month of the table's years, at index
+// c * 12 + mnd, as a day number and as a calendar date (one margin month
+// after the last). A day number of those years is found from an estimate
+// (months are 30.436875 days long on average, 4800 of them in 146097 days),
+// and its date is its month's first day plus the days since.
+constexpr int kMndITabell = kAarITabell * 12;
+struct TMndStart {
+    int32_t dag;
+    uint32_t dato;  // Datorec::L
+};
+constexpr auto kMaaneder = [] {
+    std::array<TMndStart, kMndITabell + 2> t{};
+    for (int k = 0; k < kMndITabell + 2; ++k) {
+        const int c = k / 12, mnd = k % 12;
+        t[size_t(k)].dag = gregorianDays(kEpochYear + c, mnd, 0) - kEpochDays;
+        t[size_t(k)].dato = mnd + 2 < 12 ? Datorec::ymd(kEpochYear + c, mnd + 3, 1).L
+                                         : Datorec::ymd(kEpochYear + c + 1, mnd - 9, 1).L;
+    }
+    return t;
+}();
+constexpr int32_t kTabellSlutt = kMaaneder[size_t(kMndITabell)].dag;  // 1 March after the table's years
+
+// The month of day number rd, 0 <= rd < kTabellSlutt. The estimate is
+// (rd + 2) * 4800 / 146097 as a product and a shift: from two days on, the
+// months' uneven lengths never put it behind the month of rd, nor more than
+// one month ahead.
+constexpr int mndIndeks(int32_t rd) {
+    const int k = int((uint64_t(rd + 2) * 551211) >> 24);
+    return k - (kMaaneder[size_t(k)].dag > rd);
+}
+constexpr bool maanedeneStemmer() {
+    for (int k = 0; k < kMndITabell; ++k)
+        if (kMaaneder[size_t(k)].dag != kMarsStart[size_t(k / 12)] + kMndStart[size_t(k % 12)]) return false;
+    if (kTabellSlutt != kMarsStart[kAarITabell]) return false;
+    for (int32_t rd = 0; rd < kTabellSlutt; ++rd) {
+        const int k = mndIndeks(rd);
+        if (k < 0 || k >= kMndITabell || kMaaneder[size_t(k)].dag > rd || kMaaneder[size_t(k + 1)].dag <= rd)
+            return false;
+    }
+    return true;
+}
+static_assert(maanedeneStemmer());
+
 std::u16string padLeft2(std::u16string s) {
     while (s.size() < 2) s.insert(s.begin(), u' ');
     return s;
@@ -109,12 +152,9 @@ inline TRntDato::MarchDate TRntDato::decode(int32_t rd) const {
             r = rd - c * 365;
             break;
         case RDatoMode::Kalender: {
-            if (rd >= 0 && rd < kMarsStart[kAarITabell]) {
-                // A year is at least 365 days: start from the estimate and step back.
-                c = std::min(rd / 365, kAarITabell - 1);
-                while (kMarsStart[size_t(c)] > rd) --c;
-                r = rd - kMarsStart[size_t(c)];
-                break;
+            if (rd >= 0 && rd < kTabellSlutt) {
+                const int k = mndIndeks(rd);
+                return {k / 12, k % 12, rd - kMaaneder[size_t(k)].dag};
             }
             const int32_t z = rd + kEpochDays;
             const int32_t era = floorDiv(z, 146097);
@@ -136,6 +176,11 @@ int32_t TRntDato::wideFromDate(int year, int month0, int day0) const {
 }
 
 Datorec TRntDato::wideToDate(int32_t rd) const {
+    if (FRdatomode == RDatoMode::Kalender && rd >= 0 && rd < kTabellSlutt) {
+        // The day field is the lowest byte: the month's first plus the days since.
+        const TMndStart& mnd = kMaaneder[size_t(mndIndeks(rd))];
+        return Datorec(mnd.dato + uint32_t(rd - mnd.dag));
+    }
     const MarchDate m = decode(rd);
     if (m.mnd + 2 < 12) return Datorec::ymd(m.c + kEpochYear, m.mnd + 3, m.dag + 1);
     return Datorec::ymd(m.c + kEpochYear + 1, m.mnd - 9, m.dag + 1);
@@ -241,6 +286,18 @@ int TRntDato::addrMndrSerie(const TMndRef& ref, int fra, int steg, TWordDate* ut
     const int total = ref.mnd + fra * steg;
     const int carry = floorDiv(total, 12);
     MarchDate m{ref.c + carry, total - carry * 12, ref.dag};
+    if (FRdatomode == RDatoMode::Kalender && m.dag < 28 && steg > 0) {
+        // A day every month has: no end-of-month rule, each date its month's
+        // first plus the day, as long as the months are in the table.
+        int k = m.c * 12 + m.mnd;
+        for (; n < antall && k >= 0 && k < kMndITabell; ++n, k += steg) {
+            const int32_t r = kMaaneder[size_t(k)].dag + m.dag;
+            if (r > 0xFFFF) return n;
+            ut[n] = TWordDate(r);
+        }
+        m.c = floorDiv(k, 12);
+        m.mnd = k - m.c * 12;
+    }
     for (; n < antall; ++n) {
         int32_t r = encode(m);
         const bool tilFebruar = m.mnd == 11;
