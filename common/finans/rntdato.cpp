@@ -290,10 +290,14 @@ int TRntDato::addrMndrSerie(const TMndRef& ref, int fra, int steg, TWordDate* ut
         // A day every month has: no end-of-month rule, each date its month's
         // first plus the day, as long as the months are in the table.
         int k = m.c * 12 + m.mnd;
-        for (; n < antall && k >= 0 && k < kMndITabell; ++n, k += steg) {
-            const int32_t r = kMaaneder[size_t(k)].dag + m.dag;
-            if (r > 0xFFFF) return n;
-            ut[n] = TWordDate(r);
+        if (k >= 0) {
+            // As many as are in the table.
+            const int iTabellen = k < kMndITabell ? (kMndITabell - 1 - k) / steg + 1 : 0;
+            for (const int slutt = std::min(antall, iTabellen); n < slutt; ++n, k += steg) {
+                const int32_t r = kMaaneder[size_t(k)].dag + m.dag;
+                if (r > 0xFFFF) return n;
+                ut[n] = TWordDate(r);
+            }
         }
         m.c = floorDiv(k, 12);
         m.mnd = k - m.c * 12;
