@@ -110,7 +110,13 @@ TCalcLoan::~TCalcLoan() = default;
 // ---- buffers and pairs ------------------------------------------------------
 
 uint16_t TCalcLoan::Input(std::u16string_view buffer) {
-    return forEachInputPair(buffer, [this](V pair) { return handlePair(mirvo::text::upperCase(pair)); });
+    // A pair is read in capitals; the usual short one is put in capitals here.
+    std::array<char16_t, 64> kort;
+    return forEachInputPair(buffer, [&](V pair) -> uint16_t {
+        if (pair.size() > kort.size()) return handlePair(mirvo::text::upperCase(pair));
+        for (size_t i = 0; i < pair.size(); ++i) kort[i] = mirvo::text::upperChar(pair[i]);
+        return handlePair(V(kort.data(), pair.size()));
+    });
 }
 
 bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
@@ -130,7 +136,7 @@ uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
 
     const shared::TInputPair delt = splitInputPair(pair);
     const V name = delt.name, value = delt.value;
-    FInputs.add(std::u16string(name), std::u16string(value));
+    FInputs.add(name, value);
     if (FInputs.count() == 1) FInputs.putBookMarkOnLastItem();
 
     uint16_t code = kOk;
