@@ -951,14 +951,21 @@ bool TInnerKjerne::betalingsTerminMulig() const {
            SR.forfalt && SR.termb1korr == 0;
 }
 
-// ajourfoerRente, renteVedTermin and terminForfall with betalTermin and
-// terminOppgjor for such a term, in that order, with the same operations on
-// the same fields: the interest row is not reported (no money moved since
-// the last row), the first-term correction is settled (it stays 0), and the
-// weighted rate of the term is only for rows.
+// The general loop's steps for a date of such a stretch (a term date, a
+// year end, a loan-year end, or more than one of them): laaneaarSlutt,
+// ajourfoerRente, renteVedTermin, settNemnarForAar, the interest row,
+// aarsslutt and terminForfall with betalTermin and terminOppgjor, in that
+// order, with the same operations on the same fields. No money moved since
+// the last row, so a term's interest row is not reported (the rows of a
+// year end and a loan-year end go to melde, which passes them by); the
+// first-term correction is settled (it stays 0), and the weighted rate of
+// the term is only for rows. False where the general loop returns.
 bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, const TStrekning& strekning, TWordDate& stopp,
                                    double sluttSaldo, bool& ferdig) {
     auto& saldo = Laanet.saldo;
+    const bool termindag = idag == SR.nestetermindato;
+    const bool nyttAar = idag == SR.nestenyttaar;
+    if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);
     periode = std::max(0, int(idag) - saldo.ajourdato);
     if (periode > 0) {
         const double k = saldo.kapital + saldo.rente.kapIkkeBet;
@@ -966,8 +973,14 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, const TStrekning
         if (Trapperentetype != 0 || (k > 0 && sats != 0)) rentesteg(periode, dgpraarx10, saldo.rente, sats, k);
     }
     saldo.ajourdato = idag;
-    SR.forr_rntbrgn = idag;
-    oppgjorRest(saldo.rente);
+    if (termindag) {
+        SR.forr_rntbrgn = idag;
+        oppgjorRest(saldo.rente);
+    }
+    if (nyttAar) settNemnarForAar(idag);
+    if (!termindag) melde(idag, trt::kRente);
+    if (nyttAar && !aarsslutt(idag, stopp)) return false;
+    if (!termindag) return true;
 
     // Its interest row would carry no money (none moved since the last
     // row), and this run keeps only payments: no row to report.
@@ -1003,12 +1016,12 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
         SR.idag = idag;
         const bool termindag = idag == SR.nestetermindato;
         const bool nyttAar = idag == SR.nestenyttaar;
-        if (betalingsTerminer && termindag && !nyttAar && idag != SR.nesteLnAarsskifte && idag >= MVF_forfallsdato &&
-            Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum) {
-            // Such terms one after another, up to the first date of another
-            // kind: a year end or loan-year end, the stop or the observation
-            // date (a payment can only move the stop away, to the end).
-            const TWordDate grense = std::min({stopp, SR.obsdato, SR.nestenyttaar, SR.nesteLnAarsskifte});
+        if (betalingsTerminer && idag >= MVF_forfallsdato && Laanet.saldo.innbsum == radInnbsum &&
+            Laanet.saldo.utbsum == radUtbsum) {
+            // Such terms one after another, with the year ends and loan-year
+            // ends among them, up to the stop or the observation date (a
+            // payment can only move the stop away, to the end).
+            const TWordDate grense = std::min(stopp, SR.obsdato);
             // Nothing in such a stretch changes the terms' reference date or
             // the fee's bands: the change lines that do are other dates.
             sikreTerminRef();
@@ -1020,7 +1033,7 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
             for (TWordDate dag = idag;;) {
                 if (!betalingsTermin(dag, options, strekning, stopp, sluttSaldo, ferdig)) return;
                 if (ferdig || forlfeilkode) return;
-                dag = SR.nestetermindato;
+                dag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
                 if (dag >= grense || dag < MVF_forfallsdato || Laanet.saldo.innbsum != radInnbsum ||
                     Laanet.saldo.utbsum != radUtbsum)
                     break;

@@ -301,12 +301,13 @@ protected:
     virtual TBetalingsMottaker* betalingerDirekte() { return nullptr; }
     bool jevnStrekningMulig(int options) const;
     void jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig);
-    // A term date of such a stretch in a run that keeps only payments, for
-    // an annuity with one rate after its first term: the same steps with the
-    // rows nobody builds left out and the loan type's tests decided once.
+    // A date of such a stretch (a term date, a year end, a loan-year end) in
+    // a run that keeps only payments, for an annuity with one rate after its
+    // first term: the same steps with the rows nobody builds left out and the
+    // loan type's tests decided once.
     bool betalingsTerminMulig() const;
-    bool betalingsTermin(TWordDate idag, int options, const TStrekning& strekning, TWordDate& stopp,
-                         double sluttSaldo, bool& ferdig);
+    [[gnu::always_inline]] inline bool betalingsTermin(TWordDate idag, int options, const TStrekning& strekning,
+                                                       TWordDate& stopp, double sluttSaldo, bool& ferdig);
     bool enkelProeve(int options, slMeldProc callback, TWordDate stopp) const;
     // The lean trial run; false when its events could not be recorded and
     // the general loop has to run.

@@ -229,6 +229,14 @@ TWordDate TRntDato::getrsysdato() const { return dato2RDato(utils::dagensDato())
 TWordDate TRntDato::addrDager(int dager, TWordDate rd) const { return checked(int64_t(rd) + dager); }
 
 TWordDate TRntDato::addrMndr(int maaneder, TWordDate rd) const {
+    if (FRdatomode == RDatoMode::Kalender) {
+        // A day every month has, months on in the table: the month's first
+        // plus the day.
+        const int k = mndIndeks(rd);
+        const int32_t dag = rd - kMaaneder[size_t(k)].dag;
+        const int64_t til = int64_t(k) + maaneder;
+        if (dag < 28 && til >= 0 && til < kMndITabell) return checked(kMaaneder[size_t(til)].dag + dag);
+    }
     return addrMndrFra(mndRef(rd), maaneder);
 }
 

@@ -798,12 +798,14 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
     EXPECT_GT(medBareBetalinger, laan * 3 / 4);
 }
 
-// Stretches of plain term dates and year ends run without the general
-// loop's other tests; every row of the course, the calculation's figures
-// and its effective rate stay the same to the last bit. The variants take
-// the stretches to their edges: an observation date, change dates, a
-// repayment-free period, capitalisation dates, interest-free days, skip
-// months and interest in advance (the last ones keep the general loop).
+// Stretches of plain term dates, year ends and loan-year ends run without
+// the general loop's other tests; every row of the course, the
+// calculation's figures and its effective rate stay the same to the last
+// bit. The variants take the stretches to their edges: an observation date,
+// change dates, a repayment-free period, capitalisation dates, interest-free
+// days, skip months and interest in advance (the last ones keep the general
+// loop), and year ends and loan-year ends on term dates and between them,
+// with the day count of leap years.
 TEST(Kjerne, PlainStretchesGiveTheGeneralLoopsRows) {
     const char* varianter[] = {"",
                                ";OBSDATO=15.06.2027",
@@ -820,7 +822,11 @@ TEST(Kjerne, PlainStretchesGiveTheGeneralLoopsRows) {
                                ";RNTSATS2=12,5;RNTTRINN2=200000",
                                ";SLUTTSALDO=20000",
                                ";INSTDECR=10",
-                               ";DRIFTSSYS=DN"};
+                               ";DRIFTSSYS=DN",
+                               ";RNTBROEK=366/366;FORFDTO=15.03.2025",
+                               ";UTBDTO=01.01.2025;RNTBROEK=366/366",
+                               ";TERMLEN=12;FORFDTO=01.01.2026;RNTBROEK=366/366",
+                               ";TERMLEN=6;UTBDTO=10.11.2025;FORFDTO=31.12.2025"};
     for (const char* v : varianter)
         for (const auto& [basis, alltidGyldig] :
              {std::pair{"LBELOP=1000000;RNTSATS=4,5;LOPETID=25", true},
