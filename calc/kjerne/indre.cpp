@@ -873,7 +873,9 @@ inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordD
     auto& saldo = Laanet.saldo;
     saldo.provisjon += strekning && strekning->fastGebyr ? strekning->gebyr : provisjonForSaldo();
     if (!strekning) melde(idag, trt::kRente);
-    if ((!SR.terminbelopberegna && (options & simopt::kSpoerTermin)) || termbelopReberegnHverTermin == 1) {
+    // A stretch has its term amount (see jevnStrekningMulig).
+    if (!strekning &&
+        ((!SR.terminbelopberegna && (options & simopt::kSpoerTermin)) || termbelopReberegnHverTermin == 1)) {
         if (!spoerTerminbelop()) return false;
     }
     SR.terminteljar += 1;
@@ -1033,10 +1035,9 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
             for (TWordDate dag = idag;;) {
                 if (!betalingsTermin(dag, options, strekning, stopp, sluttSaldo, ferdig)) return;
                 if (ferdig || forlfeilkode) return;
+                // Later than the date just done, so not before the first due date either.
                 dag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
-                if (dag >= grense || dag < MVF_forfallsdato || Laanet.saldo.innbsum != radInnbsum ||
-                    Laanet.saldo.utbsum != radUtbsum)
-                    break;
+                if (dag >= grense || Laanet.saldo.innbsum != radInnbsum || Laanet.saldo.utbsum != radUtbsum) break;
                 if (++hendelser > kMaksHendelser) {
                     forlfeilkode = kjernefeil::kForLenge;
                     return;
