@@ -1032,11 +1032,14 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
             strekning.fastGebyr = MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
             strekning.gebyr = MVF_provisjon[0].belop;
             strekning.mottaker = betalingerDirekte();
+            // The next year end or loan-year end: only that date moves it on.
+            TWordDate nesteAarsskifte = std::min(SR.nestenyttaar, SR.nesteLnAarsskifte);
             for (TWordDate dag = idag;;) {
                 if (!betalingsTermin(dag, options, strekning, stopp, sluttSaldo, ferdig)) return;
                 if (ferdig || forlfeilkode) return;
+                if (dag == nesteAarsskifte) nesteAarsskifte = std::min(SR.nestenyttaar, SR.nesteLnAarsskifte);
                 // Later than the date just done, so not before the first due date either.
-                dag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
+                dag = std::min(SR.nestetermindato, nesteAarsskifte);
                 if (dag >= grense || Laanet.saldo.innbsum != radInnbsum || Laanet.saldo.utbsum != radUtbsum) break;
                 if (++hendelser > kMaksHendelser) {
                     forlfeilkode = kjernefeil::kForLenge;
