@@ -23,6 +23,31 @@ void replaceFirst(std::u16string& s, std::u16string_view what, std::u16string_vi
 
 bool nearZero(double v) { return std::fabs(v) <= 0.0001; }
 
+// The week, month, quarter, half-year and year formats a date format implies.
+struct TAvleddeFormater {
+    std::u16string week, month, quarter, halfYear, year;
+};
+
+TAvleddeFormater avledFormater(std::u16string_view dateFmt) {
+    std::u16string month(dateFmt);
+    replaceFirst(month, u"DD", u"");
+    auto trimmable = [](char16_t c) { return c == u'-' || c == u'/' || c == u'.'; };
+    while (!month.empty() && trimmable(month.front())) month.erase(0, 1);
+    while (!month.empty() && trimmable(month.back())) month.pop_back();
+    TAvleddeFormater f;
+    f.month = month;
+    f.week = month;
+    replaceFirst(f.week, u"MM", u"W");
+    f.quarter = month;
+    replaceFirst(f.quarter, u"MM", u"Q");
+    f.halfYear = month;
+    replaceFirst(f.halfYear, u"MM", u"H");
+    f.year = dateFmt.find(u"YYYY") != std::u16string_view::npos ? u"YYYY" : u"YY";
+    return f;
+}
+
+constexpr std::u16string_view kKlassiskDato = u"DD.MM.YYYY", kNyDato = u"YYYY-MM-DD";
+
 }  // namespace
 
 TReportOutput::TReportOutput(const TRntDato* datoMng) : FRntDatoMng(datoMng) {
@@ -42,8 +67,7 @@ void TReportOutput::setMode(TReportFmtMode m) {
     FMode = m;
     if (m == TReportFmtMode::rmUnknown) return;
     FInternalUpdating = true;
-    if (FHasDefaultDatefmt)
-        setDateFmt(m == TReportFmtMode::rmClassic ? u"DD.MM.YYYY" : u"YYYY-MM-DD");
+    if (FHasDefaultDatefmt) setDateFmt(m == TReportFmtMode::rmClassic ? kKlassiskDato : kNyDato);
     if (FHasDefaultDecimalSep) setDecimalSep(m == TReportFmtMode::rmClassic ? u',' : u'.');
     FThousandSep = u' ';
     FSubListSep = json() ? u',' : u'|';
@@ -55,20 +79,16 @@ void TReportOutput::setDateFmt(std::u16string_view fmt) {
     if (fmt == FDateFmt) return;
     if (!FInternalUpdating) FHasDefaultDatefmt = false;
     FDateFmt = fmt;
-
-    std::u16string month = FDateFmt;
-    replaceFirst(month, u"DD", u"");
-    auto trimmable = [](char16_t c) { return c == u'-' || c == u'/' || c == u'.'; };
-    while (!month.empty() && trimmable(month.front())) month.erase(0, 1);
-    while (!month.empty() && trimmable(month.back())) month.pop_back();
-    FMonthFmt = month;
-    FWeekFmt = month;
-    replaceFirst(FWeekFmt, u"MM", u"W");
-    FQuarterFmt = month;
-    replaceFirst(FQuarterFmt, u"MM", u"Q");
-    FHalfYearFmt = month;
-    replaceFirst(FHalfYearFmt, u"MM", u"H");
-    FYearFmt = FDateFmt.find(u"YYYY") != std::u16string::npos ? u"YYYY" : u"YY";
+    // Every calculator starts with one of the two usual formats: theirs are
+    // worked out once.
+    static const TAvleddeFormater kKlassisk = avledFormater(kKlassiskDato), kNy = avledFormater(kNyDato);
+    const TAvleddeFormater annen = fmt == kKlassiskDato || fmt == kNyDato ? TAvleddeFormater{} : avledFormater(fmt);
+    const TAvleddeFormater& f = fmt == kKlassiskDato ? kKlassisk : fmt == kNyDato ? kNy : annen;
+    FWeekFmt = f.week;
+    FMonthFmt = f.month;
+    FQuarterFmt = f.quarter;
+    FHalfYearFmt = f.halfYear;
+    FYearFmt = f.year;
 }
 
 void TReportOutput::setDecimalSep(char16_t c) {
