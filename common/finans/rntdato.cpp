@@ -94,15 +94,22 @@ constexpr int mndIndeks(int32_t rd) {
 constexpr bool maanedeneStemmer() {
     for (int k = 0; k < kMndITabell; ++k)
         if (kMaaneder[size_t(k)].dag != kMarsStart[size_t(k / 12)] + kMndStart[size_t(k % 12)]) return false;
-    if (kTabellSlutt != kMarsStart[kAarITabell]) return false;
-    for (int32_t rd = 0; rd < kTabellSlutt; ++rd) {
+    return kTabellSlutt == kMarsStart[kAarITabell];
+}
+static_assert(maanedeneStemmer());
+// Every day of the table's years finds its month (in parts, each within what
+// a compiler evaluates at compile time).
+constexpr bool maanedenTreffes(int32_t fra, int32_t til) {
+    for (int32_t rd = fra; rd < til && rd < kTabellSlutt; ++rd) {
         const int k = mndIndeks(rd);
         if (k < 0 || k >= kMndITabell || kMaaneder[size_t(k)].dag > rd || kMaaneder[size_t(k + 1)].dag <= rd)
             return false;
     }
     return true;
 }
-static_assert(maanedeneStemmer());
+static_assert(maanedenTreffes(0, 15000) && maanedenTreffes(15000, 30000));
+static_assert(maanedenTreffes(30000, 45000) && maanedenTreffes(45000, 60000));
+static_assert(maanedenTreffes(60000, kTabellSlutt));
 
 std::u16string padLeft2(std::u16string s) {
     while (s.size() < 2) s.insert(s.begin(), u' ');
