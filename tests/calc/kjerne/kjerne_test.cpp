@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "calc/kjerne/avrunding.h"
@@ -869,6 +871,55 @@ TEST(Kjerne, PlainStretchesGiveTheGeneralLoopsRows) {
                 EXPECT_EQ(0, std::memcmp(&rader[0][i].r, &rader[1][i].r, sizeof(utrectype))) << i;
             }
         }
+}
+
+// The same over generated loans: payout dates all through the year, due
+// dates on month ends, 29 February and New Year's Eve, term lengths from
+// one to thirty years, the three day counts, rates from 0, fees, the closed
+// formula and a few close-out and rounding rules. The calculation's figures
+// and the effective rate are the same to the last bit with and without the
+// stretches.
+TEST(Kjerne, StretchesOverGeneratedLoansGiveTheGeneralLoopsFigures) {
+    std::mt19937 rng(20261214);
+    auto velg = [&](std::initializer_list<const char*> v) { return std::string(v.begin()[rng() % v.size()]); };
+    int laan = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int aar = 2024 + int(rng() % 3), mnd = 1 + int(rng() % 12), dag = 1 + int(rng() % 28);
+        char utbetaling[16];
+        std::snprintf(utbetaling, sizeof utbetaling, "%02d.%02d.%d", dag, mnd, aar);
+        const std::string forfall[] = {"", ";FORFDTO=31.12." + std::to_string(aar), ";FORFDTO=29.02.2028",
+                                       ";FORFDTO=31.01." + std::to_string(aar + 1)};
+        const std::string input =
+            "LBELOP=" + std::to_string(50000 + rng() % 5000000) + ";RNTSATS=" +
+            velg({"0", "0,5", "3,25", "4,5", "6,99", "12,9"}) + ";LOPETID=" + std::to_string(1 + rng() % 30) +
+            ";TERMLEN=" + velg({"1", "1", "2", "3", "6", "12"}) + ";UTBDTO=" + utbetaling +
+            velg({"", "", ";RNTBROEK=366/366", ";RNTBROEK=365/365", ";RNTBROEK=360/360"}) +
+            velg({"", "", ";TERMBRGN=1"}) + velg({"", ";PROVISJON=45", ";PROVISJON=60;PROVITERMB=1"}) +
+            forfall[rng() % std::size(forfall)] +
+            velg({"", "", ";SLUTTSALDO=10000", ";RNTRNDFAKT=0,01;RNTRNDREGEL=1", ";DRIFTSSYS=DN"});
+        SCOPED_TRACE(input);
+        beregnatype res[2];
+        uint16_t feil[2] = {};
+        double effrente[2] = {};
+        for (int jevn = 0; jevn < 2; ++jevn) {
+            TCalcLoan l;
+            l.FEnkelTillatt = jevn == 1;
+            feil[jevn] = l.Input(u16(input));
+            if (!feil[jevn]) feil[jevn] = l.kalkuler();
+            res[jevn] = l.NBLN.nlberegna;
+            l.beregnEffRente(effrente[jevn]);
+        }
+        ASSERT_EQ(feil[0], feil[1]);
+        if (feil[0] == 0) ++laan;
+        for (auto felt : {&beregnatype::effektivrente, &beregnatype::terminbelop1, &beregnatype::innbet1,
+                          &beregnatype::innbet2, &beregnatype::termbelop2, &beregnatype::termbelop3,
+                          &beregnatype::snittrente1, &beregnatype::lbelop})
+            ASSERT_EQ(0, std::memcmp(&(res[0].*felt), &(res[1].*felt), sizeof(double)));
+        ASSERT_EQ(res[0].innfridato, res[1].innfridato);
+        ASSERT_EQ(0, std::memcmp(&effrente[0], &effrente[1], sizeof(double)));
+    }
+    // Most of them are loans the calculation takes.
+    EXPECT_GT(laan, 200);
 }
 
 // The loan-amount search steers by secant guesses; halving its bounds from
