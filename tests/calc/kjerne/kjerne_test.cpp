@@ -800,6 +800,47 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
     EXPECT_GT(medBareBetalinger, laan * 3 / 4);
 }
 
+// A loan calculated with or without the stretches (FEnkelTillatt): its
+// error, figures and effective rate, and the rows of its full course.
+struct MedStrekninger {
+    uint16_t feil = 0;
+    beregnatype res;
+    double effrente = 0;
+    std::vector<Rad> rader;
+};
+MedStrekninger beregnMedStrekninger(const std::u16string& input, bool jevn, bool medRader) {
+    MedStrekninger m;
+    TCalcLoan l;
+    l.FEnkelTillatt = jevn;
+    m.feil = l.Input(input);
+    if (!m.feil) m.feil = l.kalkuler();
+    m.res = l.NBLN.nlberegna;
+    l.beregnEffRente(m.effrente);
+    if (medRader && !m.feil) {
+        Opptak opptak;
+        l.utlaanrapport(99, m.feil, &opptak);
+        m.rader = opptak.rader;
+    }
+    return m;
+}
+// The calculation's figures and effective rate, the same to the last bit.
+::testing::AssertionResult sammeTall(const MedStrekninger& a, const MedStrekninger& b) {
+    const std::pair<const char*, double beregnatype::*> felter[] = {
+        {"effektivrente", &beregnatype::effektivrente}, {"terminbelop1", &beregnatype::terminbelop1},
+        {"innbet1", &beregnatype::innbet1},             {"innbet2", &beregnatype::innbet2},
+        {"termbelop2", &beregnatype::termbelop2},       {"termbelop3", &beregnatype::termbelop3},
+        {"snittrente1", &beregnatype::snittrente1},     {"lbelop", &beregnatype::lbelop}};
+    if (a.feil != b.feil) return ::testing::AssertionFailure() << "error " << a.feil << " vs " << b.feil;
+    for (const auto& [navn, felt] : felter)
+        if (std::memcmp(&(a.res.*felt), &(b.res.*felt), sizeof(double)) != 0)
+            return ::testing::AssertionFailure() << navn << ": " << a.res.*felt << " vs " << b.res.*felt;
+    if (a.res.innfridato != b.res.innfridato) return ::testing::AssertionFailure() << "innfridato";
+    if (a.res.gyldig != b.res.gyldig) return ::testing::AssertionFailure() << "gyldig";
+    if (std::memcmp(&a.effrente, &b.effrente, sizeof(double)) != 0)
+        return ::testing::AssertionFailure() << "effective rate " << a.effrente << " vs " << b.effrente;
+    return ::testing::AssertionSuccess();
+}
+
 // Stretches of plain term dates, year ends and loan-year ends run without
 // the general loop's other tests; every row of the course, the
 // calculation's figures and its effective rate stay the same to the last
@@ -836,39 +877,20 @@ TEST(Kjerne, PlainStretchesGiveTheGeneralLoopsRows) {
               std::pair{"TERMBELOP=5558;RNTSATS=4,5;LOPETID=25", false}}) {
             const std::u16string input = u16(std::string(basis) + ";UTBDTO=01.02.2025" + v);
             SCOPED_TRACE(std::string(input.begin(), input.end()));
-            std::vector<Rad> rader[2];
-            beregnatype res[2];
-            uint16_t feil[2] = {};
-            double effrente[2] = {};
-            for (int jevn = 0; jevn < 2; ++jevn) {
-                TCalcLoan l;
-                l.FEnkelTillatt = jevn == 1;
-                Opptak opptak;
-                feil[jevn] = l.Input(input);
-                if (!feil[jevn]) feil[jevn] = l.kalkuler();
-                res[jevn] = l.NBLN.nlberegna;
-                l.beregnEffRente(effrente[jevn]);
-                if (!feil[jevn]) l.utlaanrapport(99, feil[jevn], &opptak);
-                rader[jevn] = opptak.rader;
-            }
+            const MedStrekninger generell = beregnMedStrekninger(input, false, true);
+            const MedStrekninger jevn = beregnMedStrekninger(input, true, true);
             // Every variant runs on the first loan; others may refuse one
             // (no loan amount is solved in one profile).
             if (alltidGyldig) {
-                ASSERT_EQ(feil[0], 0);
+                ASSERT_EQ(generell.feil, 0);
             }
-            EXPECT_EQ(feil[0], feil[1]);
-            for (auto felt : {&beregnatype::effektivrente, &beregnatype::terminbelop1, &beregnatype::innbet1,
-                              &beregnatype::innbet2, &beregnatype::termbelop2, &beregnatype::termbelop3,
-                              &beregnatype::snittrente1, &beregnatype::lbelop})
-                EXPECT_EQ(0, std::memcmp(&(res[0].*felt), &(res[1].*felt), sizeof(double)));
-            EXPECT_EQ(res[0].innfridato, res[1].innfridato);
-            EXPECT_EQ(res[0].gyldig, res[1].gyldig);
-            EXPECT_EQ(0, std::memcmp(&effrente[0], &effrente[1], sizeof(double)));
-            ASSERT_EQ(rader[0].size(), rader[1].size());
-            for (size_t i = 0; i < rader[0].size(); ++i) {
-                EXPECT_EQ(rader[0][i].type, rader[1][i].type) << i;
-                EXPECT_EQ(rader[0][i].dato, rader[1][i].dato) << i;
-                EXPECT_EQ(0, std::memcmp(&rader[0][i].r, &rader[1][i].r, sizeof(utrectype))) << i;
+            EXPECT_TRUE(sammeTall(generell, jevn));
+            const auto& rader = generell.rader;
+            ASSERT_EQ(rader.size(), jevn.rader.size());
+            for (size_t i = 0; i < rader.size(); ++i) {
+                EXPECT_EQ(rader[i].type, jevn.rader[i].type) << i;
+                EXPECT_EQ(rader[i].dato, jevn.rader[i].dato) << i;
+                EXPECT_EQ(0, std::memcmp(&rader[i].r, &jevn.rader[i].r, sizeof(utrectype))) << i;
             }
         }
 }
@@ -898,25 +920,9 @@ TEST(Kjerne, StretchesOverGeneratedLoansGiveTheGeneralLoopsFigures) {
             forfall[rng() % std::size(forfall)] +
             velg({"", "", ";SLUTTSALDO=10000", ";RNTRNDFAKT=0,01;RNTRNDREGEL=1", ";DRIFTSSYS=DN"});
         SCOPED_TRACE(input);
-        beregnatype res[2];
-        uint16_t feil[2] = {};
-        double effrente[2] = {};
-        for (int jevn = 0; jevn < 2; ++jevn) {
-            TCalcLoan l;
-            l.FEnkelTillatt = jevn == 1;
-            feil[jevn] = l.Input(u16(input));
-            if (!feil[jevn]) feil[jevn] = l.kalkuler();
-            res[jevn] = l.NBLN.nlberegna;
-            l.beregnEffRente(effrente[jevn]);
-        }
-        ASSERT_EQ(feil[0], feil[1]);
-        if (feil[0] == 0) ++laan;
-        for (auto felt : {&beregnatype::effektivrente, &beregnatype::terminbelop1, &beregnatype::innbet1,
-                          &beregnatype::innbet2, &beregnatype::termbelop2, &beregnatype::termbelop3,
-                          &beregnatype::snittrente1, &beregnatype::lbelop})
-            ASSERT_EQ(0, std::memcmp(&(res[0].*felt), &(res[1].*felt), sizeof(double)));
-        ASSERT_EQ(res[0].innfridato, res[1].innfridato);
-        ASSERT_EQ(0, std::memcmp(&effrente[0], &effrente[1], sizeof(double)));
+        const MedStrekninger generell = beregnMedStrekninger(u16(input), false, false);
+        ASSERT_TRUE(sammeTall(generell, beregnMedStrekninger(u16(input), true, false)));
+        if (generell.feil == 0) ++laan;
     }
     // Most of them are loans the calculation takes.
     EXPECT_GT(laan, 200);
