@@ -312,6 +312,10 @@ std::span<const TWordDate> TInnerKjerne::terminDatoerFra(int n) const {
 
 TWordDate TInnerKjerne::terminDato(int n) const {
     sikreTerminRef();
+    return terminDatoSikra(n);
+}
+
+inline TWordDate TInnerKjerne::terminDatoSikra(int n) const {
     // A date already stepped, the usual case, without building a span.
     if (n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
     const auto datoer = terminDatoerFra(n);
@@ -880,11 +884,8 @@ inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordD
     }
     SR.terminteljar += 1;
     if (!inSimTermBelop) totantterm += 1;
-    const int n = SR.terminteljar;
-    if (strekning && n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0)
-        SR.nestetermindato = FTerminDatoer[size_t(n)];
-    else
-        SR.nestetermindato = terminDato(n);
+    // A stretch has checked the table against the reference date.
+    SR.nestetermindato = strekning ? terminDatoSikra(SR.terminteljar) : terminDato(SR.terminteljar);
 
     lagretBetaling = SR.sisteinnbetaling;
     if ((options & simopt::kTilInnfrielse) &&

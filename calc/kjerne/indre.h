@@ -263,6 +263,8 @@ protected:
     double veietRente(int fra);
     int terminMnd() const { return MVF_termlengde / 30; }
     TWordDate terminDato(int n) const;
+    // The same once sikreTerminRef() has checked the table.
+    TWordDate terminDatoSikra(int n) const;
     // The stepped term dates from term n to the end of the table, n's first;
     // a date not stepped yet is 0. Empty when n lies outside the table or its
     // date cannot be stepped (terminDato(n) then reckons it alone).
