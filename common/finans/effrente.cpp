@@ -16,17 +16,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr size_t kLineRoom = 80;
 
-// x^n for n >= 0 by repeated squaring.
-double ipow(double x, int64_t n) {
-    double r = 1;
-    while (n > 0) {
-        if (n & 1) r *= x;
-        x *= x;
-        n >>= 1;
-    }
-    return r;
-}
-
 }  // namespace
 
 // --- TEffRenteList ------------------------------------------------------
@@ -66,26 +55,14 @@ double TEffRente::dailyFactor() {
 
     const std::vector<TEffRenteItem>& inb = FErArr->FInb;
 
-    // Newton's method on the daily discount factor x:
-    // S(x) = sum ri * x^-D, S'(x) = sum ri * x^-D * (-D) / x.
+    // Newton's method on the daily discount factor x, from the first step
+    // the list summed as the flows came.
     double x = FErArr->FXTryFirst;
     for (int iter = 0; iter < kMaxIterations; ++iter) {
-        double s = 0, ds = 0;
-        // x^-D is carried from flow to flow: one small power per gap.
-        const double xinv = 1 / x;
-        double diskont = 1;
-        int32_t sistePd = -1;
-        double sisteFaktor = 1;
-        for (const auto& f : inb) {
-            if (f.pd != sistePd) {
-                sistePd = f.pd;
-                sisteFaktor = ipow(xinv, f.pd);
-            }
-            diskont *= sisteFaktor;
-            const double v = f.ri * diskont;
-            s += v;
-            ds += v * f.minusDager / x;
-        }
+        TNewtonSum sum = iter == 0 ? FErArr->FFoersteSteg : TNewtonSum(x);
+        if (iter > 0)
+            for (const auto& f : inb) sum.legg(f);
+        const double s = sum.s, ds = sum.ds;
         if (!std::isfinite(s) || !std::isfinite(ds) || std::fabs(ds) <= 1e-12) return FFactor;
         const double step = s / ds;
         x -= step;
@@ -106,7 +83,7 @@ bool TEffRente::beregnEffRente(double& rate) {
 
 bool TEffRente::beregnEffRente(double& rate, int dagerPrAar) {
     const double x = dailyFactor();
-    rate = std::isnan(x) ? kNaN : (ipow(x, dagerPrAar) - 1) * 100;
+    rate = std::isnan(x) ? kNaN : (TNewtonSum::ipow(x, dagerPrAar) - 1) * 100;
     if (!std::isfinite(rate)) rate = kNaN;
     return !std::isnan(rate);
 }

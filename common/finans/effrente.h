@@ -25,6 +25,38 @@ struct TEffRenteItem {
 
 class TEffRente;
 
+// One Newton step's sums over the flows in date order at the daily factor x:
+// S(x) = sum ri * x^-D and S'(x) = sum ri * x^-D * (-D) / x. x^-D is carried
+// from flow to flow, one small power per gap.
+struct TNewtonSum {
+    double x = 1, xinv = 1;
+    double s = 0, ds = 0;
+    double diskont = 1, faktor = 1;
+    int32_t pd = -1;
+
+    explicit TNewtonSum(double x0) : x(x0), xinv(1 / x0) {}
+    void legg(const TEffRenteItem& f) {
+        if (f.pd != pd) {
+            pd = f.pd;
+            faktor = ipow(xinv, f.pd);
+        }
+        diskont *= faktor;
+        const double v = f.ri * diskont;
+        s += v;
+        ds += v * f.minusDager / x;
+    }
+    // x^n for n >= 0 by repeated squaring.
+    static double ipow(double x, int64_t n) {
+        double r = 1;
+        while (n > 0) {
+            if (n & 1) r *= x;
+            x *= x;
+            n >>= 1;
+        }
+        return r;
+    }
+};
+
 // The flows of one calculation, in date order, up to a fixed capacity.
 class TEffRenteList {
 public:
@@ -59,6 +91,10 @@ private:
     double FXTryFirst = 1.00013553741817;  // daily factor of 5 % a year
     int FNuminb = 0;
     std::vector<TEffRenteItem> FInb;
+    // The solver's first step, from FXTryFirst, summed as the flows come:
+    // a course is bound by the chain from term to term, and this work fits
+    // beside it, where the solver would make one more pass over the flows.
+    TNewtonSum FFoersteSteg{FXTryFirst};
     // The last flow's amount and share, and the days from the first flow.
     double FForrigeInnbet = std::numeric_limits<double>::quiet_NaN();
     double FForrigeRi = 0;
@@ -127,6 +163,7 @@ inline void TEffRenteList::add(Datorec d, double innbet) {
         }
         FDager += pd;
         FInb.push_back({d, innbet, pd, FForrigeRi, double(-FDager)});
+        FFoersteSteg.legg(FInb.back());
         ++FNuminb;
     }
     FFdato = d;
