@@ -28,24 +28,26 @@ inline double motNull(double q) {
 inline double stoey(double q) { return (std::fabs(q) > 1 ? std::fabs(q) : 1.0) * 0x1p-50; }
 }  // namespace detail
 
+// Down to whole units, the usual rule, for |x| < 5e8: the whole part t and
+// the exact fraction d = x - t decide. Only a fraction within noise of the
+// next whole number away from zero moves to it (1 - |d| is the distance to
+// it, exactly as x - (t ± 1) gives it). The noise is far below 0.5 here, so
+// no test of which half d lies in is needed: that test goes either way at
+// random from amount to amount, which the processor cannot foresee.
+inline double avrundNedHel(double x) {
+    const double t = double(int64_t(x));
+    const double d = x - t;
+    if (1 - std::fabs(d) <= detail::stoey(x)) return d > 0 ? t + 1 : t - 1;
+    return t;  // converted from an integer: never a negative zero
+}
+
 // x rounded to a multiple of `enhet` (a non-positive unit counts as 1):
 // 0 down (towards zero), 2 up (towards +infinity), otherwise to nearest with
 // ties to even. A quotient within representation noise of a whole number
 // counts as whole, so that 123.45 / 0.01 rounds down to 12345, not 12344.
 inline double avrund(double x, double enhet, uint8_t regel) {
-    // Down to whole units, the usual rule, from the whole part t and the
-    // exact fraction d = x - t: only a fraction within noise of the next
-    // whole number away from zero moves to it (1 - |d| is the distance to it,
-    // exactly as x - (t ± 1) gives it). The noise is far below 0.5 here, so
-    // no test of which half d lies in is needed: that test goes either way
-    // at random from amount to amount, which the processor cannot foresee.
     // NaN and amounts from 5e8 take the general way.
-    if (regel == kAvrundNed && enhet == 1 && std::fabs(x) < 5e8) {
-        const double t = double(int64_t(x));
-        const double d = x - t;
-        if (1 - std::fabs(d) <= detail::stoey(x)) return d > 0 ? t + 1 : t - 1;
-        return t;  // converted from an integer: never a negative zero
-    }
+    if (regel == kAvrundNed && enhet == 1 && std::fabs(x) < 5e8) return avrundNedHel(x);
     if (!(enhet > 0)) enhet = 1;
     // A unit of 1 (the usual one) needs no division: x / 1 is x exactly.
     const bool hel = enhet == 1;

@@ -94,17 +94,25 @@ void TInnerKjerne::renteberegn(int dager, int dx10, TRenteSaldo& s, double sats,
 }
 
 inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital) {
+    rentesteg(dager, dx10, s, sats, kapital, TLaanetsRenteRegler{*this});
+}
+
+template <class Regler>
+inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital,
+                                    const Regler& regler) {
     const double a = kapital / 10000 * sats * dager;
     const double x = kvotient(a, double(dx10)) + s.rest;
-    const double avrundet = avrundRente(x);
+    // avrund by the rules; NaN and amounts from 5e8 take its general way.
+    const double avrundet =
+        regler.nedHel() && std::fabs(x) < 5e8 ? avrundNedHel(x) : avrund(x, regler.enhet(), regler.regel());
     s.belop += avrundet;
     const double r = x - avrundet;
-    const double t = renteDesimalOpploesning;
+    const double t = regler.oppl();
     // A remainder of a whole unit (within representation noise).
     auto helEnhet = [r] { return std::fabs(std::fabs(r) - 1) < 1e-9; };
     if (t != 0) {
-        s.rest = kvotient(detail::tilNaermeste(t * r), t);
-        if (DriftsSystem == 1 && helEnhet()) s.belop += r;
+        s.rest = kvotient(detail::tilNaermeste(t * r), t, regler.opplInv());
+        if (regler.helEnhetBokfoeres() && helEnhet()) s.belop += r;
     } else if (helEnhet()) {
         s.belop += r;
         s.rest = 0;
@@ -971,9 +979,14 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, const TStrekning
     if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);
     periode = std::max(0, int(idag) - saldo.ajourdato);
     if (periode > 0) {
-        const double k = saldo.kapital + saldo.rente.kapIkkeBet;
+        // Nothing is capitalised in such a stretch: the capital bears the
+        // interest alone, without an addition in the chain from term to
+        // term (a zero capital takes the sum, for the sign of its zero).
+        double k = saldo.kapital;
+        if (saldo.rente.kapIkkeBet != 0 || k == 0) [[unlikely]] k += saldo.rente.kapIkkeBet;
         const double sats = MVF_rente[0].sats;
-        if (Trapperentetype != 0 || (k > 0 && sats != 0)) rentesteg(periode, dgpraarx10, saldo.rente, sats, k);
+        if (Trapperentetype != 0 || (k > 0 && sats != 0))
+            rentesteg(periode, dgpraarx10, saldo.rente, sats, k, strekning.rente);
     }
     saldo.ajourdato = idag;
     if (termindag) {
@@ -1033,6 +1046,7 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
             strekning.fastGebyr = MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
             strekning.gebyr = MVF_provisjon[0].belop;
             strekning.mottaker = betalingerDirekte();
+            strekning.rente = TRenteRegler(TLaanetsRenteRegler{*this});
             // The next year end or loan-year end: only that date moves it on.
             TWordDate nesteAarsskifte = std::min(SR.nestenyttaar, SR.nesteLnAarsskifte);
             for (TWordDate dag = idag;;) {

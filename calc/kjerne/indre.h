@@ -208,6 +208,38 @@ public:
 
     // Rounding by the interest rule and unit.
     double avrundRente(double x) const { return avrund(x, RntRndFaktor, renteAvrunding); }
+    // The loan's rules an accrual step follows (see rentesteg): the interest
+    // rounding, the resolution the remainder is kept in with its reciprocal,
+    // and whether a remainder of a whole unit is booked. They are settled
+    // before a run: the steps read them where they are, and a stretch of a
+    // run takes them once (TRenteRegler).
+    struct TLaanetsRenteRegler {
+        const TInnerKjerne& k;
+        double enhet() const { return k.RntRndFaktor; }
+        uint8_t regel() const { return k.renteAvrunding; }
+        bool nedHel() const { return regel() == kAvrundNed && enhet() == 1; }
+        double oppl() const { return k.renteDesimalOpploesning; }
+        double opplInv() const { return 1 / oppl(); }
+        bool helEnhetBokfoeres() const { return k.DriftsSystem == 1; }
+    };
+    class TRenteRegler {
+    public:
+        TRenteRegler() = default;
+        explicit TRenteRegler(const TLaanetsRenteRegler& r)
+            : FEnhet(r.enhet()), FOppl(r.oppl()), FOpplInv(r.opplInv()), FRegel(r.regel()), FNedHel(r.nedHel()),
+              FHelEnhetBokfoeres(r.helEnhetBokfoeres()) {}
+        double enhet() const { return FEnhet; }
+        uint8_t regel() const { return FRegel; }
+        bool nedHel() const { return FNedHel; }
+        double oppl() const { return FOppl; }
+        double opplInv() const { return FOpplInv; }
+        bool helEnhetBokfoeres() const { return FHelEnhetBokfoeres; }
+
+    private:
+        double FEnhet = 1, FOppl = 0, FOpplInv = 0;
+        uint8_t FRegel = kAvrundNed;
+        bool FNedHel = true, FHelEnhetBokfoeres = false;
+    };
     double avrundRentePluss(double x) const;  // always up by the unit
 
     int32_t periode = 0;
@@ -235,6 +267,9 @@ protected:
     void renteberegn(int dager, int dx10, TRenteSaldo& s, double sats, double kapital);
     // renteberegn, built into the loops that accrue at every event.
     [[gnu::always_inline]] inline void rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital);
+    template <class Regler>
+    [[gnu::always_inline]] inline void rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital,
+                                                 const Regler& regler);
     void ajourfoerRente(TWordDate t);
     void simulertForskudd();
     void oppgjorRest(TRenteSaldo& s) {
@@ -289,6 +324,7 @@ protected:
         double gebyr = 0;
         // Where the settlement rows go straight (see betalingerDirekte).
         TBetalingsMottaker* mottaker = nullptr;
+        TRenteRegler rente;
     };
     // Its steps before the payment (fee, interest row, term amount, next
     // term date, close-out check; the payment in force is kept) and after it.

@@ -12,10 +12,12 @@ namespace detail {
 // work that depends on the result goes on with the product while the
 // division is under way (the check is a branch the processor predicts, not
 // a dependency).
-[[gnu::always_inline]] inline double kvotient(double a, double d) {
-    const double q = a * (1 / d);
+// dInv is 1 / d, worked out once where d stays the same over many quotients.
+[[gnu::always_inline]] inline double kvotient(double a, double d, double dInv) {
+    const double q = a * dInv;
     if (q == a / d) [[likely]] return q;
     return detail::kvotientVedDeling(a, d);
 }
+[[gnu::always_inline]] inline double kvotient(double a, double d) { return kvotient(a, d, 1 / d); }
 
 }  // namespace mirvo::kjerne
