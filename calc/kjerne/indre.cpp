@@ -1,6 +1,7 @@
 #include "calc/kjerne/indre.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -979,11 +980,13 @@ bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, const TStrekning
     if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);
     periode = std::max(0, int(idag) - saldo.ajourdato);
     if (periode > 0) {
-        // Nothing is capitalised in such a stretch: the capital bears the
-        // interest alone, without an addition in the chain from term to
-        // term (a zero capital takes the sum, for the sign of its zero).
+        // Nothing is capitalised in such a stretch (kapIkkeBet is +0): the
+        // capital bears the interest alone, without an addition in the chain
+        // from term to term. A zero capital takes the sum, for the sign of
+        // its zero. The tests are on the bits: integer tests are cheaper.
         double k = saldo.kapital;
-        if (saldo.rente.kapIkkeBet != 0 || k == 0) [[unlikely]] k += saldo.rente.kapIkkeBet;
+        if (std::bit_cast<uint64_t>(saldo.rente.kapIkkeBet) != 0 || (std::bit_cast<uint64_t>(k) << 1) == 0)
+            [[unlikely]] k += saldo.rente.kapIkkeBet;
         const double sats = MVF_rente[0].sats;
         if (Trapperentetype != 0 || (k > 0 && sats != 0))
             rentesteg(periode, dgpraarx10, saldo.rente, sats, k, strekning.rente);
@@ -1055,7 +1058,12 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
                 if (dag == nesteAarsskifte) nesteAarsskifte = std::min(SR.nestenyttaar, SR.nesteLnAarsskifte);
                 // Later than the date just done, so not before the first due date either.
                 dag = std::min(SR.nestetermindato, nesteAarsskifte);
-                if (dag >= grense || Laanet.saldo.innbsum != radInnbsum || Laanet.saldo.utbsum != radUtbsum) break;
+                // Rows that go straight to their receiver leave no money
+                // unreported after a date (lagRad and terminEtterBetaling
+                // bring the row sums up to date); other receivers may.
+                if (dag >= grense) break;
+                if (!strekning.mottaker && (Laanet.saldo.innbsum != radInnbsum || Laanet.saldo.utbsum != radUtbsum))
+                    break;
                 if (++hendelser > kMaksHendelser) {
                     forlfeilkode = kjernefeil::kForLenge;
                     return;

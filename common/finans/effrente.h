@@ -95,10 +95,12 @@ private:
     // a course is bound by the chain from term to term, and this work fits
     // beside it, where the solver would make one more pass over the flows.
     TNewtonSum FFoersteSteg{FXTryFirst};
-    // The last flow's amount and share, and the days from the first flow.
+    // The last flow's amount, share and 30/360 day, and the days from the
+    // first flow.
     double FForrigeInnbet = std::numeric_limits<double>::quiet_NaN();
     double FForrigeRi = 0;
     int64_t FDager = 0;
+    int32_t FForrigeDag360 = 0;
 };
 
 class TEffRente : public TRntDato {
@@ -145,14 +147,16 @@ private:
 // Every flow of a course passes here: inline, with the rare cases out of line.
 inline void TEffRenteList::add(Datorec d, double innbet) {
     if (std::fabs(innbet) <= 1e-12) return;
+    const int32_t dag = dag360(d);
     if (FNuminb == 0) {
         FFdato = d;
+        FForrigeDag360 = dag;
         FDivisor = std::fabs(innbet);
     }
     if (FNuminb >= FMaxantinnbeffr) {
         FEffrerror = true;
     } else {
-        const int32_t pd = Dager360(d, FFdato);
+        const int32_t pd = dag - FForrigeDag360;  // Dager360(d, FFdato)
         if (pd < 0) feilRekkefoelge();
         // The solver's share of the flow and its days from the first, worked
         // out as the flows come. Most flows of a course are the same payment:
@@ -167,6 +171,7 @@ inline void TEffRenteList::add(Datorec d, double innbet) {
         ++FNuminb;
     }
     FFdato = d;
+    FForrigeDag360 = dag;
 }
 
 inline void TEffRente::inserec(TWordDate rdato, double belop) { inserec(rDato2Dato(rdato), belop); }

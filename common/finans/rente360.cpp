@@ -32,11 +32,6 @@ bool readInteger(std::u16string_view s, int64_t& value) {
 
 }  // namespace
 
-int32_t Dager360(Datorec a, Datorec b) {
-    const int months = (a.year() - b.year()) * 12 + (a.FMnt() - b.FMnt());
-    return months * 30 + (std::min<int>(a.FDay(), 29) - std::min<int>(b.FDay(), 29));
-}
-
 void addMndr360(int months, Datorec& d) {
     const int m = d.FMnt() + months;
     const int carry = floorDiv(m, 12);

@@ -9,9 +9,15 @@
 
 namespace mirvo::finans {
 
+// The day number of d on the 30/360 basis, from year 0: 360 days a year,
+// 30 a month, a 31st counted as the 30th.
+constexpr int32_t dag360(Datorec d) {
+    return d.year() * 360 + d.FMnt() * 30 + (d.FDay() < 29 ? d.FDay() : 29);
+}
+
 // Days a - b on the 30/360 basis; a 31st counts as the 30th on both sides.
 // Wider than 16 bits so that spans beyond 91 years do not wrap negative.
-int32_t Dager360(Datorec a, Datorec b);
+constexpr int32_t Dager360(Datorec a, Datorec b) { return dag360(a) - dag360(b); }
 
 // Month stepping with year carry; the day is left as it is.
 void addMndr360(int months, Datorec& d);
