@@ -406,16 +406,18 @@ inline double TInnerKjerne::annuitetAvdrag(double p) {
 inline void TInnerKjerne::bokfoerBetaling(double betaling, double avdrag, double sluttSaldo) {
     auto& saldo = Laanet.saldo;
     if (TillatNegAvdrag || betaling < saldo.kapital - sluttSaldo) {
-        saldo.innbsum += betaling;
+        // The sum paid in is carried in a local and stored once.
+        double innbsum = saldo.innbsum + betaling;
         saldo.kapital -= avdrag;
         if (!(MVF_laanetype & laanetyper::kSeparatKapit) && MVF_laanetype != laanetyper::kAnnuitetUtenKorr) {
-            saldo.innbsum += saldo.rente.belop;
+            innbsum += saldo.rente.belop;
             saldo.rente.belop = 0;
         }
         if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
-            saldo.innbsum += SR.termb1korr;
+            innbsum += SR.termb1korr;
             SR.termb1korr = 0;
         }
+        saldo.innbsum = innbsum;
     } else {
         saldo.innbsum += saldo.kapital + (betaling - avdrag);
         saldo.kapital = 0;
