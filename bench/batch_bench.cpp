@@ -54,5 +54,10 @@ const int kCores = int(std::max(1u, std::thread::hardware_concurrency()));
 
 }  // namespace
 
-BENCHMARK(BM_BatchAnnuiteter)->Arg(1)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BatchAnnuiteterJson)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Five repetitions each, every one shown and spread over the run among the
+// others' (interleaved_main.cpp): another machine's load on the shared cores
+// for a few seconds slows some of them, and the spread shows it.
+BENCHMARK(BM_BatchAnnuiteter)->Arg(1)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
+    ->Repetitions(5);
+BENCHMARK(BM_BatchAnnuiteterJson)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
+    ->Repetitions(5);

@@ -98,8 +98,8 @@ void BM_Laanebelop(benchmark::State& state) { kjor(state, kLaanebelop, {u"LBELOP
 
 // On a shared machine other work only ever adds time: the least of several
 // repetitions is the figure to hold against the targets. Short repetitions,
-// spread over the whole run among the other benchmarks' (see main), let a
-// few seconds of a neighbour's load take only some of the seven.
+// spread over the whole run among the other benchmarks' (interleaved_main.cpp),
+// let a few seconds of a neighbour's load take only some of the seven.
 double minst(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 #define MIRVO_BENCH(fn)                                                                              \
     BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(7)->MinTime(0.2)                       \
@@ -114,17 +114,3 @@ MIRVO_BENCH(BM_TiEndringer);
 MIRVO_BENCH(BM_Laanebelop);
 
 }  // namespace
-
-// The repetitions run in random order among all the benchmarks' unless the
-// command line says otherwise (a later flag wins).
-int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
