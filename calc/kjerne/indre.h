@@ -208,6 +208,29 @@ public:
 
     // Rounding by the interest rule and unit.
     double avrundRente(double x) const { return avrund(x, RntRndFaktor, renteAvrunding); }
+    double avrundRentePluss(double x) const;  // always up by the unit
+
+    int32_t periode = 0;
+    uint16_t forlfeilkode = 0;
+    int32_t LocEndringnr = 0;
+    TObsData obsBefore, obsAfter;
+    double totsumINNB = 0, totsumRNT = 0, totsumGB = 0;
+    bool separatkapit = false;
+    TRntKap rntTilKap;
+
+protected:
+    uint16_t melde(TWordDate dato, int radtype) {
+        // Trial runs report to the null callback at every event; spare them the call.
+        if (loksendtrp == &TInnerKjerne::nullsendtrp) {
+            SR.tilrapp = false;
+            return 0;
+        }
+        if (bareBetalinger && radtype < trt::kEndring && radtype != trt::kOppgjor &&
+            Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum)
+            return 0;
+        return (this->*loksendtrp)(dato, radtype);
+    }
+
     // The loan's rules an accrual step follows (see rentesteg): the interest
     // rounding, the resolution the remainder is kept in with its reciprocal,
     // and whether a remainder of a whole unit is booked. They are settled
@@ -240,28 +263,6 @@ public:
         uint8_t FRegel = kAvrundNed;
         bool FNedHel = true, FHelEnhetBokfoeres = false;
     };
-    double avrundRentePluss(double x) const;  // always up by the unit
-
-    int32_t periode = 0;
-    uint16_t forlfeilkode = 0;
-    int32_t LocEndringnr = 0;
-    TObsData obsBefore, obsAfter;
-    double totsumINNB = 0, totsumRNT = 0, totsumGB = 0;
-    bool separatkapit = false;
-    TRntKap rntTilKap;
-
-protected:
-    uint16_t melde(TWordDate dato, int radtype) {
-        // Trial runs report to the null callback at every event; spare them the call.
-        if (loksendtrp == &TInnerKjerne::nullsendtrp) {
-            SR.tilrapp = false;
-            return 0;
-        }
-        if (bareBetalinger && radtype < trt::kEndring && radtype != trt::kOppgjor &&
-            Laanet.saldo.innbsum == radInnbsum && Laanet.saldo.utbsum == radUtbsum)
-            return 0;
-        return (this->*loksendtrp)(dato, radtype);
-    }
 
     // Algorithms of the course, in the order a run uses them.
     void renteberegn(int dager, int dx10, TRenteSaldo& s, double sats, double kapital);
@@ -316,8 +317,9 @@ protected:
     // The term due at idag settled and paid; false when the run stops on an error.
     bool terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig);
     // What holds for every term of a stretch of payment terms (see
-    // betalingsTermin): the fee, when it has no bands, and the term-date
-    // table, checked against the reference date at the stretch's start.
+    // betalingsTermin), taken at the stretch's start: the fee, when it has
+    // no bands, the receiver of the settlements and the interest rules. The
+    // term-date table is checked against the reference date then, too.
     struct TStrekning {
         bool gebyrIBetaling = false;
         bool fastGebyr = false;
