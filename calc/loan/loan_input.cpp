@@ -1,4 +1,5 @@
 // Loan input: splitting buffers into pairs and applying each keyword.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
+#include "calc/loan/keyword_table.h"
 #include "calc/loan/value_syntax.h"
 #include "calc/shared/input_pairs.h"
 #include "common/finans/rente360.h"
@@ -112,11 +114,16 @@ TCalcLoan::~TCalcLoan() = default;
 uint16_t TCalcLoan::Input(std::u16string_view buffer) {
     // A pair is read in capitals; the usual short one is put in capitals here.
     std::array<char16_t, 64> kort;
-    return forEachInputPair(buffer, [&](V pair) -> uint16_t {
-        if (pair.size() > kort.size()) return handlePair(mirvo::text::upperCase(pair));
-        for (size_t i = 0; i < pair.size(); ++i) kort[i] = mirvo::text::upperChar(pair[i]);
-        return handlePair(V(kort.data(), pair.size()));
-    });
+    const uint16_t code = forEachInputPair(
+        buffer,
+        [&](V pair) -> uint16_t {
+            if (pair.size() > kort.size()) return handlePair(mirvo::text::upperCase(pair));
+            for (size_t i = 0; i < pair.size(); ++i) kort[i] = mirvo::text::upperChar(pair[i]);
+            return handlePair(V(kort.data(), pair.size()));
+        },
+        kBadInput);
+    if (code != kOk) setCriticalError(code);
+    return code;
 }
 
 bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
@@ -135,12 +142,17 @@ uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
     NBLN.nlberegna.forlopberegna = false;
 
     const shared::TInputPair delt = splitInputPair(pair);
+    // A zero character (a single pair taken apart from a text with a length)
+    // would cut the value short wherever it is read as a C string.
+    const bool medNull = pair.find(u'\0') != V::npos;
     const V name = delt.name, value = delt.value;
     FInputs.add(name, value);
     if (FInputs.count() == 1) FInputs.putBookMarkOnLastItem();
 
     uint16_t code = kOk;
-    if (value.empty() || value == u"<BLANK>") {
+    if (medNull) {
+        code = kBadInput;
+    } else if (value.empty() || value == u"<BLANK>") {
         if (name == u"LBELOP" || name == u"LOANAMOUNT") code = kNoAmount;
         else if (name == u"ENDRDTO" || name == u"CHANGEDATE") code = kNoChangeDate;
     } else {
@@ -223,14 +235,16 @@ uint16_t TCalcLoan::aapneEndringslinje(Datorec date) {
 
 uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v) {
     using Handler = uint16_t (*)(TCalcLoan&, V);
+    // Handlers by the first name of the keyword (keyword_table.h lists
+    // every name it is read under).
     struct Entry {
-        std::array<V, 3> names;
+        V name;
         Handler handle;
     };
     using verdi::Unit;
 
-    static const Entry kTable[] = {
-        {{u"MODE"}, [](TCalcLoan& c, V v) -> uint16_t {
+    static constexpr Entry kTable[] = {
+        {u"MODE", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"0") c.mode = TRunMode::norsk();
              else if (v == u"1") {
                  c.mode = TRunMode::engelsk();
@@ -238,66 +252,66 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              } else return kBadInput;
              return kOk;
          }},
-        {{u"DATOFMT", u"DATEFMT"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"DATOFMT", [](TCalcLoan& c, V v) -> uint16_t {
              c.writer.setDateFmt(v);
              c.FFmtDecided[0] = true;
              return kOk;
          }},
-        {{u"DRIFTSSYS", u"CFGSET"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"DRIFTSSYS", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"TE" || v == u"FD") c.DriftsSystem = 0;
              else if (v == u"DN") c.DriftsSystem = 1;
              else return 409;
              return kOk;
          }},
-        {{u"LNTYPE", u"LOANTYPE"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"LNTYPE", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"ANNUITET" || v == u"ANNUITY" || v == u"A") c.line().laanetype = kjerne::laanetyper::kAnnuitet;
              else if (v == u"SERIE" || v == u"SERIAL" || v == u"S") c.line().laanetype = kjerne::laanetyper::kSerie;
              else return 117;
              return kOk;
          }},
-        {{u"LBELOP", u"LOANAMOUNT"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[0], true); }},
-        {{u"LBELOP2", u"LOANAMOUNT2"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[1]); }},
-        {{u"LBELOP3", u"LOANAMOUNT3"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[2]); }},
-        {{u"LOPETID", u"LOANTERM"}, [](TCalcLoan& c, V v) { return readPeriod(v, c.IFO().loepetid); }},
-        {{u"LOPETIDY", u"LOANTERMY"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Years, c.FExtInputs.loepetidAar); }},
-        {{u"LOPETIDM", u"LOANTERMM"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Months, c.FExtInputs.loepetidMnd); }},
-        {{u"LOPETIDD", u"LOANTERMD"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.FExtInputs.loepetidDager); }},
-        {{u"UTBDTO", u"OPENDATE", u"DSKDTO"}, [](TCalcLoan& c, V v) { return c.readDate(v, 301, c.IFO().diskontdato); }},
-        {{u"ETBLGBYR", u"OPENFEE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().etablgebyr); }},
-        {{u"ETBLGBPR", u"OPENCOM"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().etablGebyrPrsnt); }},
-        {{u"AVDRFRIHET", u"NOREPAYP"}, [](TCalcLoan& c, V v) { return readPeriod(v, c.IFO().avdragsfriheit); }},
-        {{u"AVDRFRIHETY", u"NOREPAYPY"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Years, c.FExtInputs.avdragsfriAar); }},
-        {{u"AVDRFRIHETM", u"NOREPAYPM"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Months, c.FExtInputs.avdragsfriMnd); }},
-        {{u"AVDRFRIHETD", u"NOREPAYPD"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.FExtInputs.avdragsfriDager); }},
-        {{u"SLUTTSALDO", u"ENDBALANCE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().sluttSaldo); }},
-        {{u"NBSTR", u"CLOANTERM"}, [](TCalcLoan& c, V v) { return readPeriod(v, c.IFO().nedbetstrTid); }},
-        {{u"NBSTRY", u"CLOANTERMY"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Years, c.FExtInputs.nedbetstrAar); }},
-        {{u"NBSTRM", u"CLOANTERMM"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Months, c.FExtInputs.nedbetstrMnd); }},
-        {{u"NBSTRD", u"CLOANTERMD"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.FExtInputs.nedbetstrDager); }},
-        {{u"RNTFRI"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.IFO().antDagerRentefri); }},
-        {{u"TERMBELOP2", u"INSTALMENT2"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().terminbelop2); }},
-        {{u"OFFGB"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().offentligGb); }},
-        {{u"EKSTKOSTN"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().ekstKostnader); }},
-        {{u"DEPOTGEBYR", u"CUSTFEE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().depotgebyr); }},
-        {{u"UNDERKURS"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().underkurs); }},
-        {{u"GARTILDTO", u"IRGEND"}, [](TCalcLoan& c, V v) { return c.readDate(v, kBadInput, c.IFO().rntGarantiTilDato); }},
-        {{u"GARPROVSATS", u"IRGCOM"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().rntGarantiProvPrsnt); }},
-        {{u"ENDRDTO", u"CHANGEDATE"}, [](TCalcLoan& c, V v) { return c.openChangeLine(v); }},
-        {{u"FORFDTO", u"INSTDATE"}, [](TCalcLoan& c, V v) { return c.readDate(v, 311, c.line().forfallsdato); }},
-        {{u"FORFANTDGR"}, [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.IFO().forfallAntDager); }},
-        {{u"TERMLEN", u"INSTFREQP"}, [](TCalcLoan& c, V v) { return readWith(verdi::termLength, v, c.line().termlengde); }},
-        {{u"TERMPRAAR", u"INSTFREQ"}, [](TCalcLoan& c, V v) { return readWith(verdi::perYear, v, c.line().termlengde); }},
-        {{u"KAPITPER", u"CAPFREQP"}, [](TCalcLoan& c, V v) { return readWith(verdi::termLength, v, c.line().kapitperiode); }},
-        {{u"KAPITPRAAR", u"CAPFREQ"}, [](TCalcLoan& c, V v) { return readWith(verdi::perYear, v, c.line().kapitperiode); }},
-        {{u"TERMBELOP", u"INSTALMENT"}, [](TCalcLoan& c, V v) { return c.applyTermAmount(v); }},
-        {{u"AVDRAG", u"REPAYMENT"}, [](TCalcLoan& c, V v) { return c.applyTermAmount(v); }},
-        {{u"NTRAP", u"INSTDECR"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().terminbdecr); }},
-        {{u"RNTSATS", u"INTRATE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[0].sats); }},
-        {{u"RNTSATS2", u"INTRATE2"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[1].sats); }},
-        {{u"RNTSATS3"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[2].sats); }},
-        {{u"RNTTRINN2", u"INTTRIG2"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[1].grense); }},
-        {{u"RNTTRINN3", u"INTTRIG3"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[2].grense); }},
-        {{u"INFRDTO", u"CLOSEDATE"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"LBELOP", [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[0], true); }},
+        {u"LBELOP2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[1]); }},
+        {u"LBELOP3", [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[2]); }},
+        {u"LOPETID", [](TCalcLoan& c, V v) { return readPeriod(v, c.IFO().loepetid); }},
+        {u"LOPETIDY", [](TCalcLoan& c, V v) { return readCount(v, Unit::Years, c.FExtInputs.loepetidAar); }},
+        {u"LOPETIDM", [](TCalcLoan& c, V v) { return readCount(v, Unit::Months, c.FExtInputs.loepetidMnd); }},
+        {u"LOPETIDD", [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.FExtInputs.loepetidDager); }},
+        {u"UTBDTO", [](TCalcLoan& c, V v) { return c.readDate(v, 301, c.IFO().diskontdato); }},
+        {u"ETBLGBYR", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().etablgebyr); }},
+        {u"ETBLGBPR", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().etablGebyrPrsnt); }},
+        {u"AVDRFRIHET", [](TCalcLoan& c, V v) { return readPeriod(v, c.IFO().avdragsfriheit); }},
+        {u"AVDRFRIHETY", [](TCalcLoan& c, V v) { return readCount(v, Unit::Years, c.FExtInputs.avdragsfriAar); }},
+        {u"AVDRFRIHETM", [](TCalcLoan& c, V v) { return readCount(v, Unit::Months, c.FExtInputs.avdragsfriMnd); }},
+        {u"AVDRFRIHETD", [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.FExtInputs.avdragsfriDager); }},
+        {u"SLUTTSALDO", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().sluttSaldo); }},
+        {u"NBSTR", [](TCalcLoan& c, V v) { return readPeriod(v, c.IFO().nedbetstrTid); }},
+        {u"NBSTRY", [](TCalcLoan& c, V v) { return readCount(v, Unit::Years, c.FExtInputs.nedbetstrAar); }},
+        {u"NBSTRM", [](TCalcLoan& c, V v) { return readCount(v, Unit::Months, c.FExtInputs.nedbetstrMnd); }},
+        {u"NBSTRD", [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.FExtInputs.nedbetstrDager); }},
+        {u"RNTFRI", [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.IFO().antDagerRentefri); }},
+        {u"TERMBELOP2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().terminbelop2); }},
+        {u"OFFGB", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().offentligGb); }},
+        {u"EKSTKOSTN", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().ekstKostnader); }},
+        {u"DEPOTGEBYR", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().depotgebyr); }},
+        {u"UNDERKURS", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().underkurs); }},
+        {u"GARTILDTO", [](TCalcLoan& c, V v) { return c.readDate(v, kBadInput, c.IFO().rntGarantiTilDato); }},
+        {u"GARPROVSATS", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().rntGarantiProvPrsnt); }},
+        {u"ENDRDTO", [](TCalcLoan& c, V v) { return c.openChangeLine(v); }},
+        {u"FORFDTO", [](TCalcLoan& c, V v) { return c.readDate(v, 311, c.line().forfallsdato); }},
+        {u"FORFANTDGR", [](TCalcLoan& c, V v) { return readCount(v, Unit::Days, c.IFO().forfallAntDager); }},
+        {u"TERMLEN", [](TCalcLoan& c, V v) { return readWith(verdi::termLength, v, c.line().termlengde); }},
+        {u"TERMPRAAR", [](TCalcLoan& c, V v) { return readWith(verdi::perYear, v, c.line().termlengde); }},
+        {u"KAPITPER", [](TCalcLoan& c, V v) { return readWith(verdi::termLength, v, c.line().kapitperiode); }},
+        {u"KAPITPRAAR", [](TCalcLoan& c, V v) { return readWith(verdi::perYear, v, c.line().kapitperiode); }},
+        {u"TERMBELOP", [](TCalcLoan& c, V v) { return c.applyTermAmount(v); }},
+        {u"AVDRAG", [](TCalcLoan& c, V v) { return c.applyTermAmount(v); }},
+        {u"NTRAP", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().terminbdecr); }},
+        {u"RNTSATS", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[0].sats); }},
+        {u"RNTSATS2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[1].sats); }},
+        {u"RNTSATS3", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[2].sats); }},
+        {u"RNTTRINN2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[1].grense); }},
+        {u"RNTTRINN3", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().rente[2].grense); }},
+        {u"INFRDTO", [](TCalcLoan& c, V v) -> uint16_t {
              Datorec d;
              if (uint16_t code = c.readDate(v, 331, d)) return code;
              if (c.plEnr > 0) {
@@ -307,28 +321,28 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              c.line().innfrielsesdato = d;
              return kOk;
          }},
-        {{u"PROVISJON", u"INSTFEE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[0].belop); }},
-        {{u"PROVISJON2", u"INSTFEE2"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[1].belop); }},
-        {{u"PROVISJON3", u"INSTFEE3"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[2].belop); }},
-        {{u"PROVTRINN2", u"FEETRIG2"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[1].grense); }},
-        {{u"PROVTRINN3", u"FEETRIG3"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[2].grense); }},
-        {{u"ENDROMK", u"CHANGEFEE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().endromk); }},
-        {{u"FORFDTOAVDR", u"REPAYDATE"}, [](TCalcLoan& c, V v) { return c.readDate(v, 312, c.line().avdragsforfall); }},
-        {{u"AVDRAGFRI", u"NOREPAY"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"PROVISJON", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[0].belop); }},
+        {u"PROVISJON2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[1].belop); }},
+        {u"PROVISJON3", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[2].belop); }},
+        {u"PROVTRINN2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[1].grense); }},
+        {u"PROVTRINN3", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[2].grense); }},
+        {u"ENDROMK", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().endromk); }},
+        {u"FORFDTOAVDR", [](TCalcLoan& c, V v) { return c.readDate(v, 312, c.line().avdragsforfall); }},
+        {u"AVDRAGFRI", [](TCalcLoan& c, V v) -> uint16_t {
              if (uint16_t code = readFlag(v, c.line().avdragsfri)) return code;
              c.line().avdragsfriAngitt = true;
              return kOk;
          }},
-        {{u"AVDRFRIDTO", u"NOREPAYEND"}, [](TCalcLoan& c, V v) { return c.readDate(v, 313, c.FExtInputs.avdragsfriSlutt); }},
-        {{u"OVERHOPP", u"REPAYSKIP"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"AVDRFRIDTO", [](TCalcLoan& c, V v) { return c.readDate(v, 313, c.FExtInputs.avdragsfriSlutt); }},
+        {u"OVERHOPP", [](TCalcLoan& c, V v) -> uint16_t {
              auto set = verdi::monthSet(v);
              if (!set) return kBadInput;
              c.line().fasteoverhopp = *set;
              return kOk;
          }},
-        {{u"XORDINB", u"EXTRAREPAY"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().xordinb); }},
-        {{u"XORDUTB", u"EXTRALOAN"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().xordutb); }},
-        {{u"RNTBROEK", u"INTCONV"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"XORDINB", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().xordinb); }},
+        {u"XORDUTB", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().xordutb); }},
+        {u"RNTBROEK", [](TCalcLoan& c, V v) -> uint16_t {
              size_t slash = v.find(u'/');
              if (slash == V::npos) return kBadInput;
              auto teljar = verdi::daysPerYear(v.substr(0, slash));
@@ -338,52 +352,67 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              c.IFO().rentebrnemnar = *nemnar;
              return kOk;
          }},
-        {{u"RNTDAGPRAAR", u"INTCONVN"}, [](TCalcLoan& c, V v) { return readWith(verdi::daysPerYear, v, c.IFO().rentebrteljar); }},
-        {{u"RNTDIV", u"INTCONVD"}, [](TCalcLoan& c, V v) { return readWith(verdi::daysPerYear, v, c.IFO().rentebrnemnar); }},
-        {{u"RENTEBRGN", u"INTADV"}, [](TCalcLoan& c, V v) { return readCode(v, c.line().renteb, 0, 3); }},
-        {{u"ANNTERMKOR", u"INSTADJ"}, [](TCalcLoan& c, V v) { return readCode(v, c.IFO().AnnuitetTermKorr, 0, 255); }},
-        {{u"KAPITREL", u"CAPREL"}, [](TCalcLoan& c, V v) { return readFlag(v, c.relativKapitPer); }},
-        {{u"RAMMELN", u"FRAMEWORK"}, [](TCalcLoan& c, V v) { return readFlag(v, c.line().rammelaan); }},
-        {{u"ADDETBLSALDO", u"OPENFEECAP"}, [](TCalcLoan& c, V v) { return readCode(v, c.kapitetablgb, 0, 255); }},
-        {{u"RNTDISKONTD"}, [](TCalcLoan& c, V v) { return readFlag(v, c.renterdiskontdag); }},
-        {{u"PROVITERMB", u"INSTINCLFEE"}, [](TCalcLoan& c, V v) { return readFlag(v, c.provisjon_i_termbelop); }},
-        {{u"AVDRFRISOMSERIE"}, [](TCalcLoan& c, V v) { return readFlag(v, c.avdragfrisomserie); }},
-        {{u"OKFORFALL31", u"ACCEPT31"}, [](TCalcLoan& c, V v) { return readFlag(v, c.forfall_31); }},
-        {{u"TRRNTTYPE", u"INTSTEPTYPE"}, [](TCalcLoan& c, V v) { return readCode(v, c.Trapperentetype, 0, 255); }},
-        {{u"RNTRNDFAKT", u"INTRNDFACT"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.RntRndFaktor); }},
-        {{u"RNTRNDREGEL", u"INTRNDOPT"}, [](TCalcLoan& c, V v) { return readCode(v, c.renteAvrunding, 0, 255); }},
-        {{u"RNTREST", u"INTRESTKEEP"}, [](TCalcLoan& c, V v) { return readCode(v, c.restBehandles, 0, 255); }},
-        {{u"RNTRESFAKT", u"INTFRACRES"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.renteDesimalOpploesning); }},
-        {{u"TERMRNDFAKT", u"INSTRNDFACT"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.TermbelRndFaktor); }},
-        {{u"TERMRNDREGEL", u"INSTRNDOPT"}, [](TCalcLoan& c, V v) { return readCode(v, c.termbelAvrunding, 0, 255); }},
-        {{u"LOPETIDREL", u"LOANTERMREL"}, [](TCalcLoan& c, V v) { return readFlag(v, c.lopetidRelativForfall); }},
-        {{u"TERMBRGN", u"ANNUITYOPT"}, [](TCalcLoan& c, V v) { return readCode(v, c.annuitetBeregnType, 0, 255); }},
-        {{u"TERMREBEREGN", u"INSTRECALC"}, [](TCalcLoan& c, V v) { return readFlag(v, c.termbelopReberegnHverTermin); }},
-        {{u"RNTFRADTO"}, [](TCalcLoan& c, V v) { return c.readDate(v, kBadInput, c.IFO().inng_rentesaldo_start); }},
-        {{u"RNTSLDO"}, [](TCalcLoan& c, V v) -> uint16_t {
+        {u"RNTDAGPRAAR", [](TCalcLoan& c, V v) { return readWith(verdi::daysPerYear, v, c.IFO().rentebrteljar); }},
+        {u"RNTDIV", [](TCalcLoan& c, V v) { return readWith(verdi::daysPerYear, v, c.IFO().rentebrnemnar); }},
+        {u"RENTEBRGN", [](TCalcLoan& c, V v) { return readCode(v, c.line().renteb, 0, 3); }},
+        {u"ANNTERMKOR", [](TCalcLoan& c, V v) { return readCode(v, c.IFO().AnnuitetTermKorr, 0, 255); }},
+        {u"KAPITREL", [](TCalcLoan& c, V v) { return readFlag(v, c.relativKapitPer); }},
+        {u"RAMMELN", [](TCalcLoan& c, V v) { return readFlag(v, c.line().rammelaan); }},
+        {u"ADDETBLSALDO", [](TCalcLoan& c, V v) { return readCode(v, c.kapitetablgb, 0, 255); }},
+        {u"RNTDISKONTD", [](TCalcLoan& c, V v) { return readFlag(v, c.renterdiskontdag); }},
+        {u"PROVITERMB", [](TCalcLoan& c, V v) { return readFlag(v, c.provisjon_i_termbelop); }},
+        {u"AVDRFRISOMSERIE", [](TCalcLoan& c, V v) { return readFlag(v, c.avdragfrisomserie); }},
+        {u"OKFORFALL31", [](TCalcLoan& c, V v) { return readFlag(v, c.forfall_31); }},
+        {u"TRRNTTYPE", [](TCalcLoan& c, V v) { return readCode(v, c.Trapperentetype, 0, 255); }},
+        {u"RNTRNDFAKT", [](TCalcLoan& c, V v) { return c.readNumber(v, c.RntRndFaktor); }},
+        {u"RNTRNDREGEL", [](TCalcLoan& c, V v) { return readCode(v, c.renteAvrunding, 0, 255); }},
+        {u"RNTREST", [](TCalcLoan& c, V v) { return readCode(v, c.restBehandles, 0, 255); }},
+        {u"RNTRESFAKT", [](TCalcLoan& c, V v) { return c.readNumber(v, c.renteDesimalOpploesning); }},
+        {u"TERMRNDFAKT", [](TCalcLoan& c, V v) { return c.readNumber(v, c.TermbelRndFaktor); }},
+        {u"TERMRNDREGEL", [](TCalcLoan& c, V v) { return readCode(v, c.termbelAvrunding, 0, 255); }},
+        {u"LOPETIDREL", [](TCalcLoan& c, V v) { return readFlag(v, c.lopetidRelativForfall); }},
+        {u"TERMBRGN", [](TCalcLoan& c, V v) { return readCode(v, c.annuitetBeregnType, 0, 255); }},
+        {u"TERMREBEREGN", [](TCalcLoan& c, V v) { return readFlag(v, c.termbelopReberegnHverTermin); }},
+        {u"RNTFRADTO", [](TCalcLoan& c, V v) { return c.readDate(v, kBadInput, c.IFO().inng_rentesaldo_start); }},
+        {u"RNTSLDO", [](TCalcLoan& c, V v) -> uint16_t {
              if (uint16_t code = c.readNumber(v, c.FRentesaldoInput)) return code;
              c.IFO().inng_rentesaldo = c.FRentesaldoInput;
              return kOk;
          }},
-        {{u"RNTTILGODE"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_rentetilgode); }},
-        {{u"RNTOVERFORT"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_renteoverfoert); }},
-        {{u"RNTTILKAP"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_rentedeltilkap); }},
-        {{u"PRVSLDO"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_provisjonssaldo); }},
-        {{u"INNBHITTIL"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().innbetalthittiliaar); }},
-        {{u"LOPENDE"}, [](TCalcLoan& c, V v) { return readFlag(v, c.IFO().lopendelaan); }},
-        {{u"VARSLETTERMBEL"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_varslettermbel1); }},
-        {{u"GODSKREVET"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_godskrevet); }},
-        {{u"OBSDATO"}, [](TCalcLoan& c, V v) { return c.readDate(v, 314, c.observeringsDato); }},
-        {{u"SKATTPRSNT"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().skattprsnt); }},
-        {{u"RNTMRG", u"INTRATEBUFF"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().rentemargin); }},
-        {{u"INFLASJON", u"FCINFLATION"}, [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().Inflasjon); }},
+        {u"RNTTILGODE", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_rentetilgode); }},
+        {u"RNTOVERFORT", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_renteoverfoert); }},
+        {u"RNTTILKAP", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_rentedeltilkap); }},
+        {u"PRVSLDO", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_provisjonssaldo); }},
+        {u"INNBHITTIL", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().innbetalthittiliaar); }},
+        {u"LOPENDE", [](TCalcLoan& c, V v) { return readFlag(v, c.IFO().lopendelaan); }},
+        {u"VARSLETTERMBEL", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_varslettermbel1); }},
+        {u"GODSKREVET", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_godskrevet); }},
+        {u"OBSDATO", [](TCalcLoan& c, V v) { return c.readDate(v, 314, c.observeringsDato); }},
+        {u"SKATTPRSNT", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().skattprsnt); }},
+        {u"RNTMRG", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().rentemargin); }},
+        {u"INFLASJON", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().Inflasjon); }},
     };
+
+    static_assert(
+        [] {
+            if (std::size(kTable) != std::size(kFelter)) return false;
+            for (const Entry& e : kTable)
+                if (std::none_of(std::begin(kFelter), std::end(kFelter),
+                                 [&](const TFeltInfo& f) { return f.navn[0] == e.name; }))
+                    return false;
+            return true;
+        }(),
+        "every keyword has a handler and every handler a keyword");
 
     static const std::unordered_map<V, Handler> kByName = [] {
         std::unordered_map<V, Handler> map;
-        for (const auto& e : kTable)
-            for (V n : e.names)
-                if (!n.empty()) map.emplace(n, e.handle);
+        for (const TFeltInfo& felt : kFelter) {
+            const Entry* e = std::find_if(std::begin(kTable), std::end(kTable),
+                                          [&](const Entry& x) { return x.name == felt.navn[0]; });
+            if (e == std::end(kTable)) continue;
+            for (V n : felt.navn)
+                if (!n.empty()) map.emplace(n, e->handle);
+        }
         return map;
     }();
 

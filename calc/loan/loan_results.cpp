@@ -10,6 +10,7 @@
 #include "calc/loan/calc_loan.h"
 #include "calc/shared/beholde.h"
 #include "calc/loan/margin_merge.h"
+#include "calc/loan/result_table.h"
 #include "calc/loan/value_syntax.h"
 #include "common/finans/effrente.h"
 #include "common/text/casing.h"
@@ -143,126 +144,30 @@ uint16_t TCalcLoan::skalar(uint16_t kode, const std::u16string& tekst, const sha
 
 namespace {
 
-// What a result identifier asks for.
-enum class Svar : uint8_t {
-    Effrente,
-    Terminbelop3,
-    Innbet1,
-    Innbet2,
-    Innfridato,
-    SumInnbetalt,
-    SumRenter,
-    Lopetid,
-    SumGebyr,
-    AntallTerminer,
-    Snittrente1,
-    Laanebelop,
-    Plan,
-    SnittrentePlan,
-    NaaverdiPlan,
-    RelativPlan,
-    ObsRenter,
-    ObsPlRenter,
-    ObsProvisjon,
-    ObsPlProvisjon,
-    ObsAvdrag,
-    ObsEtter,
-    ObsFoer,
-    AlternativeTerminer,
-    Versjon,
-    AprRapport,
-    NettoLaanebelop,
-    RealRente,
-    Garantiprovisjon,
-    Forlop,
-    ForlopEnhetslan,
-    Terminbelop1,
-    Terminbelop2,
-    Aarssummer,
-    Totalsum,
-    TolvMnd,
-};
+using Svar = TSvar;
+using MedArgument = TMedArgument;
 
 struct TIdent {
     V id;
     Svar svar;
 };
 
+// (Indexed loops: GCC 12 does not take a range-for over the table's arrays
+// in a constant expression.)
+constexpr size_t kAntallIdenter = [] {
+    size_t n = 0;
+    for (size_t i = 0; i < std::size(kResultater); ++i)
+        for (size_t j = 0; j < kResultater[i].id.size(); ++j) n += !kResultater[i].id[j].empty();
+    return n;
+}();
+
 // Every whole identifier, Norwegian and English, sorted for lookup.
 constexpr auto kIdenter = [] {
-    auto t = std::to_array<TIdent>({
-        {u"EFFRNT", Svar::Effrente},
-        {u"APR", Svar::Effrente},
-        {u"TERMINBELOP", Svar::Terminbelop3},
-        {u"INSTALMENT", Svar::Terminbelop3},
-        {u"AVDRAG", Svar::Terminbelop3},
-        {u"REPAYMENT", Svar::Terminbelop3},
-        {u"TERMBELOP3", Svar::Terminbelop3},
-        {u"INNBET1", Svar::Innbet1},
-        {u"PAYMENT1", Svar::Innbet1},
-        {u"INNBET2", Svar::Innbet2},
-        {u"PAYMENT2", Svar::Innbet2},
-        {u"INFRDTO", Svar::Innfridato},
-        {u"ENDDATE", Svar::Innfridato},
-        {u"TSUMINNB", Svar::SumInnbetalt},
-        {u"SUMPAYD", Svar::SumInnbetalt},
-        {u"TSUMRNT", Svar::SumRenter},
-        {u"SUMINT", Svar::SumRenter},
-        {u"LOPETID", Svar::Lopetid},
-        {u"LOANTERM", Svar::Lopetid},
-        {u"TSUMGB", Svar::SumGebyr},
-        {u"SUMFEE", Svar::SumGebyr},
-        {u"TOTANTTERM", Svar::AntallTerminer},
-        {u"INSTCOUNT", Svar::AntallTerminer},
-        {u"SNITTRNT1", Svar::Snittrente1},
-        {u"AVGINTRATE1", Svar::Snittrente1},
-        {u"LBELOP", Svar::Laanebelop},
-        {u"LOANAMOUNT", Svar::Laanebelop},
-        {u"NBPLAN", Svar::Plan},
-        {u"SCHEDULE", Svar::Plan},
-        {u"FORLOPV30", Svar::Plan},
-        {u"NBPLAN_SR", Svar::SnittrentePlan},
-        {u"SCHEDULE_AIR", Svar::SnittrentePlan},
-        {u"RPSNRNT", Svar::SnittrentePlan},
-        {u"NBPLAN_NV", Svar::NaaverdiPlan},
-        {u"SCHEDULE_PV", Svar::NaaverdiPlan},
-        {u"FORLOPNV", Svar::NaaverdiPlan},
-        {u"NBPLAN_REL", Svar::RelativPlan},
-        {u"SCHEDULE_REL", Svar::RelativPlan},
-        {u"FORLOPR", Svar::RelativPlan},
-        {u"OSUM_BRNT", Svar::ObsRenter},
-        {u"12MNDBRNT", Svar::ObsRenter},
-        {u"POSTOBS.SUMRNT", Svar::ObsRenter},
-        {u"OSUM_PRNT", Svar::ObsPlRenter},
-        {u"12MNDPRNT", Svar::ObsPlRenter},
-        {u"OSUM_BPROV", Svar::ObsProvisjon},
-        {u"12MNDBPROV", Svar::ObsProvisjon},
-        {u"OSUM_PPROV", Svar::ObsPlProvisjon},
-        {u"12MNDPPROV", Svar::ObsPlProvisjon},
-        {u"OSUM_AVDR", Svar::ObsAvdrag},
-        {u"12MNDAVDRAG", Svar::ObsAvdrag},
-        {u"OBS", Svar::ObsEtter},
-        {u"POSTOBS", Svar::ObsEtter},
-        {u"OBS_PRE", Svar::ObsFoer},
-        {u"PREOBS", Svar::ObsFoer},
-        {u"TERMBELOPVSLOPETID", Svar::AlternativeTerminer},
-        {u"INST_VS_TERM", Svar::AlternativeTerminer},
-        {u"VERSJON", Svar::Versjon},
-        {u"VERSION", Svar::Versjon},
-        {u"APR_REPORT", Svar::AprRapport},
-        {u"NETTOLBELOP", Svar::NettoLaanebelop},
-        {u"REALRNT", Svar::RealRente},
-        {u"APR_PV", Svar::RealRente},
-        {u"GARPROV", Svar::Garantiprovisjon},
-        {u"IRGFEE", Svar::Garantiprovisjon},
-        {u"FORLOP", Svar::Forlop},
-        {u"FORLOPENH", Svar::ForlopEnhetslan},
-        {u"TERMBELOP", Svar::Terminbelop1},
-        {u"TERMBELOP2", Svar::Terminbelop2},
-        {u"AARSSUMMER", Svar::Aarssummer},
-        {u"TOTSUM", Svar::Totalsum},
-        {u"12MND", Svar::TolvMnd},
-    });
+    std::array<TIdent, kAntallIdenter> t{};
+    size_t n = 0;
+    for (size_t i = 0; i < std::size(kResultater); ++i)
+        for (size_t j = 0; j < kResultater[i].id.size(); ++j)
+            if (!kResultater[i].id[j].empty()) t[n++] = {kResultater[i].id[j], kResultater[i].svar};
     std::sort(t.begin(), t.end(), [](const TIdent& a, const TIdent& b) { return a.id < b.id; });
     return t;
 }();
@@ -276,28 +181,12 @@ const Svar* finnSvar(V id) {
     return it != kIdenter.end() && it->id == id ? &it->svar : nullptr;
 }
 
-// Identifiers that carry an argument after a fixed start, tried in this
-// order when the whole identifier is not one of the table's.
-enum class MedArgument : uint8_t { Rentemargin, AlternativLinje, RammeEffrente };
-struct TPrefiks {
-    V start;
-    MedArgument hva;
-};
-constexpr TPrefiks kPrefikser[] = {
-    {u"RB_", MedArgument::Rentemargin},
-    {u"IRB_", MedArgument::Rentemargin},
-    {u"INSTVSTERM_LN", MedArgument::AlternativLinje},
-    {u"EFFRNT", MedArgument::RammeEffrente},
-    {u"APR", MedArgument::RammeEffrente},
-    {u"M", MedArgument::Rentemargin},
-};
-
 }  // namespace
 
 uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const shared::TResultDest& dest) {
     const Svar* svar = finnSvar(id);
     if (!svar) {
-        for (const TPrefiks& p : kPrefikser) {
+        for (const TPrefiksInfo& p : kPrefikser) {
             if (!starts(id, p.start)) continue;
             const V rest = id.substr(p.start.size());
             switch (p.hva) {

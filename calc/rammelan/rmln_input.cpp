@@ -105,7 +105,8 @@ bool erUtnGrad(V navn, V& sifre) {
 // ---- buffers and pairs ------------------------------------------------------
 
 uint16_t TRMLN::Input(std::u16string_view buffer) {
-    uint16_t code = forEachInputPair(buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); });
+    uint16_t code = forEachInputPair(
+        buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); }, kUgyldigFormat);
     setError(code);
     return code;
 }

@@ -16,14 +16,22 @@ inline bool isInputPairEnd(char16_t c) { return c == u';' || c == u'\r' || c == 
 
 // Calls apply(pairText) for each pair of the buffer. Pairs are separated by
 // ";", CR or LF (a run of them counts as one; blanks are not separators);
-// the buffer ends at its size or at a zero character. Stops at the first
-// pair whose code is not 0 and returns that code.
+// the buffer ends at its size or at a zero character that only zero
+// characters follow. A zero character inside the text (possible where the
+// text comes with a length, as a BSTR does) would hide what follows it, so
+// the buffer is refused with `zeroInTextCode` before any pair is applied.
+// Stops at the first pair whose code is not 0 and returns that code.
 template <class Apply>
-uint16_t forEachInputPair(std::u16string_view buffer, Apply&& apply) {
+uint16_t forEachInputPair(std::u16string_view buffer, Apply&& apply, uint16_t zeroInTextCode) {
+    const size_t zero = buffer.find(u'\0');
+    if (zero != std::u16string_view::npos) {
+        if (buffer.find_first_not_of(u'\0', zero) != std::u16string_view::npos) return zeroInTextCode;
+        buffer = buffer.substr(0, zero);
+    }
     size_t pos = 0;
-    while (pos < buffer.size() && buffer[pos] != 0) {
+    while (pos < buffer.size()) {
         size_t end = pos;
-        while (end < buffer.size() && buffer[end] != 0 && !isInputPairEnd(buffer[end])) ++end;
+        while (end < buffer.size() && !isInputPairEnd(buffer[end])) ++end;
         if (uint16_t code = apply(buffer.substr(pos, end - pos))) return code;
         pos = end;
         while (pos < buffer.size() && isInputPairEnd(buffer[pos])) ++pos;

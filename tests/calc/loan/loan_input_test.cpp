@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "calc/loan/calc_loan.h"
 #include "calc/loan/value_syntax.h"
@@ -109,6 +110,36 @@ TEST(LoanInput, BufferStopsAtFirstFailureAndKeepsEarlierPairs) {
     EXPECT_EQ(loan.EL(0).rente[0].sats, 5);
     EXPECT_EQ(loan.Input(u"LNTYPE=Q"), 117);
     EXPECT_EQ(loan.error(), 200);
+}
+
+// A text that comes with its length (a BSTR through the automation objects)
+// may hold a zero character; the pairs after it must not vanish unnoticed.
+TEST(LoanInput, ZeroCharacterInsideTheTextIsRefused) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::u16string_view text;
+        uint16_t code;
+        double amount;  // the loan amount applied
+    } cases[] = {
+        {u"LBELOP=1000;UTBDTO=15.01.2025\0;AVDRFRIHETY=10"sv, 201, 0},
+        {u"LBELOP=1000\0AVDRFRIHETY=10"sv, 201, 0},
+        {u"\0LBELOP=1000"sv, 201, 0},
+        // Zero characters that end the text are its end, as in a C string.
+        {u"LBELOP=1000\0\0\0"sv, 0, 1000},
+        {u"LBELOP=1000"sv, 0, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.size() << " tegn");
+        TCalcLoan loan;
+        EXPECT_EQ(loan.Input(c.text), c.code);
+        EXPECT_EQ(loan.error(), c.code);
+        EXPECT_EQ(loan.extInputs().laanebelop[0], c.amount);
+        EXPECT_EQ(loan.extInputs().avdragsfriAar, 0);
+    }
+    // One pair given apart as name and value.
+    TCalcLoan pair;
+    EXPECT_EQ(pair.inputPairAlt(u"UTBDTO", u"15.01.2025\0AVDRFRIHETY=10"sv), 201);
+    EXPECT_EQ(pair.error(), 201);
 }
 
 TEST(LoanInput, PairsAreSplitUpperCasedAndTrimmed) {

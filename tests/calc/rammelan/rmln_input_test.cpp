@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "calc/rammelan/rmln.h"
 #include "common/text/encoding.h"
@@ -140,6 +141,16 @@ TEST(RmlnInput, SeparatorsAndTheFirstFailingPair) {
     EXPECT_EQ(rl.Input(u"ORDRENTESATS=X"), 107);
     EXPECT_EQ(rl.Input(u"ORDRENTESATS=4"), 0);
     EXPECT_EQ(rl.error(), 100);
+}
+
+TEST(RmlnInput, ZeroCharacterInsideTheTextIsRefused) {
+    using namespace std::string_view_literals;
+    TRMLN rl;
+    EXPECT_EQ(rl.Input(u"ORDBEVILGNING=5\0;ORDRENTESATS=2"sv), 107);
+    EXPECT_EQ(rl.data().tranche[0].bevilgning, 0);
+    TRMLN slutt;
+    EXPECT_EQ(slutt.Input(u"ORDBEVILGNING=5\0\0"sv), 0);
+    EXPECT_EQ(slutt.data().tranche[0].bevilgning, 5);
 }
 
 TEST(RmlnInput, DateFormatGoesToTheWriter) {
