@@ -8,6 +8,8 @@ qt6-base-dev qt6-declarative-dev libgl1-mesa-dev
 libcurl4-openssl-dev libzip-dev
 fonts-liberation2 poppler-utils xvfb xauth clang
 python3-pytest
+mypy
+nlohmann-json3-dev
 python3-pandas
 python3-dask
 python3-distributed

@@ -1,5 +1,5 @@
-// What the command-line programs share: the exit codes, the help option, and
-// how a wrong call and a failure are reported on standard error.
+// What the command-line programs share: the exit codes, the help and version
+// options, and how a wrong call and a failure are reported on standard error.
 //
 //   mirvo-x: <message>                  a failure, exit code 1
 //   mirvo-x: <message>                  a wrong call, exit code 2
@@ -8,6 +8,10 @@
 
 #include <iostream>
 #include <string_view>
+
+#ifndef MIRVO_VERSION_TEXT
+#error "MIRVO_VERSION_TEXT comes from the build (mirvo_cli)"
+#endif
 
 namespace mirvo::tools {
 
@@ -23,10 +27,16 @@ public:
     std::string_view name() const { return FName; }
 
     static bool isHelpOption(std::string_view arg) { return arg == "-h" || arg == "--help"; }
+    static bool isVersionOption(std::string_view arg) { return arg == "--version"; }
 
     // Writes the help text on standard output.
     int help() const {
         std::cout << FHelp;
+        return kExitOk;
+    }
+    // Writes the program's name and version on standard output.
+    int version() const {
+        std::cout << FName << ' ' << MIRVO_VERSION_TEXT << '\n';
         return kExitOk;
     }
     int wrongUse(std::string_view message) const {

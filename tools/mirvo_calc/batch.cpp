@@ -2,228 +2,194 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <charconv>
 #include <istream>
 #include <ostream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "common/text/encoding.h"
 #include "mirvo32.h"
+#include "tools/input_check.h"
 
 namespace mirvo::tools {
 
 namespace {
 
+using TJson = nlohmann::ordered_json;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
 // ---- reading one JSON object of name/value pairs ---------------------------
 
-class FlatJsonReader {
-public:
-    explicit FlatJsonReader(std::string_view s) : FS(s) {}
+// A JSON number as the library reads it: plain decimal digits. The parser
+// has checked the text; an exponent moves the decimal point, exactly.
+std::optional<std::string> plainDecimal(std::string_view raw) {
+    const size_t e = raw.find_first_of("eE");
+    if (e == std::string_view::npos) return std::string(raw);
+    int exponent = 0;
+    std::string_view expText = raw.substr(e + 1);
+    if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
+    auto [end, ec] = std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+    if (ec != std::errc() || end != expText.data() + expText.size() || exponent < -40 || exponent > 40)
+        return std::nullopt;
+    std::string_view mantissa = raw.substr(0, e);
+    std::string sign;
+    if (mantissa.front() == '-') sign = "-", mantissa.remove_prefix(1);
+    const size_t dot = mantissa.find('.');
+    std::string digits(mantissa.substr(0, dot));
+    if (dot != std::string_view::npos) digits += mantissa.substr(dot + 1);
+    const long point = long(dot == std::string_view::npos ? mantissa.size() : dot) + exponent;
+    std::string intPart, fraction;
+    if (point <= 0) {
+        fraction = std::string(size_t(-point), '0') + digits;
+    } else if (size_t(point) >= digits.size()) {
+        intPart = digits + std::string(size_t(point) - digits.size(), '0');
+    } else {
+        intPart = digits.substr(0, size_t(point));
+        fraction = digits.substr(size_t(point));
+    }
+    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
+    if (intPart.empty()) intPart = "0";
+    return sign + intPart + (fraction.empty() ? "" : "." + fraction);
+}
 
-    // Appends NAME=value; pairs to `out`; false with FError set on bad input.
-    bool read(std::string& out) {
-        skipSpace();
-        if (!take('{')) return fail("forventet \"{\"");
-        skipSpace();
-        if (take('}')) return atEnd();
-        for (;;) {
-            std::string name;
-            skipSpace();
-            if (!readString(name)) return false;
-            if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) {
-                    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-                }))
-                return fail("ugyldig feltnavn \"" + name + "\"");
-            skipSpace();
-            if (!take(':')) return fail("forventet \":\" etter \"" + name + "\"");
-            skipSpace();
-            std::string value;
-            bool present = true;
-            if (!readValue(value, present)) return false;
-            if (value.find_first_of(";=\r\n") != std::string::npos)
-                return fail("verdien til " + name + " inneholder \";\", \"=\" eller linjeskift");
-            if (present) out += name + "=" + value + ";";
-            skipSpace();
-            if (take(',')) continue;
-            if (take('}')) return atEnd();
-            return fail("forventet \",\" eller \"}\"");
+// The parser's complaint in Norwegian, with where it was found.
+std::string parseErrorText(std::size_t position, const std::string& lastToken, const std::string& what) {
+    static const std::pair<std::string_view, std::string_view> kKinds[] = {
+        {"ill-formed UTF-8", "ugyldig UTF-8"},
+        {"missing closing quote", "tekst uten avsluttende anførselstegn"},
+        {"surrogate", "ugyldig surrogatpar"},
+        {"control character", "kontrolltegn i tekst"},
+        {"must be followed by 4 hex digits", "ugyldig \\u-tegn"},
+        {"after backslash", "ugyldig escape-tegn"},
+        {"unexpected end of input", "uventet slutt på linjen"},
+        {"expected end of input", "tekst etter objektet"},
+        {"invalid BOM", "ugyldig byte order mark"},
+        {"invalid number", "ugyldig tall"},
+        {"number literal", "ugyldig tall (ledende null eller tall uten skilletegn)"},
+        {"invalid literal", "ugyldig verdi"},
+    };
+    std::string why = "syntaksfeil";
+    for (const auto& [english, norsk] : kKinds)
+        if (what.find(english) != std::string::npos) {
+            why = norsk;
+            break;
         }
+    std::string text = "Ugyldig JSON: " + why + " ved tegn " + std::to_string(position);
+    if (!lastToken.empty() && lastToken.size() <= 40 && why != "ugyldig UTF-8") text += " («" + lastToken + "»)";
+    return text;
+}
+
+// Turns the pairs of one flat object into NAME=value; text, in order (a
+// name that comes twice gives two pairs, as in an input text).
+class TPairCollector {
+public:
+    bool null() { return value(std::nullopt); }
+    bool boolean(bool b) { return value(std::string(b ? "1" : "0")); }
+    bool number_integer(std::int64_t n) { return value(std::to_string(n)); }
+    bool number_unsigned(std::uint64_t n) { return value(std::to_string(n)); }
+    bool number_float(double, const std::string& raw) {
+        std::optional<std::string> plain = plainDecimal(raw);
+        if (!plain) return fail("tallet til " + FName + " er utenfor området");
+        return value(std::move(*plain));
+    }
+    bool string(std::string& s) {
+        if (s.find('\0') != std::string::npos) return refuse(zeroMessage(FName));
+        if (s.find_first_of(";=\r\n") != std::string::npos)
+            return fail("verdien til " + FName + " inneholder \";\", \"=\" eller linjeskift");
+        return value(std::move(s));
+    }
+    bool binary(TJson::binary_t&) { return fail("ugyldig verdi"); }
+    bool start_object(std::size_t) {
+        if (FDepth++ == 0) return true;
+        return fail("verdien til " + FName + " er et objekt");
+    }
+    bool end_object() {
+        --FDepth;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        return fail(FDepth == 0 ? std::string("forventet \"{\"") : "verdien til " + FName + " er en liste");
+    }
+    bool end_array() { return true; }
+    bool key(std::string& name) {
+        if (name.find('\0') != std::string::npos) return refuse(zeroMessage("\\0"));
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+            }))
+            return fail("ugyldig feltnavn \"" + name + "\"");
+        FName = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& e) {
+        FError = parseErrorText(position, lastToken, e.what());
+        return false;
     }
 
+    std::string& text() { return FText; }
     const std::string& error() const { return FError; }
 
 private:
+    bool value(std::optional<std::string> v) {
+        if (FDepth != 1) return fail("forventet \"{\"");
+        if (v) FText += FName + "=" + *v + ";";
+        return true;
+    }
     bool fail(std::string why) {
         FError = "Ugyldig JSON: " + std::move(why);
         return false;
     }
-    bool atEnd() {
-        skipSpace();
-        return FPos == FS.size() || fail("tekst etter objektet");
-    }
-    void skipSpace() {
-        while (FPos < FS.size() && (FS[FPos] == ' ' || FS[FPos] == '\t' || FS[FPos] == '\r' || FS[FPos] == '\n'))
-            ++FPos;
-    }
-    bool take(char c) {
-        if (FPos < FS.size() && FS[FPos] == c) {
-            ++FPos;
-            return true;
-        }
+    // Valid JSON that the library must not be given.
+    bool refuse(std::string why) {
+        FError = std::move(why);
         return false;
     }
-    bool readHex4(unsigned& v) {
-        if (FS.size() - FPos < 4) return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = FS[FPos++];
-            v <<= 4;
-            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-            else return false;
-        }
-        return true;
-    }
-    bool readString(std::string& out) {
-        if (!take('"')) return fail("forventet en tekst i anførselstegn");
-        while (FPos < FS.size()) {
-            char c = FS[FPos++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return fail("kontrolltegn i tekst");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (FPos >= FS.size()) break;
-            char e = FS[FPos++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    unsigned cp = 0;
-                    if (!readHex4(cp)) return fail("ugyldig \\u-tegn");
-                    if (cp >= 0xD800 && cp < 0xDC00) {
-                        unsigned low = 0;
-                        if (!take('\\') || !take('u') || !readHex4(low) || low < 0xDC00 || low > 0xDFFF)
-                            return fail("ugyldig surrogatpar");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (cp >= 0xDC00 && cp < 0xE000) {
-                        return fail("ugyldig surrogatpar");
-                    }
-                    mirvo::text::appendUtf8(out, char32_t(cp));
-                    break;
-                }
-                default: return fail("ugyldig escape-tegn");
-            }
-        }
-        return fail("tekst uten avsluttende anførselstegn");
-    }
-    // A JSON number is taken as written: the library reads "." as decimal sign.
-    bool readNumber(std::string& out) {
-        size_t start = FPos;
-        take('-');
-        size_t digits = FPos;
-        while (FPos < FS.size() && FS[FPos] >= '0' && FS[FPos] <= '9') ++FPos;
-        if (FPos == digits) return fail("ugyldig tall");
-        if (take('.')) {
-            size_t frac = FPos;
-            while (FPos < FS.size() && FS[FPos] >= '0' && FS[FPos] <= '9') ++FPos;
-            if (FPos == frac) return fail("ugyldig tall");
-        }
-        if (FPos < FS.size() && (FS[FPos] == 'e' || FS[FPos] == 'E'))
-            return fail("tall med eksponent støttes ikke");
-        out.assign(FS.substr(start, FPos - start));
-        return true;
-    }
-    bool readWord(std::string_view word) {
-        if (FS.substr(FPos, word.size()) != word) return false;
-        FPos += word.size();
-        return true;
-    }
-    bool readValue(std::string& out, bool& present) {
-        if (FPos >= FS.size()) return fail("mangler verdi");
-        char c = FS[FPos];
-        if (c == '"') return readString(out);
-        if (c == '-' || (c >= '0' && c <= '9')) return readNumber(out);
-        if (readWord("true")) return out = "1", true;
-        if (readWord("false")) return out = "0", true;
-        if (readWord("null")) return present = false, true;
-        return fail("ugyldig verdi");
-    }
 
-    std::string_view FS;
-    size_t FPos = 0;
+    int FDepth = 0;
+    std::string FName;
+    std::string FText;
     std::string FError;
 };
 
 // ---- writing the answer ------------------------------------------------------
 
-void appendJsonString(std::string& out, std::string_view s) {
-    out += '"';
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
-// True when the text is a number as JSON writes it, so it can stand bare.
-bool isJsonNumber(std::string_view s) {
-    size_t i = 0;
-    if (i < s.size() && s[i] == '-') ++i;
-    if (i >= s.size()) return false;
-    if (s[i] == '0') {
-        ++i;
-    } else if (s[i] >= '1' && s[i] <= '9') {
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    } else {
-        return false;
-    }
-    if (i < s.size() && s[i] == '.') {
-        size_t frac = ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-        if (i == frac) return false;
-    }
-    return i == s.size();
-}
-
-// A raw result that is a number, as JSON writes it: the library writes its
+// A raw result that is a number, as a JSON number: the library writes its
 // raw numbers without grouping and with the decimal sign the input decided
 // ("," unless the first decimal number of the input used "."), so a single
-// "," is the decimal sign. Empty when the text is not such a number.
-std::string jsonNumberOf(std::string text) {
+// "," is the decimal sign. Null when the text is not such a number.
+TJson jsonNumberOf(std::string text) {
     size_t comma = text.find(',');
     if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos) text[comma] = '.';
-    return isJsonNumber(text) ? text : std::string();
+    if (text.empty()) return nullptr;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const size_t digits = text[0] == '-' ? 1 : 0;
+    // The shape of a JSON number: no "+", no leading zeros, digits on both
+    // sides of the point.
+    if (digits >= text.size() || text[digits] < '0' || text[digits] > '9' ||
+        (text[digits] == '0' && digits + 1 < text.size() && text[digits + 1] != '.') || text.back() == '.')
+        return nullptr;
+    if (text.find('.') == std::string::npos) {
+        std::int64_t n = 0;
+        auto [end, ec] = std::from_chars(first, last, n);
+        if (ec == std::errc() && end == last) return n;
+    }
+    double d = 0;
+    auto [end, ec] = std::from_chars(first, last, d, std::chars_format::fixed);
+    if (ec == std::errc() && end == last) return d;
+    return nullptr;
 }
 
-std::string errorLine(const uint32_t* code, std::string_view message) {
-    std::string out = "{\"feilkode\": ";
-    out += code ? std::to_string(*code) : "null";
-    out += ", \"feilmelding\": ";
-    appendJsonString(out, message);
-    out += '}';
-    return out;
+std::string dumped(const TJson& j) { return j.dump(-1, ' ', false, TJson::error_handler_t::replace); }
+
+std::string errorLine(const uint32_t* code, std::string_view message, std::string_view field = {}) {
+    TJson out = TJson::object();
+    out["feilkode"] = code ? TJson(*code) : TJson(nullptr);
+    out["feilmelding"] = message;
+    if (!field.empty()) out["felt"] = field;
+    return dumped(out);
 }
 
 std::string libraryError(uint32_t code) {
@@ -279,6 +245,7 @@ uint32_t getResult(void* h, const std::u16string& id, const TBatchOptions& o, st
 }  // namespace
 
 std::optional<std::u16string> batchInput(std::string_view line, std::string& error) {
+    if (line.starts_with(kBom)) line.remove_prefix(kBom.size());
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -286,14 +253,19 @@ std::optional<std::u16string> batchInput(std::string_view line, std::string& err
         return std::nullopt;
     }
     line.remove_prefix(first);
-    if (line.front() != '{') return mirvo::text::fromUtf8(line);
-    FlatJsonReader reader(line);
-    std::string text;
-    if (!reader.read(text)) {
-        error = reader.error();
+    if (line.front() != '{') {
+        if (std::optional<std::string> field = fieldWithZero(line)) {
+            error = zeroMessage(*field);
+            return std::nullopt;
+        }
+        return mirvo::text::fromUtf8(line);
+    }
+    TPairCollector pairs;
+    if (!TJson::sax_parse(line.begin(), line.end(), &pairs)) {
+        error = pairs.error();
         return std::nullopt;
     }
-    return mirvo::text::fromUtf8(text);
+    return mirvo::text::fromUtf8(pairs.text());
 }
 
 namespace {
@@ -308,23 +280,18 @@ TAnswer answerOf(std::string_view line, const TBatchOptions& options) {
     std::optional<std::u16string> input = batchInput(line, why);
     if (!input) return {errorLine(nullptr, why)};
     Calculator calc;
-    if (uint32_t code = MVinput_w(calc.handle(), input->c_str())) return {errorLine(&code, libraryError(code))};
-    std::string out = "{";
-    for (size_t i = 0; i < options.results.size(); ++i) {
-        const std::string& id = options.results[i];
+    if (uint32_t code = MVinput_w(calc.handle(), input->c_str()))
+        return {errorLine(&code, libraryError(code), mirvo::text::toUtf8(refusedLoanPair(*input)))};
+    TJson out = TJson::object();
+    for (const std::string& id : options.results) {
         std::u16string_view value;
         if (uint32_t code = getResult(calc.handle(), mirvo::text::fromUtf8(id), options, value))
             return {errorLine(&code, id + ": " + libraryError(code))};
-        if (i) out += ", ";
-        appendJsonString(out, id);
-        out += ": ";
         std::string text = mirvo::text::toUtf8(value);
-        std::string number = options.formatted ? std::string() : jsonNumberOf(text);
-        if (!number.empty()) out += number;
-        else appendJsonString(out, text);
+        TJson number = options.formatted || text.empty() ? TJson(nullptr) : jsonNumberOf(text);
+        out[id] = number.is_null() ? TJson(std::move(text)) : std::move(number);
     }
-    out += '}';
-    return {std::move(out), false};
+    return {dumped(out), false};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "common/text/encoding.h"
 #include "mirvo32.h"
 #include "tools/cli.h"
+#include "tools/input_check.h"
 #include "tools/mirvo_calc/batch.h"
+#include "tools/mirvo_calc/reference.h"
 
 #include <unistd.h>
 
@@ -33,6 +36,8 @@ constexpr char kHelp[] =
     "      mirvo-calc [valg] --ramme INNDATA RESULTAT [RESULTAT ...]\n"
     "      mirvo-calc [valg] --batch [--jobb N] [RESULTAT ...]\n"
     "      mirvo-calc --demo\n"
+    "      mirvo-calc --felter [--roff]\n"
+    "      mirvo-calc --resultater [--roff]\n"
     "\n"
     "Beregner et nedbetalingslån, en portefølje av nedbetalingslån eller et\n"
     "rammelån med Mirvo32-biblioteket og skriver resultatene (UTF-8) på\n"
@@ -69,11 +74,18 @@ constexpr char kHelp[] =
     "  -j, --jobb N      antall tråder for --batch (standard: antall kjerner)\n"
     "      --demo        viser et eksempellån: nøkkeltall og starten av\n"
     "                    nedbetalingsplanen\n"
+    "      --felter      viser alle inndatafeltene med betydning, enhet og\n"
+    "                    verdier\n"
+    "      --resultater  viser alle resultatkodene med betydning og enhet\n"
+    "      --roff        skriver listene som roff-avsnitt (.TP) til en\n"
+    "                    manualside\n"
     "  -h, --help        viser denne hjelpeteksten\n"
+    "      --version     viser programmets versjon\n"
     "\n"
     "Med flere resultatkoder skrives hver kode på en egen linje foran resultatet.\n"
     "Ved feil skrives bibliotekets feiltekst på standard feil, og programmet\n"
-    "avslutter med kode 1 (2 ved feil bruk).\n";
+    "avslutter med kode 1 (2 ved feil bruk). Når biblioteket avviser inndata,\n"
+    "står paret det avviste foran feilteksten (\"FOO=1: Ukjent felt!\").\n";
 
 constexpr mirvo::tools::TCli kCli{"mirvo-calc", kHelp};
 
@@ -190,6 +202,11 @@ private:
     void* FH;
 };
 
+// The library's text for a refused input, after the pair it refused.
+std::string avvist(const std::u16string& par, const std::string& feil) {
+    return par.empty() ? feil : tilUtf8(par) + ": " + feil;
+}
+
 void skriv(const std::u16string& tekst) {
     std::string t = tilUtf8(tekst);
     std::cout << t;
@@ -240,6 +257,8 @@ int main(int argc, char** argv) {
     bool formatert = false;
     bool ramme = false;
     bool batch = false;
+    bool roff = false;
+    void (*liste)(std::ostream&, mirvo::tools::TListeForm) = nullptr;
     unsigned long jobb = 0;
     unsigned long param = 99;
     std::vector<std::string> pos;
@@ -251,8 +270,16 @@ int main(int argc, char** argv) {
             flereValg = false;
         } else if (flereValg && mirvo::tools::TCli::isHelpOption(a)) {
             return kCli.help();
+        } else if (flereValg && mirvo::tools::TCli::isVersionOption(a)) {
+            return kCli.version();
         } else if (flereValg && a == "--demo") {
             return demo();
+        } else if (flereValg && a == "--felter") {
+            liste = mirvo::tools::writeKeywords;
+        } else if (flereValg && a == "--resultater") {
+            liste = mirvo::tools::writeResultIds;
+        } else if (flereValg && a == "--roff") {
+            roff = true;
         } else if (flereValg && (a == "-f" || a == "--formatert")) {
             formatert = true;
         } else if (flereValg && (a == "-r" || a == "--ramme")) {
@@ -282,6 +309,13 @@ int main(int argc, char** argv) {
             pos.push_back(a);
         }
     }
+    if (liste) {
+        if (!pos.empty() || batch || ramme || !laanInndata.empty())
+            return kCli.wrongUse("--felter og --resultater tar ingen andre argumenter enn --roff");
+        liste(std::cout, roff ? mirvo::tools::TListeForm::Roff : mirvo::tools::TListeForm::Tekst);
+        return std::cout.flush() ? 0 : 1;
+    }
+    if (roff) return kCli.wrongUse("--roff hører til --felter eller --resultater");
     if (ramme && !laanInndata.empty()) return kCli.wrongUse("--ramme og --laan kan ikke brukes sammen");
     if (batch) {
         if (ramme || !laanInndata.empty()) return kCli.wrongUse("--batch kan ikke brukes med --ramme eller --laan");
@@ -301,10 +335,16 @@ int main(int argc, char** argv) {
     if (portefolje ? pos.empty() : pos.size() < 2) return kCli.wrongUse("mangler inndata eller resultatkode");
     std::vector<std::string> koder(pos.begin() + (portefolje ? 0 : 1), pos.end());
 
-    auto lesInndata = [](std::string inndata) {
+    // The input text; a zero character in it (only standard input can hold
+    // one) is refused, naming its field, rather than ending the text there.
+    auto lesInndata = [](std::string inndata) -> std::optional<std::u16string> {
         if (inndata == "-") {
             inndata.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
             while (!inndata.empty() && (inndata.back() == '\n' || inndata.back() == '\r')) inndata.pop_back();
+        }
+        if (std::optional<std::string> felt = mirvo::tools::fieldWithZero(inndata)) {
+            kCli.failure(mirvo::tools::zeroMessage(*felt));
+            return std::nullopt;
         }
         return fraUtf8(inndata);
     };
@@ -316,23 +356,29 @@ int main(int argc, char** argv) {
         for (size_t n = 0; n < laanInndata.size(); ++n) {
             if (laanInndata[n] == "-") return kCli.wrongUse("\"-\" kan ikke brukes med --laan");
             laan.push_back(std::make_unique<Laan>());
-            if (uint32_t code = laan.back()->input(fraUtf8(laanInndata[n]))) {
-                std::cerr << "lån " << n + 1 << ": " << feiltekst(code) << '\n';
+            const std::u16string inndata = fraUtf8(laanInndata[n]);
+            if (uint32_t code = laan.back()->input(inndata)) {
+                std::cerr << "lån " << n + 1 << ": " << avvist(mirvo::tools::refusedLoanPair(inndata), feiltekst(code))
+                          << '\n';
                 return 1;
             }
         }
         kalkulator = std::make_unique<Portefolje>(laan);
     } else if (ramme) {
         auto rl = std::make_unique<Rammelaan>();
-        if (uint32_t code = rl->input(lesInndata(pos[0]))) {
-            std::cerr << rl->feil(code) << '\n';
+        const std::optional<std::u16string> inndata = lesInndata(pos[0]);
+        if (!inndata) return 1;
+        if (uint32_t code = rl->input(*inndata)) {
+            std::cerr << avvist(mirvo::tools::refusedFrameworkPair(*inndata), rl->feil(code)) << '\n';
             return 1;
         }
         kalkulator = std::move(rl);
     } else {
         auto l = std::make_unique<Laan>();
-        if (uint32_t code = l->input(lesInndata(pos[0]))) {
-            std::cerr << feiltekst(code) << '\n';
+        const std::optional<std::u16string> inndata = lesInndata(pos[0]);
+        if (!inndata) return 1;
+        if (uint32_t code = l->input(*inndata)) {
+            std::cerr << avvist(mirvo::tools::refusedLoanPair(*inndata), feiltekst(code)) << '\n';
             return 1;
         }
         kalkulator = std::move(l);

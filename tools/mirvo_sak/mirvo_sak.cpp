@@ -15,6 +15,7 @@
 #include "app/mng/mirvo_dll.h"
 #include "common/text/encoding.h"
 #include "tools/cli.h"
+#include "tools/input_check.h"
 #include "tools/mirvo_sak/sak_rapport.h"
 
 namespace {
@@ -56,7 +57,11 @@ constexpr char kHelp[] =
     "                       Configurations.xml i programmets mappe, som Mirvo\n"
     "                       leveres med)\n"
     "  --standardverdier FIL brukerens standardverdier (Defaults.xml)\n"
-    "  -h, --help           denne teksten\n";
+    "  -h, --help           denne teksten\n"
+    "      --version        programmets versjon\n"
+    "\n"
+    "Når biblioteket avviser et lån, står lånets nummer og paret det avviste\n"
+    "foran feilteksten (\"lån 1: FOO=1: Ukjent felt!\").\n";
 
 constexpr mirvo::tools::TCli kCli{"mirvo-sak", kHelp};
 
@@ -96,6 +101,8 @@ TValg lesValg(int argc, char** argv) {
         };
         if (mirvo::tools::TCli::isHelpOption(a)) {
             std::exit(kCli.help());
+        } else if (mirvo::tools::TCli::isVersionOption(a)) {
+            std::exit(kCli.version());
         } else if (a == "--oppsett") v.oppsett = neste();
         else if (a == "--standardverdier") v.standardverdier = neste();
         else if (a == "--samlet") v.samlet = true;
@@ -127,6 +134,23 @@ mirvo::mng::TDataItem* finnFelt(TProductData& laan, std::u16string_view id) {
     for (size_t i = 0; i < laan.count(); ++i)
         if (auto* item = laan.getItem(i).getData(id)) return item;
     return nullptr;
+}
+
+// The loan's calculation input, refused when a value holds a zero character:
+// the library would read the text only up to it.
+std::u16string beregningsgrunnlag(const TProductData& laan, size_t nr) {
+    std::u16string tekst = laan.getCalcDataStr();
+    if (std::optional<std::string> felt = mirvo::tools::fieldWithZero(toUtf8(tekst)))
+        throw mirvo::mng::EData(u"Lån " + fromUtf8(std::to_string(nr + 1)) + u": " +
+                                fromUtf8(mirvo::tools::zeroMessage(*felt)));
+    return tekst;
+}
+
+// The library's message for a loan it refused, after the pair it refused.
+std::u16string avvist(const std::u16string& grunnlag, bool rammelaan, const std::u16string& feil) {
+    const std::u16string par =
+        rammelaan ? mirvo::tools::refusedFrameworkPair(grunnlag) : mirvo::tools::refusedLoanPair(grunnlag);
+    return par.empty() ? feil : par + u": " + feil;
 }
 
 // Caption and formatted value of every element of the list.
@@ -197,6 +221,8 @@ int kjor(const TValg& v) {
         return 0;
     }
     sak.load(fil);
+    if (kommando == "grunnlag" || kommando == "nokkeltall" || kommando == "pdf" || kommando == "csv")
+        for (size_t i = 0; i < sak.count(); ++i) beregningsgrunnlag(sak.getItem(i), i);
     if (kommando == "sett") {
         krevAntall(v, 5, 5);
         const int nr = heltall(v.args[2], "lånenummer");
@@ -231,8 +257,12 @@ int kjor(const TValg& v) {
                     beregning = std::make_unique<mirvo::mng::TRammelaan>();
                 else
                     beregning = std::make_unique<mirvo::mng::TNedbetLaan>();
-                beregning->setInput(laan.getCalcDataStr());
-                if (beregning->error() != 0) throw mirvo::mng::EData(beregning->errorMsg());
+                const std::u16string grunnlag = beregningsgrunnlag(laan, i);
+                beregning->setInput(grunnlag);
+                if (beregning->error() != 0)
+                    throw mirvo::mng::EData(
+                        u"Lån " + fromUtf8(std::to_string(i + 1)) + u": " +
+                        avvist(grunnlag, laan.productGroup() == op::TProduktGruppe::pgRammelaan, beregning->errorMsg()));
                 if (const op::TBeregnetOppsettListe* liste = nokkeltall(laan.cfg())) skrivListe(*liste, *beregning);
                 else std::cout << "(produktet har ingen nøkkeltall-liste)\n";
             }

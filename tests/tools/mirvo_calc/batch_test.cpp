@@ -1,6 +1,7 @@
 #include "tools/mirvo_calc/batch.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -31,22 +32,15 @@ std::string direct(const std::string& input, const std::string& id, bool& ok) {
     return mirvo::text::toUtf8(buf.c_str());
 }
 
-std::string jsonText(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else out += c;
-    }
-    return out + "\"";
-}
+using TJson = nlohmann::ordered_json;
 
 // A raw number stands bare in the answer, with "." for the decimal sign the
 // input decided; any other text is a JSON string.
-std::string jsonValue(std::string s) {
+TJson jsonValue(std::string s) {
     static const std::regex number(R"(-?(0|[1-9][0-9]*)([.,][0-9]+)?)");
-    if (!std::regex_match(s, number)) return jsonText(s);
+    if (!std::regex_match(s, number)) return s;
     std::replace(s.begin(), s.end(), ',', '.');
-    return s;
+    return TJson::parse(s);
 }
 
 std::vector<std::string> linesOf(const std::string& s) {
@@ -59,8 +53,9 @@ std::vector<std::string> linesOf(const std::string& s) {
 }  // namespace
 
 TEST(BatchInput, TextLinesAndJsonObjects) {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* line;
+        std::string_view line;
         const char16_t* input;  // nullptr: refused
         const char* error;
     } cases[] = {
@@ -76,16 +71,38 @@ TEST(BatchInput, TextLinesAndJsonObjects) {
         {R"({"A": "x=y"})", nullptr, "verdien til A"},
         {R"({"A": "x\ny"})", nullptr, "verdien til A"},
         {R"({"A;B": 1})", nullptr, "ugyldig feltnavn"},
-        {R"({"A": 1e6})", nullptr, "eksponent"},
+        // Numbers as JSON writes them, exponents too (Python's json writes
+        // 1e+16), given to the library as plain decimals, exactly.
+        {R"({"A": 5e5, "B": 1e+16, "C": 1.5E-3, "D": -2.5e1, "E": 12345678901234567890.5e-2})",
+         u"A=500000;B=10000000000000000;C=0.0015;D=-25;E=123456789012345678.905;", nullptr},
+        {R"({"A": 0.25, "B": -3, "C": 1.50})", u"A=0.25;B=-3;C=1.50;", nullptr},
+        {R"({"A": 1e999})", nullptr, "Ugyldig JSON"},
+        {R"({"A": 01})", nullptr, "ugyldig tall"},
+        {R"({"A": -007})", nullptr, "ugyldig tall"},
         {R"({"A": 1.})", nullptr, "ugyldig tall"},
+        {R"({"A": .5})", nullptr, "ugyldig"},
         {R"({"A": 1} x)", nullptr, "tekst etter"},
         {R"({"A": "x)", nullptr, "avsluttende"},
-        {R"({"A": [1]})", nullptr, "ugyldig verdi"},
+        {R"({"A": [1]})", nullptr, "liste"},
+        {R"({"A": {"B": 1}})", nullptr, "objekt"},
         {R"({"A": "\ud800"})", nullptr, "surrogat"},
-        {R"({"A" 1})", nullptr, "\":\""},
+        {R"({"A" 1})", nullptr, "Ugyldig JSON"},
+        // Invalid UTF-8: a lone continuation byte, a cut sequence, an
+        // overlong form of "/".
+        {"{\"A\": \"\x80\"}", nullptr, "UTF-8"},
+        {"{\"A\": \"\xC3\"}", nullptr, "UTF-8"},
+        {"{\"A\": \"\xC0\xAF\"}", nullptr, "UTF-8"},
+        // A byte order mark before the first line is no part of it.
+        {"\xEF\xBB\xBF{\"LBELOP\": 1}", u"LBELOP=1;", nullptr},
+        {"\xEF\xBB\xBFLBELOP=1", u"LBELOP=1", nullptr},
+        // A zero character would end the library's text early: refused,
+        // naming the field.
+        {R"({"LBELOP": 1000000, "UTBDTO": "15.01.2025\u0000", "AVDRFRIHETY": 10})", nullptr, "Feltet UTBDTO"},
+        {"LBELOP=1000000;UTBDTO=15.01.2025\0;AVDRFRIHETY=10"sv, nullptr, "Feltet UTBDTO"},
+        {"LBELOP=1000000\0AVDRFRIHETY=10"sv, nullptr, "Feltet LBELOP"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(std::string(c.line));
         std::string error;
         auto input = batchInput(c.line, error);
         if (c.input) {
@@ -126,15 +143,19 @@ TEST(Batch, EveryLoanAsTheSingleLoanRouteGivesItInInputOrder) {
         SCOPED_TRACE(loans[i]);
         bool ok = false;
         std::string termbelop = direct(loans[i], "TERMBELOP", ok);
+        const TJson answer = TJson::parse(answers[i]);
         if (!ok) {
             ++failed;
-            EXPECT_EQ(answers[i], R"({"feilkode": 200, "feilmelding": "Ukjent felt!"})");
+            // The refused pair is named beside the library's message.
+            EXPECT_EQ(answer, TJson({{"feilkode", 200}, {"feilmelding", "Ukjent felt!"}, {"felt", loans[i]}}));
             continue;
         }
-        std::string expected = "{\"TERMBELOP\": " + termbelop + ", \"EFFRNT\": " + jsonValue(direct(loans[i], "EFFRNT", ok)) +
-                               ", \"INFRDTO\": " + jsonValue(direct(loans[i], "INFRDTO", ok)) +
-                               ", \"NBPLAN\": " + jsonText(direct(loans[i], "NBPLAN", ok)) + "}";
-        EXPECT_EQ(answers[i], expected);
+        const TJson expected = {{"TERMBELOP", jsonValue(termbelop)},
+                                {"EFFRNT", jsonValue(direct(loans[i], "EFFRNT", ok))},
+                                {"INFRDTO", jsonValue(direct(loans[i], "INFRDTO", ok))},
+                                {"NBPLAN", direct(loans[i], "NBPLAN", ok)}};
+        EXPECT_EQ(answer, expected);
+        EXPECT_TRUE(answer["TERMBELOP"].is_number_integer() && answer["EFFRNT"].is_number_float());
     }
     EXPECT_EQ(summary.failed, failed);
     EXPECT_GT(failed, 0u);
@@ -146,20 +167,43 @@ TEST(Batch, AnnuityAgreesWithTheClosedFormula) {
     const double formula = 1000000 * r / (1 - std::pow(1 + r, -300));
     std::string answer = calculateBatchLine(
         R"({"LBELOP": 1000000, "RNTSATS": 4.5, "LOPETID": 25, "UTBDTO": "15.01.2025"})", TBatchOptions{});
-    ASSERT_EQ(answer.rfind("{\"TERMBELOP\": ", 0), 0u) << answer;
-    double termbelop = std::stod(answer.substr(14));
-    EXPECT_NEAR(termbelop, formula, 1.0) << answer;
+    const TJson parsed = TJson::parse(answer);
+    EXPECT_NEAR(parsed.at("TERMBELOP").get<double>(), formula, 1.0) << answer;
     // A nominal 4.5 % paid monthly is an effective (1 + r)^12 − 1 = 4.594 %;
     // the fee-free loan's effective rate lies within rounding of it.
-    size_t at = answer.find("\"EFFRNT\": ");
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_NEAR(std::stod(answer.substr(at + 10)), 100 * (std::pow(1 + r, 12) - 1), 0.01) << answer;
+    EXPECT_NEAR(parsed.at("EFFRNT").get<double>(), 100 * (std::pow(1 + r, 12) - 1), 0.01) << answer;
+    // The same loan with its amount written with an exponent, as Python's
+    // json module may write it.
+    EXPECT_EQ(TJson::parse(calculateBatchLine(
+                  R"({"LBELOP": 1e6, "RNTSATS": 4.5, "LOPETID": 25, "UTBDTO": "15.01.2025"})", TBatchOptions{})),
+              parsed);
 }
 
 TEST(Batch, FormattedResultsAreStrings) {
     TBatchOptions o;
     o.formatted = true;
     o.results = {"LBELOP"};
-    EXPECT_EQ(calculateBatchLine("LBELOP=1000000;RNTSATS=4,5;LOPETID=25;UTBDTO=15.01.2025", o),
-              "{\"LBELOP\": \"1 000 000\"}");
+    EXPECT_EQ(TJson::parse(calculateBatchLine("LBELOP=1000000;RNTSATS=4,5;LOPETID=25;UTBDTO=15.01.2025", o)),
+              TJson({{"LBELOP", "1 000 000"}}));
+}
+
+TEST(Batch, ARefusedInputNamesItsPairAndAZeroCharacterStopsTheLine) {
+    const struct {
+        const char* line;
+        TJson answer;
+    } cases[] = {
+        {"LBELOP=1000000;RNTSATS=4,5;UTBDTO=31.13.2025;LOPETID=25",
+         {{"feilkode", 301}, {"feilmelding", "Ugyldig utbetalingsdato!"}, {"felt", "UTBDTO=31.13.2025"}}},
+        {R"({"LBELOP": 1000000, "LNTYPE": "BALLONG"})",
+         {{"feilkode", 117}, {"feilmelding", "Feil lånetype!"}, {"felt", "LNTYPE=BALLONG"}}},
+        // Without the refusal the loan would be calculated without its
+        // repayment-free years and the answer would look right.
+        {R"({"LBELOP":1000000,"RNTSATS":3,"LOPETID":10,"UTBDTO":"15.01.2025\u0000","AVDRFRIHETY":10})",
+         {{"feilkode", nullptr},
+          {"feilmelding", "Feltet UTBDTO inneholder et nulltegn (\\0), som ville kuttet inndata"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TJson::parse(calculateBatchLine(c.line, TBatchOptions{})), c.answer);
+    }
 }
