@@ -2,24 +2,34 @@
 
 from __future__ import annotations
 
+import datetime
+import re
 import threading
-from typing import Any, Iterable, TypeVar
+from typing import TYPE_CHECKING, Any, Collection, Iterable, Literal, TypeVar, overload
 
 from . import _native, _values
+from ._resultater import AmountId, CountId, DateId, FractionalId, RateId, ReportId, TextId
 from ._values import Value
+
+if TYPE_CHECKING:
+    import pandas
 
 
 class CalculationError(Exception):
     """A failure reported by the library: its result code and its Norwegian
-    message, e.g. ``CalculationError(100, "Lånebeløp er ikke angitt!")``."""
+    message, e.g. ``CalculationError(100, "Lånebeløp er ikke angitt!")``;
+    ``pair`` is the input pair the library refused (e.g. "FOO=1"), when it
+    refused an input."""
 
-    def __init__(self, code: int, message: str) -> None:
+    def __init__(self, code: int, message: str, pair: str | None = None) -> None:
         super().__init__(code, message)
         self.code = code
         self.message = message
+        self.pair = pair
 
     def __str__(self) -> str:
-        return f"{self.message} (kode {self.code})"
+        text = f"{self.message} (kode {self.code})"
+        return f"{self.pair}: {text}" if self.pair else text
 
 
 _Self = TypeVar("_Self", bound="_Calculator")
@@ -57,10 +67,26 @@ class _Calculator:
         return self._handle
 
     def _input(self, fn: Any, text: str | None, fields: dict[str, Any]) -> None:
-        buffer = _native.wide(_values.input_text(text, fields))
+        whole = _values.input_text(text, fields)
         with self._lock:
-            code = fn(self._live_handle(), buffer)
-        self._raise_for(code)
+            code = fn(self._live_handle(), _native.wide(whole))
+        if code:
+            raise CalculationError(code, self._error_text(code), self._refused_pair(fn, whole))
+
+    def _refused_pair(self, fn: Any, text: str) -> str | None:
+        """The pair a fresh calculator of this kind refuses when the pairs
+        are given to it one at a time."""
+        handle = self._create()
+        try:
+            for pair in _PAIR_END.split(text):
+                if pair and fn(handle, _native.wide(pair)):
+                    return pair
+            return None
+        finally:
+            self._free_fresh(handle)
+
+    def _free_fresh(self, handle: int) -> None:
+        self._free(handle)
 
     def _raise_for(self, code: int) -> None:
         if code:
@@ -98,23 +124,76 @@ class _Calculator:
         return self._fetch(id, param, formatted, _native.FIRST_BUFFER)
 
     def result(self, id: str, param: int = 0) -> Value | tuple[Value, ...]:
-        """One result as Python values: int or float for numbers, a
-        datetime.date for dates, str for texts, None when empty; a tuple when
-        the result has several columns. A report of several lines comes as
-        its text; schedule() gives its rows."""
+        """One result as Python values: int or float for numbers (amounts
+        are int, or float for a loan rounded to øre), a datetime.date for
+        dates, str for texts, None when empty; a tuple when the result has
+        several columns. A report of several lines comes as its text;
+        schedule() gives its rows."""
         return _values.line(self.text(id, param))
 
-    def schedule(self, id: str | None = None, param: int = 0) -> list[tuple[Any, ...]]:
+    def schedule(self, id: str | None = None, param: int = 0, *,
+                 kinds: Collection[str] | None = None) -> list[Any]:
         """A report as rows of named fields: for a loan or a portfolio by
-        default the payment plan "NBPLAN" (kode, dato, innbetaling, renter,
-        avdrag, gebyr, saldo), for a framework loan "FORLOPA" (one row per
-        utilisation degree). The row kind stays a letter."""
+        default the payment plan "NBPLAN" as mirvo.PlanRow (kode, dato,
+        innbetaling, renter, avdrag, gebyr, saldo; ``row.art`` explains the
+        kind, see mirvo.ROW_KINDS), for a framework loan "FORLOPA" (one row
+        per utilisation degree). The row kind stays a letter; ``kinds``
+        keeps only rows of those kinds, e.g. ``kinds=("T",)`` the terms
+        without the month, year and total sums."""
         id = id or self._default_report
+        layout = self._layouts.get(id.upper())
+        if kinds is not None and (isinstance(kinds, str) or (layout and layout[0] != "kode")):
+            raise ValueError("kinds er en samling radtyper, f.eks. kinds=(\"T\",), "
+                             "for rapporter med radtype (kode)")
         text = self._fetch(id, param, False, _native.REPORT_BUFFER)
-        return _values.rows(text, self._layouts.get(id.upper()))
+        return _values.rows(text, layout, kinds)
+
+    def schedule_frame(self, id: str | None = None, param: int = 0, *,
+                       kinds: Collection[str] | None = None) -> "pandas.DataFrame":
+        """schedule() as a pandas DataFrame with typed columns: "dato"
+        datetime64, amounts int64 (float64 for a loan rounded to øre),
+        rates float64, "kode" the row kind's letter."""
+        from ._frames import frame_of_rows
+        return frame_of_rows(self.schedule(id, param, kinds=kinds))
 
 
-class Loan(_Calculator):
+_PlanId = Literal["NBPLAN", "SCHEDULE", "FORLOPV30", "nbplan", "schedule", "forlopv30"]
+
+
+class _LoanResults(_Calculator):
+    """Results of installment loans and portfolios, typed by identifier."""
+
+    # The type of a result follows from its identifier (the library's
+    # result table, _resultater.py): amounts and counts int, rates and
+    # amounts with øre float,
+    # dates datetime.date, texts and reports str.
+    @overload
+    def result(self, id: AmountId | CountId, param: int = 0) -> int: ...
+    @overload
+    def result(self, id: RateId | FractionalId, param: int = 0) -> float: ...
+    @overload
+    def result(self, id: DateId, param: int = 0) -> datetime.date: ...
+    @overload
+    def result(self, id: TextId | ReportId, param: int = 0) -> str: ...
+    @overload
+    def result(self, id: str, param: int = 0) -> Value | tuple[Value, ...]: ...
+
+    def result(self, id: str, param: int = 0) -> Value | tuple[Value, ...]:
+        return super().result(id, param)
+
+    @overload
+    def schedule(self, id: _PlanId | None = None, param: int = 0, *,
+                 kinds: Collection[str] | None = None) -> list[_values.PlanRow]: ...
+    @overload
+    def schedule(self, id: str | None = None, param: int = 0, *,
+                 kinds: Collection[str] | None = None) -> list[Any]: ...
+
+    def schedule(self, id: str | None = None, param: int = 0, *,
+                 kinds: Collection[str] | None = None) -> list[Any]:
+        return super().schedule(id, param, kinds=kinds)
+
+
+class Loan(_LoanResults):
     """An installment loan (the library's MV functions).
 
     >>> Loan(LBELOP=1000000, RNTSATS=4.5, LOPETID=25, UTBDTO="15.01.2025").result("EFFRNT")
@@ -152,6 +231,9 @@ class Loan(_Calculator):
             raise ValueError("Lånet er med i en åpen portefølje og kan ikke lukkes før den")
         self._lib.MVterminate(handle)
 
+    def _free_fresh(self, handle: int) -> None:
+        self._lib.MVterminate(handle)
+
     def _request(self, handle: int, ident: bytes, param: int, formatted: bool, buffer: Any, capacity: int) -> int:
         fn = self._lib.MVgetfmtresult_w if formatted else self._lib.MVgetresult_w
         return int(fn(handle, ident, param, buffer, capacity))
@@ -169,7 +251,7 @@ class Loan(_Calculator):
             return int(self._lib.MVgeterrorcode(self._live_handle()))
 
 
-class Portfolio(_Calculator):
+class Portfolio(_LoanResults):
     """Several loans taken together (the library's PF functions). The
     portfolio keeps its loans alive; a loan in an open portfolio cannot be
     closed before the portfolio."""
@@ -252,6 +334,9 @@ class FrameworkLoan(_Calculator):
     def input(self, text: str | None = None, /, **fields: Any) -> None:
         """Adds pairs to the framework loan."""
         self._input(self._lib.RLinput_w, text, fields)
+
+
+_PAIR_END = re.compile(r"[;\r\n]+")
 
 
 def loan_error_text(code: int) -> str:

@@ -8,7 +8,7 @@ import math
 import re
 from collections import namedtuple
 from decimal import Decimal
-from typing import Any, Mapping, Union
+from typing import Any, Collection, Mapping, NamedTuple, Union
 
 Value = Union[int, float, datetime.date, str, None]
 
@@ -19,6 +19,7 @@ _DATES = (
     (re.compile(r"(\d{4})\.(\d{2})\.(\d{2})\Z"), (1, 2, 3)),
 )
 _FORBIDDEN = (";", "\r", "\n", "\0")
+_PAIR_END = re.compile(r"[;\r\n]+")
 
 
 def value(text: str) -> Value:
@@ -87,7 +88,13 @@ def field_text(name: str, v: Any) -> str:
 
 
 def input_text(text: str | None, fields: Mapping[str, Any]) -> str:
-    """An input text followed by the named fields as NAME=value pairs."""
+    """An input text followed by the named fields as NAME=value pairs. A
+    zero character in the text would end it early where the library reads
+    it, so it is refused, naming its field."""
+    if text and "\0" in text:
+        pair = next(p for p in _PAIR_END.split(text) if "\0" in p)
+        name = pair.split("=", 1)[0].rstrip().replace("\0", "\\0")
+        raise ValueError(f"{name}: verdien kan ikke inneholde nulltegn")
     parts = [text] if text else []
     for name, v in fields.items():
         if not name or "=" in name or any(c in name for c in _FORBIDDEN):
@@ -117,7 +124,48 @@ LOAN_LAYOUTS: dict[str, tuple[str, ...]] = {
 }
 FRAMEWORK_LAYOUTS: dict[str, tuple[str, ...]] = {"FORLOPA": _FRAMEWORK, "FORLOP": _FRAMEWORK}
 
-_row_types: dict[tuple[str, ...], type] = {}
+# What the letter in a schedule row's "kode" column means (the library's
+# Norwegian row kinds; MODE=1 gives the English letters of ROW_KINDS_EN).
+ROW_KINDS: dict[str, str] = {
+    "D": "utbetaling (lånets start)",
+    "T": "termin (forfall med innbetaling)",
+    "K": "separat rentekapitalisering",
+    "M": "sum for måneden",
+    "A": "sum for året",
+    "G": "gebyr utenom termin",
+    "S": "totalsum for hele lånet",
+    "E": "endring av vilkår",
+    "X": "ekstra innbetaling eller utbetaling",
+    "P": "påløpte renter",
+}
+ROW_KINDS_EN: dict[str, str] = {
+    "O": ROW_KINDS["D"], "I": ROW_KINDS["T"], "C": ROW_KINDS["K"], "M": ROW_KINDS["M"], "Y": ROW_KINDS["A"],
+    "F": ROW_KINDS["G"], "T": ROW_KINDS["S"], "S": ROW_KINDS["E"], "X": ROW_KINDS["X"], "A": ROW_KINDS["P"],
+}
+# Kinds that are sums of other rows: summing a column over all rows counts
+# them twice.
+SUM_KINDS = frozenset("MAS")
+
+
+class PlanRow(NamedTuple):
+    """One row of the payment plan ("NBPLAN", "SCHEDULE", "FORLOPV30").
+    Amounts are whole kroner (int), or float for a loan rounded to øre."""
+
+    kode: str
+    dato: datetime.date
+    innbetaling: int
+    renter: int
+    avdrag: int
+    gebyr: int
+    saldo: int
+
+    @property
+    def art(self) -> str:
+        """What the row's kind means, e.g. "termin (forfall med innbetaling)"."""
+        return ROW_KINDS.get(self.kode, "")
+
+
+_row_types: dict[tuple[str, ...], type] = {_PLAN: PlanRow}
 
 
 def _row_type(fields: tuple[str, ...]) -> type:
@@ -126,15 +174,19 @@ def _row_type(fields: tuple[str, ...]) -> type:
     return _row_types[fields]
 
 
-def rows(text: str, fields: tuple[str, ...] | None) -> list[tuple[Any, ...]]:
+def rows(text: str, fields: tuple[str, ...] | None,
+         kinds: Collection[str] | None = None) -> list[tuple[Any, ...]]:
     """The lines of a report as named tuples: the layout's column names, or
     kolonne1, kolonne2, ... where the layout is not known or a line has
-    another number of columns. The row-kind column keeps its letter."""
+    another number of columns. The row-kind column keeps its letter; with
+    ``kinds``, only rows whose kind is one of them are kept."""
     out = []
     for report_line in text.splitlines():
         if not report_line:
             continue
         columns = report_line.split(";")
+        if kinds is not None and columns[0] not in kinds:
+            continue
         names = fields if fields and len(fields) == len(columns) else \
             tuple(f"kolonne{i + 1}" for i in range(len(columns)))
         values = [c if name == "kode" else value(c) for name, c in zip(names, columns)]

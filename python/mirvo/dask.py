@@ -10,9 +10,13 @@ a calculation.
     import mirvo.dask
 
     client = Client("tcp://planlegger:8786")
-    frame = dd.read_parquet("laan.parquet")          # a column "input"
-    out = mirvo.dask.calculate(frame, "input", ["TERMBELOP", "EFFRNT"])
-    out.to_parquet("resultater.parquet")
+    frame = dd.read_csv("laan.csv")                  # a column "input"
+    out = mirvo.dask.calculate(frame, "input", ["TERMBELOP", "EFFRNT", "INFRDTO"])
+    out.to_csv("resultater-*.csv", index=False)
+
+Result columns have the type of their result: amounts and counts Int64
+(pandas' int64 that can hold <NA> for a loan that failed), rates float64,
+dates datetime64; texts and results of several columns stay objects.
 """
 
 from __future__ import annotations
@@ -23,6 +27,7 @@ import dask.dataframe as dd
 import pandas as pd
 
 from ._calculators import CalculationError
+from ._frames import result_dtype, typed_column
 from ._many import calculate_many, result_ids
 
 ERROR_CODE_COLUMN = "feilkode"
@@ -34,8 +39,8 @@ def _calculate_partition(part: pd.DataFrame, input_column: str, ids: Sequence[st
     outcomes = calculate_many(part[input_column].tolist(), ids, workers, errors="return")
     out = part.copy()
     for r in ids:
-        out[r] = pd.Series([None if isinstance(o, CalculationError) else o[r] for o in outcomes],
-                           index=part.index, dtype=object)
+        out[r] = typed_column([None if isinstance(o, CalculationError) else o[r] for o in outcomes],
+                              result_dtype(r), part.index)
     out[ERROR_CODE_COLUMN] = pd.Series([o.code if isinstance(o, CalculationError) else 0 for o in outcomes],
                                        index=part.index, dtype="int64")
     out[ERROR_COLUMN] = pd.Series([o.message if isinstance(o, CalculationError) else None for o in outcomes],
@@ -45,8 +50,10 @@ def _calculate_partition(part: pd.DataFrame, input_column: str, ids: Sequence[st
 
 def calculate(frame: dd.core.DataFrame, input_column: str, results: Sequence[str] | str, *,
               workers: int | None = None) -> dd.core.DataFrame:
-    """The frame with one column per result asked for (Python values as
-    result() gives them; None for a loan that failed) and the columns
+    """The frame with one column per result asked for (typed by the kind of
+    result: amounts and counts Int64, rates float64, dates datetime64, other
+    results Python values as result() gives them; missing for a loan that
+    failed) and the columns
     "feilkode" (0, or the library's code) and "feilmelding" (None, or its
     Norwegian message). ``input_column`` holds each loan's input text;
     ``workers`` is the number of threads per partition (default: the
@@ -58,7 +65,7 @@ def calculate(frame: dd.core.DataFrame, input_column: str, results: Sequence[str
         raise KeyError(f"Finner ikke kolonnen {input_column!r}")
     meta = frame._meta.copy()
     for r in ids:
-        meta[r] = pd.Series(dtype=object)
+        meta[r] = pd.Series(dtype=result_dtype(r))
     meta[ERROR_CODE_COLUMN] = pd.Series(dtype="int64")
     meta[ERROR_COLUMN] = pd.Series(dtype=object)
     return frame.map_partitions(_calculate_partition, input_column, tuple(ids), workers, meta=meta)

@@ -2,6 +2,9 @@
 processes on this machine: the same figures as in one process."""
 
 import os
+import subprocess
+import sys
+from pathlib import Path
 
 import dask.dataframe as dd
 import pandas as pd
@@ -35,8 +38,15 @@ def test_a_two_worker_cluster_gives_the_single_process_figures(client):
 
     expected = mirvo.calculate_many(texts, ids, workers=1, errors="return")
     assert list(out["laan"]) == list(range(len(texts)))
+    # Typed columns: amounts int64 (with <NA> for the failed loan), rates
+    # float64, dates datetime64.
+    assert (str(out["TERMBELOP"].dtype), str(out["EFFRNT"].dtype), str(out["INFRDTO"].dtype)) == \
+        ("Int64", "float64", "datetime64[ns]")
     for r in ids:
-        assert list(out[r]) == [None if isinstance(e, mirvo.CalculationError) else e[r] for e in expected]
+        got = [None if pd.isna(v) else v for v in out[r]]
+        if r == "INFRDTO":
+            got = [None if v is None else v.date() for v in got]
+        assert got == [None if isinstance(e, mirvo.CalculationError) else e[r] for e in expected]
     assert list(out["feilkode"]) == [200 if i == 1234 else 0 for i in range(len(texts))]
     assert out["feilmelding"].iloc[1234] == "Ukjent felt!" and out["feilmelding"].isna().sum() == len(texts) - 1
 
@@ -45,3 +55,23 @@ def test_a_missing_input_column_is_named():
     frame = dd.from_pandas(pd.DataFrame({"x": ["LBELOP=1"]}), npartitions=1)
     with pytest.raises(KeyError, match="input"):
         mirvo.dask.calculate(frame, "input", "TERMBELOP")
+
+
+def test_the_readme_example_runs_as_it_stands(tmp_path):
+    readme = (Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8")
+    after = readme.split("<!-- dask-eksempel", 1)[1]
+    block = after.split("```python\n", 1)[1].split("```", 1)[0]
+    code = "\n".join(line[3:] if line.startswith("   ") else line for line in block.splitlines())
+    run = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert "Int64" in run.stdout and "datetime64[ns]" in run.stdout
+    written = pd.read_csv(tmp_path / "resultater.csv")
+    texts = list(written["input"])
+    for i, text in enumerate(texts):
+        if "FOO" in text:
+            assert written["feilkode"][i] == 200 and pd.isna(written["TERMBELOP"][i])
+            continue
+        loan = mirvo.Loan(text)
+        assert written["TERMBELOP"][i] == loan.result("TERMBELOP")
+        assert written["EFFRNT"][i] == loan.result("EFFRNT")
+        assert written["INFRDTO"][i] == loan.result("INFRDTO").isoformat()

@@ -155,3 +155,60 @@ def test_a_missing_library_is_reported_on_first_use():
                          env=env, capture_output=True, text=True, check=True)
     assert "Finner ikke beregningsbiblioteket libmirvo32" in run.stdout
     assert "/finnes/ikke/libmirvo32.so.3" in run.stdout
+
+
+@pytest.mark.parametrize("make,field", [
+    (lambda: mirvo.Loan("LBELOP=1000000;RNTSATS=3;LOPETID=10;UTBDTO=15.01.2025\0;AVDRFRIHETY=10"), "UTBDTO"),
+    (lambda: mirvo.Loan("LBELOP=1000000\0AVDRFRIHETY=10"), "LBELOP"),
+    (lambda: mirvo.Loan("LBELOP=1000000", UTBDTO="15.01.2025\0"), "UTBDTO"),
+    (lambda: mirvo.FrameworkLoan("ORDBEVILGNING=1000000\0;ORDRENTESATS=6"), "ORDBEVILGNING"),
+])
+def test_a_zero_character_is_refused_naming_its_field(make, field):
+    # The library reads a zero-terminated text: what follows the zero
+    # character would be dropped without a word.
+    with pytest.raises(ValueError, match=f"^{field}: .*nulltegn"):
+        make()
+
+
+@pytest.mark.parametrize("make,code,pair", [
+    (lambda: mirvo.Loan("LBELOP=1000000;RNTSATS=4,5;FOO=1;LOPETID=25"), 200, "FOO=1"),
+    (lambda: mirvo.Loan("LBELOP=1000000;UTBDTO=31.13.2025;LOPETID=25"), 301, "UTBDTO=31.13.2025"),
+    (lambda: mirvo.Loan("LBELOP=1000000;RNTSATS=4,5", LNTYPE="Q"), 117, "LNTYPE=Q"),
+    (lambda: mirvo.FrameworkLoan("ORDBEVILGNING=1000000;NOSUCH=1;ORDRENTESATS=6"), 100, "NOSUCH=1"),
+])
+def test_a_refused_input_names_the_pair(make, code, pair):
+    with pytest.raises(mirvo.CalculationError) as caught:
+        make()
+    assert (caught.value.code, caught.value.pair) == (code, pair)
+    assert str(caught.value).startswith(pair + ": " + caught.value.message)
+
+
+def test_schedule_kinds_give_the_terms_alone():
+    # 600,000 over 120 months: the terms repay it once; the month, year and
+    # total rows repeat the same repayments.
+    loan = mirvo.Loan(LNTYPE="S", LBELOP=600000, RNTSATS=5, LOPETID=10, **MONTHLY_360)
+    every = loan.schedule("NBPLAN", 99)
+    terms = loan.schedule("NBPLAN", 99, kinds=("T",))
+    assert terms == [r for r in every if r.kode == "T"]
+    assert len(terms) == 120 and all(isinstance(r, mirvo.PlanRow) for r in terms)
+    assert sum(r.avdrag for r in terms) == 600000
+    assert sum(r.avdrag for r in every if r.kode not in mirvo.SUM_KINDS) == 600000
+    assert sum(r.avdrag for r in every) > 600000
+    assert {r.kode for r in every} <= set(mirvo.ROW_KINDS)
+    assert (every[0].kode, every[0].art) == ("D", mirvo.ROW_KINDS["D"])
+    assert terms[0].art == mirvo.ROW_KINDS["T"]
+    with pytest.raises(ValueError):
+        loan.schedule("NBPLAN", 99, kinds="T")
+    with pytest.raises(ValueError):
+        loan.schedule("NBPLAN_SR", 99, kinds=("T",))
+
+
+def test_schedule_frame_has_typed_columns():
+    import pandas as pd
+    loan = mirvo.Loan(LNTYPE="S", LBELOP=600000, RNTSATS=5, LOPETID=10, **MONTHLY_360)
+    frame = loan.schedule_frame("NBPLAN", 99, kinds=("T",))
+    assert str(frame["dato"].dtype) == "datetime64[ns]"
+    assert all(frame[c].dtype == "int64" for c in ("innbetaling", "renter", "avdrag", "gebyr", "saldo"))
+    assert frame["avdrag"].sum() == 600000 and len(frame) == 120
+    # 5 % of 600,000 for a month is 2,500; the first due date a month on.
+    assert (frame["dato"].iloc[0], frame["renter"].iloc[0]) == (pd.Timestamp(2025, 2, 15), 2500)
