@@ -48,6 +48,18 @@ def cell(text: object) -> str:
     return str(text).replace("|", "\\|")
 
 
+def table(first: str, entries: list[dict[str, object]], columns: list[tuple[str, str]]) -> list[str]:
+    """A markdown table: the first name, the synonyms, then the columns."""
+    heads = [first, "Synonymer"] + [head for head, _ in columns]
+    lines = ["| " + " | ".join(heads) + " |", "|" + "---|" * len(heads)]
+    for e in entries:
+        names = e["names"]
+        assert isinstance(names, list)
+        cells = [f"`{names[0]}`", ", ".join(f"`{n}`" for n in names[1:])] + [cell(e[key]) for _, key in columns]
+        lines.append("| " + " | ".join(cells) + " |")
+    return lines
+
+
 def page(fields: list[dict[str, object]], results: list[dict[str, object]]) -> str:
     lines = [
         "# Mirvo32: inndatafelter og resultatkoder",
@@ -61,14 +73,8 @@ def page(fields: list[dict[str, object]], results: list[dict[str, object]]) -> s
         "",
         "## Inndatafelter",
         "",
-        "| Felt | Synonymer | Betydning | Enhet | Verdier |",
-        "|---|---|---|---|---|",
     ]
-    for f in fields:
-        names = f["names"]
-        assert isinstance(names, list)
-        lines.append(f"| `{names[0]}` | {', '.join(f'`{n}`' for n in names[1:])} | {cell(f['meaning'])} | "
-                     f"{cell(f['unit'])} | {cell(f['values'])} |")
+    lines += table("Felt", fields, [("Betydning", "meaning"), ("Enhet", "unit"), ("Verdier", "values")])
     lines += [
         "",
         "## Resultatkoder",
@@ -76,14 +82,8 @@ def page(fields: list[dict[str, object]], results: list[dict[str, object]]) -> s
         "Resultatene hentes med `MVgetresult_w` (rå) eller `MVgetfmtresult_w` (formatert),",
         "eller med `mirvo-calc INNDATA KODE`.",
         "",
-        "| Kode | Synonymer | Betydning | Enhet |",
-        "|---|---|---|---|",
     ]
-    for r in results:
-        names = r["names"]
-        assert isinstance(names, list)
-        lines.append(f"| `{names[0]}` | {', '.join(f'`{n}`' for n in names[1:])} | {cell(r['meaning'])} | "
-                     f"{cell(r['unit'])} |")
+    lines += table("Kode", results, [("Betydning", "meaning"), ("Enhet", "unit")])
     return "\n".join(lines) + "\n"
 
 
