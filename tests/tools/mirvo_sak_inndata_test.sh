@@ -1,8 +1,8 @@
 #!/bin/sh
 # mirvo-sak and the values it hands the library: --version, a value with a
-# zero character refused (naming loan and field) rather than a loan
-# calculated without the fields after it, and the pair the library refused
-# named before its message.
+# zero character refused (naming the field) rather than a loan calculated
+# without the fields after it, and the pair the library refused named before
+# its message.
 set -u
 SAK="$1"
 VERSION="$3"
@@ -29,20 +29,28 @@ open(dst, "wb").write(data.replace(old.encode(), new.encode().decode("unicode_es
 PY
 }
 
-# A zero character after the loan amount: every command that calculates
-# refuses the case, naming the loan and the field.
+# A zero character after the loan amount: the case is refused as it is
+# read, naming the field, so no command calculates the loan without what
+# follows it.
 endret "1200000" "1200000\\x00" null.mvs || fail "null.mvs"
 for kommando in grunnlag nokkeltall; do
     out=$("$SAK" $kommando "$DIR/null.mvs" 2>&1 >/dev/null)
     rc=$?
     [ $rc -eq 1 ] || fail "$kommando med nulltegn: kode $rc «$out»"
-    case "$out" in *"Lån 1: Feltet LBELOP inneholder et nulltegn"*) ;; *) fail "$kommando: «$out»" ;; esac
+    case "$out" in *"(LBELOP)"*"nulltegn er ikke tillatt"*) ;; *) fail "$kommando: «$out»" ;; esac
 done
 
-# A loan type no calculation knows: the library's message after the pair.
-endret "ANNUITET" "BALLONG" ballong.mvs || fail "ballong.mvs"
-out=$("$SAK" nokkeltall "$DIR/ballong.mvs" 2>&1 >/dev/null)
+# A first due date no calendar has, which the case file takes as a date
+# text: the library's message after the pair it refused.
+python3 - "$DIR/a.mvs" "$DIR/dato.mvs" <<'PY' || fail "dato.mvs"
+import re, sys
+data = open(sys.argv[1], encoding="utf-8").read()
+data, n = re.subn(r"(<FORFDTO[^>]*>)[^<]*", r"\g<1>31.02.2027", data)
+assert n == 1
+open(sys.argv[2], "w", encoding="utf-8").write(data)
+PY
+out=$("$SAK" nokkeltall "$DIR/dato.mvs" 2>&1 >/dev/null)
 rc=$?
-[ $rc -eq 1 ] || fail "ukjent lånetype: kode $rc «$out»"
-case "$out" in *"Lån 1: LNTYPE=BALLONG: Feil lånetype!"*) ;; *) fail "ukjent lånetype: «$out»" ;; esac
+[ $rc -eq 1 ] || fail "ugyldig forfallsdato: kode $rc «$out»"
+[ "$out" = "mirvo-sak: Lån 1: FORFDTO=31.02.2027: Ugyldig forfallsdato!" ] || fail "ugyldig forfallsdato: «$out»"
 echo OK

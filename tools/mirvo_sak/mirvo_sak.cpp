@@ -136,16 +136,6 @@ mirvo::mng::TDataItem* finnFelt(TProductData& laan, std::u16string_view id) {
     return nullptr;
 }
 
-// The loan's calculation input, refused when a value holds a zero character:
-// the library would read the text only up to it.
-std::u16string beregningsgrunnlag(const TProductData& laan, size_t nr) {
-    std::u16string tekst = laan.getCalcDataStr();
-    if (std::optional<std::string> felt = mirvo::tools::fieldWithZero(toUtf8(tekst)))
-        throw mirvo::mng::EData(u"Lån " + fromUtf8(std::to_string(nr + 1)) + u": " +
-                                fromUtf8(mirvo::tools::zeroMessage(*felt)));
-    return tekst;
-}
-
 // The library's message for a loan it refused, after the pair it refused.
 std::u16string avvist(const std::u16string& grunnlag, bool rammelaan, const std::u16string& feil) {
     const std::u16string par =
@@ -221,8 +211,6 @@ int kjor(const TValg& v) {
         return 0;
     }
     sak.load(fil);
-    if (kommando == "grunnlag" || kommando == "nokkeltall" || kommando == "pdf" || kommando == "csv")
-        for (size_t i = 0; i < sak.count(); ++i) beregningsgrunnlag(sak.getItem(i), i);
     if (kommando == "sett") {
         krevAntall(v, 5, 5);
         const int nr = heltall(v.args[2], "lånenummer");
@@ -257,7 +245,7 @@ int kjor(const TValg& v) {
                     beregning = std::make_unique<mirvo::mng::TRammelaan>();
                 else
                     beregning = std::make_unique<mirvo::mng::TNedbetLaan>();
-                const std::u16string grunnlag = beregningsgrunnlag(laan, i);
+                const std::u16string grunnlag = laan.getCalcDataStr();
                 beregning->setInput(grunnlag);
                 if (beregning->error() != 0)
                     throw mirvo::mng::EData(
