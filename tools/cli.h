@@ -9,6 +9,11 @@
 #include <iostream>
 #include <string_view>
 
+// The version of the build (the project's version), set by the build.
+#ifndef MIRVO_VERSION_TEXT
+#error "MIRVO_VERSION_TEXT is set by tools/CMakeLists.txt"
+#endif
+
 namespace mirvo::tools {
 
 inline constexpr int kExitOk = 0;
@@ -23,6 +28,13 @@ public:
     std::string_view name() const { return FName; }
 
     static bool isHelpOption(std::string_view arg) { return arg == "-h" || arg == "--help"; }
+    static bool isVersionOption(std::string_view arg) { return arg == "--version"; }
+
+    // Writes "<name> <version>" on standard output.
+    int version() const {
+        std::cout << FName << ' ' << MIRVO_VERSION_TEXT << '\n';
+        return kExitOk;
+    }
 
     // Writes the help text on standard output.
     int help() const {
