@@ -90,8 +90,12 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (>= ${MIRVO_ABI_VERSION})
 # E-mail attachments (xdg-email) and handing a downloaded update to the
 # system's installer (xdg-open).
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_CONTROL_EXTRA
-    ${CMAKE_SOURCE_DIR}/cmake/debian/mirvo/conffiles ${CMAKE_SOURCE_DIR}/cmake/debian/mirvo/postrm)
+# The bank's settings and the log (cmake/MirvoInstall.cmake), which come with
+# the desktop program.
+if(TARGET Mirvo)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_SOURCE_DIR}/cmake/debian/mirvo/conffiles ${CMAKE_SOURCE_DIR}/cmake/debian/mirvo/postrm)
+endif()
 list(JOIN MIRVO_INSTALLED_TOOLS ", " MIRVO_TOOL_LIST)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "loan calculation for bank advisers
 Mirvo is the desktop program bank advisers use to calculate loans: cases of

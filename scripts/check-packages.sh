@@ -88,17 +88,30 @@ for p in "$program"; do
 done
 has_path "$dev" ./usr/share/man/man3/mirvo32.3.gz || fail "mirvo32(3) mangler"
 
-# Debian's hardening in every program and library shipped.
-elves=""
-for f in "$work/root/$arch_dir/libmirvo32.so.3" "$work/root"/usr/lib/mirvo/*; do
-    if [ -f "$f" ] && [ ! -L "$f" ] && head -c 4 "$f" | grep -q "ELF"; then elves="$elves $f"; fi
+# Debian's hardening in every program and library shipped: PIE, the stack
+# protector, checked buffer functions, read-only relocations and immediate
+# binding. The control-flow marks (IBT, SHSTK) are left out of the check:
+# Debian 12's C start files carry none, so no program linked there has them
+# (its own programs neither), though the code is compiled for them. The
+# library's few calls of checkable functions (read into a buffer of known
+# size, memmove of containers) are all proved safe when compiled, which leaves
+# no checked call for hardening-check to find there; the programs have them.
+harden() {
+    # shellcheck disable=SC2068
+    if ! out=$(hardening-check --nocfprotection $@ 2>&1); then
+        echo "$out" | sed "s|$work/root||" >&2
+        fail "hardening-check"
+    fi
+}
+programs=""
+for f in "$work/root"/usr/lib/mirvo/*; do
+    if [ -f "$f" ] && [ ! -L "$f" ] && head -c 4 "$f" | grep -q "ELF"; then programs="$programs $f"; fi
 done
-[ -n "$elves" ] || fail "fant ingen programmer å sjekke"
-# shellcheck disable=SC2086
-if ! out=$(hardening-check $elves 2>&1); then
-    echo "$out" | sed "s|$work/root||" >&2
-    fail "hardening-check"
-fi
+[ -n "$programs" ] || fail "fant ingen programmer å sjekke"
+harden $programs
+library=$(find "$work/root/$arch_dir" -name 'libmirvo32.so.*' -type f)
+[ -n "$library" ] || fail "fant ikke biblioteket"
+harden --nofortify $library
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures feil i pakkene" >&2
