@@ -44,7 +44,8 @@ for page in "$@"; do
     for options in "--felter --roff" "--resultater --roff"; do
         open=".\\\" <<$options>>"
         close=".\\\" <</$options>>"
-        awk -v o="$open" -v c="$close" '$0 == c { f = 0 } f { print } $0 == o { f = 1 }' "$page" >"$work/place"
+        OPEN=$open CLOSE=$close awk '$0 == ENVIRON["CLOSE"] { f = 0 } f { print } $0 == ENVIRON["OPEN"] { f = 1 }' \
+            "$page" >"$work/place"
         [ -s "$work/place" ] || { fail "mirvo32.3: stedet for «$options» er tomt eller mangler"; continue; }
         first=${options%% *}
         if printf '%s\n' "$help" | grep -q -- "$first"; then
