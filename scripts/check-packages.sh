@@ -113,6 +113,37 @@ library=$(find "$work/root/$arch_dir" -name 'libmirvo32.so.*' -type f)
 [ -n "$library" ] || fail "fant ikke biblioteket"
 harden --nofortify $library
 
+# Installed, upgraded and purged as dpkg does it, in a root of its own (root
+# may install there; the packages' scripts run with DPKG_ROOT): the bank's
+# settings survive an upgrade, and a purge takes them and the log away.
+if [ "$(id -u)" -eq 0 ] && [ -f "$work/control/mirvo/conffiles" ]; then
+    droot=$work/dpkg
+    mkdir -p "$droot/var/lib/dpkg/updates" "$droot/var/lib/dpkg/info"
+    : > "$droot/var/lib/dpkg/status"
+    dpkg_in_root() {
+        if ! dpkg --root="$droot" --log="$work/dpkg.log" --force-depends --force-script-chrootless \
+             --force-confold --force-confdef "$@" >"$work/dpkg.out" 2>&1; then
+            cat "$work/dpkg.out" >&2
+            fail "dpkg $*"
+        fi
+    }
+    dpkg_in_root -i "$lib" "$program"
+    printf '[Deployment]\rCfgHost=ftp.bank.example\r' > "$droot/etc/mirvo/Mirvo.ini"
+    # The same package as a newer version.
+    dpkg-deb -R "$program" "$work/next"
+    sed -i 's/^Version: .*/&+1/' "$work/next/DEBIAN/control"
+    dpkg-deb --root-owner-group -b "$work/next" "$work/next.deb" >/dev/null
+    dpkg_in_root -i "$work/next.deb"
+    grep -q "CfgHost=ftp.bank.example" "$droot/etc/mirvo/Mirvo.ini" ||
+        fail "mirvo: en oppgradering tok bankens innstillinger i /etc/mirvo/Mirvo.ini"
+    [ "$(readlink "$droot/usr/lib/mirvo/Mirvo.ini")" = /etc/mirvo/Mirvo.ini ] ||
+        fail "mirvo: /usr/lib/mirvo/Mirvo.ini er ikke lenger lenken etter oppgraderingen"
+    echo "StartTime" > "$droot/var/log/mirvo/Mirvo.log"
+    dpkg_in_root --purge mirvo
+    [ ! -e "$droot/etc/mirvo" ] && [ ! -e "$droot/var/log/mirvo" ] ||
+        fail "mirvo: purge etterlot $(cd "$droot" && ls -d etc/mirvo var/log/mirvo 2>/dev/null | tr '\n' ' ')"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures feil i pakkene" >&2
     exit 1

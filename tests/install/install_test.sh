@@ -88,18 +88,23 @@ out=$(cd "$work" && PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$prefix/lib/python3/di
 # desktop to its package: nothing is written into the user's data folder.
 home=$work/home
 mkdir -p "$home"
-HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QT_QPA_PLATFORM=offscreen \
-    "$prefix/bin/mirvo" /LOGG >/dev/null 2>&1 &
-program_pid=$!
-i=0
-until grep -qs "Hovedvinduet er vist" "$prefix/lib/mirvo/Mirvo.log"; do
-    i=$((i + 1))
-    [ $i -le 600 ] && kill -0 "$program_pid" 2>/dev/null || fail "programmet startet ikke: $(cat "$prefix/lib/mirvo/Mirvo.log" 2>/dev/null)"
-    sleep 0.1
-done
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-program_pid=""
+# show_window <program> <log>: starts the program with its log, waits until
+# the log says the main window is shown, and ends it.
+show_window() {
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QT_QPA_PLATFORM=offscreen \
+        "$1" /LOGG >/dev/null 2>&1 &
+    program_pid=$!
+    i=0
+    until grep -qs "Hovedvinduet er vist" "$2"; do
+        i=$((i + 1))
+        [ $i -le 600 ] && kill -0 "$program_pid" 2>/dev/null || fail "$1 startet ikke: $(cat "$2" 2>/dev/null)"
+        sleep 0.1
+    done
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+}
+show_window "$prefix/bin/mirvo" "$prefix/lib/mirvo/Mirvo.log"
 [ ! -e "$home/.local/share/applications" ] && [ ! -e "$home/.local/share/mime" ] ||
     fail "det installerte programmet registrerte seg i hjemmekatalogen"
 
@@ -133,18 +138,7 @@ case "$out" in *"Kunne ikke koble opp for registrering på 127.0.0.1:1."*) ;; *)
 
 # The program starts with the configuration folder etc/mirvo and writes its
 # log through the link into var/log/mirvo.
-HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QT_QPA_PLATFORM=offscreen \
-    "$programdir/Mirvo" /LOGG >/dev/null 2>&1 &
-program_pid=$!
-i=0
-until grep -qs "Hovedvinduet er vist" "$root/var/log/mirvo/Mirvo.log"; do
-    i=$((i + 1))
-    [ $i -le 600 ] && kill -0 "$program_pid" 2>/dev/null || fail "programmet startet ikke fra pakkens mapper"
-    sleep 0.1
-done
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-program_pid=""
+show_window "$programdir/Mirvo" "$root/var/log/mirvo/Mirvo.log"
 # Nothing in the program folder changed: the settings file is still the
 # link, and no file was added.
 [ "$(listing)" = "$before" ] || fail "programmappen ble endret: $(listing)"
