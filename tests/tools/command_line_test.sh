@@ -21,6 +21,7 @@ run() {
 for pair in "$@"; do
     name=${pair%%=*}
     program=${pair#*=}
+    case $program in /*) ;; *) program=$PWD/$program ;; esac
     for option in --version --help; do
         rc=0
         run "$program" "$option" || rc=$?
