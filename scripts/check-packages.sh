@@ -89,29 +89,39 @@ done
 has_path "$dev" ./usr/share/man/man3/mirvo32.3.gz || fail "mirvo32(3) mangler"
 
 # Debian's hardening in every program and library shipped: PIE, the stack
-# protector, checked buffer functions, read-only relocations and immediate
-# binding. The control-flow marks (IBT, SHSTK) are left out of the check:
-# Debian 12's C start files carry none, so no program linked there has them
-# (its own programs neither), though the code is compiled for them. The
-# library's few calls of checkable functions (read into a buffer of known
-# size, memmove of containers) are all proved safe when compiled, which leaves
-# no checked call for hardening-check to find there; the programs have them.
-harden() {
-    # shellcheck disable=SC2068
-    if ! out=$(hardening-check --nocfprotection $@ 2>&1); then
-        echo "$out" | sed "s|$work/root||" >&2
-        fail "hardening-check"
-    fi
-}
-programs=""
-for f in "$work/root"/usr/lib/mirvo/*; do
-    if [ -f "$f" ] && [ ! -L "$f" ] && head -c 4 "$f" | grep -q "ELF"; then programs="$programs $f"; fi
+# protector, read-only relocations and immediate binding by hardening-check.
+# The control-flow marks (IBT, SHSTK) are left out: Debian 12's C start files
+# carry none, so no program linked there has them (its own neither), though
+# the code is compiled for them.
+#
+# Checked buffer functions (_FORTIFY_SOURCE) show only where the compiler
+# left a checked call. A program whose calls were all proved safe or cannot
+# be checked (memmove of containers, whose sizes are known only at run time;
+# read into a buffer of known size) has none, which hardening-check reports
+# as "only unprotected functions"; any other unchecked function fails, and
+# the programs together must hold checked calls.
+elves=""
+for f in "$work/root/$arch_dir"/libmirvo32.so.* "$work/root"/usr/lib/mirvo/*; do
+    if [ -f "$f" ] && [ ! -L "$f" ] && head -c 4 "$f" | grep -q "ELF"; then elves="$elves $f"; fi
 done
-[ -n "$programs" ] || fail "fant ingen programmer å sjekke"
-harden $programs
-library=$(find "$work/root/$arch_dir" -name 'libmirvo32.so.*' -type f)
-[ -n "$library" ] || fail "fant ikke biblioteket"
-harden --nofortify $library
+[ -n "$elves" ] || fail "fant ingen programmer å sjekke"
+# shellcheck disable=SC2086
+if ! out=$(hardening-check --nocfprotection --nofortify $elves 2>&1); then
+    echo "$out" | sed "s|$work/root||" >&2
+    fail "hardening-check"
+fi
+checked=0
+for f in $elves; do
+    out=$(hardening-check --verbose --nocfprotection "$f" 2>&1 || true)
+    case "$out" in
+        *"Fortify Source functions: yes"*) checked=$((checked + 1)) ;;
+        *"Fortify Source functions: unknown"*) ;;
+        *)
+            others=$(echo "$out" | sed -n 's/^[[:space:]]*unprotected: //p' | grep -v -x -e memmove -e read || true)
+            [ -z "$others" ] || fail "${f#"$work/root"} kaller ukontrollert: $(echo "$others" | tr '\n' ' ')" ;;
+    esac
+done
+[ "$checked" -gt 0 ] || fail "ingen kontrollerte kall (_FORTIFY_SOURCE) i noe program"
 
 # Installed, upgraded and purged as dpkg does it, in a root of its own (root
 # may install there; the packages' scripts run with DPKG_ROOT): the bank's
