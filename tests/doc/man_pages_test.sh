@@ -50,8 +50,8 @@ for page in "$@"; do
         first=${options%% *}
         if printf '%s\n' "$help" | grep -q -- "$first"; then
             # shellcheck disable=SC2086
-            "$calc" $options >"$work/listed"
-            cmp -s "$work/listed" "$work/place" || fail "mirvo32.3: stedet for «$options» er ikke det mirvo-calc skriver"
+            listed=$("$calc" $options) || fail "mirvo-calc $options feilet"
+            [ "$listed" = "$(cat "$work/place")" ] || fail "mirvo32.3: stedet for «$options» er ikke det mirvo-calc skriver"
         else
             grep -q -- "mirvo\\\\-calc \\\\-\\\\-${first#--}" "$work/place" ||
                 fail "mirvo32.3: stedet for «$options» viser ikke til mirvo-calc $first"
