@@ -40,7 +40,10 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-run: build
+# Only the program and the files beside it: the window opens long before a
+# whole build with the tests would be done.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j$(JOBS) --target runnable
 	./scripts/run.sh $(BUILD)
 
 test-sanitize: deps
@@ -52,10 +55,12 @@ test-sanitize: deps
 	    ctest --output-on-failure -j$(JOBS)
 
 # Debian packages of the library, its development files, the program with
-# its tools, and the Python binding, in $(RELEASE_BUILD)/packages; lintian
-# checks them.
+# its tools, and the Python binding, in $(RELEASE_BUILD)/packages; their
+# contents, control fields and hardening are checked, then lintian.
 package: release
+	rm -f $(RELEASE_BUILD)/packages/*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB
+	./scripts/check-packages.sh $(RELEASE_BUILD)/packages
 	lintian --fail-on error $(RELEASE_BUILD)/packages/*.deb
 
 # The library under ThreadSanitizer: only the test that uses many handles

@@ -89,6 +89,33 @@ if(TARGET Mirvo)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT program)
 endif()
 
+# ---- The system's places for the bank's settings and the log --------------
+# An installation from the packages keeps nothing that changes in the program
+# folder: the redirect file Mirvo.dir there names /etc/mirvo/ as the
+# configuration folder (the bank's own configuration, help texts and state),
+# and the program folder's settings file Mirvo.ini is a link to
+# /etc/mirvo/Mirvo.ini, a conffile with the section [Deployment], so an upgrade
+# keeps the bank's settings and the program and mirvo-oppsett read and write
+# them there. The log Mirvo.log (written by a user who may write the program
+# folder, with the switch LOGG) is a link into /var/log/mirvo/.
+#
+# These need the system's absolute places, so they belong to the packages
+# alone (CPack installs the components one by one): a whole installation into
+# a prefix (`cmake --install`) leaves them out and stays movable, with its
+# settings in its program folder.
+if(TARGET Mirvo)
+  set(MIRVO_SYSTEM_DIR ${CMAKE_BINARY_DIR}/install/system)
+  file(MAKE_DIRECTORY ${MIRVO_SYSTEM_DIR})
+  file(WRITE ${MIRVO_SYSTEM_DIR}/Mirvo.dir "[Path]\nLocalPath=/etc/mirvo/\n")
+  file(CREATE_LINK /etc/mirvo/Mirvo.ini ${MIRVO_SYSTEM_DIR}/Mirvo.ini SYMBOLIC)
+  file(CREATE_LINK /var/log/mirvo/Mirvo.log ${MIRVO_SYSTEM_DIR}/Mirvo.log SYMBOLIC)
+  install(FILES ${MIRVO_SYSTEM_DIR}/Mirvo.dir ${MIRVO_SYSTEM_DIR}/Mirvo.ini ${MIRVO_SYSTEM_DIR}/Mirvo.log
+    DESTINATION ${MIRVO_PROGRAM_DIR} COMPONENT program EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/mirvo/Mirvo.ini
+    DESTINATION /etc/mirvo COMPONENT program EXCLUDE_FROM_ALL)
+  install(DIRECTORY DESTINATION /var/log/mirvo COMPONENT program EXCLUDE_FROM_ALL)
+endif()
+
 # ---- The Python binding --------------------------------------------------
 # The binding loads the library through the path from its own folder to the
 # library folder, so an installed binding follows its installed library.

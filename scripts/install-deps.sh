@@ -2,11 +2,13 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -eu
 
-PACKAGES="build-essential cmake ninja-build pkg-config
+# Everything the build, the tests and CI (.ci/run) use; CI starts from a clean
+# Debian with nothing else installed.
+PACKAGES="build-essential cmake ninja-build pkg-config git file
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-declarative-dev libgl1-mesa-dev
 libcurl4-openssl-dev libzip-dev
-fonts-liberation2 poppler-utils xvfb xauth clang
+fonts-liberation2 poppler-utils xvfb xauth clang libclang-rt-dev
 python3-pytest
 mypy
 nlohmann-json3-dev
@@ -14,6 +16,8 @@ python3-pandas
 python3-dask
 python3-distributed
 lintian
+devscripts
+man-db
 python3-pyftpdlib
 python3-openssl
 libcups2-dev

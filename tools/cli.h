@@ -9,8 +9,9 @@
 #include <iostream>
 #include <string_view>
 
+// The version of the build (the project's version), set by the build.
 #ifndef MIRVO_VERSION_TEXT
-#error "MIRVO_VERSION_TEXT comes from the build (mirvo_cli)"
+#error "MIRVO_VERSION_TEXT is set by tools/CMakeLists.txt"
 #endif
 
 namespace mirvo::tools {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/dlg/msgbox.h"
 #include "app/help/help_cfg.h"
@@ -30,6 +31,25 @@
 
 namespace mirvo::main {
 namespace {
+
+const char kHelp[] =
+    "Bruk: mirvo [SAKSFIL] [/path=MAPPE] [/LOGG]\n"
+    "      mirvo /import=REFERANSE [/path=MAPPE] [/LOGG]\n"
+    "      mirvo --help | --version\n"
+    "\n"
+    "Starter Mirvo, lånekalkulatoren for bankrådgivere, med saken SAKSFIL (.mvs)\n"
+    "eller med en ny sak.\n"
+    "\n"
+    "  /import=REFERANSE  tar imot et lån fra et annet program: saken leses fra\n"
+    "                     mirvo_input.xml i programmets midlertidige mappe, og\n"
+    "                     når vinduet lukkes, skrives den til mirvo_output.xml\n"
+    "  /path=MAPPE        konfigurasjonsmappen (ellers den omdirigeringsfilen\n"
+    "                     Mirvo.dir i programmappen angir, eller programmappen)\n"
+    "  /LOGG              skriver en diagnoselogg, Mirvo.log\n"
+    "  -h, --help         viser denne hjelpeteksten\n"
+    "      --version      viser programversjonen\n"
+    "\n"
+    "Vinduet trenger en skjerm (DISPLAY eller WAYLAND_DISPLAY).\n";
 
 const char kNoDisplay[] =
     "Mirvo: finner ingen skjerm å vise vinduet på (verken DISPLAY eller WAYLAND_DISPLAY er satt).\n"
@@ -110,7 +130,22 @@ bool displayAvailable(int argc, char** argv) {
     return false;
 }
 
+std::optional<int> answerWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kHelp, stdout);
+            return kExitOk;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Mirvo %s\n", mirvo::text::toUtf8(programVersion()).c_str());
+            return kExitOk;
+        }
+    }
+    return std::nullopt;
+}
+
 int runMirvo(int argc, char** argv) {
+    if (auto answered = answerWithoutWindow(argc, argv)) return *answered;
     if (!displayAvailable(argc, argv)) {
         std::fputs(kNoDisplay, stderr);
         return kExitNoDisplay;

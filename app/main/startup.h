@@ -4,6 +4,8 @@
 // clear message (shown and logged) and a non-zero exit code, never a crash.
 #pragma once
 
+#include <optional>
+
 namespace mirvo::main {
 
 // Exit codes of runMirvo.
@@ -14,6 +16,11 @@ inline constexpr int kExitNoDisplay = 2;
 // Whether a window system can be reached: a platform chosen by "-platform" or
 // QT_QPA_PLATFORM, or a DISPLAY / WAYLAND_DISPLAY to connect to.
 bool displayAvailable(int argc, char** argv);
+
+// "--help" (or "-h") and "--version" anywhere on the command line: the text
+// on standard output and the exit code, before any window or display is
+// needed; none for every other command line.
+std::optional<int> answerWithoutWindow(int argc, char** argv);
 
 int runMirvo(int argc, char** argv);
 

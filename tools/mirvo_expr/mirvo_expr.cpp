@@ -12,6 +12,7 @@ namespace {
 
 constexpr char kHelp[] =
     "Bruk: mirvo-expr UTTRYKK\n"
+    "      mirvo-expr --help | --version\n"
     "\n"
     "Regner ut UTTRYKK og skriver verdien med desimalkomma, for eksempel\n"
     "  mirvo-expr \"2(3+4)\"        gir 14\n"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (i == 1 && mirvo::tools::TCli::isHelpOption(a)) {
             return kCli.help();
+        }
+        if (i == 1 && mirvo::tools::TCli::isVersionOption(a)) {
+            return kCli.version();
         }
         if (!text.empty()) text += ' ';
         text += a;

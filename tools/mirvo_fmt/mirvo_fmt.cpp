@@ -35,6 +35,7 @@ constexpr char kHelp[] =
     "Valg:\n"
     "  -u, --uformater  gjør motsatt: leser en vist tekst tilbake til verditekst\n"
     "  -h, --help       viser denne hjelpeteksten\n"
+    "      --version    viser programversjonen\n"
     "\n"
     "Ved ugyldig maske eller verdi skrives en feilmelding på standard feil, og\n"
     "programmet avslutter med kode 1 (2 ved feil bruk).\n";
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
             moreOptions = false;
         } else if (moreOptions && mirvo::tools::TCli::isHelpOption(a)) {
             return kCli.help();
+        } else if (moreOptions && mirvo::tools::TCli::isVersionOption(a)) {
+            return kCli.version();
         } else if (moreOptions && (a == "-u" || a == "--uformater")) {
             unformat = true;
         } else if (moreOptions && a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]))) {

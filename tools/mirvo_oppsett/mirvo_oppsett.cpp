@@ -33,7 +33,8 @@ constexpr char kHelp[] =
     "  --programmappe MAPPE  mappen med Mirvo.ini (seksjonen [Deployment]) og\n"
     "                        stdCfg.id (standard: mappen til mirvo-oppsett)\n"
     "  --oppsettmappe MAPPE  konfigurasjonsmappen (standard: som for Mirvo)\n"
-    "  -h, --help            denne teksten\n";
+    "  -h, --help            denne teksten\n"
+    "      --version         programversjonen\n";
 
 constexpr mirvo::tools::TCli kCli{"mirvo-oppsett", kHelp};
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         };
         std::string v;
         if (mirvo::tools::TCli::isHelpOption(s)) return kCli.help();
+        if (mirvo::tools::TCli::isVersionOption(s)) return kCli.version();
         if (value("--programmappe", v)) a.programDir = v;
         else if (value("--oppsettmappe", v)) a.cfgDir = fs::path(v);
         else if (s.size() > 1 && s[0] == '-') return kCli.wrongUse("ukjent valg " + s);

@@ -41,6 +41,7 @@ constexpr char kHelp[] =
     "  -s, --skriver NAVN  skriver dokumentet ut på skriveren NAVN i stedet for\n"
     "                      å lage en PDF-fil\n"
     "  -h, --help          viser denne hjelpeteksten\n"
+    "      --version       viser programversjonen\n"
     "\n"
     "Ved feil skrives en melding på standard feil, og programmet avslutter med\n"
     "kode 1 (2 ved feil bruk).\n";
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
             moreOptions = false;
         } else if (moreOptions && (mirvo::tools::TCli::isHelpOption(a) || a == "--hjelp")) {
             return kCli.help();
+        } else if (moreOptions && mirvo::tools::TCli::isVersionOption(a)) {
+            return kCli.version();
         } else if (moreOptions && (a == "-f" || a == "--flett")) {
             auto v = value();
             if (!v) return kCli.wrongUse(a + " mangler filnavn.");

@@ -35,6 +35,7 @@ using namespace mirvo;
 
 constexpr char kHelp[] =
     "Bruk: mirvo-skjermbilder MAPPE [KONFIGURASJON]\n"
+    "      mirvo-skjermbilder --help | --version\n"
     "\n"
     "Lagrer bilder (PNG) av programmets vinduer i MAPPE: hovedvinduet i\n"
     "visningene mini, standard og maksi med en beregnet sak, inndatarammene\n"
@@ -145,6 +146,7 @@ void configurationDialogs(const fs::path& out, const fs::path& work, const fs::p
 
 int main(int argc, char** argv) {
     if (argc > 1 && tools::TCli::isHelpOption(argv[1])) return kCli.help();
+    if (argc > 1 && tools::TCli::isVersionOption(argv[1])) return kCli.version();
     if (argc < 2 || argc > 3) return kCli.wrongUse("ventet MAPPE og eventuelt KONFIGURASJON");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
