@@ -171,8 +171,8 @@ TJson planJson(std::u16string_view plan) {
         TJson rad = {{"art", toUtf8(k[0])},       {"tekst", artTekst(art)},  {"dato", kol(1)},
                      {"innbetaling", tall(2)},   {"renter", tall(3)},       {"avdrag", tall(4)},
                      {"gebyrer", tall(5)},       {"saldo", tall(6)}};
-        if (art == u'S' || art == u'T') sum = std::move(rad);
-        else if (art == u'A' || art == u'Y') aar.push_back(std::move(rad));
+        if (art == u'S') sum = std::move(rad);
+        else if (art == u'A') aar.push_back(std::move(rad));
         else if (art == u'M') maaneder.push_back(std::move(rad));
         else rader.push_back(std::move(rad));
     }
@@ -233,7 +233,8 @@ TSvar rammelaan(const TJson& f) {
         // establishment, custody and account fees, the commissions, the
         // interest, the utilisation commission and the two effective rates.
         TJson grader = TJson::array();
-        for (const auto& k : linjer(r.getOutput(u"FORLOPA", 0))) {
+        const std::u16string forlop = r.getOutput(u"FORLOPA", 0);
+        for (const auto& k : linjer(forlop)) {
             auto kol = [&](size_t i) { return i < k.size() ? resultatVerdi(k[i]) : TJson(nullptr); };
             grader.push_back({{"utnyttelse", kol(0)},
                               {"utnyttet", kol(1)},
