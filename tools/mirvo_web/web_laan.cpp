@@ -158,32 +158,51 @@ TSvar beregnLaan(const TJson& f) {
     return jsonSvar({{"resultater", svar}}, 1);
 }
 
-TJson planJson(std::u16string_view plan) {
-    TJson rader = TJson::array(), maaneder = TJson::array(), aar = TJson::array(), sum = nullptr;
+std::string planJson(std::u16string_view plan) {
+    // Written straight as text: a plan has hundreds of rows, and building
+    // them as JSON values first costs more than the calculation.
+    std::string rader, maaneder, aar, sum = "null";
+    rader.reserve(plan.size() * 2);
+    std::string rad;
     for (const auto& k : linjer(plan)) {
         if (k.empty() || k[0].empty()) continue;
         const char16_t art = k[0][0];
-        auto kol = [&](size_t i) { return i < k.size() ? resultatVerdi(k[i]) : TJson(nullptr); };
-        auto tall = [&](size_t i) {
-            TJson v = kol(i);
-            return v.is_null() ? TJson(0) : v;
-        };
-        TJson rad = {{"art", toUtf8(k[0])},       {"tekst", artTekst(art)},  {"dato", kol(1)},
-                     {"innbetaling", tall(2)},   {"renter", tall(3)},       {"avdrag", tall(4)},
-                     {"gebyrer", tall(5)},       {"saldo", tall(6)}};
-        if (art == u'S') sum = std::move(rad);
-        else if (art == u'A') aar.push_back(std::move(rad));
-        else if (art == u'M') maaneder.push_back(std::move(rad));
-        else rader.push_back(std::move(rad));
+        rad.clear();
+        rad += "{\"art\": ";
+        rad += TJson(toUtf8(k[0])).dump();
+        rad += ", \"tekst\": \"";
+        rad += artTekst(art);
+        rad += "\", \"dato\": ";
+        rad += 1 < k.size() ? resultatVerdi(k[1]).dump(-1, ' ', false, TJson::error_handler_t::replace) : "null";
+        static constexpr const char* kKolonner[] = {"innbetaling", "renter", "avdrag", "gebyrer", "saldo"};
+        for (size_t i = 0; i < 5; ++i) {
+            rad += ", \"";
+            rad += kKolonner[i];
+            rad += "\": ";
+            const TJson v = 2 + i < k.size() ? resultatVerdi(k[2 + i]) : TJson(nullptr);
+            rad += v.is_number() ? v.dump() : v.is_null() ? std::string("0") : v.dump(-1, ' ', false, TJson::error_handler_t::replace);
+        }
+        rad += '}';
+        std::string* liste = art == u'A' ? &aar : art == u'M' ? &maaneder : art == u'S' ? nullptr : &rader;
+        if (!liste) {
+            sum = rad;
+            continue;
+        }
+        if (!liste->empty()) *liste += ", ";
+        *liste += rad;
     }
-    return {{"rader", rader}, {"maanedssummer", maaneder}, {"aarssummer", aar}, {"sum", sum}};
+    return "{\"rader\": [" + rader + "], \"maanedssummer\": [" + maaneder + "], \"aarssummer\": [" + aar +
+           "], \"sum\": " + sum + "}";
 }
 
 TSvar laanPlan(const TJson& f) {
     kunFelter(f, {"inndata", "detalj", "produkt", "rapporter"}, "forespørselen");
     const int detalj = heltall(felt(f, "detalj"), 0, 99, 99, "detalj");
     TKalkulator k(laanFra(f));
-    return jsonSvar(planJson(k.hent(u"NBPLAN", uint16_t(detalj))), 1);
+    TSvar s;
+    s.kropp = planJson(k.hent(u"NBPLAN", uint16_t(detalj)));
+    s.laan = 1;
+    return s;
 }
 
 TSvar portefolje(const TJson& f) {
@@ -213,8 +232,11 @@ TSvar portefolje(const TJson& f) {
                 avvist(kode, "Lån " + std::to_string(i + 1) + ": " + toUtf8(l.errorMsg()));
         }
         TJson samlet = resultatObjekt(ider, [&](const std::u16string& id) { return p.getOutput(id, 0); });
-        TJson plan = planJson(p.getOutput(u"NBPLAN", uint16_t(detalj)));
-        return jsonSvar({{"resultater", samlet}, {"plan", plan}}, unsigned(inndata.size()));
+        const std::string plan = planJson(p.getOutput(u"NBPLAN", uint16_t(detalj)));
+        TSvar s = jsonSvar({{"resultater", samlet}}, unsigned(inndata.size()));
+        s.kropp.pop_back();
+        s.kropp += ", \"plan\": " + plan + "}";
+        return s;
     } catch (const mng::EBeregning& e) {
         avvist(e);
     }

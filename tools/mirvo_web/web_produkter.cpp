@@ -247,6 +247,10 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
     return svar;
 }
 
+std::u16string TProduktTjeneste::grunnlag(int id, const TJson& felter) {
+    return nyttLaan(id, felter.is_null() ? TJson::object() : felter).getCalcDataStr();
+}
+
 TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
     kunFelter(f, {"inndata", "detalj", "produkt", "felter", "rapporter"}, "forespørselen");
     TPlanSak ps;

@@ -154,6 +154,18 @@ def test_price_example(server):
     assert p["tekst"] == want
 
 
+def test_price_example_of_a_product_is_the_advisers_figures(server):
+    # The shipped annuity product with its fees: the example the bank's
+    # marketing prints for 2 000 000 over 25 years at 5.25 %.
+    r = server.post("/api/v1/priseksempel", {"produkt": 1, "felter": {"LBELOP": 2000000, "RNTSATS": 5.25,
+                                                                       "UTBDTO": "2026-12-14"}})
+    assert r.status_code == 200, r.text
+    p = r.json()
+    assert p["tekst"] == "Eff. rente 5,44 %, 2 000 000 o/ 25 år. Kost: 1 612 834. Totalt: 3 612 834."
+    assert p["kredittkostnad"] == p["renter"] + p["gebyrer"]
+    assert server.post("/api/v1/priseksempel", {"produkt": 999999}).status_code == 404
+
+
 def test_batch_is_mirvo_calc_s(server):
     lines = [json.dumps(l[0]) if isinstance(l[0], dict) else l[0] for l in LOANS] * 50 + ["{\"LBELOP\": ", "FOO=1"]
     body = "\n".join(lines) + "\n"
