@@ -23,12 +23,21 @@ port=$(head -n 1 "$out/log")
 url="http://127.0.0.1:$port"
 rss() { sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$pid/status"; }
 
+# The service's CPU time so far, in clock ticks (user + system).
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+# Besides the rate under wrk: requests per second of the service's own CPU
+# time, which a shared machine's other load does not change.
 run() {  # name connections seconds kind
+    t0=$(ticks)
     wrk -t2 -c"$2" -d"$3"s --latency -s "$HERE/laan.lua" "$url" -- "$4" >"$out/wrk" 2>&1
+    t1=$(ticks)
     rps=$(sed -n 's/^Requests\/sec:[[:space:]]*//p' "$out/wrk")
     p99=$(sed -n 's/^[[:space:]]*99%[[:space:]]*//p' "$out/wrk")
     bad=$(sed -n 's/^[[:space:]]*Non-2xx or 3xx responses:[[:space:]]*//p' "$out/wrk")
-    printf '  %-28s %10s/s   p99 %8s   feil %s\n' "$1" "$rps" "$p99" "${bad:-0}"
+    n=$(sed -n 's/^[[:space:]]*\([0-9]*\) requests in.*/\1/p' "$out/wrk")
+    per=$(echo "$n * $(getconf CLK_TCK) / ($t1 - $t0 + 1)" | bc)
+    printf '  %-28s %10s/s   p99 %8s   feil %s   %s per CPU-sekund\n' "$1" "$rps" "$p99" "${bad:-0}" "$per"
 }
 
 echo "mirvo-web ($(nproc) kjerner, last $(cut -d' ' -f1 /proc/loadavg)):"

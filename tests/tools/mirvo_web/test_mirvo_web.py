@@ -355,3 +355,25 @@ def test_sigterm_under_load_finishes_what_it_accepted(tmp_folder):
     assert answers and all(a == answers[0] for a in answers)
     # One access-log line per answer.
     assert len([l for l in out.splitlines() if " /api/v1/laan " in l]) >= len(answers)
+
+
+def test_settings_file_and_cors(tmp_folder):
+    settings = os.path.join(tmp_folder, "mirvo-web.conf")
+    with open(settings, "w") as f:
+        f.write("# the bank's site\ncors = https://www.banken.no\nmaks-kropp = 4096\n")
+    s = Server("--innstillinger", settings, tmp=tmp_folder)
+    try:
+        allowed = requests.options(s.url + "/api/v1/laan", timeout=30, headers={
+            "Origin": "https://www.banken.no", "Access-Control-Request-Method": "POST"})
+        assert allowed.status_code == 204
+        assert allowed.headers["Access-Control-Allow-Origin"] == "https://www.banken.no"
+        assert "https://www.banken.no" in allowed.headers["Content-Security-Policy"]
+        other = requests.post(s.url + "/api/v1/laan", json={"inndata": LOANS[0][0]}, timeout=30,
+                              headers={"Origin": "https://evil.example"})
+        assert other.status_code == 200 and "Access-Control-Allow-Origin" not in other.headers
+        # The file's body limit holds.
+        big = requests.post(s.url + "/api/v1/laan", json={"inndata": "x" * 5000}, timeout=30)
+        assert big.status_code == 413
+    finally:
+        code, _, err = s.stop()
+    assert code == 0, err
