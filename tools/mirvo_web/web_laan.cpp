@@ -90,6 +90,31 @@ TSvar jsonSvar(const TJson& j, unsigned laan) {
     return s;
 }
 
+// A plain number of the library's raw output ("-1234", "5,25", "5.25") as
+// JSON writes it; false for anything else.
+bool leggTilTall(std::string& ut, std::u16string_view t) {
+    size_t i = 0;
+    if (i < t.size() && t[i] == u'-') ++i;
+    const size_t sifre = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+    if (i == sifre || (t[sifre] == u'0' && i - sifre > 1)) return false;
+    if (i < t.size() && (t[i] == u',' || t[i] == u'.')) {
+        const size_t des = ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+        if (i == des) return false;
+    }
+    if (i != t.size()) return false;
+    for (char16_t c : t) ut += c == u',' ? '.' : char(c);
+    return true;
+}
+
+// A cell of a plan: a number as it stands, else as resultatVerdi gives it
+// (empty: `tom`).
+void leggTilCelle(std::string& ut, std::u16string_view t, const char* tom) {
+    if (t.empty()) ut += tom;
+    else if (!leggTilTall(ut, t)) ut += resultatVerdi(t).dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
 }  // namespace
 
 // ---- TKalkulator ---------------------------------------------------------------
@@ -169,18 +194,17 @@ std::string planJson(std::u16string_view plan) {
         const char16_t art = k[0][0];
         rad.clear();
         rad += "{\"art\": ";
-        rad += TJson(toUtf8(k[0])).dump();
+        rad += TJson(toUtf8(k[0])).dump(-1, ' ', false, TJson::error_handler_t::replace);
         rad += ", \"tekst\": \"";
         rad += artTekst(art);
         rad += "\", \"dato\": ";
-        rad += 1 < k.size() ? resultatVerdi(k[1]).dump(-1, ' ', false, TJson::error_handler_t::replace) : "null";
+        leggTilCelle(rad, 1 < k.size() ? k[1] : std::u16string_view(), "null");
         static constexpr const char* kKolonner[] = {"innbetaling", "renter", "avdrag", "gebyrer", "saldo"};
         for (size_t i = 0; i < 5; ++i) {
             rad += ", \"";
             rad += kKolonner[i];
             rad += "\": ";
-            const TJson v = 2 + i < k.size() ? resultatVerdi(k[2 + i]) : TJson(nullptr);
-            rad += v.is_number() ? v.dump() : v.is_null() ? std::string("0") : v.dump(-1, ' ', false, TJson::error_handler_t::replace);
+            leggTilCelle(rad, 2 + i < k.size() ? k[2 + i] : std::u16string_view(), "0");
         }
         rad += '}';
         std::string* liste = art == u'A' ? &aar : art == u'M' ? &maaneder : art == u'S' ? nullptr : &rader;

@@ -179,6 +179,12 @@ def test_batch_is_mirvo_calc_s(server):
     assert len(got) == len(lines)
     assert got[:-2] == want[:-2]
     assert json.loads(got[-2])["feilkode"] is None and json.loads(got[-1])["feilkode"] == 200
+    # Other results through the query, as mirvo-calc takes them as arguments.
+    r = requests.post(server.url + "/api/v1/batch?resultater=TSUMRNT,INFRDTO", data=libr.encode(), timeout=60,
+                      headers={"Content-Type": "application/x-ndjson"})
+    want = subprocess.run([CALC, "--batch", "TSUMRNT", "INFRDTO"], input=libr, capture_output=True,
+                          text=True).stdout.splitlines()
+    assert r.text.splitlines() == want
 
 
 def test_products_and_their_calculation_agree_with_the_case_tool(server, tmp_folder):
