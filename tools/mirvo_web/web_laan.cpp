@@ -111,8 +111,21 @@ bool leggTilTall(std::string& ut, std::u16string_view t) {
 // A cell of a plan: a number as it stands, else as resultatVerdi gives it
 // (empty: `tom`).
 void leggTilCelle(std::string& ut, std::u16string_view t, const char* tom) {
-    if (t.empty()) ut += tom;
-    else if (!leggTilTall(ut, t)) ut += resultatVerdi(t).dump(-1, ' ', false, TJson::error_handler_t::replace);
+    auto siffer = [&](size_t a, size_t b) {
+        for (size_t i = a; i < b; ++i)
+            if (t[i] < u'0' || t[i] > u'9') return false;
+        return true;
+    };
+    if (t.empty()) {
+        ut += tom;
+    } else if (t.size() == 10 && t[2] == u'.' && t[5] == u'.' && siffer(0, 2) && siffer(3, 5) && siffer(6, 10)) {
+        // "DD.MM.YYYY" as "YYYY-MM-DD".
+        const char d[] = {'"', char(t[6]), char(t[7]), char(t[8]), char(t[9]), '-', char(t[3]), char(t[4]), '-',
+                          char(t[0]), char(t[1]), '"'};
+        ut.append(d, sizeof d);
+    } else if (!leggTilTall(ut, t)) {
+        ut += resultatVerdi(t).dump(-1, ' ', false, TJson::error_handler_t::replace);
+    }
 }
 
 }  // namespace
@@ -194,7 +207,8 @@ std::string planJson(std::u16string_view plan) {
         const char16_t art = k[0][0];
         rad.clear();
         rad += "{\"art\": ";
-        rad += TJson(toUtf8(k[0])).dump(-1, ' ', false, TJson::error_handler_t::replace);
+        if (k[0].size() == 1 && art >= u'A' && art <= u'Z') rad += {'"', char(art), '"'};
+        else rad += TJson(toUtf8(k[0])).dump(-1, ' ', false, TJson::error_handler_t::replace);
         rad += ", \"tekst\": \"";
         rad += artTekst(art);
         rad += "\", \"dato\": ";
