@@ -64,8 +64,14 @@ done
 [ -f "$prefix/share/man/man3/mirvo32.3.gz" ] || fail "mirvo32(3) mangler"
 [ ! -e "$prefix/lib/mirvo/Mirvo.dir" ] && [ ! -e "$prefix/etc" ] && [ ! -e "$prefix/var" ] ||
     fail "en installasjon i et prefiks fikk systemets mapper"
+# The calculation service: its unit and the page's folder beside it.
+if [ -f "$prefix/lib/mirvo/mirvo-web" ]; then
+    [ -f "$prefix/lib/systemd/system/mirvo-web.service" ] || fail "lib/systemd/system/mirvo-web.service mangler"
+    [ -f "$prefix/lib/mirvo/www/index.html" ] || fail "lib/mirvo/www/index.html mangler"
+    [ "$(readlink "$prefix/bin/mirvo-web")" = ../lib/mirvo/mirvo-web ] || fail "bin/mirvo-web peker ikke på tjenesten"
+fi
 for f in "$prefix"/lib/mirvo/*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     runpath=$(readelf -d "$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
     case "$runpath" in
         *"$build"*|"") fail "$f har kjørestien «$runpath»" ;;
