@@ -103,10 +103,7 @@ int main(int argc, char** argv) {
         return kCli.wrongUse(e.what());
     }
     if (innstillinger.hjelp) return kCli.help();
-    if (innstillinger.versjon) {
-        std::cout << "mirvo-web " << MIRVO_VERSION_TEXT << "\n";
-        return kExitOk;
-    }
+    if (innstillinger.versjon) return kCli.version();
     // The reports need fonts and no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
