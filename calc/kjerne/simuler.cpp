@@ -39,7 +39,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
         ++innbnr;
         forrigeInnbet = sisteInnbet;
         sisteInnbet = r.innb;
-        sisteAvdrag = r.avdrag;
+        sisteAvdrag = kapitalEtterOppgjor - s.kapital;
         kapitalEtterOppgjor = s.kapital;
         if (innbnr == 1) {
             innbet1 = r.innb;
@@ -56,6 +56,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
             }
         }
     }
+    if (radtype == trt::kApningsSaldo) kapitalEtterOppgjor = s.kapital;
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
     if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
@@ -72,9 +73,7 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
         ++innbnr;
         forrigeInnbet = sisteInnbet;
         sisteInnbet = innb;
-        // Rows are no longer built: the repayment is the capital's fall
-        // since the last settlement.
-        sisteAvdrag = kapitalEtterOppgjor - Laanet.saldo.kapital + utb;
+        sisteAvdrag = kapitalEtterOppgjor - Laanet.saldo.kapital;
         kapitalEtterOppgjor = Laanet.saldo.kapital;
     }
     if (FSoekerunde) return;
@@ -217,7 +216,7 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
         const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
         // A serial loan's given amount is its instalment: no term repays
         // more. An annuity's last payment is at most the one before it.
-        const bool ordinaerSiste = serie ? sisteAvdrag <= EL(0).terminbelop + 1e-9 : sisteInnbet <= ordinaer;
+        const bool ordinaerSiste = serie ? sisteAvdrag <= EL(0).terminbelop + 1e-6 : sisteInnbet <= ordinaer;
         const bool passer = feil == 0 && f <= W && ordinaerSiste;
         bool over = !passer;
         if (over && !innenfor && feil == 0 && f <= W && terminMaaneder > 0) {

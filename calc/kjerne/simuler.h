@@ -37,7 +37,8 @@ public:
     // The last payment of the run and the one before it.
     double sisteInnbet = 0;
     double forrigeInnbet = 0;
-    // The capital repaid by the last settlement, and the capital it left.
+    // The capital's fall from the settlement before the last one (or the
+    // opening balance) to the last, and the capital the last one left.
     double sisteAvdrag = 0;
     double kapitalEtterOppgjor = 0;
     // Set during the rounds of a search, whose figures are thrown away: a

@@ -163,10 +163,12 @@ TEST(AgreeingFigures, SerialAmountFromItsInstalment) {
     };
     for (const Tilfelle& t : {Tilfelle{u"LNTYPE=S;TERMBELOP=5000;RNTSATS=5;LOPETID=10;UTBDTO=15.01.2025", 5000, 120},
                               Tilfelle{u"LNTYPE=S;TERMBELOP=2500;RNTSATS=4;LOPETID=5;TERMPRAAR=4;UTBDTO=01.03.2025", 2500, 20},
-                              Tilfelle{u"LNTYPE=S;TERMBELOP=10000;RNTSATS=7,5;LOPETID=2;UTBDTO=10.06.2025", 10000, 24}}) {
+                              Tilfelle{u"LNTYPE=S;TERMBELOP=10000;RNTSATS=7,5;LOPETID=2;UTBDTO=10.06.2025", 10000, 24},
+                              Tilfelle{u"LNTYPE=S;TERMBELOP=3333,34;RNTSATS=5;LOPETID=25;UTBDTO=06.04.2026;TERMRNDFAKT=0,01",
+                                       3333.34, 300}}) {
         SCOPED_TRACE(std::string(t.input, t.input + std::char_traits<char16_t>::length(t.input)));
         Laan l(t.input);
-        EXPECT_EQ(tall(svar(l.h, u"LBELOP")), t.avdrag * t.terminer);
+        EXPECT_NEAR(tall(svar(l.h, u"LBELOP")), t.avdrag * t.terminer, 1e-6);
         int terminer = 0;
         for (const Rad& r : testplan::linjer(svar(l.h, u"NBPLAN", 99)))
             if (r[0] == u"T") {
@@ -202,9 +204,11 @@ TEST(AgreeingFigures, AdvanceInterestIsPaidInARepaymentFreePeriod) {
         EXPECT_EQ(tall(r[6]), 1000000.0);
         EXPECT_EQ(tall(r[4]), 0.0);
         EXPECT_EQ(tall(r[2]), tall(r[3]));
-        // A month's interest on 1 000 000 at 5 %: 28 to 31 days of a 365- or 366-day year.
-        EXPECT_GE(tall(r[3]), 1000000 * 0.05 * 28 / 366 - 1);
-        EXPECT_LE(tall(r[3]), 1000000 * 0.05 * 31 / 365 + 1);
+        // A month's interest on 1 000 000 at 5 %: 28 to 31 days of a 365- or
+        // 366-day year, and a few kroner settling what the term before paid
+        // ahead against what it ran.
+        EXPECT_GE(tall(r[3]), 1000000 * 0.05 * 28 / 366 - 5);
+        EXPECT_LE(tall(r[3]), 1000000 * 0.05 * 31 / 365 + 5);
         ++fri;
     }
     EXPECT_EQ(fri, 14);  // the disbursement and 13 due dates

@@ -455,7 +455,10 @@ std::optional<Brudd> sjekkPlan(const LaanSpek& spek, const std::vector<Rad>& pla
         if (!foersteRad && r[0] != u"D" && r[0] != u"E" && r[0] != u"K") {
             // The balance rises only by a disbursement or capitalised interest.
             if (ny > saldo + 0.005) {
-                const bool kapitalisert = testplan::tall(r[kAvdrag]) < 0;
+                // (A loan with separate capitalisation shows no repayment; a
+                // skipped term of it adds the term's interest to capital.)
+                const bool kapitalisert = testplan::tall(r[kAvdrag]) < 0 ||
+                                          (separatKapit && testplan::tall(r[kInnb]) == 0);
                 KREV(kapitalisert, "saldoen stiger på " << u8(r[0]) << " " << u8(r[1]) << ": " << saldo << " -> " << ny);
             }
         }
@@ -547,9 +550,9 @@ std::optional<Brudd> sjekkLoestTermin(const LaanSpek& spek, double termbelop, co
         KREV(lesDag(d.tekst).noekkel() <= innfri.noekkel(),
              "løst terminbeløp " << tall2(termbelop) << " innfrir " << u8(d.tekst) << ", ikke innen " << tekst(innfri));
     }
-    // With a rounding unit above a krone the search stops within one unit
-    // and rounds up from there, so a unit less may also pay: left out.
-    if (enhet > 1) return std::nullopt;
+    // With a rounding unit other than the krone the search stops within one
+    // unit and rounds from there, so a unit less may also pay: left out.
+    if (enhet != 1) return std::nullopt;
     {
         const LaanSpek s = medBelop(termbelop - enhet);
         Handle l(s.inndata());
