@@ -440,7 +440,9 @@ double TInnerKjerne::terminOppgjor() {
     double p = SR.sisteinnbetaling;
 
     saldo.veietRente = beregnVeietRentePrTermin();
-    SR.termb1korr = forsteTerminKorr();
+    // A term that pays nothing (a skipped month) carries no correction of
+    // its payment: it would be paid out to the customer.
+    SR.termb1korr = p == 0 ? 0 : forsteTerminKorr();
     SR.forfalt = SR.forfaltEtterStart = true;
     if (SR.termb1korr != 0 && (MVF_laanetype & laanetyper::kFoersteTerminKorr)) p += SR.termb1korr;
 

@@ -231,3 +231,42 @@ TEST(AgreeingFigures, AnAnnuityPaidOffAtItsFirstDueDatePaysTheInterestItRan) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first due date in a skipped month: that term pays nothing, and with
+// separate capitalisation its interest goes to capital on the "K" rows. No
+// payment is negative, nothing is paid out, and the capital grows only by
+// the interest capitalised.
+TEST(AgreeingFigures, AFirstTermInASkippedMonthPaysNothing) {
+    for (const char16_t* kapit : {u"", u";KAPITPER=3"}) {
+        const std::u16string input =
+            std::u16string(u"LBELOP=1000000;RNTSATS=5;LOPETID=10;UTBDTO=19.10.2028;TERMPRAAR=4;FORFDTO=04.12.2028;OVERHOPP=12") +
+            kapit;
+        SCOPED_TRACE(std::string(input.begin(), input.end()));
+        Laan l(input.c_str());
+        EXPECT_GE(tall(svar(l.h, u"INNBET1")), 0.0);
+        double renterTilKapital = 0;
+        double saldo = 1000000;
+        for (const Rad& r : testplan::linjer(svar(l.h, u"NBPLAN", 99))) {
+            if (r[0] == u"A" || r[0] == u"S") continue;
+            EXPECT_GE(tall(r[2]), 0.0) << std::string(r[1].begin(), r[1].end());
+            if (r[0] == u"K") renterTilKapital += tall(r[3]);
+            if (r[0] == u"K" || (r[0] == u"T" && kapit[0])) {
+                // Up by the capitalised interest, down by what a payment
+                // holds beyond interest and fees.
+                const double ny = tall(r[6]);
+                const double betalt = tall(r[2]) - tall(r[3]) - tall(r[5]);
+                EXPECT_NEAR(ny, saldo + (r[0] == u"K" ? tall(r[3]) : -betalt), 1e-6)
+                    << std::string(r[1].begin(), r[1].end());
+            }
+            saldo = tall(r[6]);
+        }
+        EXPECT_EQ(tall(svar(l.h, u"TSUMINNB")), 1000000 + tall(svar(l.h, u"TSUMRNT")));
+        if (kapit[0]) {
+            EXPECT_GT(renterTilKapital, 0.0);
+        }
+    }
+}
+
+}  // namespace

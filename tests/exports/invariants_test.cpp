@@ -228,12 +228,7 @@ LaanSpek lagLaan(Tilfeldig& r, Dag utb, std::optional<Dag> forfall, int termPrAa
         l.par.push_back({"TRRNTTYPE", std::to_string(r.mellom(0, 2))});
     }
     if (r.sjanse(8)) {
-        // Not the month of the first due date: an annuity's first-term
-        // correction then comes with a term that pays nothing, and the
-        // payment turns negative (a known fault, not yet mended).
-        const int m = r.mellom(1, 12);
-        const int foersteMnd = forfall ? forfall->m : plussMnd(utb, termMnd).m;
-        if (m != foersteMnd) l.par.push_back({"OVERHOPP", std::to_string(m)});
+        l.par.push_back({"OVERHOPP", std::to_string(r.mellom(1, 12))});
     }
     if (r.sjanse(10) && !l.serie && aar >= 5) l.par.push_back({"SLUTTSALDO", tall2(std::floor(belop / 10))});
 
