@@ -445,7 +445,10 @@ std::optional<Brudd> sjekkPlan(const LaanSpek& spek, const std::vector<Rad>& pla
             // What is paid in is interest, repayment and fees.
             const double innb = testplan::tall(r[kInnb]), deler = testplan::tall(r[kRente]) +
                                                                   testplan::tall(r[kAvdrag]) + testplan::tall(r[kGebyr]);
-            KREV(naer(innb, deler, 0.011) || testplan::tall(r[kAvdrag]) < 0,
+            // (True advance interest rounded to the nearest krone: a term
+            // may net a krone of the interest paid ahead against the run's.)
+            const double tol = spek.verdi("RENTEBRGN") == "2" ? 1.011 : 0.011;
+            KREV(naer(innb, deler, tol) || testplan::tall(r[kAvdrag]) < 0,
                  u8(r[0]) << " " << u8(r[1]) << ": innbetalt " << innb << " mot renter + avdrag + gebyr " << deler);
         }
         for (int j = kInnb; j <= kGebyr; ++j) {
@@ -498,9 +501,14 @@ std::vector<std::pair<Dag, double>> flyt(const LaanSpek& spek, const std::vector
         if (r[0] == u"D") f.emplace_back(lesDag(r[1]), -testplan::tall(u16(spek.verdi("LBELOP"))));
         else if (innb != 0) f.emplace_back(lesDag(r[1]), innb);
     }
+    // (A change line dated after an extra repayment paid the loan off is
+    // not booked: its disbursement is left out here too.)
+    Dag siste{};
+    for (const Rad& r : plan)
+        if (r[0] == u"T") siste = lesDag(r[1]);
     for (const Endring& e : spek.endringer)
         for (auto& [n, v] : e.par)
-            if (n == "XORDUTB") f.emplace_back(e.dato, -testplan::tall(u16(v)));
+            if (n == "XORDUTB" && e.dato.noekkel() <= siste.noekkel()) f.emplace_back(e.dato, -testplan::tall(u16(v)));
     return flett(f);
 }
 
@@ -629,7 +637,10 @@ std::optional<Brudd> sjekkLaan(const LaanSpek& spek, Teller& t, bool& avvist,
         return std::nullopt;
     }
     std::map<std::u16string, double> v;
-    if (auto b = sjekkSkalarer(l, v, spek.har("KAPITPER"))) return b;
+    // (Interest added to capital: capitalisation, or a skipped term of an
+    // annuity with interest in advance, which adds the coming term's.)
+    const bool kapitalisering = spek.har("KAPITPER") || (spek.har("OVERHOPP") && spek.verdi("RENTEBRGN") == "2");
+    if (auto b = sjekkSkalarer(l, v, kapitalisering)) return b;
     const Svar p = l(u"NBPLAN", 99);
     KREV(p.kode == 0, "NBPLAN kode " << p.kode);
     const auto plan = testplan::linjer(p.tekst);
@@ -648,7 +659,9 @@ std::optional<Brudd> sjekkLaan(const LaanSpek& spek, Teller& t, bool& avvist,
             if (u == 100) KREV(naer(testplan::tall(s.tekst), v.at(u"EFFRNT"), 1e-9), "EFFRNT100 " << u8(s.tekst));
         }
     }
-    if (enkel(spek)) {
+    // (A loan of one term, its first due date its last, is left out: given
+    // that term amount instead of its term it would end before it began.)
+    if (enkel(spek) && v.at(u"TOTANTTERM") >= 2) {
         ++t.loesninger;
         const Dag innfri = lesDag(l(u"INFRDTO").tekst);
         if (auto b = sjekkLoestTermin(spek, v.at(u"TERMBELOP"), innfri)) return b;
@@ -720,9 +733,14 @@ std::optional<Brudd> sjekkTilfelle(const Tilfelle& tf, Teller& t) {
     const Svar p = pfSvar(u"NBPLAN", 99);
     KREV(p.kode == 0, "portefølje NBPLAN kode " << p.kode);
     const auto flettet = testplan::linjer(p.tekst);
+    // Loans with the same disbursement and first due dates merge row by
+    // row; others as month sums. (A first due date left to the library
+    // shows only once the loans have calculated.)
     bool sammeDatoer = true;
-    for (auto& s : tf.laan)
-        sammeDatoer = sammeDatoer && s.utbetaling == tf.laan[0].utbetaling && s.verdi("FORFDTO") == tf.laan[0].verdi("FORFDTO");
+    for (const Rad& r : flettet) sammeDatoer = sammeDatoer && r[0] != u"M";
+    bool sammeUtbetaling = true;
+    for (auto& s : tf.laan) sammeUtbetaling = sammeUtbetaling && s.utbetaling == tf.laan[0].utbetaling;
+    if (!sammeUtbetaling) KREV(!sammeDatoer, "flettet plan uten månedssummer for lån utbetalt på ulike dager");
     // A 30/360 date past the end of February (the 29th or 30th) is merged as
     // the month's last day.
     auto noekkel = [&](Dag d) {
@@ -754,7 +772,7 @@ std::optional<Brudd> sjekkTilfelle(const Tilfelle& tf, Teller& t) {
     }
     bool separatKapit = false;
     for (auto& s : tf.laan) separatKapit = separatKapit || (s.har("KAPITPER") && s.verdi("KAPITREL") != "1");
-    if (sammeDatoer && !separatKapit) {
+    if (sammeDatoer && sammeUtbetaling && !separatKapit) {
         // The twelve-month sums are the merged plan's first twelve months.
         const Dag slutt = plussMnd(tf.laan[0].utbetaling, 12);
         double avdrag = 0;
