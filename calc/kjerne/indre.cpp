@@ -197,7 +197,10 @@ void TInnerKjerne::nyttRntKapRecord(double kapital, int dager) {
 void TInnerKjerne::ajourfoerRente(TWordDate t) {
     periode = std::max(0, int(t) - Laanet.saldo.ajourdato);
     const bool rentefri = SR.rentefrislutt != 0 && SR.rentefrislutt >= Laanet.saldo.ajourdato;
-    if (!rentefri && periode > 0) {
+    // Simple advance interest: each term's interest was worked out and paid
+    // at its start, so nothing accrues in arrears between term dates.
+    const bool forskuddBetalt = MVF_renteb == renteberegning::serieEnkelForskudd;
+    if (!rentefri && !forskuddBetalt && periode > 0) {
         reknrente(periode, Laanet.saldo.rente, Laanet.saldo.kapital);
         if (stegvis()) nyttRntKapRecord(Laanet.saldo.kapital, periode);
     }
@@ -419,7 +422,14 @@ inline void TInnerKjerne::bokfoerBetaling(double betaling, double avdrag, double
         }
         saldo.innbsum = innbsum;
     } else {
-        saldo.innbsum += saldo.kapital + (betaling - avdrag);
+        // The repayment was worked out from the payment with the first
+        // term's correction: the interest share is that payment's.
+        double korr = 0;
+        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
+            korr = SR.termb1korr;
+            SR.termb1korr = 0;
+        }
+        saldo.innbsum += saldo.kapital + (betaling + korr - avdrag);
         saldo.kapital = 0;
         SR.avsluttlaan = true;
     }
@@ -430,7 +440,9 @@ double TInnerKjerne::terminOppgjor() {
     double p = SR.sisteinnbetaling;
 
     saldo.veietRente = beregnVeietRentePrTermin();
-    SR.termb1korr = forsteTerminKorr();
+    // A term that pays nothing (a skipped month) carries no correction of
+    // its payment: it would be paid out to the customer.
+    SR.termb1korr = p == 0 ? 0 : forsteTerminKorr();
     SR.forfalt = SR.forfaltEtterStart = true;
     if (SR.termb1korr != 0 && (MVF_laanetype & laanetyper::kFoersteTerminKorr)) p += SR.termb1korr;
 
@@ -557,8 +569,10 @@ void TInnerKjerne::startlaan(TWordDate utbetaling, double garantiprov, double et
         oppgjorRest(forskudd);
         saldo.innbsum += forskudd.belop;
         saldo.rente.belop -= forskudd.belop;
-        if (MVF_renteb == renteberegning::serieEnkelForskudd) saldo.rente.belop = 0;
         melde(utbetaling, trt::kOppgjor);
+        // The simple method books the first term's interest as paid with
+        // this row and owes nothing until the first due date.
+        if (MVF_renteb == renteberegning::serieEnkelForskudd) saldo.rente.belop = 0;
     } else {
         melde(utbetaling, trt::kApning);
     }
@@ -615,7 +629,10 @@ void TInnerKjerne::betalTermin(TWordDate idag, double sluttSaldo) {
             oppgjorRest(forskudd);
             return forskudd.belop;
         };
-        if ((MVF_laanetype & laanetyper::kAnnuitetFamilie) && !(MVF_laanetype & laanetyper::kSeparatKapit)) {
+        // A repayment-free stretch runs in the serial shape: its payment is
+        // the interest alone, and the coming term's interest is paid on top.
+        if ((MVF_laanetype & laanetyper::kAnnuitetFamilie) && !(MVF_laanetype & laanetyper::kSerieForm) &&
+            !(MVF_laanetype & laanetyper::kSeparatKapit)) {
             // An annuity's payment holds the coming term's interest, paid at
             // its start: what the payment repays is less that interest, and
             // the interest is on the capital left after that repayment. The

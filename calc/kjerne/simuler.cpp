@@ -39,6 +39,8 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
         ++innbnr;
         forrigeInnbet = sisteInnbet;
         sisteInnbet = r.innb;
+        sisteAvdrag = kapitalEtterOppgjor - s.kapital;
+        kapitalEtterOppgjor = s.kapital;
         if (innbnr == 1) {
             innbet1 = r.innb;
         } else if (innbnr == 2) {
@@ -54,6 +56,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
             }
         }
     }
+    if (radtype == trt::kApningsSaldo) kapitalEtterOppgjor = s.kapital;
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
     if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
@@ -70,6 +73,8 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
         ++innbnr;
         forrigeInnbet = sisteInnbet;
         sisteInnbet = innb;
+        sisteAvdrag = kapitalEtterOppgjor - Laanet.saldo.kapital;
+        kapitalEtterOppgjor = Laanet.saldo.kapital;
     }
     if (FSoekerunde) return;
     const double netto = innb - utb;
@@ -88,7 +93,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
     auto& res = NBLN.nlberegna;
     feil = feilkontroll(0);
     innbnr = 0;
-    innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = 0;
+    innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = sisteAvdrag = kapitalEtterOppgjor = 0;
     if (!FSoekerunde) bgnEffRntCalc(1200);
     // The collector acts on bookings only; so does a companion keeping only
     // the run's figures.
@@ -185,6 +190,7 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
     const bool medLinje = FLaanebelopMedLinjer;
     const TLaanebelopStart start = medLinje ? laanebelopStart(W) : TLaanebelopStart{};
     const int terminMaaneder = EL(0).termlengde / 30;
+    const bool serie = EL(0).laanetype & laanetyper::kSerieForm;
 
     int64_t lav = 200000, hoy = 1000000;  // below and above the answer
     int64_t passerFunnet = -1;            // the largest amount found that fits
@@ -208,7 +214,10 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
         const auto innfri = NBLN.nlberegna.innfridato;
         const int32_t f = mirvo::finans::Dager360(innfri, ifo.diskontdato);
         const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
-        const bool passer = feil == 0 && f <= W && sisteInnbet <= ordinaer;
+        // A serial loan's given amount is its instalment: no term repays
+        // more. An annuity's last payment is at most the one before it.
+        const bool ordinaerSiste = serie ? sisteAvdrag <= EL(0).terminbelop + 1e-6 : sisteInnbet <= ordinaer;
+        const bool passer = feil == 0 && f <= W && ordinaerSiste;
         bool over = !passer;
         if (over && !innenfor && feil == 0 && f <= W && terminMaaneder > 0) {
             // Above the answer when the next payment would fall after the

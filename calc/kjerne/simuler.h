@@ -37,6 +37,10 @@ public:
     // The last payment of the run and the one before it.
     double sisteInnbet = 0;
     double forrigeInnbet = 0;
+    // The capital's fall from the settlement before the last one (or the
+    // opening balance) to the last, and the capital the last one left.
+    double sisteAvdrag = 0;
+    double kapitalEtterOppgjor = 0;
     // Set during the rounds of a search, whose figures are thrown away: a
     // run then skips the effective rate and the first year's average rate.
     bool FSoekerunde = false;

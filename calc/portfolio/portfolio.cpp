@@ -78,8 +78,8 @@ void TPortfolio::prepare() {
     for (loan::TCalcLoan* l : FLoans) l->initReportMode(TReportFmtMode::rmClassic);
     oppdaterAntDes();
     sammenlignDatoer();
-    if (FSammeDskOgForf)
-        for (loan::TCalcLoan* l : FLoans) l->observeringsDato = l->EL(0).forfallsdato;
+    // The loans keep their own observation dates: a portfolio's twelve-month
+    // sums are the sums of its loans' own, whatever their dates.
     FPrepared = true;
 }
 
