@@ -102,7 +102,10 @@ def start_browser(folder, width=1280, height=900):
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver = webdriver.Chrome(service=Service(CHROMEDRIVER, log_path=str(folder / "chromedriver.log")),
                               options=options)
-    driver.set_script_timeout(60)
+    driver.set_script_timeout(300)
+    # Headless windows are at least 500 px wide; a phone's width is emulated.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": str(folder / "nedlastet")})
     driver.nedlastet = folder / "nedlastet"

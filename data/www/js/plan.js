@@ -11,8 +11,8 @@ export const RADTEKST = {
 
 // The plan's column for each result of the plan list.
 export const KOLONNE = {
-  KODE: 'art', DATO: 'dato', INNBET: 'innbetalt', RENTE: 'renter',
-  AVDRAG: 'avdrag', GEBYR: 'gebyr', SALDO: 'saldo',
+  KODE: 'art', DATO: 'dato', INNBET: 'innbetaling', RENTE: 'renter',
+  AVDRAG: 'avdrag', GEBYR: 'gebyrer', SALDO: 'saldo',
 };
 
 export const STANDARDKOLONNER = [
@@ -34,7 +34,7 @@ export function celle(rad, felt, desimaler) {
   if (felt === 'dato') return norskDato(v);
   if (v == null || v === '') return '';
   if (typeof v !== 'number') return String(v);
-  return formaterTall(v, felt === 'gebyr' ? 0 : desimaler);
+  return formaterTall(v, felt === 'gebyrer' ? 0 : desimaler);
 }
 
 // Fills the table: a header row of the list's captions and one row per
@@ -55,7 +55,7 @@ export function visPlan(tabell, kolonner, plan, kunAarssummer) {
   const rader = document.createDocumentFragment();
   for (const rad of plan.rader) {
     const celler = kolonner.map((k) => celle(rad, KOLONNE[k.id] || k.id.toLowerCase(), desimaler));
-    if (celler[0].startsWith('E') && (rad.innbetalt ?? 0) === 0) continue;
+    if (celler[0].startsWith('E') && (rad.innbetaling ?? 0) === 0) continue;
     const tr = document.createElement('tr');
     if (!kunAarssummer && erSum(celler[0])) tr.className = 'sum';
     celler.forEach((tekst) => {

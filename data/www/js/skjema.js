@@ -144,12 +144,13 @@ export class Felt {
   }
 
   // The value sent for calculation: a number for number fields, the value
-  // text otherwise; undefined when the field is empty.
+  // text otherwise; an emptied field is sent empty, as the adviser's field
+  // would be.
   verdi() {
-    if (this.erValg) return this.oppsett.tilstand === 'readonly' ? this.oppsett.standard : this.kontroll.value;
+    if (this.erValg) return this.oppsett.tilstand === 'readonly' ? undefined : this.kontroll.value;
     const t = this.kontroll.value.trim();
-    if (t === '') return undefined;
-    if (this.erTall) return maske.tallverdi(this.maske, t) ?? undefined;
+    if (t === '') return '';
+    if (this.erTall) return maske.tallverdi(this.maske, t) ?? '';
     return t;
   }
 
