@@ -21,10 +21,12 @@ namespace {
 using mirvo::text::fromUtf8;
 using namespace mirvo::report;
 
-TReportCase rapportSak(const mng::TPortfolioData& sak) {
+TReportCase rapportSak(const mng::TPortfolioData& sak, const TRapportValg& valg) {
     TReportCase c;
     c.sak = &sak;
-    c.beregningsgrunnlag = [&sak](int i) { return standardBeregningsgrunnlag(sak.getItem(size_t(i))); };
+    c.beregningsgrunnlag = [&sak, grunnlag = valg.grunnlag](int i) {
+        return i == 0 && grunnlag ? *grunnlag : standardBeregningsgrunnlag(sak.getItem(size_t(i)));
+    };
     c.versjon = mng::libraryVersionText();
     return c;
 }
@@ -85,7 +87,7 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
     }
     if (valg.detalj && *valg.detalj < 0) throw std::invalid_argument("--detalj må være 0 eller større");
     krevLaan(sak);
-    const TReportCase c = rapportSak(sak);
+    const TReportCase c = rapportSak(sak, valg);
     TPickList liste;
     liste.init(c);
     if (ids.empty()) liste.checkAll();
@@ -99,10 +101,14 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
 }
 
 void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg) {
+    writeCsv(std::filesystem::u8path(csvFil), csvRader(sak, valg));
+}
+
+std::vector<TCsvRow> csvRader(const mng::TPortfolioData& sak, const TRapportValg& valg) {
     const int fane = valg.fane.value_or(0);
     if (fane < 0 || fane > 4) throw std::invalid_argument("--fane må være fra 0 til 4");
     krevLaan(sak);
-    const TReportCase c = rapportSak(sak);
+    const TReportCase c = rapportSak(sak, valg);
     const mng::TProductData& forste = sak.getItem(0);
     const bool rammelaan = forste.productGroup() == ui::config::TProduktGruppe::pgRammelaan;
     const char16_t* id = faneRapport(fane, rammelaan);
@@ -114,7 +120,7 @@ void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const T
     laan->setInput(c.beregningsgrunnlag(0));
     if (laan->error() != 0) throw mng::EBeregning(laan->error(), laan->errorMsg());
     const auto linjer = readSchedule(*laan, *liste, rammelaan ? 0 : kDetaljFullt);
-    writeCsv(std::filesystem::u8path(csvFil), scheduleRows(*liste, linjer));
+    return scheduleRows(*liste, linjer);
 }
 
 }  // namespace mirvo::tools

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include "app/report/csv_export.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@ struct TRapportValg {
     std::vector<std::string> rapporter;  // --rapport, repeated
     std::optional<int> detalj;           // --detalj
     std::optional<int> fane;             // --fane
+    // The first loan's input for the library in place of the one its
+    // fields give (a caller that has the input text itself).
+    std::optional<std::u16string> grunnlag;
 };
 
 // The application object: for the report commands one with fonts that
@@ -29,5 +34,7 @@ std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv);
 // report or tab gives std::invalid_argument (wrong use).
 void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg);
 void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg);
+// The rows skrivCsv writes.
+std::vector<report::TCsvRow> csvRader(const mng::TPortfolioData& sak, const TRapportValg& valg);
 
 }  // namespace mirvo::tools

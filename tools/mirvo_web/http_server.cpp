@@ -1,0 +1,532 @@
+#include "tools/mirvo_web/http_server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <istream>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <streambuf>
+#include <thread>
+
+namespace mirvo::tools {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using TKlokke = std::chrono::steady_clock;
+using TArbeid = net::executor_work_guard<net::io_context::executor_type>;
+
+long long mikrosekunderSiden(TKlokke::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(TKlokke::now() - start).count();
+}
+
+bool likUtenomStore(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The media type of a Content-Type header, without parameters, lower case.
+std::string medietype(std::string_view s) {
+    std::string t(s.substr(0, s.find(';')));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return t;
+}
+
+// ---- the batch's body and answer on a blocking socket -------------------------
+
+// Reads the body of `lengde` bytes: first what was read with the header.
+class TKroppLeser : public std::streambuf {
+public:
+    TKroppLeser(int fd, std::string forhaand, uint64_t lengde)
+        : FFd(fd), FForhaand(std::move(forhaand)), FIgjen(lengde) {
+        if (FForhaand.size() > FIgjen) FForhaand.resize(FIgjen);
+    }
+    bool avbrutt() const { return FAvbrutt; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (FIgjen == 0) return traits_type::eof();
+        if (!FForhaand.empty()) {
+            FBuf.swap(FForhaand);
+            FForhaand.clear();
+        } else {
+            FBuf.resize(std::min<uint64_t>(FIgjen, 64 * 1024));
+            ssize_t n;
+            do n = ::recv(FFd, FBuf.data(), FBuf.size(), 0);
+            while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                FAvbrutt = true;
+                FIgjen = 0;
+                return traits_type::eof();
+            }
+            FBuf.resize(size_t(n));
+        }
+        FIgjen -= FBuf.size();
+        setg(FBuf.data(), FBuf.data(), FBuf.data() + FBuf.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int FFd;
+    std::string FForhaand;
+    uint64_t FIgjen;
+    std::string FBuf;
+    bool FAvbrutt = false;
+};
+
+bool sendAlt(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t s = ::send(fd, data, n, MSG_NOSIGNAL);
+        if (s < 0 && errno == EINTR) continue;
+        if (s <= 0) return false;
+        data += s;
+        n -= size_t(s);
+    }
+    return true;
+}
+
+// Writes what it is given as chunks of a chunked answer, one per flush.
+class TBitSkriver : public std::streambuf {
+public:
+    explicit TBitSkriver(int fd) : FFd(fd) { FBuf.reserve(64 * 1024); }
+    bool feilet() const { return FFeilet; }
+    size_t bytes() const { return FBytes; }
+    void avslutt() {
+        sync();
+        if (!FFeilet) FFeilet = !sendAlt(FFd, "0\r\n\r\n", 5);
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) FBuf.push_back(char(c));
+        if (FBuf.size() >= 64 * 1024) sync();
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        FBuf.append(s, size_t(n));
+        if (FBuf.size() >= 64 * 1024) sync();
+        return n;
+    }
+    int sync() override {
+        if (FBuf.empty() || FFeilet) {
+            FBuf.clear();
+            return 0;
+        }
+        char hode[32];
+        const int h = std::snprintf(hode, sizeof hode, "%zx\r\n", FBuf.size());
+        FBuf += "\r\n";
+        FFeilet = !sendAlt(FFd, hode, size_t(h)) || !sendAlt(FFd, FBuf.data(), FBuf.size());
+        FBytes += FBuf.size() - 2;
+        FBuf.clear();
+        return 0;
+    }
+
+private:
+    int FFd;
+    std::string FBuf;
+    bool FFeilet = false;
+    size_t FBytes = 0;
+};
+
+class TSesjon;
+
+// A request whose line could not be read, as the log shows it.
+TForesporsel ukjentForesporsel() {
+    TForesporsel f;
+    f.metode = "-";
+    f.sti = "-";
+    return f;
+}
+
+}  // namespace
+
+// ---- the server -----------------------------------------------------------------
+
+struct THttpServer::TImpl : std::enable_shared_from_this<THttpServer::TImpl> {
+    TServerOppsett oppsett;
+    THandlere handlere;
+    net::io_context io;
+    tcp::acceptor mottak;
+    net::signal_set signaler;
+    std::vector<std::thread> traader;
+    std::vector<std::pair<std::string, std::string>> faste;  // headers of every answer
+    std::mutex laas;
+    std::set<std::weak_ptr<TSesjon>, std::owner_less<std::weak_ptr<TSesjon>>> sesjoner;
+    std::atomic<size_t> antallForbindelser{0};
+    std::atomic<size_t> antallBatcher{0};
+    std::atomic<bool> stopper{false};
+    std::function<void()> stoppet;
+
+    TImpl(TServerOppsett o, THandlere h)
+        : oppsett(std::move(o)), handlere(std::move(h)), io(int(std::max(1u, oppsett.traader))),
+          mottak(net::make_strand(io)), signaler(io, SIGTERM, SIGINT) {
+        faste = sikkerhetshoder(oppsett.corsOpprinnelser);
+        beast::error_code ec;
+        const auto adresse = net::ip::make_address(oppsett.adresse, ec);
+        if (ec) throw std::runtime_error("ugyldig adresse \"" + oppsett.adresse + "\"");
+        const tcp::endpoint ende(adresse, oppsett.port);
+        mottak.open(ende.protocol(), ec);
+        if (!ec) mottak.set_option(net::socket_base::reuse_address(true), ec);
+        if (!ec) mottak.bind(ende, ec);
+        if (!ec) mottak.listen(net::socket_base::max_listen_connections, ec);
+        if (ec)
+            throw std::runtime_error("kan ikke lytte på " + oppsett.adresse + ":" + std::to_string(oppsett.port) +
+                                     ": " + ec.message());
+    }
+
+    bool tillattOpprinnelse(std::string_view o) const {
+        for (const std::string& t : oppsett.corsOpprinnelser)
+            if (t == "*" || t == o) return true;
+        return false;
+    }
+
+    void godta();
+    void stopp();
+};
+
+namespace {
+
+class TSesjon : public std::enable_shared_from_this<TSesjon> {
+public:
+    TSesjon(tcp::socket&& s, std::shared_ptr<THttpServer::TImpl> server)
+        : FStrom(std::move(s)), FServer(std::move(server)) {}
+    ~TSesjon() { --FServer->antallForbindelser; }
+
+    void start(bool avvis) {
+        if (avvis) {
+            FLukk = true;
+            svar(ukjentForesporsel(), feilSvar(503, "For mange forbindelser; prøv igjen senere"), 11);
+            return;
+        }
+        lesHode();
+    }
+
+    // On a stop: an idle connection is closed, a busy one after its answer.
+    void avslutt() {
+        net::dispatch(FStrom.get_executor(), [self = shared_from_this()] {
+            self->FLukk = true;
+            if (self->FLedig && self->FBuffer.size() == 0) self->FStrom.socket().close();
+        });
+    }
+
+private:
+    void lesHode() {
+        if (FServer->stopper) return lukk();
+        FParser.emplace();
+        FParser->header_limit(uint32_t(FServer->oppsett.grenser.maksHode));
+        FParser->body_limit(FServer->oppsett.grenser.maksKropp);
+        FLedig = true;
+        FStrom.expires_after(FServer->oppsett.grenser.lesetid);
+        http::async_read_header(FStrom, FBuffer, *FParser,
+                                [self = shared_from_this()](beast::error_code ec, size_t) { self->hodeLest(ec); });
+    }
+
+    TForesporsel foresporsel() const {
+        const auto& m = FParser->get();
+        TForesporsel f;
+        f.metode = std::string(m.method_string());
+        const std::string_view mal(m.target().data(), m.target().size());
+        const size_t q = mal.find('?');
+        f.sti = std::string(mal.substr(0, q));
+        if (q != std::string_view::npos) f.query = std::string(mal.substr(q + 1));
+        f.innholdstype = std::string(m[http::field::content_type]);
+        f.aksepterer = std::string(m[http::field::accept]);
+        return f;
+    }
+
+    void hodeLest(beast::error_code ec) {
+        FLedig = false;
+        FStart = TKlokke::now();
+        if (ec == http::error::header_limit) return avvis(431, "Forespørselens hode er for stort");
+        if (ec == http::error::body_limit) return avvis(413, "Forespørselen er for stor (høyst " +
+                                                                 std::to_string(FServer->oppsett.grenser.maksKropp) +
+                                                                 " byte)");
+        if (ec) {
+            // A closed or timed-out connection gets no answer; a request that
+            // cannot be read gets 400.
+            if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted ||
+                ec == net::error::eof || ec == net::error::connection_reset || FBuffer.size() == 0)
+                return lukk();
+            return avvis(400, "Forespørselen kan ikke leses");
+        }
+        const auto& m = FParser->get();
+        const std::string_view mal(m.target().data(), m.target().size());
+        if (m.method() == http::verb::post && mal.substr(0, mal.find('?')) == FServer->handlere.batchSti)
+            return batch();
+        if (FServer->stopper) FLukk = true;
+        if (likUtenomStore(std::string_view(m[http::field::expect].data(), m[http::field::expect].size()),
+                           "100-continue")) {
+            auto fortsett = std::make_shared<http::response<http::empty_body>>(http::status::continue_, m.version());
+            FStrom.expires_after(FServer->oppsett.grenser.skrivetid);
+            http::async_write(FStrom, *fortsett, [self = shared_from_this(), fortsett](beast::error_code ec, size_t) {
+                if (ec) return self->lukk();
+                self->lesKropp();
+            });
+            return;
+        }
+        lesKropp();
+    }
+
+    void lesKropp() {
+        FStrom.expires_after(FServer->oppsett.grenser.lesetid);
+        http::async_read(FStrom, FBuffer, *FParser, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec == http::error::body_limit)
+                return self->avvis(413, "Forespørselen er for stor (høyst " +
+                                            std::to_string(self->FServer->oppsett.grenser.maksKropp) + " byte)");
+            if (ec == beast::error::timeout) return self->avvis(408, "Forespørselen kom ikke fram i tide");
+            if (ec) return self->lukk();
+            self->behandle();
+        });
+    }
+
+    void behandle() {
+        TForesporsel f = foresporsel();
+        auto& m = FParser->get();
+        f.kropp = std::move(m.body());
+        const std::string opprinnelse(m[http::field::origin]);
+        if (!m.keep_alive()) FLukk = true;
+        // A CORS preflight is answered here.
+        if (f.metode == "OPTIONS" && !opprinnelse.empty() && m.count(http::field::access_control_request_method)) {
+            TSvar s;
+            s.status = 204;
+            s.innholdstype.clear();
+            if (FServer->tillattOpprinnelse(opprinnelse)) {
+                s.hoder.emplace_back("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+                s.hoder.emplace_back("Access-Control-Allow-Headers", "Content-Type, Accept");
+                s.hoder.emplace_back("Access-Control-Max-Age", "600");
+            }
+            return svar(f, std::move(s), m.version(), opprinnelse);
+        }
+        auto arbeid = std::make_shared<TArbeid>(FServer->io.get_executor());
+        const unsigned versjon = m.version();
+        TForesporsel kopi;
+        kopi.metode = f.metode;
+        kopi.sti = f.sti;
+        FServer->handlere.foresporsel(
+            std::move(f), [self = shared_from_this(), arbeid, kopi, versjon, opprinnelse](TSvar s) mutable {
+                net::post(self->FStrom.get_executor(),
+                          [self, arbeid, kopi = std::move(kopi), s = std::move(s), versjon, opprinnelse]() mutable {
+                              self->svar(kopi, std::move(s), versjon, opprinnelse);
+                          });
+            });
+    }
+
+    void avvis(unsigned status, const std::string& melding) {
+        FLukk = true;
+        TForesporsel f = ukjentForesporsel();
+        if (FParser && FParser->is_header_done()) f = foresporsel();
+        svar(f, feilSvar(status, melding), 11);
+    }
+
+    void svar(const TForesporsel& f, TSvar s, unsigned versjon, const std::string& opprinnelse = {}) {
+        auto res = std::make_shared<http::response<http::string_body>>(http::status(s.status), versjon);
+        for (const auto& [navn, verdi] : FServer->faste) res->set(navn, verdi);
+        if (!opprinnelse.empty() && FServer->tillattOpprinnelse(opprinnelse)) {
+            res->set(http::field::access_control_allow_origin, opprinnelse);
+            res->set(http::field::vary, "Origin");
+        }
+        if (!s.innholdstype.empty()) res->set(http::field::content_type, s.innholdstype);
+        for (const auto& [navn, verdi] : s.hoder) res->set(navn, verdi);
+        if (FServer->stopper) FLukk = true;
+        res->keep_alive(!FLukk);
+        const bool head = f.metode == "HEAD";
+        const size_t bytes = s.kropp.size();
+        res->body() = std::move(s.kropp);
+        res->prepare_payload();
+        if (head) res->body().clear();
+        TLoggPost post{f.metode, f.sti, s.status, bytes, 0, s.laan};
+        FStrom.expires_after(FServer->oppsett.grenser.skrivetid);
+        http::async_write(FStrom, *res, [self = shared_from_this(), res, post](beast::error_code ec, size_t) mutable {
+            post.mikrosekunder = mikrosekunderSiden(self->FStart);
+            if (post.metode != "-" || post.status != 0)
+                if (self->FServer->handlere.logg) self->FServer->handlere.logg(post);
+            if (ec || self->FLukk) return self->lukk();
+            self->lesHode();
+        });
+    }
+
+    // The batch: checked here, then read and answered on a thread of its
+    // own over the blocking socket, so that the answer streams as it is
+    // worked out.
+    void batch() {
+        const auto& m = FParser->get();
+        const auto lengde = FParser->content_length();
+        if (!lengde) return avvis(411, "Batchen må ha Content-Length");
+        if (*lengde > FServer->oppsett.grenser.maksBatchKropp)
+            return avvis(413, "Batchen er for stor (høyst " + std::to_string(FServer->oppsett.grenser.maksBatchKropp) +
+                                  " byte)");
+        const std::string type = medietype(std::string_view(m[http::field::content_type].data(),
+                                                            m[http::field::content_type].size()));
+        if (!type.empty() && type != "application/x-ndjson" && type != "application/jsonl" &&
+            type != "application/json" && type != "text/plain")
+            return avvis(415, "Batchen må være NDJSON (application/x-ndjson)");
+        if (FServer->antallBatcher.fetch_add(1) >= FServer->oppsett.grenser.maksBatcher) {
+            --FServer->antallBatcher;
+            return avvis(503, "For mange batcher samtidig; prøv igjen senere");
+        }
+        const bool fortsett = likUtenomStore(
+            std::string_view(m[http::field::expect].data(), m[http::field::expect].size()), "100-continue");
+        std::string forhaand(static_cast<const char*>(FBuffer.data().data()), FBuffer.size());
+        std::string opprinnelse(m[http::field::origin]);
+        const unsigned versjon = m.version();
+        beast::error_code ec;
+        const int fd = ::dup(FStrom.socket().native_handle());
+        FStrom.socket().close(ec);
+        if (fd < 0) {
+            --FServer->antallBatcher;
+            return;
+        }
+        auto server = FServer;
+        auto arbeid = std::make_shared<TArbeid>(server->io.get_executor());
+        const auto start = FStart;
+        const TForesporsel f = foresporsel();
+        std::thread([server, arbeid, fd, forhaand = std::move(forhaand), lengde = *lengde, fortsett, opprinnelse, versjon,
+                     start, f]() mutable {
+            timeval tid{server->oppsett.grenser.lesetid.count(), 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tid, sizeof tid);
+            timeval skriv{server->oppsett.grenser.skrivetid.count(), 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &skriv, sizeof skriv);
+            if (fortsett) sendAlt(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25);
+            std::string hode = versjon == 10 ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.1 200 OK\r\n";
+            for (const auto& [navn, verdi] : server->faste) hode += navn + ": " + verdi + "\r\n";
+            if (!opprinnelse.empty() && server->tillattOpprinnelse(opprinnelse))
+                hode += "Access-Control-Allow-Origin: " + opprinnelse + "\r\nVary: Origin\r\n";
+            hode += "Content-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            TKroppLeser leser(fd, std::move(forhaand), lengde);
+            TBitSkriver skriver(fd);
+            std::istream inn(&leser);
+            std::ostream ut(&skriver);
+            size_t laan = 0;
+            if (sendAlt(fd, hode.data(), hode.size())) {
+                laan = server->handlere.batch(inn, ut);
+                if (!leser.avbrutt()) skriver.avslutt();
+            }
+            ::shutdown(fd, SHUT_WR);
+            ::close(fd);
+            if (server->handlere.logg)
+                server->handlere.logg({f.metode, f.sti, leser.avbrutt() || skriver.feilet() ? 499u : 200u,
+                                       skriver.bytes(), mikrosekunderSiden(start), unsigned(laan)});
+            --server->antallBatcher;
+        }).detach();
+    }
+
+    void lukk() {
+        beast::error_code ec;
+        FStrom.socket().shutdown(tcp::socket::shutdown_send, ec);
+        FStrom.socket().close(ec);
+    }
+
+    beast::tcp_stream FStrom;
+    beast::flat_buffer FBuffer;
+    std::optional<http::request_parser<http::string_body>> FParser;
+    std::shared_ptr<THttpServer::TImpl> FServer;
+    TKlokke::time_point FStart = TKlokke::now();
+    bool FLedig = false;
+    bool FLukk = false;
+};
+
+}  // namespace
+
+void THttpServer::TImpl::godta() {
+    mottak.async_accept(net::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+        if (ec == net::error::operation_aborted || !self->mottak.is_open()) return;
+        if (!ec) {
+            const bool avvis = ++self->antallForbindelser > self->oppsett.grenser.maksForbindelser;
+            auto sesjon = std::make_shared<TSesjon>(std::move(s), self);
+            {
+                std::lock_guard vakt(self->laas);
+                for (auto it = self->sesjoner.begin(); it != self->sesjoner.end();)
+                    it = it->expired() ? self->sesjoner.erase(it) : std::next(it);
+                self->sesjoner.insert(sesjon);
+            }
+            sesjon->start(avvis);
+        }
+        self->godta();
+    });
+}
+
+void THttpServer::TImpl::stopp() {
+    if (stopper.exchange(true)) return;
+    net::post(mottak.get_executor(), [self = shared_from_this()] {
+        beast::error_code ec;
+        self->mottak.close(ec);
+        self->signaler.cancel(ec);
+        std::lock_guard vakt(self->laas);
+        for (const auto& s : self->sesjoner)
+            if (auto sesjon = s.lock()) sesjon->avslutt();
+    });
+}
+
+THttpServer::THttpServer(TServerOppsett oppsett, THandlere handlere)
+    : FImpl(std::make_shared<TImpl>(std::move(oppsett), std::move(handlere))) {}
+
+THttpServer::~THttpServer() {
+    stopp();
+    vent();
+}
+
+uint16_t THttpServer::port() const {
+    beast::error_code ec;
+    return FImpl->mottak.local_endpoint(ec).port();
+}
+
+void THttpServer::start(std::function<void()> stoppet) {
+    FImpl->stoppet = std::move(stoppet);
+    FImpl->signaler.async_wait([impl = FImpl](beast::error_code ec, int) {
+        if (!ec) impl->stopp();
+    });
+    FImpl->godta();
+    const unsigned n = std::max(1u, FImpl->oppsett.traader);
+    FImpl->traader.reserve(n + 1);
+    for (unsigned i = 0; i < n; ++i)
+        FImpl->traader.emplace_back([impl = FImpl] { impl->io.run(); });
+    // A watcher reports when every thread has finished.
+    FImpl->traader.emplace_back([impl = FImpl, n] {
+        for (unsigned i = 0; i < n; ++i) impl->traader[i].join();
+        while (impl->antallBatcher > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (impl->stoppet) impl->stoppet();
+    });
+}
+
+void THttpServer::stopp() { FImpl->stopp(); }
+
+void THttpServer::vent() {
+    if (!FImpl->traader.empty() && FImpl->traader.back().joinable()) FImpl->traader.back().join();
+}
+
+std::vector<std::pair<std::string, std::string>> sikkerhetshoder(const std::vector<std::string>& corsOpprinnelser) {
+    // The page may be embedded by the allowed origins only.
+    std::string rammer = "'self'";
+    for (const std::string& o : corsOpprinnelser) rammer += " " + (o == "*" ? std::string("*") : o);
+    std::vector<std::pair<std::string, std::string>> hoder{
+        {"Content-Security-Policy",
+         "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'; object-src 'none'; "
+         "base-uri 'none'; form-action 'self'; frame-ancestors " +
+             rammer},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Cache-Control", "no-store"},
+        {"Server", "mirvo-web"}};
+    if (corsOpprinnelser.empty()) hoder.emplace_back("X-Frame-Options", "SAMEORIGIN");
+    return hoder;
+}
+
+}  // namespace mirvo::tools

@@ -1,0 +1,285 @@
+#include "tools/mirvo_web/web_produkter.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/mng/calc_error.h"
+#include "app/mng/data_item.h"
+#include "app/mng/data_mng.h"
+#include "app/mng/data_section.h"
+#include "app/mng/mirvo_dll.h"
+#include "app/mng/product_data.h"
+#include "app/report/csv_export.h"
+#include "app/ui/config/produkt_liste.h"
+#include "common/text/encoding.h"
+#include "common/utils/private_temp.h"
+#include "tools/mirvo_sak/sak_rapport.h"
+#include "tools/mirvo_web/web_laan.h"
+
+namespace mirvo::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace op = mirvo::ui::config;
+using mirvo::text::fromUtf8;
+using mirvo::text::toUtf8;
+
+TJson tekst(std::u16string_view s) { return toUtf8(s); }
+
+const op::TBeregnetOppsettListe* nokkeltallListe(const op::TProduktOppsett& produkt) {
+    const int i = produkt.rapportOppsettListe().indexOf(u"Nøkkeltall");
+    return i < 0 ? nullptr : &produkt.rapportOppsettListe()[size_t(i)];
+}
+
+const char* gruppeTekst(op::TProduktGruppe g) {
+    switch (g) {
+        case op::TProduktGruppe::pgNedbetlaan: return "nedbetalingslaan";
+        case op::TProduktGruppe::pgRammelaan: return "rammelaan";
+        default: return "ingen";
+    }
+}
+
+TJson feltJson(const mng::TDataItem& item) {
+    const op::TInputElementOppsett& c = item.cfg();
+    TJson valg = TJson::array();
+    for (const std::u16string& v : c.inputChoices()) valg.push_back(tekst(v));
+    return {{"id", tekst(item.id())},
+            {"tekst", tekst(item.caption())},
+            {"type", tekst(op::toText(c.kind()))},
+            {"enhet", tekst(c.unitText())},
+            {"maske", tekst(c.inputFmt())},
+            {"maks_lengde", c.inputMaxLength()},
+            {"standardverdi", tekst(item.fmtValue())},
+            {"valg", valg},
+            {"hint", tekst(c.hint())},
+            {"aktiv", item.active()},
+            {"skrivebeskyttet", item.readonly()},
+            {"beregningsfelt", c.isDLLCalcField()}};
+}
+
+TJson nokkeltallJson(const op::TBeregnetOppsettListe* liste) {
+    TJson ut = TJson::array();
+    if (!liste) return ut;
+    for (size_t i = 0; i < liste->count(); ++i) {
+        const op::TBeregnetElementOppsett& e = (*liste)[i];
+        ut.push_back({{"id", tekst(e.ID())},
+                      {"tekst", tekst(e.Beskrivelse())},
+                      {"prefiks", tekst(e.outputPrefix())},
+                      {"postfiks", tekst(e.outputPostfix())}});
+    }
+    return ut;
+}
+
+// A field value of a request as the input control would give it.
+mng::TOleVariant feltVerdi(const std::string& id, const TJson& v) {
+    if (v.is_number_integer()) return mng::TOleVariant::fromDouble(double(v.get<long long>()));
+    if (v.is_number()) return mng::TOleVariant::fromDouble(v.get<double>());
+    if (v.is_boolean()) return mng::TOleVariant::fromBool(v.get<bool>());
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (s.find('\0') != std::string::npos) throw EForesporsel(400, "Feltet " + id + " inneholder NUL-tegn");
+        // "YYYY-MM-DD" as the date field shows it.
+        if (s.size() == 10 && s[4] == '-' && s[7] == '-') s = s.substr(8, 2) + "." + s.substr(5, 2) + "." + s.substr(0, 4);
+        return mng::TOleVariant::fromText(fromUtf8(s));
+    }
+    throw EForesporsel(400, "Feltet " + id + " må være et tall, en tekst eller true/false");
+}
+
+std::string lesFil(const fs::path& fil) {
+    std::ifstream inn(fil, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(inn), {});
+}
+
+}  // namespace
+
+struct TProduktTjeneste::TPlanSak {
+    mng::TProductData* laan = nullptr;
+    TRapportValg valg;
+};
+
+TProduktTjeneste::TProduktTjeneste(const fs::path& oppsett) {
+    const std::u16string fil = fromUtf8(oppsett.string());
+    if (!fs::exists(oppsett)) throw mng::EData(u"Finner ikke produktoppsettet \"" + fil + u"\"");
+    FOppsett = std::make_unique<op::TProduktOppsettListe>([fil](bool) { return fil; });
+    if (FOppsett->loadFailed()) throw mng::EData(u"Produktoppsettet \"" + fil + u"\" kunne ikke leses");
+    FMng = std::make_unique<mng::TDataMng>(*FOppsett, fs::path(), utils::privateTempDir(),
+                                           [this](const std::u16string& tittel, const std::u16string& tekst) {
+                                               FSkriptfeil.push_back(toUtf8(tittel) + ": " + toUtf8(tekst));
+                                           });
+    FProdukterJson = lagProdukterJson();
+}
+
+TProduktTjeneste::~TProduktTjeneste() = default;
+
+bool TProduktTjeneste::finnes(int id) const { return FOppsett->itemById(id) != nullptr; }
+
+std::string TProduktTjeneste::lagProdukterJson() {
+    TJson produkter = TJson::array();
+    for (size_t p = 0; p < FOppsett->count(); ++p) {
+        const op::TProduktOppsett& produkt = FOppsett->getProduktOppsett(p);
+        mng::TProductData& laan = nyttLaan(produkt.ID(), TJson::object());
+        TJson vinduer = TJson::array();
+        for (size_t s = 0; s < laan.count(); ++s) {
+            const mng::TDataSection& seksjon = laan.getItem(s);
+            TJson felter = TJson::array();
+            if (seksjon.kind() == op::TWndKind::wkStd) {
+                for (size_t i = 0; i < seksjon.count(); ++i) felter.push_back(feltJson(seksjon.getItem(i)));
+            } else {
+                std::vector<std::u16string> ider;
+                seksjon.cfg().getInputFields(ider);
+                for (const std::u16string& id : ider)
+                    if (const op::TInputElementOppsett* e = seksjon.cfg().getInputElement(id))
+                        felter.push_back({{"id", tekst(e->ID())},
+                                          {"tekst", tekst(e->labelText())},
+                                          {"type", tekst(op::toText(e->kind()))},
+                                          {"enhet", tekst(e->unitText())},
+                                          {"maske", tekst(e->inputFmt())}});
+            }
+            vinduer.push_back({{"id", tekst(seksjon.ID())},
+                               {"endringer", seksjon.kind() == op::TWndKind::wkChangesArray},
+                               {"felter", felter}});
+        }
+        produkter.push_back({{"id", produkt.ID()},
+                             {"navn", tekst(produkt.Beskrivelse())},
+                             {"gruppe", gruppeTekst(produkt.Produktgruppe())},
+                             {"vinduer", vinduer},
+                             {"nokkeltall", nokkeltallJson(nokkeltallListe(produkt))}});
+    }
+    FMng->current().reset(false, false);
+    return TJson({{"produkter", produkter}}).dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+mng::TProductData& TProduktTjeneste::nyttLaan(int id, const TJson& felter) {
+    if (!finnes(id)) throw EForesporsel(404, "Produktet " + std::to_string(id) + " finnes ikke");
+    if (!felter.is_object()) throw EForesporsel(400, "felter må være et objekt med feltverdier");
+    FSkriptfeil.clear();
+    mng::TPortfolioData& sak = FMng->current();
+    sak.reset(false, false);
+    mng::TProductData& laan = sak.add(id);
+    for (auto it = felter.begin(); it != felter.end(); ++it) {
+        mng::TDataItem* item = nullptr;
+        const std::u16string feltId = fromUtf8(it.key());
+        for (size_t s = 0; s < laan.count() && !item; ++s) item = laan.getItem(s).getData(feltId);
+        if (!item) throw EForesporsel(400, "Produktet har ikke feltet \"" + it.key() + "\"");
+        if (it.value().is_null()) continue;
+        if (item->setValue(feltVerdi(it.key(), it.value()))) laan.notifyEditChange(item);
+    }
+    return laan;
+}
+
+TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
+    kunFelter(f, {"felter"}, "forespørselen");
+    const TJson& felter = felt(f, "felter");
+    mng::TProductData& laan = nyttLaan(id, felter.is_null() ? TJson::object() : felter);
+    const std::u16string grunnlag = laan.getCalcDataStr();
+    std::unique_ptr<mng::TLaan> beregning;
+    if (laan.productGroup() == op::TProduktGruppe::pgRammelaan) beregning = std::make_unique<mng::TRammelaan>();
+    else beregning = std::make_unique<mng::TNedbetLaan>();
+    beregning->setInput(grunnlag);
+    if (const uint16_t kode = beregning->error()) throw EForesporsel(422, toUtf8(beregning->errorMsg()), kode);
+    TJson nokkeltall = TJson::array();
+    if (const op::TBeregnetOppsettListe* liste = nokkeltallListe(laan.cfg())) {
+        for (size_t i = 0; i < liste->count(); ++i) {
+            const op::TBeregnetElementOppsett& e = (*liste)[i];
+            try {
+                std::u16string vist = beregning->getOutputFmt(e.ID(), 0);
+                if (!vist.empty())
+                    vist = e.outputPrefix() + vist + (e.outputPostfix().empty() ? u"" : u" " + e.outputPostfix());
+                nokkeltall.push_back({{"id", tekst(e.ID())},
+                                      {"tekst", tekst(e.Beskrivelse())},
+                                      {"verdi", resultatVerdi(beregning->getOutput(e.ID(), 0))},
+                                      {"vist", tekst(vist)}});
+            } catch (const mng::EBeregning& feil) {
+                throw EForesporsel(422, toUtf8(feil.message()), feil.code() ? int(feil.code()) : -1);
+            }
+        }
+    }
+    TJson verdier = TJson::object();
+    for (size_t s = 0; s < laan.count(); ++s) {
+        const mng::TDataSection& seksjon = laan.getItem(s);
+        if (seksjon.kind() != op::TWndKind::wkStd) continue;
+        for (size_t i = 0; i < seksjon.count(); ++i) {
+            const mng::TDataItem& item = seksjon.getItem(i);
+            verdier[toUtf8(item.id())] = tekst(item.fmtValue());
+        }
+    }
+    TSvar svar;
+    svar.laan = 1;
+    svar.kropp = TJson({{"produkt", id},
+                        {"grunnlag", tekst(grunnlag)},
+                        {"felter", verdier},
+                        {"nokkeltall", nokkeltall},
+                        {"skriptfeil", FSkriptfeil}})
+                     .dump(-1, ' ', false, TJson::error_handler_t::replace);
+    return svar;
+}
+
+TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
+    kunFelter(f, {"inndata", "detalj", "produkt", "felter", "rapporter"}, "forespørselen");
+    TPlanSak ps;
+    int id = heltall(felt(f, "produkt"), 1, 1 << 30, -1, "produkt");
+    if (id < 0) id = FOppsett->firstIdOf(op::TProduktGruppe::pgNedbetlaan);
+    if (id < 0) throw EForesporsel(422, "Produktoppsettet har ingen nedbetalingslån");
+    const TJson& inndata = felt(f, "inndata");
+    const TJson& felter = felt(f, "felter");
+    if (inndata.is_null() && felter.is_null()) throw EForesporsel(400, "Forespørselen mangler inndata eller felter");
+    ps.laan = &nyttLaan(id, felter.is_null() ? TJson::object() : felter);
+    if (!inndata.is_null()) ps.valg.grunnlag = laanInndata(inndata);
+    const int detalj = heltall(felt(f, "detalj"), 0, 99, -1, "detalj");
+    if (detalj >= 0) ps.valg.detalj = detalj;
+    const TJson& rapporter = felt(f, "rapporter");
+    if (!rapporter.is_null()) {
+        if (!rapporter.is_array()) throw EForesporsel(400, "rapporter må være en liste med rapportnavn");
+        for (const TJson& r : rapporter) {
+            if (!r.is_string()) throw EForesporsel(400, "rapporter må være en liste med rapportnavn");
+            ps.valg.rapporter.push_back(r.get<std::string>());
+        }
+    }
+    return ps;
+}
+
+TSvar TProduktTjeneste::planPdf(const TJson& f) {
+    TPlanSak ps = planSak(f);
+    const fs::path fil = utils::privateTempDir() /
+                         ("mirvo-web-" + std::to_string(::getpid()) + "-" + std::to_string(++FTeller) + ".pdf");
+    try {
+        skrivPdf(FMng->current(), fil.string(), ps.valg);
+    } catch (const std::invalid_argument& e) {
+        throw EForesporsel(400, e.what());
+    } catch (const mng::EBeregning& e) {
+        throw EForesporsel(422, toUtf8(e.message()), e.code() ? int(e.code()) : -1);
+    }
+    TSvar svar;
+    svar.innholdstype = "application/pdf";
+    svar.kropp = lesFil(fil);
+    std::error_code ec;
+    fs::remove(fil, ec);
+    svar.hoder.emplace_back("Content-Disposition", "attachment; filename=\"laaneberegning.pdf\"");
+    svar.laan = 1;
+    return svar;
+}
+
+TSvar TProduktTjeneste::planCsv(const TJson& f) {
+    TPlanSak ps = planSak(f);
+    std::vector<report::TCsvRow> rader;
+    try {
+        rader = csvRader(FMng->current(), ps.valg);
+    } catch (const std::invalid_argument& e) {
+        throw EForesporsel(400, e.what());
+    } catch (const mng::EBeregning& e) {
+        throw EForesporsel(422, toUtf8(e.message()), e.code() ? int(e.code()) : -1);
+    }
+    TSvar svar;
+    svar.innholdstype = "text/csv; charset=windows-1252";
+    svar.kropp = report::csvText(rader);
+    svar.hoder.emplace_back("Content-Disposition", "attachment; filename=\"laaneplan.csv\"");
+    svar.laan = 1;
+    return svar;
+}
+
+}  // namespace mirvo::tools

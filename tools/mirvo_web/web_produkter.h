@@ -1,0 +1,60 @@
+// The bank's products in mirvo-web: their fields and key figures from the
+// product configuration, a calculation from field values as the adviser's
+// program makes it (the case model with its field scripts), and the plan's
+// PDF report and CSV export as mirvo-sak makes them. The case model and the
+// reports belong to the Qt thread: every call but produkter() runs there.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/mirvo_web/web_inndata.h"
+#include "tools/mirvo_web/web_svar.h"
+
+namespace mirvo::ui::config {
+class TProduktOppsettListe;
+}
+namespace mirvo::mng {
+class TDataMng;
+class TProductData;
+}  // namespace mirvo::mng
+
+namespace mirvo::tools {
+
+class TProduktTjeneste {
+public:
+    // Reads the product configuration; a file that cannot be read raises
+    // mirvo::utils::EKavelin with a Norwegian message.
+    explicit TProduktTjeneste(const std::filesystem::path& oppsett);
+    ~TProduktTjeneste();
+
+    // GET /api/v1/produkter, worked out once at start (any thread).
+    const std::string& produkterJson() const { return FProdukterJson; }
+    bool finnes(int id) const;
+
+    // POST /api/v1/produkter/{id}/beregn {"felter": {...}}
+    TSvar beregn(int id, const TJson& foresporsel);
+    // POST /api/v1/laan/plan with Accept: application/pdf or text/csv.
+    TSvar planPdf(const TJson& foresporsel);
+    TSvar planCsv(const TJson& foresporsel);
+
+private:
+    // A fresh case with one loan of the product, its fields set from
+    // "felter" (scripts run); script errors are collected in FSkriptfeil.
+    mng::TProductData& nyttLaan(int id, const TJson& felter);
+    // The product of a plan request ("produkt", else the first installment
+    // loan product) with its loan, and the report choices.
+    struct TPlanSak;
+    TPlanSak planSak(const TJson& foresporsel);
+    std::string lagProdukterJson();
+
+    std::unique_ptr<ui::config::TProduktOppsettListe> FOppsett;
+    std::unique_ptr<mng::TDataMng> FMng;
+    std::vector<std::string> FSkriptfeil;
+    std::string FProdukterJson;
+    unsigned FTeller = 0;
+};
+
+}  // namespace mirvo::tools
