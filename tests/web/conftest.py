@@ -32,10 +32,10 @@ CALC = os.environ.get("MIRVO_CALC", "build/bin/mirvo-calc")
 class Server:
     """mirvo-web on a port of its own choosing, with its access log kept."""
 
-    def __init__(self, program, workdir):
+    def __init__(self, program, workdir, *extra):
         self.log = []
         self.proc = subprocess.Popen(
-            [program, "--adresse", "127.0.0.1", "--port", "0", "--traader", "2"],
+            [program, "--adresse", "127.0.0.1", "--port", "0", "--traader", "2", *extra],
             stdout=subprocess.PIPE, stderr=open(workdir / "server.err", "wb"),
             text=True, encoding="utf-8", cwd=workdir)
         first = self.proc.stdout.readline()

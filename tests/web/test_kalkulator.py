@@ -5,8 +5,10 @@ import base64
 import json
 import os
 import subprocess
+import tempfile
 import time
 import xml.etree.ElementTree as ET
+from decimal import ROUND_HALF_UP, Decimal
 from pathlib import Path
 
 import pytest
@@ -133,17 +135,17 @@ def test_figures_price_example_plan_and_chart_are_the_librarys(server, browser, 
         want = expected[fid] + (" %" if fid in ("EFFRNT", "SNITTRNT1") else "")
         assert text == want, fid
 
-    # The price example: effective rate, amount, term, cost and total from
-    # the library's own figures.
-    raw = calc(loan, "EFFRNT", "LBELOP", "TSUMINNB", formatted=False)
-    amount, paid = float(raw["LBELOP"]), float(raw["TSUMINNB"].replace(",", "."))
-    effrnt = float(raw["EFFRNT"].replace(",", "."))
+    # The price example: effective rate, credit amount, term, cost and
+    # total from the library's own figures (cost = total less credit).
+    raw = calc(loan, "EFFRNT", "NETTOLBELOP", "TSUMINNB", formatted=False)
+    credit, paid = float(raw["NETTOLBELOP"]), float(raw["TSUMINNB"].replace(",", "."))
+    effrnt = Decimal(raw["EFFRNT"].replace(",", ".")).quantize(Decimal("0.01"), ROUND_HALF_UP)
     years = int(typed["LOPETIDY"])
-    example = by_id(browser, "priseksempel").text
     grp = lambda v: f"{round(v):,}".replace(",", " ")
-    assert "Eff. rente " + f"{effrnt:.2f}".replace(".", ",") + " %" in example
-    assert f"{grp(amount)} o/ {years} år" in example
-    assert f"Totalt: {grp(paid)}." in example
+    assert by_id(browser, "priseksempel").text == (
+        "Eff. rente " + str(effrnt).replace(".", ",") + f" %, {grp(credit)} o/ {years} år. "
+        f"Kost: {grp(paid - credit)}. Totalt: {grp(paid)}.")
+    amount = float(calc(loan, "LBELOP", formatted=False)["LBELOP"])
 
     # The plan at each of the desktop's three levels of detail.
     for choice, level in (("detalj-full", 99), ("detalj-aar", 0), ("detalj-fra", 3)):
@@ -321,7 +323,10 @@ def test_no_wcag_violations_and_screenshots(server, workdir, width, extra):
                      e => done([['feil', String(e), []]]));""")
         assert result == []
         shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True})
-        out = workdir / f"kalkulator-{width}px{'-innebygd' if extra else ''}.png"
+        # Kept after the run, in the temporary folder, for a person to look at.
+        folder = Path(tempfile.gettempdir()) / "mirvo-kalkulator-skjermbilder"
+        folder.mkdir(exist_ok=True)
+        out = folder / f"kalkulator-{width}px{'-innebygd' if extra else ''}.png"
         out.write_bytes(base64.b64decode(shot["data"]))
         print("skjermbilde:", out)
     finally:
@@ -333,3 +338,50 @@ def test_no_request_leaves_the_server(server, browser):
     open_page(browser, server, 2)
     urls = requests_sent(browser, "")
     assert urls and all(u.startswith(server.url) or u.startswith("data:") or u.startswith("blob:") for u in urls), urls
+
+
+def test_embedded_on_an_allowed_bank_page_only(workdir):
+    """A bank's page with the script tag: the calculator grows to its
+    content there, and a page from an origin not allowed cannot frame it."""
+    import functools
+    import http.server
+    import threading
+
+    from conftest import Server
+
+    site = workdir / "bank"
+    site.mkdir(exist_ok=True)
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(site))
+    handler.log_message = lambda *a: None
+    bank = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=bank.serve_forever, daemon=True).start()
+    origin = f"http://127.0.0.1:{bank.server_address[1]}"
+    server = Server(os.environ["MIRVO_WEB"], workdir, "--cors", origin)
+    driver = start_browser(workdir / "innebygd", width=1000)
+    try:
+        (site / "lan.html").write_text(
+            '<!DOCTYPE html><html lang="nb"><head><meta charset="utf-8"><title>Banken</title></head>'
+            f'<body><h1>Boliglån</h1><script src="{server.url}/innebygd.js" data-produkt="2"></script></body></html>',
+            encoding="utf-8")
+        driver.get(origin + "/lan.html")
+        frame = wait_for(driver, lambda d: d.find_element(By.TAG_NAME, "iframe"))
+        assert frame.get_attribute("title") == "Lånekalkulator"
+        wait_for(driver, lambda d: int(frame.value_of_css_property("height").rstrip("px").split(".")[0]) > 800,
+                 message="rammen vokste ikke")
+        driver.switch_to.frame(frame)
+        wait_for(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#nokkeltall dd"))
+        assert "innebygd" in driver.find_element(By.TAG_NAME, "body").get_attribute("class")
+        assert by_id(driver, "produkt").get_attribute("value") == "2"
+        driver.switch_to.default_content()
+
+        # The same page from an origin the service does not know.
+        driver.get(origin.replace("127.0.0.1", "localhost") + "/lan.html")
+        frame = wait_for(driver, lambda d: d.find_element(By.TAG_NAME, "iframe"))
+        time.sleep(2)
+        assert frame.value_of_css_property("height") in ("600px", "150px")
+        driver.switch_to.frame(frame)
+        assert driver.find_elements(By.CSS_SELECTOR, "#nokkeltall dd") == []
+    finally:
+        driver.quit()
+        server.stop()
+        bank.shutdown()

@@ -52,6 +52,8 @@ export function tegnDiagram(lerret, plan, sammenlignet) {
     diagram.update('none');
     return diagram;
   }
+  // Axis titles only where there is room for them beside the figures.
+  const bred = lerret.parentElement.clientWidth >= 560;
   diagram = new window.Chart(lerret, {
     data,
     options: {
@@ -62,8 +64,8 @@ export function tegnDiagram(lerret, plan, sammenlignet) {
       interaction: { mode: 'index', intersect: false },
       scales: {
         x: { stacked: true, ticks: { color: '#1f2933', autoSkip: true, maxRotation: 0 } },
-        y: { stacked: true, beginAtZero: true, ticks: { color: '#1f2933', callback: kr }, title: { display: true, text: 'Renter og avdrag per år (kr)', color: '#1f2933' } },
-        y1: { position: 'right', beginAtZero: true, grid: { drawOnChartArea: false }, ticks: { color: '#1f2933', callback: kr }, title: { display: true, text: 'Restgjeld (kr)', color: '#1f2933' } },
+        y: { stacked: true, beginAtZero: true, ticks: { color: '#1f2933', callback: kr }, title: { display: bred, text: 'Renter og avdrag per år (kr)', color: '#1f2933' } },
+        y1: { position: 'right', beginAtZero: true, grid: { drawOnChartArea: false }, ticks: { color: '#1f2933', callback: kr }, title: { display: bred, text: 'Restgjeld (kr)', color: '#1f2933' } },
       },
       plugins: {
         legend: { labels: { color: '#1f2933', boxWidth: 14 } },
