@@ -34,15 +34,18 @@ export class Felt {
     ledetekst.textContent = o.ledetekst;
     rot.append(ledetekst);
 
+    // The texts read out with the control: hint, unit and message.
     const beskrevet = [];
-    if (o.hint) {
-      const hint = document.createElement('span');
-      hint.className = 'hint';
-      hint.id = this.domId + '-hint';
-      hint.textContent = o.hint;
-      rot.append(hint);
-      beskrevet.push(hint.id);
-    }
+    const tekstbit = (forelder, klasse, tekst) => {
+      const bit = document.createElement('span');
+      bit.className = klasse;
+      bit.id = `${this.domId}-${klasse}`;
+      bit.textContent = tekst;
+      forelder.append(bit);
+      beskrevet.push(bit.id);
+      return bit;
+    };
+    if (o.hint) tekstbit(rot, 'hint', o.hint);
 
     const rad = document.createElement('div');
     rad.className = 'inndata';
@@ -82,22 +85,11 @@ export class Felt {
     kontroll.name = o.id;
     if (o.tilstand === 'disabled') kontroll.disabled = true;
     rad.append(kontroll);
-    if (o.enhet) {
-      const enhet = document.createElement('span');
-      enhet.className = 'enhet';
-      enhet.id = this.domId + '-enhet';
-      enhet.textContent = o.enhet;
-      rad.append(enhet);
-      beskrevet.push(enhet.id);
-    }
+    if (o.enhet) tekstbit(rad, 'enhet', o.enhet);
     rot.append(rad);
 
-    const melding = document.createElement('span');
-    melding.className = 'melding';
-    melding.id = this.domId + '-melding';
+    const melding = tekstbit(rot, 'melding', '');
     melding.setAttribute('aria-live', 'polite');
-    rot.append(melding);
-    beskrevet.push(melding.id);
     kontroll.setAttribute('aria-describedby', beskrevet.join(' '));
 
     this.kontroll = kontroll;
