@@ -60,7 +60,7 @@ mirvo_relative(MIRVO_PROGRAM_TO_LIB ${MIRVO_PROGRAM_DIR} ${CMAKE_INSTALL_LIBDIR}
 mirvo_relative(MIRVO_BIN_TO_PROGRAM ${CMAKE_INSTALL_BINDIR} ${MIRVO_PROGRAM_DIR})
 set(MIRVO_LINK_DIR ${CMAKE_BINARY_DIR}/install/bin)
 file(MAKE_DIRECTORY ${MIRVO_LINK_DIR})
-foreach(program Mirvo mirvo-calc mirvo-sak mirvo-fmt mirvo-expr mirvo-rtf2pdf mirvo-oppsett)
+foreach(program Mirvo mirvo-calc mirvo-sak mirvo-fmt mirvo-expr mirvo-rtf2pdf mirvo-oppsett mirvo-web)
   if(NOT TARGET ${program})
     continue()
   endif()
@@ -79,7 +79,7 @@ if(TARGET Mirvo)
   # The shipped files beside the program (configuration, its ID, fields,
   # help); the desktop integration goes to share/.
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${MIRVO_PROGRAM_DIR} COMPONENT program
-    PATTERN desktop EXCLUDE)
+    PATTERN desktop EXCLUDE PATTERN systemd EXCLUDE)
   set(desktop ${CMAKE_SOURCE_DIR}/data/desktop)
   install(FILES ${desktop}/kavelin-mirvo.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
@@ -87,6 +87,13 @@ if(TARGET Mirvo)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT program)
   install(FILES ${desktop}/mirvo.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT program)
+endif()
+
+# The calculation service's systemd unit (started with
+# `systemctl enable --now mirvo-web`).
+if(TARGET mirvo-web)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/systemd/mirvo-web.service
+    DESTINATION lib/systemd/system COMPONENT program)
 endif()
 
 # ---- The Python binding --------------------------------------------------

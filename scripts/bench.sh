@@ -19,3 +19,9 @@ if [ -x "$counter" ] && command -v valgrind >/dev/null 2>&1; then
         printf '  %-34s %12s\n' "$name" "$count"
     done
 fi
+
+# The calculation service under wrk (bench/web).
+if [ -x "$BUILD/bin/mirvo-web" ]; then
+    echo
+    sh "$(dirname "$0")/../bench/web/web_bench.sh" "$BUILD"
+fi

@@ -17,6 +17,13 @@ python3-openssl
 libcups2-dev
 cups
 xdg-utils
+libboost-dev
+nlohmann-json3-dev
+python3-requests
+python3-jsonschema
+wrk
+curl
+bc
 libjs-chart.js
 chromium
 chromium-driver

@@ -1,0 +1,66 @@
+#!/bin/sh
+# mirvo-web under wrk on this machine: requests/s and p99 of POST /api/v1/laan
+# (64 keep-alive connections), plans and PDFs per second, the memory over
+# WEB_BENCH_REQUESTS requests (standard 1,000,000), and mirvo-calc --batch
+# beside it. Usage: bench/web/web_bench.sh [build folder]
+set -eu
+BUILD="${1:-build}"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WEB="$BUILD/bin/mirvo-web"
+CALC="$BUILD/bin/mirvo-calc"
+REQUESTS="${WEB_BENCH_REQUESTS:-1000000}"
+SECONDS_EACH="${WEB_BENCH_SECONDS:-10}"
+command -v wrk >/dev/null 2>&1 || { echo "wrk mangler (apt-get install wrk)"; exit 0; }
+[ -x "$WEB" ] || { echo "$WEB mangler"; exit 0; }
+
+out=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null; rm -rf "$out"' EXIT
+TMPDIR="$out" "$WEB" --port 0 >"$out/log" 2>"$out/err" &
+pid=$!
+i=0
+while [ ! -s "$out/log" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+port=$(head -n 1 "$out/log")
+url="http://127.0.0.1:$port"
+rss() { sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$pid/status"; }
+
+run() {  # name connections seconds script
+    wrk -t2 -c"$2" -d"$3"s --latency -s "$HERE/$4" "$url" >"$out/wrk" 2>&1
+    rps=$(sed -n 's/^Requests\/sec:[[:space:]]*//p' "$out/wrk")
+    p99=$(sed -n 's/^[[:space:]]*99%[[:space:]]*//p' "$out/wrk")
+    bad=$(sed -n 's/^[[:space:]]*Non-2xx or 3xx responses:[[:space:]]*//p' "$out/wrk")
+    printf '  %-28s %10s/s   p99 %8s   feil %s\n' "$1" "$rps" "$p99" "${bad:-0}"
+}
+
+echo "mirvo-web ($(nproc) kjerner, last $(cut -d' ' -f1 /proc/loadavg)):"
+run "laan (64 forbindelser)" 64 "$SECONDS_EACH" laan.lua
+run "plan, 300 rader (16)" 16 "$SECONDS_EACH" plan.lua
+run "PDF (4)" 4 "$SECONDS_EACH" pdf.lua
+before=$(rss)
+# The memory over many requests: as many seconds as the measured rate needs.
+rate=$(printf '%.0f' "$(wrk -t2 -c64 -d3s -s "$HERE/laan.lua" "$url" | sed -n 's/^Requests\/sec:[[:space:]]*//p')")
+[ "$rate" -gt 0 ] || rate=1000
+secs=$(( REQUESTS / rate + 1 ))
+mid=""
+wrk -t2 -c64 -d"$secs"s -s "$HERE/laan.lua" "$url" >"$out/long" 2>&1 &
+wpid=$!
+sleep $(( secs / 2 + 1 )); mid=$(rss)
+wait $wpid
+after=$(rss)
+total=$(sed -n 's/^[[:space:]]*\([0-9]*\) requests in.*/\1/p' "$out/long")
+echo "  minne (RSS): før $before, midtveis $mid, etter $total forespørsler $after"
+
+if [ -x "$CALC" ]; then
+    awk 'BEGIN { srand(42); for (i = 0; i < 200000; i++)
+           printf "{\"LBELOP\": %d, \"RNTSATS\": %.2f, \"LOPETID\": 25, \"UTBDTO\": \"14.12.2026\"}\n",
+                  500000 + 10000 * int(rand() * 300), 2 + int(rand() * 600) / 100 }' >"$out/batch.ndjson"
+    start=$(date +%s.%N)
+    "$CALC" --batch <"$out/batch.ndjson" >/dev/null
+    end=$(date +%s.%N)
+    echo "  mirvo-calc --batch: $(echo "200000 / ($end - $start)" | bc) lån/s"
+    start=$(date +%s.%N)
+    curl -s -H 'Content-Type: application/x-ndjson' --data-binary @"$out/batch.ndjson" "$url/api/v1/batch" >/dev/null
+    end=$(date +%s.%N)
+    echo "  POST /api/v1/batch:  $(echo "200000 / ($end - $start)" | bc) lån/s"
+fi
+kill -TERM "$pid"
+wait "$pid" || true
