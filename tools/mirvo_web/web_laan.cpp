@@ -171,8 +171,8 @@ TJson planJson(std::u16string_view plan) {
         TJson rad = {{"art", toUtf8(k[0])},       {"tekst", artTekst(art)},  {"dato", kol(1)},
                      {"innbetaling", tall(2)},   {"renter", tall(3)},       {"avdrag", tall(4)},
                      {"gebyrer", tall(5)},       {"saldo", tall(6)}};
-        if (art == u'S' || art == u'T') sum = std::move(rad);
-        else if (art == u'A' || art == u'Y') aar.push_back(std::move(rad));
+        if (art == u'S') sum = std::move(rad);
+        else if (art == u'A') aar.push_back(std::move(rad));
         else if (art == u'M') maaneder.push_back(std::move(rad));
         else rader.push_back(std::move(rad));
     }

@@ -261,7 +261,9 @@ async function start() {
     meldHoyde();
   }
   try {
-    tilstand.produkter = (await api.hentProdukter()).filter((p) => p.vinduer.length);
+    // Installment loans: the framework credits' report is not one a customer
+    // reads on the web.
+    tilstand.produkter = (await api.hentProdukter()).filter((p) => p.gruppe === 'nedbetalingslaan');
   } catch (e) {
     settStatus(e.message, true);
     return;

@@ -170,9 +170,8 @@ function visUtfylling(m, tekst, redigering) {
     const sok = enhet.replace(/\s+$/, '');
     const pos = tekst.indexOf(sok);
     if (pos < 0) return '';
-    // From the match's first character leftwards: blanks, then the number
-    // (so a unit found without a blank before it has none).
-    let e = pos;
+    // Left of the match: blanks, then the number.
+    let e = pos - 1;
     while (e >= 0 && tekst[e] === ' ') e--;
     let s = e;
     while (s >= 0 && /[\d_]/.test(tekst[s])) s--;
