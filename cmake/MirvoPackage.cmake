@@ -67,7 +67,7 @@ The C headers of Mirvo32, its pkg-config file (mirvo32) and its CMake
 package (find_package(Mirvo32), target Mirvo32::mirvo32).")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (= ${MIRVO_DEB_FULL_VERSION}), fonts-liberation2")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (= ${MIRVO_DEB_FULL_VERSION}), fonts-liberation2, libjs-chart.js")
 list(JOIN MIRVO_INSTALLED_TOOLS ", " MIRVO_TOOL_LIST)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "loan calculation for bank advisers
 Mirvo is the desktop program bank advisers use to calculate loans: cases of
