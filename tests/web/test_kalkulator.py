@@ -233,10 +233,10 @@ def test_downloads_are_the_report_and_the_export(server, browser):
     wait_for(browser, lambda d: not list(d.nedlastet.glob("*.crdownload")))
     lines = csv.read_bytes().decode("cp1252").split("\r\n")
     assert lines[-1] == ""
-    # The export of the plan on screen: every row but the sums, "." gone
-    # from the amounts.
+    # The export of the plan on screen: every row but the sums; the amounts
+    # without grouping, so that a spreadsheet reads them as numbers.
     expected = [";".join(PLAN_TITLES)] + [
-        ";".join(r[:2] + [c.replace(".", "") for c in r[2:]])
+        ";".join(r[:2] + [c.replace(".", "").replace(" ", "") for c in r[2:]])
         for r in library_plan(loan, 99) if "sum" not in r[0]]
     assert lines[:-1] == expected
 
@@ -336,8 +336,8 @@ def test_no_wcag_violations_and_screenshots(server, workdir, width, extra):
 def test_no_request_leaves_the_server(server, browser):
     """Everything the page needs comes from its own server: no CDN."""
     open_page(browser, server, 2)
-    urls = requests_sent(browser, "")
-    assert urls and all(u.startswith(server.url) or u.startswith("data:") or u.startswith("blob:") for u in urls), urls
+    urls = [u for u in requests_sent(browser, "") if not u.startswith("chrome:")]
+    assert urls and all(u.startswith(server.url + "/") or u.startswith(("data:", "blob:")) for u in urls), urls
 
 
 def test_embedded_on_an_allowed_bank_page_only(workdir):
