@@ -259,7 +259,6 @@ def test_keyboard_alone_fills_the_form_and_reaches_the_results(server, browser):
             el.send_keys(typed[key])
         if key == "vis-resultat":
             break
-    assert seen[0] == "hopp" or "produkt" in seen
     for key in ("produkt", *typed, "TERMPRAAR", "vis-resultat"):
         assert key in seen, key
     # Every control shows where the focus is.
@@ -338,6 +337,8 @@ def test_no_request_leaves_the_server(server, browser):
     open_page(browser, server, 2)
     urls = [u for u in requests_sent(browser, "") if not u.startswith("chrome:")]
     assert urls and all(u.startswith(server.url + "/") or u.startswith(("data:", "blob:")) for u in urls), urls
+    # Nothing missing, nothing refused by the service's content policy.
+    assert [e for e in browser.get_log("browser") if e["level"] == "SEVERE"] == []
 
 
 def test_embedded_on_an_allowed_bank_page_only(workdir):
