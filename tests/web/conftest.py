@@ -155,8 +155,9 @@ def calc(input_text, *ids, param=0, formatted=True):
     return result
 
 
-def settle(driver, seconds=0.8):
-    """Past the page's wait after typing and the answer's arrival."""
+def settle(driver, seconds=0.4):
+    """Until the results are no longer busy: past the page's wait after
+    typing and the answer's arrival."""
     time.sleep(seconds)
     wait_for(driver, lambda d: d.execute_script(
-        "return !document.getElementById('status').textContent.startsWith('Beregner')"))
+        "return document.getElementById('resultat').getAttribute('aria-busy') !== 'true'"))

@@ -62,20 +62,30 @@ function settStatus(tekst, feil = false) {
   s.classList.toggle('feil', feil);
 }
 
+// The results are busy from the first keystroke until the answer to the
+// last one has come.
+const opptatt = (ja) => $('resultat').setAttribute('aria-busy', ja ? 'true' : 'false');
+
 function planlegg() {
   clearTimeout(tilstand.tidtaker);
   if (harFeil(tilstand.felter)) {
     settStatus('Rett feltet som er merket, så regner vi ut lånet.', true);
     $('resultat').classList.add('utdatert');
+    opptatt(false);
     return;
   }
+  opptatt(true);
   tilstand.tidtaker = setTimeout(beregnNaa, VENT_MS);
 }
 
 async function beregnNaa() {
   clearTimeout(tilstand.tidtaker);
-  if (harFeil(tilstand.felter) || (tilstand.sammenligner && harFeil(tilstand.sammenlignFelter))) return;
-  if (document.querySelector('input[name="detalj"]:checked').value === 'fra' && !sjekkAarsskifte()) return;
+  if (harFeil(tilstand.felter) || (tilstand.sammenligner && harFeil(tilstand.sammenlignFelter)) ||
+      (document.querySelector('input[name="detalj"]:checked').value === 'fra' && !sjekkAarsskifte())) {
+    opptatt(false);
+    return;
+  }
+  opptatt(true);
   if (tilstand.avbryt) tilstand.avbryt.abort();
   const avbryt = new AbortController();
   tilstand.avbryt = avbryt;
@@ -101,6 +111,7 @@ async function beregnNaa() {
     tilstand.svar = null;
     visFeil(e.message);
   }
+  opptatt(false);
 }
 
 function visFeil(melding) {
