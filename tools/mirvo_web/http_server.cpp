@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <istream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -232,7 +234,8 @@ private:
         if (FServer->stopper) return lukk();
         FParser.emplace();
         FParser->header_limit(uint32_t(FServer->oppsett.grenser.maksHode));
-        FParser->body_limit(FServer->oppsett.grenser.maksKropp);
+        // The body's limit depends on the path: set once the header is read.
+        FParser->body_limit(std::numeric_limits<std::uint64_t>::max());
         FLedig = true;
         FStrom.expires_after(FServer->oppsett.grenser.lesetid);
         http::async_read_header(FStrom, FBuffer, *FParser,
@@ -272,6 +275,10 @@ private:
         if (m.method() == http::verb::post && mal.substr(0, mal.find('?')) == FServer->handlere.batchSti)
             return batch();
         if (FServer->stopper) FLukk = true;
+        const uint64_t grense = FServer->oppsett.grenser.maksKropp;
+        if (const auto lengde = FParser->content_length(); lengde && *lengde > grense)
+            return avvis(413, "Forespørselen er for stor (høyst " + std::to_string(grense) + " byte)");
+        FParser->body_limit(grense);
         if (likUtenomStore(std::string_view(m[http::field::expect].data(), m[http::field::expect].size()),
                            "100-continue")) {
             auto fortsett = std::make_shared<http::response<http::empty_body>>(http::status::continue_, m.version());
@@ -331,6 +338,7 @@ private:
 
     void avvis(unsigned status, const std::string& melding) {
         FLukk = true;
+        FDrener = true;
         TForesporsel f = ukjentForesporsel();
         if (FParser && FParser->is_header_done()) f = foresporsel();
         svar(f, feilSvar(status, melding), 11);
@@ -358,6 +366,7 @@ private:
             post.mikrosekunder = mikrosekunderSiden(self->FStart);
             if (post.metode != "-" || post.status != 0)
                 if (self->FServer->handlere.logg) self->FServer->handlere.logg(post);
+            if (!ec && self->FDrener) return self->dren(0);
             if (ec || self->FLukk) return self->lukk();
             self->lesHode();
         });
@@ -400,6 +409,9 @@ private:
         const TForesporsel f = foresporsel();
         std::thread([server, arbeid, fd, forhaand = std::move(forhaand), lengde = *lengde, fortsett, opprinnelse, versjon,
                      start, f]() mutable {
+            // Blocking from here on (the connection's asynchronous side made
+            // the shared file description non-blocking).
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             timeval tid{server->oppsett.grenser.lesetid.count(), 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tid, sizeof tid);
             timeval skriv{server->oppsett.grenser.skrivetid.count(), 0};
@@ -428,6 +440,24 @@ private:
         }).detach();
     }
 
+    // After a refusal the rest of what the client sends is read and thrown
+    // away for a while, so that closing does not reset the connection
+    // before the client has read the answer.
+    void dren(size_t lest) {
+        beast::error_code ec;
+        if (lest == 0) {
+            FStrom.socket().shutdown(tcp::socket::shutdown_send, ec);
+            FStrom.expires_after(std::chrono::seconds(2));
+            FBuffer.consume(FBuffer.size());
+        }
+        if (lest > 64 * FServer->oppsett.grenser.maksKropp) return lukk();
+        FStrom.async_read_some(FBuffer.prepare(64 * 1024), [self = shared_from_this(), lest](beast::error_code ec,
+                                                                                               size_t n) {
+            if (ec) return self->lukk();
+            self->dren(lest + n);
+        });
+    }
+
     void lukk() {
         beast::error_code ec;
         FStrom.socket().shutdown(tcp::socket::shutdown_send, ec);
@@ -441,6 +471,7 @@ private:
     TKlokke::time_point FStart = TKlokke::now();
     bool FLedig = false;
     bool FLukk = false;
+    bool FDrener = false;
 };
 
 }  // namespace

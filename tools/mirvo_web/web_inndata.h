@@ -14,7 +14,8 @@
 
 namespace mirvo::tools {
 
-using TJson = nlohmann::json;
+// Members keep their order: answers read as the request and the plan's columns.
+using TJson = nlohmann::ordered_json;
 
 // Nesting deeper than this is refused before the text is parsed.
 inline constexpr int kMaksDybde = 16;

@@ -233,7 +233,8 @@ TSvar rammelaan(const TJson& f) {
         // establishment, custody and account fees, the commissions, the
         // interest, the utilisation commission and the two effective rates.
         TJson grader = TJson::array();
-        for (const auto& k : linjer(r.getOutput(u"FORLOPA", 0))) {
+        const std::u16string forlop = r.getOutput(u"FORLOPA", 0);
+        for (const auto& k : linjer(forlop)) {
             auto kol = [&](size_t i) { return i < k.size() ? resultatVerdi(k[i]) : TJson(nullptr); };
             grader.push_back({{"utnyttelse", kol(0)},
                               {"utnyttet", kol(1)},

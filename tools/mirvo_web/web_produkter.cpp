@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,6 +94,32 @@ mng::TOleVariant feltVerdi(const std::string& id, const TJson& v) {
         return mng::TOleVariant::fromText(fromUtf8(s));
     }
     throw EForesporsel(400, "Feltet " + id + " må være et tall, en tekst eller true/false");
+}
+
+// The case's fields show a request's input text: each calculation field
+// named in it gets its value, the others are emptied (read-only ones keep
+// theirs), so that the report's assumptions are the figures' own. Scripts
+// do not run: the figures come from the text as it is.
+void visInndata(mng::TProductData& laan, const std::u16string& tekst) {
+    for (size_t s = 0; s < laan.count(); ++s) {
+        mng::TDataSection& seksjon = laan.getItem(s);
+        if (seksjon.kind() != op::TWndKind::wkStd) continue;
+        for (size_t i = 0; i < seksjon.count(); ++i) {
+            mng::TDataItem& item = seksjon.getItem(i);
+            if (!item.cfg().isDLLCalcField()) continue;
+            const std::u16string verdi = inndataVerdi(tekst, item.id());
+            if (verdi.empty()) {
+                if (!item.readonly()) item.setValue(mng::TOleVariant());
+                continue;
+            }
+            std::string tall = toUtf8(verdi);
+            std::replace(tall.begin(), tall.end(), ',', '.');
+            double d = 0;
+            const auto r = std::from_chars(tall.data(), tall.data() + tall.size(), d);
+            const bool erTall = !tall.empty() && r.ec == std::errc() && r.ptr == tall.data() + tall.size();
+            item.setValue(erTall ? mng::TOleVariant::fromDouble(d) : mng::TOleVariant::fromText(verdi));
+        }
+    }
 }
 
 std::string lesFil(const fs::path& fil) {
@@ -248,7 +276,10 @@ TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
     const TJson& felter = felt(f, "felter");
     if (inndata.is_null() && felter.is_null()) throw EForesporsel(400, "Forespørselen mangler inndata eller felter");
     ps.laan = &nyttLaan(id, felter.is_null() ? TJson::object() : felter);
-    if (!inndata.is_null()) ps.valg.grunnlag = laanInndata(inndata);
+    if (!inndata.is_null()) {
+        ps.valg.grunnlag = laanInndata(inndata);
+        visInndata(*ps.laan, *ps.valg.grunnlag);
+    }
     const int detalj = heltall(felt(f, "detalj"), 0, 99, -1, "detalj");
     if (detalj >= 0) ps.valg.detalj = detalj;
     const TJson& rapporter = felt(f, "rapporter");

@@ -66,8 +66,12 @@ def server(tmp_folder):
 def calc(inndata, *ids, formatted=False):
     """The results of mirvo-calc for a loan, one text per identifier."""
     args = [CALC] + (["-f"] if formatted else []) + [inndata, *ids]
-    out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
-    return out.rstrip("\n").split("\n")
+    out = subprocess.run(args, capture_output=True, text=True, check=True).stdout.rstrip("\n").split("\n")
+    if len(ids) == 1:
+        return out
+    # "ID:" and its value on the next line, per result.
+    values = dict(zip(out[0::2], out[1::2]))
+    return [values[i + ":"] for i in ids]
 
 
 def number(text):
