@@ -117,7 +117,6 @@ async function beregnNaa() {
 function visFeil(melding) {
   settStatus(melding, true);
   $('resultat').classList.add('utdatert');
-  $('nedlasting-feil')?.remove();
   for (const id of ['last-pdf', 'last-csv']) $(id).disabled = true;
 }
 
@@ -216,7 +215,10 @@ function sammenligningsverdier() {
 // ---- downloads ----------------------------------------------------------------------------
 
 async function lastNed(type, filnavn, knapp) {
-  if (harFeil(tilstand.felter)) return;
+  if (harFeil(tilstand.felter)) {
+    settStatus('Rett feltet som er merket før du laster ned.', true);
+    return;
+  }
   knapp.disabled = true;
   try {
     const blob = await api.lastNed(tilstand.produkt.id, verdier(tilstand.felter), detaljniva(), type);
