@@ -54,7 +54,7 @@ for f in applications/kavelin-mirvo.desktop mime/packages/kavelin-mirvo-mvs.xml 
     [ -f "$prefix/share/$f" ] || fail "share/$f mangler"
 done
 for f in "$prefix"/lib/mirvo/*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     runpath=$(readelf -d "$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
     case "$runpath" in
         *"$build"*|"") fail "$f har kjørestien «$runpath»" ;;
