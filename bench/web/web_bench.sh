@@ -23,25 +23,34 @@ port=$(head -n 1 "$out/log")
 url="http://127.0.0.1:$port"
 rss() { sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$pid/status"; }
 
-run() {  # name connections seconds script
-    wrk -t2 -c"$2" -d"$3"s --latency -s "$HERE/$4" "$url" >"$out/wrk" 2>&1
+# The service's CPU time so far, in clock ticks (user + system).
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+# Besides the rate under wrk: requests per second of the service's own CPU
+# time, which a shared machine's other load does not change.
+run() {  # name connections seconds kind
+    t0=$(ticks)
+    wrk -t2 -c"$2" -d"$3"s --latency -s "$HERE/laan.lua" "$url" -- "$4" >"$out/wrk" 2>&1
+    t1=$(ticks)
     rps=$(sed -n 's/^Requests\/sec:[[:space:]]*//p' "$out/wrk")
     p99=$(sed -n 's/^[[:space:]]*99%[[:space:]]*//p' "$out/wrk")
     bad=$(sed -n 's/^[[:space:]]*Non-2xx or 3xx responses:[[:space:]]*//p' "$out/wrk")
-    printf '  %-28s %10s/s   p99 %8s   feil %s\n' "$1" "$rps" "$p99" "${bad:-0}"
+    n=$(sed -n 's/^[[:space:]]*\([0-9]*\) requests in.*/\1/p' "$out/wrk")
+    per=$(echo "$n * $(getconf CLK_TCK) / ($t1 - $t0 + 1)" | bc)
+    printf '  %-28s %10s/s   p99 %8s   feil %s   %s per CPU-sekund\n' "$1" "$rps" "$p99" "${bad:-0}" "$per"
 }
 
 echo "mirvo-web ($(nproc) kjerner, last $(cut -d' ' -f1 /proc/loadavg)):"
-run "laan (64 forbindelser)" 64 "$SECONDS_EACH" laan.lua
-run "plan, 300 rader (16)" 16 "$SECONDS_EACH" plan.lua
-run "PDF (4)" 4 "$SECONDS_EACH" pdf.lua
+run "laan (64 forbindelser)" 64 "$SECONDS_EACH" laan
+run "plan, 300 rader (16)" 16 "$SECONDS_EACH" plan
+run "PDF (4)" 4 "$SECONDS_EACH" pdf
 before=$(rss)
 # The memory over many requests: as many seconds as the measured rate needs.
-rate=$(printf '%.0f' "$(wrk -t2 -c64 -d3s -s "$HERE/laan.lua" "$url" | sed -n 's/^Requests\/sec:[[:space:]]*//p')")
+rate=$(printf '%.0f' "$(wrk -t2 -c64 -d3s -s "$HERE/laan.lua" "$url" -- laan | sed -n 's/^Requests\/sec:[[:space:]]*//p')")
 [ "$rate" -gt 0 ] || rate=1000
 secs=$(( REQUESTS / rate + 1 ))
 mid=""
-wrk -t2 -c64 -d"$secs"s -s "$HERE/laan.lua" "$url" >"$out/long" 2>&1 &
+wrk -t2 -c64 -d"$secs"s -s "$HERE/laan.lua" "$url" -- laan >"$out/long" 2>&1 &
 wpid=$!
 sleep $(( secs / 2 + 1 )); mid=$(rss)
 wait $wpid
@@ -62,5 +71,5 @@ if [ -x "$CALC" ]; then
     end=$(date +%s.%N)
     echo "  POST /api/v1/batch:  $(echo "200000 / ($end - $start)" | bc) lån/s"
 fi
-kill -TERM "$pid"
-wait "$pid" || true
+kill -TERM "$pid" 2>/dev/null || true
+wait 2>/dev/null || true

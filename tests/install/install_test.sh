@@ -53,6 +53,12 @@ done
 for f in applications/kavelin-mirvo.desktop mime/packages/kavelin-mirvo-mvs.xml icons/hicolor/scalable/apps/mirvo.svg; do
     [ -f "$prefix/share/$f" ] || fail "share/$f mangler"
 done
+# The calculation service: its unit and the page's folder beside it.
+if [ -f "$prefix/lib/mirvo/mirvo-web" ]; then
+    [ -f "$prefix/lib/systemd/system/mirvo-web.service" ] || fail "lib/systemd/system/mirvo-web.service mangler"
+    [ -f "$prefix/lib/mirvo/www/index.html" ] || fail "lib/mirvo/www/index.html mangler"
+    [ "$(readlink "$prefix/bin/mirvo-web")" = ../lib/mirvo/mirvo-web ] || fail "bin/mirvo-web peker ikke på tjenesten"
+fi
 for f in "$prefix"/lib/mirvo/*; do
     [ -f "$f" ] && [ -x "$f" ] || continue
     runpath=$(readelf -d "$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')

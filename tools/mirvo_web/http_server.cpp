@@ -428,7 +428,7 @@ private:
             std::ostream ut(&skriver);
             size_t laan = 0;
             if (sendAlt(fd, hode.data(), hode.size())) {
-                laan = server->handlere.batch(inn, ut);
+                laan = server->handlere.batch(f.query, inn, ut);
                 if (!leser.avbrutt()) skriver.avslutt();
             }
             ::shutdown(fd, SHUT_WR);

@@ -50,8 +50,9 @@ struct THandlere {
     // Every request but the batch; `ferdig` may be called on any thread.
     std::function<void(TForesporsel, TFerdig)> foresporsel;
     // The batch: reads NDJSON from `inn` and writes the answers to `ut`,
-    // flushing after each block; returns the number of loans.
-    std::function<std::size_t(std::istream& inn, std::ostream& ut)> batch;
+    // flushing after each block; returns the number of loans. `query` is
+    // the request's query string.
+    std::function<std::size_t(const std::string& query, std::istream& inn, std::ostream& ut)> batch;
     // The path of the batch endpoint (POST only).
     std::string batchSti = "/api/v1/batch";
     std::function<void(const TLoggPost&)> logg;

@@ -11,7 +11,9 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,40 @@ void skrivLogg(const TLoggPost& p) {
     std::fwrite(linje, 1, size_t(std::min<int>(n, int(sizeof linje) - 1)), stdout);
 }
 
+// "resultater=TERMBELOP,EFFRNT" of the batch's query: the identifiers asked
+// of every loan (names of letters, digits and "_"; others are left out).
+std::optional<std::vector<std::string>> batchResultater(const std::string& query) {
+    constexpr std::string_view kNavn = "resultater=";
+    size_t pos = 0;
+    while (pos < query.size()) {
+        size_t slutt = query.find('&', pos);
+        if (slutt == std::string::npos) slutt = query.size();
+        const std::string_view del = std::string_view(query).substr(pos, slutt - pos);
+        if (del.substr(0, kNavn.size()) == kNavn) {
+            // "," also written "%2C".
+            std::string liste(del.substr(kNavn.size()));
+            for (size_t p; (p = liste.find("%2")) != std::string::npos && p + 2 < liste.size() &&
+                           (liste[p + 2] == 'C' || liste[p + 2] == 'c');)
+                liste.replace(p, 3, ",");
+            std::vector<std::string> ider;
+            size_t start = 0;
+            while (start <= liste.size()) {
+                size_t komma = liste.find(',', start);
+                if (komma == std::string::npos) komma = liste.size();
+                std::string id = liste.substr(start, komma - start);
+                const bool navn = !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+                    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+                });
+                if (navn && ider.size() < 64) ider.push_back(std::move(id));
+                start = komma + 1;
+            }
+            if (!ider.empty()) return ider;
+        }
+        pos = slutt + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,8 +133,9 @@ int main(int argc, char** argv) {
         THandlere handlere;
         handlere.foresporsel = [&api](TForesporsel f, TFerdig ferdig) { api.behandle(std::move(f), ferdig); };
         const unsigned traader = innstillinger.server.traader;
-        handlere.batch = [traader](std::istream& inn, std::ostream& ut) {
+        handlere.batch = [traader](const std::string& query, std::istream& inn, std::ostream& ut) {
             TBatchOptions valg;
+            if (auto ider = batchResultater(query)) valg.results = std::move(*ider);
             valg.jobs = traader;
             // Small blocks: the first answers leave soon, memory stays low.
             valg.blockLines = 1024;

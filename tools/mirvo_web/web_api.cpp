@@ -140,7 +140,10 @@ void TWebApi::behandle(TForesporsel f, const TFerdig& ferdig) const {
     const bool csv = !pdf && godtar(f.aksepterer, "text/csv");
     const int produkt = f.metode == "POST" ? produktId(f.sti) : -1;
     const bool planFil = f.metode == "POST" && f.sti == "/api/v1/laan/plan" && (pdf || csv);
-    if ((produkt < 0 && !planFil) || !FOppsett.produkter) return ferdig(svar(f));
+    // The price example of a product's fields ({"produkt": ID, "felter": {...}}).
+    const bool produktEksempel = f.metode == "POST" && f.sti == "/api/v1/priseksempel" &&
+                                 f.kropp.find("\"produkt\"") != std::string::npos;
+    if ((produkt < 0 && !planFil && !produktEksempel) || !FOppsett.produkter) return ferdig(svar(f));
     // The case model and the reports: checked here, worked on the Qt thread.
     TSvar sjekk = utenUnntak([&]() -> TSvar {
         if (medietype(f.innholdstype) != "application/json")
@@ -150,10 +153,18 @@ void TWebApi::behandle(TForesporsel f, const TFerdig& ferdig) const {
         return TSvar{};
     });
     if (sjekk.status != 200) return ferdig(std::move(sjekk));
-    auto jobb = [this, f = std::move(f), ferdig, produkt, pdf]() {
+    auto jobb = [this, f = std::move(f), ferdig, produkt, pdf, produktEksempel]() {
         ferdig(utenUnntak([&]() -> TSvar {
             const TJson foresporsel = lesObjekt(f.kropp);
             if (produkt >= 0) return FOppsett.produkter->beregn(produkt, foresporsel);
+            if (produktEksempel) {
+                kunFelter(foresporsel, {"produkt", "felter"}, "forespørselen");
+                const int id = heltall(felt(foresporsel, "produkt"), 0, 1 << 30, 0, "produkt");
+                if (!FOppsett.produkter->finnes(id))
+                    throw EForesporsel(404, "Produktet " + std::to_string(id) + " finnes ikke");
+                const std::u16string grunnlag = FOppsett.produkter->grunnlag(id, felt(foresporsel, "felter"));
+                return priseksempel(TJson{{"inndata", mirvo::text::toUtf8(grunnlag)}});
+            }
             return pdf ? FOppsett.produkter->planPdf(foresporsel) : FOppsett.produkter->planCsv(foresporsel);
         }));
     };

@@ -90,6 +90,44 @@ TSvar jsonSvar(const TJson& j, unsigned laan) {
     return s;
 }
 
+// A plain number of the library's raw output ("-1234", "5,25", "5.25") as
+// JSON writes it; false for anything else.
+bool leggTilTall(std::string& ut, std::u16string_view t) {
+    size_t i = 0;
+    if (i < t.size() && t[i] == u'-') ++i;
+    const size_t sifre = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+    if (i == sifre || (t[sifre] == u'0' && i - sifre > 1)) return false;
+    if (i < t.size() && (t[i] == u',' || t[i] == u'.')) {
+        const size_t des = ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+        if (i == des) return false;
+    }
+    if (i != t.size()) return false;
+    for (char16_t c : t) ut += c == u',' ? '.' : char(c);
+    return true;
+}
+
+// A cell of a plan: a number as it stands, else as resultatVerdi gives it
+// (empty: `tom`).
+void leggTilCelle(std::string& ut, std::u16string_view t, const char* tom) {
+    auto siffer = [&](size_t a, size_t b) {
+        for (size_t i = a; i < b; ++i)
+            if (t[i] < u'0' || t[i] > u'9') return false;
+        return true;
+    };
+    if (t.empty()) {
+        ut += tom;
+    } else if (t.size() == 10 && t[2] == u'.' && t[5] == u'.' && siffer(0, 2) && siffer(3, 5) && siffer(6, 10)) {
+        // "DD.MM.YYYY" as "YYYY-MM-DD".
+        const char d[] = {'"', char(t[6]), char(t[7]), char(t[8]), char(t[9]), '-', char(t[3]), char(t[4]), '-',
+                          char(t[0]), char(t[1]), '"'};
+        ut.append(d, sizeof d);
+    } else if (!leggTilTall(ut, t)) {
+        ut += resultatVerdi(t).dump(-1, ' ', false, TJson::error_handler_t::replace);
+    }
+}
+
 }  // namespace
 
 // ---- TKalkulator ---------------------------------------------------------------
@@ -158,32 +196,51 @@ TSvar beregnLaan(const TJson& f) {
     return jsonSvar({{"resultater", svar}}, 1);
 }
 
-TJson planJson(std::u16string_view plan) {
-    TJson rader = TJson::array(), maaneder = TJson::array(), aar = TJson::array(), sum = nullptr;
+std::string planJson(std::u16string_view plan) {
+    // Written straight as text: a plan has hundreds of rows, and building
+    // them as JSON values first costs more than the calculation.
+    std::string rader, maaneder, aar, sum = "null";
+    rader.reserve(plan.size() * 2);
+    std::string rad;
     for (const auto& k : linjer(plan)) {
         if (k.empty() || k[0].empty()) continue;
         const char16_t art = k[0][0];
-        auto kol = [&](size_t i) { return i < k.size() ? resultatVerdi(k[i]) : TJson(nullptr); };
-        auto tall = [&](size_t i) {
-            TJson v = kol(i);
-            return v.is_null() ? TJson(0) : v;
-        };
-        TJson rad = {{"art", toUtf8(k[0])},       {"tekst", artTekst(art)},  {"dato", kol(1)},
-                     {"innbetaling", tall(2)},   {"renter", tall(3)},       {"avdrag", tall(4)},
-                     {"gebyrer", tall(5)},       {"saldo", tall(6)}};
-        if (art == u'S') sum = std::move(rad);
-        else if (art == u'A') aar.push_back(std::move(rad));
-        else if (art == u'M') maaneder.push_back(std::move(rad));
-        else rader.push_back(std::move(rad));
+        rad.clear();
+        rad += "{\"art\": ";
+        if (k[0].size() == 1 && art >= u'A' && art <= u'Z') rad += {'"', char(art), '"'};
+        else rad += TJson(toUtf8(k[0])).dump(-1, ' ', false, TJson::error_handler_t::replace);
+        rad += ", \"tekst\": \"";
+        rad += artTekst(art);
+        rad += "\", \"dato\": ";
+        leggTilCelle(rad, 1 < k.size() ? k[1] : std::u16string_view(), "null");
+        static constexpr const char* kKolonner[] = {"innbetaling", "renter", "avdrag", "gebyrer", "saldo"};
+        for (size_t i = 0; i < 5; ++i) {
+            rad += ", \"";
+            rad += kKolonner[i];
+            rad += "\": ";
+            leggTilCelle(rad, 2 + i < k.size() ? k[2 + i] : std::u16string_view(), "0");
+        }
+        rad += '}';
+        std::string* liste = art == u'A' ? &aar : art == u'M' ? &maaneder : art == u'S' ? nullptr : &rader;
+        if (!liste) {
+            sum = rad;
+            continue;
+        }
+        if (!liste->empty()) *liste += ", ";
+        *liste += rad;
     }
-    return {{"rader", rader}, {"maanedssummer", maaneder}, {"aarssummer", aar}, {"sum", sum}};
+    return "{\"rader\": [" + rader + "], \"maanedssummer\": [" + maaneder + "], \"aarssummer\": [" + aar +
+           "], \"sum\": " + sum + "}";
 }
 
 TSvar laanPlan(const TJson& f) {
     kunFelter(f, {"inndata", "detalj", "produkt", "rapporter"}, "forespørselen");
     const int detalj = heltall(felt(f, "detalj"), 0, 99, 99, "detalj");
     TKalkulator k(laanFra(f));
-    return jsonSvar(planJson(k.hent(u"NBPLAN", uint16_t(detalj))), 1);
+    TSvar s;
+    s.kropp = planJson(k.hent(u"NBPLAN", uint16_t(detalj)));
+    s.laan = 1;
+    return s;
 }
 
 TSvar portefolje(const TJson& f) {
@@ -213,8 +270,11 @@ TSvar portefolje(const TJson& f) {
                 avvist(kode, "Lån " + std::to_string(i + 1) + ": " + toUtf8(l.errorMsg()));
         }
         TJson samlet = resultatObjekt(ider, [&](const std::u16string& id) { return p.getOutput(id, 0); });
-        TJson plan = planJson(p.getOutput(u"NBPLAN", uint16_t(detalj)));
-        return jsonSvar({{"resultater", samlet}, {"plan", plan}}, unsigned(inndata.size()));
+        const std::string plan = planJson(p.getOutput(u"NBPLAN", uint16_t(detalj)));
+        TSvar s = jsonSvar({{"resultater", samlet}}, unsigned(inndata.size()));
+        s.kropp.pop_back();
+        s.kropp += ", \"plan\": " + plan + "}";
+        return s;
     } catch (const mng::EBeregning& e) {
         avvist(e);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -266,6 +267,10 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
     return svar;
 }
 
+std::u16string TProduktTjeneste::grunnlag(int id, const TJson& felter) {
+    return nyttLaan(id, felter.is_null() ? TJson::object() : felter).getCalcDataStr();
+}
+
 TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
     kunFelter(f, {"inndata", "detalj", "produkt", "felter", "rapporter"}, "forespørselen");
     TPlanSak ps;
@@ -293,43 +298,47 @@ TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
     return ps;
 }
 
-TSvar TProduktTjeneste::planPdf(const TJson& f) {
-    TPlanSak ps = planSak(f);
-    const fs::path fil = utils::privateTempDir() /
-                         ("mirvo-web-" + std::to_string(::getpid()) + "-" + std::to_string(++FTeller) + ".pdf");
+namespace {
+
+// Runs a report step: a wrong report choice is the request's fault (400), a
+// loan the library refuses 422.
+void rapportSteg(const std::function<void()>& steg) {
     try {
-        skrivPdf(FMng->current(), fil.string(), ps.valg);
+        steg();
     } catch (const std::invalid_argument& e) {
         throw EForesporsel(400, e.what());
     } catch (const mng::EBeregning& e) {
         throw EForesporsel(422, toUtf8(e.message()), e.code() ? int(e.code()) : -1);
     }
+}
+
+TSvar filSvar(const char* type, std::string kropp, const char* filnavn) {
     TSvar svar;
-    svar.innholdstype = "application/pdf";
-    svar.kropp = lesFil(fil);
-    std::error_code ec;
-    fs::remove(fil, ec);
-    svar.hoder.emplace_back("Content-Disposition", "attachment; filename=\"laaneberegning.pdf\"");
+    svar.innholdstype = type;
+    svar.kropp = std::move(kropp);
+    svar.hoder.emplace_back("Content-Disposition", std::string("attachment; filename=\"") + filnavn + "\"");
     svar.laan = 1;
     return svar;
+}
+
+}  // namespace
+
+TSvar TProduktTjeneste::planPdf(const TJson& f) {
+    TPlanSak ps = planSak(f);
+    const fs::path fil = utils::privateTempDir() /
+                         ("mirvo-web-" + std::to_string(::getpid()) + "-" + std::to_string(++FTeller) + ".pdf");
+    rapportSteg([&] { skrivPdf(FMng->current(), fil.string(), ps.valg); });
+    std::string pdf = lesFil(fil);
+    std::error_code ec;
+    fs::remove(fil, ec);
+    return filSvar("application/pdf", std::move(pdf), "laaneberegning.pdf");
 }
 
 TSvar TProduktTjeneste::planCsv(const TJson& f) {
     TPlanSak ps = planSak(f);
     std::vector<report::TCsvRow> rader;
-    try {
-        rader = csvRader(FMng->current(), ps.valg);
-    } catch (const std::invalid_argument& e) {
-        throw EForesporsel(400, e.what());
-    } catch (const mng::EBeregning& e) {
-        throw EForesporsel(422, toUtf8(e.message()), e.code() ? int(e.code()) : -1);
-    }
-    TSvar svar;
-    svar.innholdstype = "text/csv; charset=windows-1252";
-    svar.kropp = report::csvText(rader);
-    svar.hoder.emplace_back("Content-Disposition", "attachment; filename=\"laaneplan.csv\"");
-    svar.laan = 1;
-    return svar;
+    rapportSteg([&] { rader = csvRader(FMng->current(), ps.valg); });
+    return filSvar("text/csv; charset=windows-1252", report::csvText(rader), "laaneplan.csv");
 }
 
 }  // namespace mirvo::tools

@@ -36,6 +36,8 @@ public:
 
     // POST /api/v1/produkter/{id}/beregn {"felter": {...}}
     TSvar beregn(int id, const TJson& foresporsel);
+    // The library's input text of the product's loan with these field values.
+    std::u16string grunnlag(int id, const TJson& felter);
     // POST /api/v1/laan/plan with Accept: application/pdf or text/csv.
     TSvar planPdf(const TJson& foresporsel);
     TSvar planCsv(const TJson& foresporsel);

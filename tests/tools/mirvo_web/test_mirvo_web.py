@@ -154,6 +154,18 @@ def test_price_example(server):
     assert p["tekst"] == want
 
 
+def test_price_example_of_a_product_is_the_advisers_figures(server):
+    # The shipped annuity product with its fees: the example the bank's
+    # marketing prints for 2 000 000 over 25 years at 5.25 %.
+    r = server.post("/api/v1/priseksempel", {"produkt": 1, "felter": {"LBELOP": 2000000, "RNTSATS": 5.25,
+                                                                       "UTBDTO": "2026-12-14"}})
+    assert r.status_code == 200, r.text
+    p = r.json()
+    assert p["tekst"] == "Eff. rente 5,44 %, 2 000 000 o/ 25 år. Kost: 1 612 834. Totalt: 3 612 834."
+    assert p["kredittkostnad"] == p["renter"] + p["gebyrer"]
+    assert server.post("/api/v1/priseksempel", {"produkt": 999999}).status_code == 404
+
+
 def test_batch_is_mirvo_calc_s(server):
     lines = [json.dumps(l[0]) if isinstance(l[0], dict) else l[0] for l in LOANS] * 50 + ["{\"LBELOP\": ", "FOO=1"]
     body = "\n".join(lines) + "\n"
@@ -167,6 +179,12 @@ def test_batch_is_mirvo_calc_s(server):
     assert len(got) == len(lines)
     assert got[:-2] == want[:-2]
     assert json.loads(got[-2])["feilkode"] is None and json.loads(got[-1])["feilkode"] == 200
+    # Other results through the query, as mirvo-calc takes them as arguments.
+    r = requests.post(server.url + "/api/v1/batch?resultater=TSUMRNT,INFRDTO", data=libr.encode(), timeout=60,
+                      headers={"Content-Type": "application/x-ndjson"})
+    want = subprocess.run([CALC, "--batch", "TSUMRNT", "INFRDTO"], input=libr, capture_output=True,
+                          text=True).stdout.splitlines()
+    assert r.text.splitlines() == want
 
 
 def test_products_and_their_calculation_agree_with_the_case_tool(server, tmp_folder):
@@ -343,3 +361,25 @@ def test_sigterm_under_load_finishes_what_it_accepted(tmp_folder):
     assert answers and all(a == answers[0] for a in answers)
     # One access-log line per answer.
     assert len([l for l in out.splitlines() if " /api/v1/laan " in l]) >= len(answers)
+
+
+def test_settings_file_and_cors(tmp_folder):
+    settings = os.path.join(tmp_folder, "mirvo-web.conf")
+    with open(settings, "w") as f:
+        f.write("# the bank's site\ncors = https://www.banken.no\nmaks-kropp = 4096\n")
+    s = Server("--innstillinger", settings, tmp=tmp_folder)
+    try:
+        allowed = requests.options(s.url + "/api/v1/laan", timeout=30, headers={
+            "Origin": "https://www.banken.no", "Access-Control-Request-Method": "POST"})
+        assert allowed.status_code == 204
+        assert allowed.headers["Access-Control-Allow-Origin"] == "https://www.banken.no"
+        assert "https://www.banken.no" in allowed.headers["Content-Security-Policy"]
+        other = requests.post(s.url + "/api/v1/laan", json={"inndata": LOANS[0][0]}, timeout=30,
+                              headers={"Origin": "https://evil.example"})
+        assert other.status_code == 200 and "Access-Control-Allow-Origin" not in other.headers
+        # The file's body limit holds.
+        big = requests.post(s.url + "/api/v1/laan", json={"inndata": "x" * 5000}, timeout=30)
+        assert big.status_code == 413
+    finally:
+        code, _, err = s.stop()
+    assert code == 0, err
