@@ -254,7 +254,7 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
     if (detalj >= 0 && laan.productGroup() == op::TProduktGruppe::pgNedbetlaan) {
         const op::TBeregnetOppsettListe* plan = rapportListe(laan.cfg(), u"StdForløp");
         const std::u16string kommando = plan && !plan->Command().empty() ? plan->Command() : u"NBPLAN";
-        resultat["plan"] = planJson(TKalkulator(grunnlag).hent(kommando, uint16_t(detalj), false));
+        resultat["plan"] = TJson::parse(planJson(TKalkulator(grunnlag).hent(kommando, uint16_t(detalj), false)));
         try {
             resultat["priseksempel"] = priseksempelJson(grunnlag);
         } catch (const EForesporsel&) {
