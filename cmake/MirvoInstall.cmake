@@ -121,6 +121,12 @@ endif()
 if(TARGET mirvo-web)
   install(FILES ${CMAKE_SOURCE_DIR}/data/systemd/mirvo-web.service
     DESTINATION lib/systemd/system COMPONENT program)
+  # The calculator page's chart library is Debian's (libjs-chart.js), linked
+  # into the page's folder beside the program.
+  set(chart_link ${CMAKE_BINARY_DIR}/install/www/chart.min.js)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install/www)
+  file(CREATE_LINK /usr/share/javascript/chart.js/chart.min.js ${chart_link} SYMBOLIC)
+  install(FILES ${chart_link} DESTINATION ${MIRVO_PROGRAM_DIR}/www/vendor COMPONENT program)
 endif()
 
 # ---- The Python binding --------------------------------------------------

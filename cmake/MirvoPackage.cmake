@@ -86,7 +86,7 @@ The C headers of Mirvo32, its pkg-config file (mirvo32) and its CMake
 package (find_package(Mirvo32), target Mirvo32::mirvo32).")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (>= ${MIRVO_ABI_VERSION}), fonts-liberation2")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (>= ${MIRVO_ABI_VERSION}), fonts-liberation2, libjs-chart.js")
 # E-mail attachments (xdg-email) and handing a downloaded update to the
 # system's installer (xdg-open).
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils")

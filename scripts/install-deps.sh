@@ -30,6 +30,10 @@ python3-jsonschema
 wrk
 curl
 bc
+libjs-chart.js
+chromium
+chromium-driver
+python3-selenium
 "
 
 missing=""
@@ -39,12 +43,26 @@ for p in $PACKAGES; do
     fi
 done
 
-[ -z "$missing" ] && exit 0
+# npm comes with Debian's nodejs package or with the NodeSource one, which
+# must not be replaced.
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
 
-echo "Installerer manglende pakker:$missing"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    echo "Installerer manglende pakker:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The accessibility checker of the browser tests of the calculator page, from
+# npm, outside the work tree (the tests find it there).
+AXE_VERSION=4.10.3
+AXE_DIR="${MIRVO_NPM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mirvo/npm}"
+if ! grep -qs "\"version\": \"$AXE_VERSION\"" "$AXE_DIR/node_modules/axe-core/package.json"; then
+    echo "Installerer axe-core $AXE_VERSION i $AXE_DIR"
+    mkdir -p "$AXE_DIR"
+    npm install --prefix "$AXE_DIR" --no-save --no-audit --no-fund --silent "axe-core@$AXE_VERSION"
+fi

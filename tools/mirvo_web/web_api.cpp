@@ -180,6 +180,8 @@ TSvar TWebApi::statisk(const TForesporsel& f) const {
                c == '-' || c == '_';
     });
     if (!trygg || sti.find("/.") != std::string::npos) throw EForesporsel(404, "Finner ikke " + sti);
+    // The calculator page answers at /kalkulator too (?produkt=ID).
+    if (sti == "/kalkulator") sti = "/";
     if (sti.back() == '/') sti += "index.html";
     if (FOppsett.statiskMappe.empty()) {
         if (sti != "/index.html") throw EForesporsel(404, "Finner ikke " + f.sti);

@@ -311,9 +311,7 @@ TSvar rammelaan(const TJson& f) {
     }
 }
 
-TSvar priseksempel(const TJson& f) {
-    kunFelter(f, {"inndata"}, "forespørselen");
-    const std::u16string inndata = laanFra(f);
+TJson priseksempelJson(const std::u16string& inndata) {
     TKalkulator k(inndata);
     const TJson eff = resultatVerdi(k.hent(u"EFFRNT"));
     const TJson lbelop = resultatVerdi(k.hent(u"LBELOP"));
@@ -350,7 +348,12 @@ TSvar priseksempel(const TJson& f) {
                   {"kredittkostnad", kost},
                   {"totalt_aa_betale", totalt},
                   {"tekst", tekst}};
-    return jsonSvar(svar, 1);
+    return svar;
+}
+
+TSvar priseksempel(const TJson& f) {
+    kunFelter(f, {"inndata"}, "forespørselen");
+    return jsonSvar(priseksempelJson(laanFra(f)), 1);
 }
 
 }  // namespace mirvo::tools

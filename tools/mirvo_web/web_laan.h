@@ -43,6 +43,9 @@ TSvar portefolje(const TJson& foresporsel);
 TSvar rammelaan(const TJson& foresporsel);
 // POST /api/v1/priseksempel {"inndata": ...}
 TSvar priseksempel(const TJson& foresporsel);
+// The price example of a loan's input text: its figures and the short text
+// banks print; a loan without all of them raises EForesporsel 422.
+TJson priseksempelJson(const std::u16string& inndata);
 
 // A schedule of the library (rows of kind;date;paid-in;interest;repayment;
 // fees;balance) as the JSON text {"rader": [...], "maanedssummer": [...],

@@ -34,9 +34,13 @@ using mirvo::text::toUtf8;
 
 TJson tekst(std::u16string_view s) { return toUtf8(s); }
 
-const op::TBeregnetOppsettListe* nokkeltallListe(const op::TProduktOppsett& produkt) {
-    const int i = produkt.rapportOppsettListe().indexOf(u"Nøkkeltall");
+const op::TBeregnetOppsettListe* rapportListe(const op::TProduktOppsett& produkt, std::u16string_view id) {
+    const int i = produkt.rapportOppsettListe().indexOf(std::u16string(id));
     return i < 0 ? nullptr : &produkt.rapportOppsettListe()[size_t(i)];
+}
+
+const op::TBeregnetOppsettListe* nokkeltallListe(const op::TProduktOppsett& produkt) {
+    return rapportListe(produkt, u"Nøkkeltall");
 }
 
 const char* gruppeTekst(op::TProduktGruppe g) {
@@ -202,7 +206,8 @@ mng::TProductData& TProduktTjeneste::nyttLaan(int id, const TJson& felter) {
 }
 
 TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
-    kunFelter(f, {"felter"}, "forespørselen");
+    kunFelter(f, {"felter", "detalj"}, "forespørselen");
+    const int detalj = heltall(felt(f, "detalj"), 0, 99, -1, "detalj");
     const TJson& felter = felt(f, "felter");
     mng::TProductData& laan = nyttLaan(id, felter.is_null() ? TJson::object() : felter);
     const std::u16string grunnlag = laan.getCalcDataStr();
@@ -222,7 +227,9 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
                 nokkeltall.push_back({{"id", tekst(e.ID())},
                                       {"tekst", tekst(e.Beskrivelse())},
                                       {"verdi", resultatVerdi(beregning->getOutput(e.ID(), 0))},
-                                      {"vist", tekst(vist)}});
+                                      {"vist", tekst(vist)},
+                                      {"mini", e.visibleInMiniView()},
+                                      {"standard", e.visibleInStdView()}});
             } catch (const mng::EBeregning& feil) {
                 throw EForesporsel(422, toUtf8(feil.message()), feil.code() ? int(feil.code()) : -1);
             }
@@ -237,14 +244,26 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
             verdier[toUtf8(item.id())] = tekst(item.fmtValue());
         }
     }
+    TJson resultat = {{"produkt", id},
+                      {"grunnlag", tekst(grunnlag)},
+                      {"felter", verdier},
+                      {"nokkeltall", nokkeltall},
+                      {"skriptfeil", FSkriptfeil}};
+    // With a level of detail: the plan as the adviser's grid shows it (the
+    // product's plan list), and the price example, in the same answer.
+    if (detalj >= 0 && laan.productGroup() == op::TProduktGruppe::pgNedbetlaan) {
+        const op::TBeregnetOppsettListe* plan = rapportListe(laan.cfg(), u"StdForløp");
+        const std::u16string kommando = plan && !plan->Command().empty() ? plan->Command() : u"NBPLAN";
+        resultat["plan"] = TJson::parse(planJson(TKalkulator(grunnlag).hent(kommando, uint16_t(detalj), false)));
+        try {
+            resultat["priseksempel"] = priseksempelJson(grunnlag);
+        } catch (const EForesporsel&) {
+            resultat["priseksempel"] = nullptr;  // a loan without all its figures
+        }
+    }
     TSvar svar;
     svar.laan = 1;
-    svar.kropp = TJson({{"produkt", id},
-                        {"grunnlag", tekst(grunnlag)},
-                        {"felter", verdier},
-                        {"nokkeltall", nokkeltall},
-                        {"skriptfeil", FSkriptfeil}})
-                     .dump(-1, ' ', false, TJson::error_handler_t::replace);
+    svar.kropp = resultat.dump(-1, ' ', false, TJson::error_handler_t::replace);
     return svar;
 }
 

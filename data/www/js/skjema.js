@@ -1,0 +1,183 @@
+// The form of one product, built from its input fields: a caption, the
+// control with the field's mask, its unit and a message beside it. Typing
+// is checked as the adviser's program checks it; a field with a wrong text
+// says what is wrong and keeps the form from being calculated.
+
+import * as maske from './maske.js';
+
+let lopenr = 0;
+
+// One field of the form. `onEndring` is called after every change that
+// leaves a right text.
+export class Felt {
+  constructor(oppsett, prefiks, onEndring) {
+    this.oppsett = oppsett;
+    this.onEndring = onEndring;
+    this.maske = oppsett.maske ? maske.lesMaske(oppsett.maske) : maske.lesMaske('A');
+    this.domId = `${prefiks}-${oppsett.id.toLowerCase()}-${++lopenr}`;
+    this.feil = null;
+    this.element = this.bygg();
+  }
+
+  get id() { return this.oppsett.id; }
+  get erValg() { return ['dropdown', 'radiogroup', 'yesno'].includes(this.oppsett.art); }
+  get erTall() { return this.maske.art === 'tall' || this.maske.art === 'tallext'; }
+
+  bygg() {
+    const o = this.oppsett;
+    const rot = document.createElement('div');
+    rot.className = 'felt';
+    rot.dataset.felt = o.id;
+
+    const ledetekst = document.createElement('label');
+    ledetekst.htmlFor = this.domId;
+    ledetekst.textContent = o.ledetekst;
+    rot.append(ledetekst);
+
+    // The texts read out with the control: hint, unit and message.
+    const beskrevet = [];
+    const tekstbit = (forelder, klasse, tekst) => {
+      const bit = document.createElement('span');
+      bit.className = klasse;
+      bit.id = `${this.domId}-${klasse}`;
+      bit.textContent = tekst;
+      forelder.append(bit);
+      beskrevet.push(bit.id);
+      return bit;
+    };
+    if (o.hint) tekstbit(rot, 'hint', o.hint);
+
+    const rad = document.createElement('div');
+    rad.className = 'inndata';
+    let kontroll;
+    if (this.erValg && o.tilstand !== 'readonly') {
+      kontroll = document.createElement('select');
+      for (const v of o.valg) {
+        const opt = document.createElement('option');
+        opt.value = v.verdi;
+        opt.textContent = v.tekst;
+        kontroll.append(opt);
+      }
+      if (!o.valg.some((v) => v.verdi === o.standard) && o.valg.length) kontroll.value = o.valg[0].verdi;
+      else kontroll.value = o.standard;
+      kontroll.addEventListener('change', () => this.endret());
+    } else {
+      kontroll = document.createElement('input');
+      kontroll.type = 'text';
+      kontroll.autocomplete = 'off';
+      kontroll.spellcheck = false;
+      if (this.erValg) {
+        // A fixed choice of the product: shown as its text, not editable.
+        const valgt = o.valg.find((v) => v.verdi === o.standard);
+        kontroll.value = valgt ? valgt.tekst : o.standard;
+        kontroll.readOnly = true;
+      } else {
+        kontroll.value = maske.vis(this.maske, o.standard);
+        if (this.erTall) { kontroll.inputMode = this.maske.desimaler > 0 ? 'decimal' : 'numeric'; kontroll.classList.add('tall'); }
+        if (this.maske.art === 'dato') { kontroll.inputMode = 'numeric'; kontroll.placeholder = maske.visMonster(this.maske.monster); }
+        kontroll.readOnly = o.tilstand === 'readonly';
+        kontroll.addEventListener('beforeinput', (e) => this.forTasting(e));
+        kontroll.addEventListener('input', () => this.endret());
+        kontroll.addEventListener('blur', () => this.forlatt());
+      }
+    }
+    kontroll.id = this.domId;
+    kontroll.name = o.id;
+    if (o.tilstand === 'disabled') kontroll.disabled = true;
+    rad.append(kontroll);
+    if (o.enhet) tekstbit(rad, 'enhet', o.enhet);
+    rot.append(rad);
+
+    const melding = tekstbit(rot, 'melding', '');
+    melding.setAttribute('aria-live', 'polite');
+    kontroll.setAttribute('aria-describedby', beskrevet.join(' '));
+
+    this.kontroll = kontroll;
+    this.meldingElement = melding;
+    return rot;
+  }
+
+  settMelding(tekst) {
+    this.meldingElement.textContent = tekst || '';
+    if (tekst) this.kontroll.setAttribute('aria-invalid', 'true');
+    else this.kontroll.removeAttribute('aria-invalid');
+  }
+
+  // A typed or pasted text goes in only when the mask allows it.
+  forTasting(e) {
+    if (!e.inputType.startsWith('insert') || e.data == null) return;
+    const k = this.kontroll;
+    const svar = maske.settInn(this.maske, k.value, k.selectionStart, k.selectionEnd, e.data, this.oppsett.maksLengde);
+    e.preventDefault();
+    if (svar.melding) {
+      this.settMelding(svar.melding);
+      return;
+    }
+    k.value = svar.tekst;
+    k.setSelectionRange(svar.caret, svar.caret);
+    this.endret();
+  }
+
+  endret() {
+    this.feil = this.erValg ? null : maske.sjekk(this.maske, this.kontroll.value, this.oppsett.maksLengde);
+    this.settMelding(this.feil);
+    if (!this.feil) this.onEndring(this);
+  }
+
+  forlatt() {
+    if (this.feil || this.kontroll.readOnly) return;
+    const t = this.kontroll.value;
+    if (t.trim() === '') return;
+    if (this.erTall && this.maske.desimaler > 0) {
+      this.kontroll.value = maske.vis(this.maske, maske.verdiAv(this.maske, t));
+    } else if (this.maske.art === 'utfylling') {
+      this.kontroll.value = maske.vis(this.maske, t);
+    }
+  }
+
+  // The value sent for calculation: a number for number fields, the value
+  // text otherwise; an emptied field is sent empty, as the adviser's field
+  // would be.
+  verdi() {
+    if (this.erValg) return this.oppsett.tilstand === 'readonly' ? undefined : this.kontroll.value;
+    const t = this.kontroll.value.trim();
+    if (t === '') return '';
+    if (this.erTall) return maske.tallverdi(this.maske, t) ?? '';
+    return t;
+  }
+
+  settVerdi(v) {
+    if (this.erValg && !this.kontroll.readOnly) this.kontroll.value = v;
+    else if (!this.erValg) this.kontroll.value = typeof v === 'number' ? maske.vis(this.maske, String(v).replace('.', ',')) : maske.vis(this.maske, v);
+    this.endret();
+  }
+}
+
+// The fields of a product that a customer fills in: the calculation inputs
+// of its ordinary windows, in order; the first window's fields first, the
+// others behind "Flere valg".
+export function byggSkjema(produkt, beholder, onEndring) {
+  beholder.replaceChildren();
+  const felter = [];
+  const vinduer = produkt.vinduer.filter((v) => v.type !== 'ChangesArr');
+  vinduer.forEach((vindu, i) => {
+    const synlige = vindu.felt.filter((f) => f.beregning && f.tilstand !== 'hide' && f.art !== 'memo');
+    if (!synlige.length) return;
+    let mål = beholder;
+    if (i > 0) {
+      const d = document.createElement('details');
+      d.className = 'flere';
+      const s = document.createElement('summary');
+      s.textContent = vinduer.length > 2 ? `Flere valg (${i})` : 'Flere valg';
+      d.append(s);
+      beholder.append(d);
+      mål = d;
+    }
+    for (const f of synlige) {
+      const felt = new Felt(f, 'felt', onEndring);
+      felter.push(felt);
+      mål.append(felt.element);
+    }
+  });
+  return felter;
+}
