@@ -118,6 +118,8 @@ int runMirvo(int argc, char** argv) {
         return kExitNoDisplay;
     }
     previousHandler = qInstallMessageHandler(messageHandler);
+    // Qt reads TMPDIR for its runtime folder and temporary files.
+    mirvo::utils::keepLibrariesOutOfAnUnsafeTmpdir();
 
     // 1. The folder manager with the command line.
     std::vector<std::u16string> args = argsOf(argc, argv);

@@ -59,4 +59,14 @@ std::filesystem::path privateTempDir(const char* env, const std::filesystem::pat
 
 std::filesystem::path privateTempDir() { return privateTempDir(std::getenv("TMPDIR"), "/tmp"); }
 
+void keepLibrariesOutOfAnUnsafeTmpdir() {
+    const char* env = std::getenv("TMPDIR");
+    if (!env || !*env) return;
+    try {
+        const std::filesystem::path dir = privateTempDir();
+        if (dir != std::filesystem::path(env)) ::setenv("TMPDIR", dir.c_str(), 1);
+    } catch (const EPrivateTemp&) {
+    }
+}
+
 }  // namespace mirvo::utils

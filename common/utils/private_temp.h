@@ -27,6 +27,12 @@ public:
 // so that a link under such a name is replaced, never followed.
 std::filesystem::path privateTempDir();
 
+// Points $TMPDIR at privateTempDir() when it is set but not safe, so that
+// the libraries a program uses (Qt's runtime folder and temporary files)
+// keep out of it as the program's own files do. Called at the start of a
+// program, before any library reads it; a failure leaves TMPDIR alone.
+void keepLibrariesOutOfAnUnsafeTmpdir();
+
 // The same rules under a given base instead of /tmp (for tests); `env` is the
 // value of TMPDIR or null.
 std::filesystem::path privateTempDir(const char* env, const std::filesystem::path& sharedBase);

@@ -29,7 +29,7 @@ for bad in $unsafe; do
   "$SAK" svar arbeid/inn.xml arbeid/ut.xml || fail "$bad: svar"
   "$SAK" lagre arbeid/inn.xml > /dev/null 2>&1
   "$RTF2PDF" "$SRC/tests/app/rtf/data/betalingsplan_mal.rtf" arbeid/mal.pdf > /dev/null 2>&1 || fail "$bad: rtf2pdf"
-  "$CALC" "LBELOP=1000000;RNTSATS=4;LOPETID=20" TERMBELOP > /dev/null || fail "$bad: calc"
+  "$CALC" "LBELOP=1000000;RNTSATS=4;LOPETID=20;UTBDTO=15.01.2025" TERMBELOP > /dev/null || fail "$bad: calc"
   "$OPPSETT" --programmappe arbeid --oppsettmappe arbeid tilbakestill > /dev/null 2>&1
   after=$(ls -la "$TMPDIR/" | awk '{print $1, $NF}')
   [ "$before" = "$after" ] || fail "$bad ble endret: $after"

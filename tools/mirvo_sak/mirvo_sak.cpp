@@ -16,6 +16,7 @@
 #include "common/text/encoding.h"
 #include "tools/cli.h"
 #include "tools/mirvo_sak/sak_rapport.h"
+#include "common/utils/private_temp.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ int kjor(const TValg& v) {
 
 int main(int argc, char** argv) {
     // The script engine needs an application object, the reports fonts.
+    mirvo::utils::keepLibrariesOutOfAnUnsafeTmpdir();
     std::unique_ptr<QCoreApplication> app = mirvo::tools::lagApplikasjon(argc, argv);
     try {
         return kjor(lesValg(argc, argv));
