@@ -11,7 +11,7 @@ std::string osErrorText(int code) {
     case 0: return "ukjent feil";
     case ENOENT: return "filen eller mappen finnes ikke";
     case EACCES:
-    case EPERM: return "ingen tilgang";
+    case EPERM: return "ingen tilgang (skrivebeskyttet)";
     case ENOSPC: return "disken er full";
     case EDQUOT: return "diskkvoten er brukt opp";
     case EROFS: return "disken er skrivebeskyttet";

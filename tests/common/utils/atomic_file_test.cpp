@@ -220,7 +220,7 @@ TEST(OsErrorText, NorwegianForTheCodesAFileMeets) {
     struct {
         int code;
         const char* text;
-    } cases[] = {{ENOSPC, "disken er full"}, {EACCES, "ingen tilgang"}, {ENOENT, "filen eller mappen finnes ikke"},
+    } cases[] = {{ENOSPC, "disken er full"}, {EACCES, "ingen tilgang (skrivebeskyttet)"}, {ENOENT, "filen eller mappen finnes ikke"},
                  {EROFS, "disken er skrivebeskyttet"}, {EDQUOT, "diskkvoten er brukt opp"}, {EIO, "lese- eller skrivefeil på disken"},
                  {EHOSTDOWN, "systemfeil nr. 112"}};
     for (const auto& c : cases) EXPECT_EQ(osErrorText(c.code), c.text) << c.code;
