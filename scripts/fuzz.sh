@@ -5,6 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 RUNS="${FUZZ_RUNS:-20000}"
+# And each target for at most this many seconds, whatever its runs.
+SECONDS_EACH="${FUZZ_SECONDS:-90}"
 BUILD=build-fuzz
 
 # shellcheck disable=SC2086
@@ -40,10 +42,11 @@ max_len_for() {
 }
 
 # Targets whose every input is heavy (a case loaded with its scripts and
-# saved twice; a document nested a thousand levels) get a tenth of the runs.
+# saved twice; a document nested a thousand levels; a configuration restored
+# into a folder of files) get a tenth of the runs.
 runs_for() {
   case "$1" in
-    fuzz_case_file|fuzz_xml_nesting) echo $((RUNS / 10)) ;;
+    fuzz_case_file|fuzz_xml_nesting|fuzz_cfg_restore) echo $((RUNS / 10)) ;;
     *) echo "$RUNS" ;;
   esac
 }
@@ -58,7 +61,7 @@ for t in $targets; do
   dict=""
   [ -f "fuzz/${t#fuzz_}.dict" ] && dict="-dict=fuzz/${t#fuzz_}.dict"
   # shellcheck disable=SC2086
-  if ! "$BUILD/fuzz/$t" -runs="$runs" -max_len="$(max_len_for "$t")" -timeout=10 $dict "$corpus" $(seeds_for "$t") >"$log" 2>&1; then
+  if ! "$BUILD/fuzz/$t" -runs="$runs" -max_total_time="$SECONDS_EACH" -max_len="$(max_len_for "$t")" -timeout=10 $dict "$corpus" $(seeds_for "$t") >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$t failed; the input is in the working folder (crash-*), the log in $log" >&2
     exit 1

@@ -5,6 +5,7 @@
 #include "app/dlg/msgbox.h"
 #include "app/ui/qt_text.h"
 #include "common/utils/error.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::dlg {
 namespace {
@@ -37,7 +38,7 @@ bool runCfgTransfer(QWidget* parent, const std::function<std::u16string()>& tran
         return false;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        showError(parent, QStringLiteral("Mirvo"), QString::fromUtf8(e.what()));
+        showError(parent, QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
         return false;
     }
     QApplication::restoreOverrideCursor();

@@ -19,6 +19,7 @@
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/qt_text.h"
 #include "common/utils/error.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::dlg {
 
@@ -354,7 +355,7 @@ void TFormProduktKonfig::runSub(const std::function<void()>& action) {
     } catch (const mirvo::utils::EKavelin& e) {
         showError(this, windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
-        showError(this, windowTitle(), QString::fromUtf8(e.what()));
+        showError(this, windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
     }
     QApplication::processEvents();
 }

@@ -25,6 +25,7 @@
 #include "app/rtf/printoptions.h"
 #include "app/rtf/rtfreport.h"
 #include "app/ui/qt_text.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::dlg {
 
@@ -43,7 +44,7 @@ bool guardedOutput(QWidget* parent, F&& step) {
     } catch (const mirvo::utils::EKavelin& e) {
         showError(parent, parent->windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
-        showError(parent, parent->windowTitle(), QString::fromUtf8(e.what()));
+        showError(parent, parent->windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "common/text/encoding.h"
 #include "common/utils/app_mng.h"
 #include "common/utils/file_utils.h"
+#include "common/utils/os_error.h"
 
 #include <algorithm>
 #include <exception>
@@ -25,7 +26,7 @@ using ui::config::writeChild;
 
 std::u16string messageOf(const std::exception& e) {
     if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return k->message();
-    return mirvo::text::fromUtf8(e.what());
+    return mirvo::text::fromUtf8(mirvo::utils::failureText(e));
 }
 
 bool listed(std::u16string_view list, std::u16string_view id) {

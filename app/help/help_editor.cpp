@@ -39,6 +39,7 @@
 #include "common/utils/app_mng.h"
 #include "common/utils/atomic_file.h"
 #include "common/utils/private_temp.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::help {
 namespace {
@@ -138,7 +139,7 @@ QString copyHelpImage(const std::filesystem::path& picture, const std::filesyste
         if (std::filesystem::exists(target, ec)) continue;
         if (!std::filesystem::copy_file(picture, target, std::filesystem::copy_options::none, ec))
             throw EHelpCfg(u"Kan ikke kopiere bildet \"" + picture.u16string() + u"\" til \"" + target.u16string() +
-                           u"\": " + mirvo::text::fromUtf8(ec.message()));
+                           u"\": " + mirvo::text::fromUtf8(mirvo::utils::osErrorText(ec.value())));
         return candidate;
     }
     throw EHelpCfg(u"Finner ikke et ledig navn for bildet i \"" + helpImagesDir.u16string() + u"\"");
@@ -586,7 +587,7 @@ void TFormHelpEdit::showIdList() {
     } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(this, QStringLiteral("KavHelp"), QString::fromUtf8(e.what()));
+        dlg::showError(this, QStringLiteral("KavHelp"), QString::fromStdString(mirvo::utils::failureText(e)));
     }
 }
 

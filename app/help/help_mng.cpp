@@ -19,6 +19,7 @@
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
 #include "common/utils/private_temp.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::help {
 namespace {
@@ -61,7 +62,7 @@ void THelpMng::guardedShow(F&& step) {
     } catch (const mirvo::utils::EKavelin& e) {
         dlg::showInfo(QApplication::activeWindow(), QStringLiteral("Mirvo"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(QApplication::activeWindow(), QStringLiteral("Mirvo"), QString::fromUtf8(e.what()));
+        dlg::showError(QApplication::activeWindow(), QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "app/log/logfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
@@ -68,15 +71,21 @@ void TLogFile::begin() {
     FStarted = true;
     try {
         std::string first = startLine(FStartWall) + "\n";
+        // The log may lie in the temporary folder: a link under its name is
+        // never followed (replaced by the rewrite, refused by the append).
+        auto openForAppend = [this] {
+            const int fd = ::open(FFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+            FStream = fd < 0 ? nullptr : ::fdopen(fd, "ab");
+            if (fd >= 0 && !FStream) ::close(fd);
+            if (!FStream) FFailed = true;
+        };
         if (FInitRewrite) {
             // The earlier run's log is replaced in one step.
             utils::writeFileAtomic(FFile, first);
-            FStream = std::fopen(FFile.c_str(), "ab");
-            if (!FStream) FFailed = true;
+            openForAppend();
         } else {
-            FStream = std::fopen(FFile.c_str(), "ab");
-            if (!FStream) FFailed = true;
-            else append(first);
+            openForAppend();
+            if (FStream) append(first);
         }
     } catch (const std::exception&) {
         FFailed = true;

@@ -18,6 +18,11 @@ bool isExistingFile(const std::u16string& name) {
     return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
 }
 
+bool isPresent(const std::u16string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(name), ec));
+}
+
 std::u16string joined(const std::u16string& dir, std::u16string_view name) {
     if (dir.empty() || dir.back() == u'/') return dir + std::u16string(name);
     return dir + u"/" + std::u16string(name);
@@ -60,7 +65,9 @@ TCommandLine readCommandLine(const std::vector<std::u16string>& args, const std:
     } else {
         cl.startFile = args[1];
     }
-    if (!isExistingFile(cl.startFile)) cl = TCommandLine{};
+    // A hand-over "file" that is there but cannot be read (a folder, a
+    // device) stays the hand-over: reading it tells the user why.
+    if (cl.importRefID.empty() ? !isExistingFile(cl.startFile) : !isPresent(cl.startFile)) cl = TCommandLine{};
     cl.importMode = !cl.importRefID.empty();
     return cl;
 }

@@ -6,6 +6,7 @@
 #include "app/mng/data_mng.h"
 #include "common/text/encoding.h"
 #include "common/utils/error.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::main {
 
@@ -35,7 +36,7 @@ bool TCaseController::guarded(std::u16string_view caption, F&& step) {
     } catch (const mirvo::utils::EKavelin& e) {
         FView.showError(std::u16string(caption), e.message());
     } catch (const std::exception& e) {
-        FView.showError(std::u16string(caption), mirvo::text::fromUtf8(e.what()));
+        FView.showError(std::u16string(caption), mirvo::text::fromUtf8(mirvo::utils::failureText(e)));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "app/dlg/msgbox.h"
 #include "app/ui/qt_text.h"
+#include "common/utils/os_error.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ TCfgTransferResult run(QWidget* parent, bool changesConfig, F&& transfer) {
     } catch (const mirvo::utils::EKavelin& e) {
         dlg::showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(parent, QStringLiteral("Mirvo"), QString::fromUtf8(e.what()));
+        dlg::showError(parent, QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
     }
     if (place.state) {
         r.cfgID = place.state->cfgID;

@@ -7,6 +7,7 @@
 #include "app/main/app_globals.h"
 #include "app/main/case_controller.h"
 #include "app/mng/data_mng.h"
+#include "app/mng/hand_over.h"
 #include "common/utils/error.h"
 
 namespace mirvo::main {
@@ -36,6 +37,15 @@ bool TImportSession::active() const { return sak().handOver().has_value(); }
 
 TImportStart TImportSession::start(const TCommandLine& cl) {
     const mng::THandOverFiles files{fs::path(cl.importInputFile), fs::path(cl.importOutputFile)};
+    // Another program answering a hand-over in the same folder keeps its
+    // files, its answer included.
+    FLock = mng::THandOverLock::tryTake(files);
+    if (!FLock) {
+        if (FOnLeave) FOnLeave();
+        const std::u16string text = mng::handOverInUseText(files) + std::u16string(kNoAnswer);
+        return FView.ask(std::u16string(kImportCaption), text, false) == TCaseAnswer::Yes ? TImportStart::Close
+                                                                                          : TImportStart::GoOn;
+    }
     // An answer left from an earlier hand-over is never taken for this one's.
     std::error_code ec;
     fs::remove(files.output, ec);
@@ -55,6 +65,7 @@ TImportStart TImportSession::start(const TCommandLine& cl) {
 
 void TImportSession::leave() {
     sak().setHandOver(std::nullopt);
+    FLock.reset();
     if (FOnLeave) FOnLeave();
 }
 

@@ -14,12 +14,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "app/ui/config/oppsett_types.h"
 
 namespace mirvo::mng {
 class TPortfolioData;
+class THandOverLock;
 }
 
 namespace mirvo::main {
@@ -48,7 +50,9 @@ public:
     // Whether import mode lasts: saving the case writes the answer.
     bool active() const;
 
-    // Takes the hand-over file of the command line as the case. A file that
+    // Takes the hand-over file of the command line as the case. Files held
+    // by another program's import are not touched: the user is asked as
+    // below, told that they are in use. A file that
     // cannot be taken over ends import mode (leave()), the case is shown
     // as it stays, and the user is asked whether to close the program; the
     // question names the file, the reason and that no answer is given.
@@ -66,6 +70,8 @@ private:
     TCaseController& FController;
     TCaseView& FView;
     std::function<void()> FOnLeave;
+    // The hold on the hand-over files while import mode lasts.
+    std::unique_ptr<mng::THandOverLock> FLock;
 };
 
 }  // namespace mirvo::main

@@ -21,6 +21,7 @@
 #include "app/main/form_main.h"
 #include "app/main/service_hooks.h"
 #include "app/mng/data_mng.h"
+#include "app/mng/hand_over.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/settings/app_state.h"
 #include "app/ui/settings/user_settings.h"
@@ -28,6 +29,7 @@
 #include "common/utils/app_mng.h"
 #include "common/utils/error.h"
 #include "common/utils/private_temp.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::main {
 namespace {
@@ -57,7 +59,7 @@ const char kNoDisplay[] =
 
 QString textOf(const std::exception& e) {
     if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return QString::fromStdU16String(k->message());
-    return QString::fromUtf8(e.what());
+    return QString::fromStdString(mirvo::utils::failureText(e));
 }
 
 // A window system that cannot be reached stops Qt with a fatal message; it
@@ -151,11 +153,14 @@ int runMirvo(int argc, char** argv) {
         return kExitNoDisplay;
     }
     previousHandler = qInstallMessageHandler(messageHandler);
+    // Qt reads TMPDIR for its runtime folder and temporary files.
+    mirvo::utils::keepLibrariesOutOfAnUnsafeTmpdir();
 
     // 1. The folder manager with the command line.
     std::vector<std::u16string> args = argsOf(argc, argv);
     mirvo::utils::TAppMngSetup setup;
     setup.args = args;
+    setup.checkMisinstallation = true;
     mirvo::utils::installAppMng(std::make_unique<mirvo::utils::TAppMng>(setup));
     auto& mng = mirvo::utils::appMng();
     if (mirvo::log::hasLogSwitch(args)) {
@@ -196,9 +201,14 @@ int runMirvo(int argc, char** argv) {
         commandLine() = readCommandLine(args, tempDir);
         if (asksForImport(args) && !commandLine().importMode) {
             // No hand-over file: no import mode, and no answer from an earlier
-            // hand-over left to pass for this one's.
-            std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(tempDir) / "mirvo_output.xml", ec);
+            // hand-over left to pass for this one's -- unless another program
+            // is answering its hand-over there right now.
+            const mng::THandOverFiles files{std::filesystem::path(tempDir) / "mirvo_input.xml",
+                                            std::filesystem::path(tempDir) / "mirvo_output.xml"};
+            if (auto lock = mng::THandOverLock::tryTake(files)) {
+                std::error_code ec;
+                std::filesystem::remove(files.output, ec);
+            }
         }
         mirvo::ui::settings::appState().load();
         // 3. Product configuration, user settings.

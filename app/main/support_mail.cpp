@@ -19,6 +19,7 @@
 #include "common/utils/app_mng.h"
 #include "common/utils/error.h"
 #include "common/utils/private_temp.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::main {
 namespace {
@@ -130,7 +131,7 @@ void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak, const std:
     } catch (const EKavelin& e) {
         dlg::showError(parent, kCaption, mirvo::ui::qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(parent, kCaption, QString::fromUtf8(e.what()));
+        dlg::showError(parent, kCaption, QString::fromStdString(mirvo::utils::failureText(e)));
     }
 }
 

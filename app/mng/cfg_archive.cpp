@@ -41,6 +41,9 @@ bool isPlainName(std::string_view name) {
 }  // namespace
 
 std::string packZip(const std::vector<TArchiveEntry>& entries) {
+    // An archive without files is its end record alone (libzip writes
+    // nothing for it).
+    if (entries.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -112,9 +115,11 @@ std::vector<TArchiveEntry> unpackZip(std::string_view bytes, const TUnpackRules&
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
+            // Permission bits without a file type (as Python's zipfile
+            // writes them) are a plain file.
             const mode_t mode = mode_t(attributes >> 16);
             if (S_ISLNK(mode)) refuse(u"lenken " + quoted(name) + u" er ikke tillatt");
-            if (mode != 0 && !S_ISREG(mode)) refuse(quoted(name) + u" er ikke en vanlig fil");
+            if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) refuse(quoted(name) + u" er ikke en vanlig fil");
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             refuse(quoted(name) + u" er kryptert");

@@ -32,7 +32,7 @@ struct TUnpackRules {
     uint64_t maxBytes = uint64_t(50) << 20;
 };
 
-// The archive's bytes.
+// The archive's bytes; without entries a valid empty archive.
 std::string packZip(const std::vector<TArchiveEntry>& entries);
 
 // The archive's files, in the archive's order; throws EArchive.

@@ -3,9 +3,12 @@
 #include "app/mng/cfg_archive.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/ini/kav_ini.h"
+#include "app/ui/xml/xml_doc.h"
+#include "app/ui/xml/xml_text.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
 #include "common/utils/file_utils.h"
+#include "common/utils/os_error.h"
 
 #include <stdlib.h>
 
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <sstream>
 
 namespace mirvo::mng {
 namespace {
@@ -37,7 +41,7 @@ std::string digits(int32_t n, int width) {
 
 std::u16string errorText(const std::exception& e) {
     if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) return k->message();
-    return fromUtf8(e.what());
+    return fromUtf8(mirvo::utils::failureText(e));
 }
 
 // "custom_" in the user modes, where the bank's own configuration lives
@@ -54,17 +58,23 @@ bool sameNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// The names an archive of this configuration can hold (in any mode).
-bool isArchiveName(std::string_view name) {
-    for (std::string_view n : {"Configurations.xml", "custom_Configurations.xml", "Defaults.xml", "HelpConfig.xml",
-                               "custom_HelpConfig.xml"})
-        if (name == n) return true;
-    return sameNoCase(name, kHelpImagesZip);
+// The names an archive can hold: the bank's own files ("custom_" copies and
+// the default values) of the user modes, or the plain files of the standard
+// configuration and of the admin modes. Nothing else is ever unpacked.
+bool isArchiveName(std::string_view name, bool customNames) {
+    if (sameNoCase(name, kHelpImagesZip)) return true;
+    if (customNames)
+        return name == "custom_Configurations.xml" || name == "custom_HelpConfig.xml" || name == "Defaults.xml";
+    return name == "Configurations.xml" || name == "HelpConfig.xml";
 }
 
 bool isHelpImageName(std::string_view name) { return name.find('/') == std::string_view::npos && name[0] != '.'; }
 
-std::string readFile(const fs::path& p) { return mirvo::utils::readFileWithRetry(p); }
+std::string readFile(const fs::path& p, size_t maxBytes = mirvo::utils::kMaxFileBytes) {
+    return mirvo::utils::readFileWithRetry(p, mirvo::utils::kDefaultOpenTimeoutMs, maxBytes);
+}
+
+std::u16string megabytes(uint64_t bytes) { return fromUtf8(std::to_string((bytes + (1 << 20) - 1) >> 20)) + u" MB"; }
 
 bool isFile(const fs::path& p) {
     std::error_code ec;
@@ -133,6 +143,53 @@ void writeStaged(const fs::path& file, const std::string& data) {
     mirvo::utils::writeFileAtomic(file, data);
 }
 
+// An archive of the configuration as a restore takes it: the files it
+// brings, the pictures of its nested "helpImages.zip", and the name of its
+// product configuration. Every limit, name and XML file is checked here, by
+// the restore and by the backup before it uploads.
+struct TCfgContent {
+    std::vector<TArchiveEntry> files;
+    std::vector<TArchiveEntry> images;
+    std::string cfgName;
+};
+
+TCfgContent readCfgArchive(std::string_view zip, bool customNames) {
+    if (zip.size() > kMaxArchiveBytes)
+        throw EArchive(u"Arkivet kan ikke brukes: det er større enn " + megabytes(kMaxArchiveBytes));
+    TUnpackRules rules;
+    rules.allowed = [customNames](std::string_view n) { return isArchiveName(n, customNames); };
+    TCfgContent c;
+    c.files = unpackZip(zip, rules);
+    for (auto it = c.files.begin(); it != c.files.end();) {
+        if (!sameNoCase(it->name, kHelpImagesZip)) {
+            ++it;
+            continue;
+        }
+        TUnpackRules imageRules;
+        imageRules.allowed = isHelpImageName;
+        c.images = unpackZip(it->data, imageRules);
+        it = c.files.erase(it);
+    }
+    c.cfgName = customNames ? "custom_Configurations.xml" : "Configurations.xml";
+    if (std::none_of(c.files.begin(), c.files.end(), [&](const auto& f) { return f.name == c.cfgName; }))
+        throw EArchive(u"Arkivet kan ikke brukes: det har ingen " + fromUtf8(c.cfgName));
+    // The other XML files are read too: nothing replaces a file with one
+    // the program cannot read.
+    for (const auto& f : c.files) {
+        if (f.name == c.cfgName) continue;
+        try {
+            mirvo::ui::xml::TXMLDoc doc;
+            std::istringstream in(f.data);
+            doc.Load(in);
+            if (!doc.root() || !mirvo::ui::xml::endsComplete(mirvo::ui::xml::decodeXmlFile(f.data), doc))
+                throw mirvo::utils::EKavelin(u"filen er tom eller ufullstendig");
+        } catch (const std::exception& e) {
+            throw EArchive(u"Arkivet kan ikke brukes: " + fromUtf8(f.name) + u" er skadet (" + errorText(e) + u")");
+        }
+    }
+    return c;
+}
+
 }  // namespace
 
 std::string customArchiveName(int32_t id) { return "custom-" + digits(id, 6) + ".zip"; }
@@ -198,18 +255,43 @@ TCfgServer& TCfgStoreMng::server() {
     return *FServer;
 }
 
+namespace {
+
+constexpr int32_t kFirstID = 100000;
+constexpr int32_t kLastID = 999998;
+
+// A free ID of the register: drawn at random, a few hundred times at most;
+// then the first free one from a random place on. None when every ID is taken.
+std::optional<int32_t> freeID(const std::set<int32_t>& used, std::mt19937& random) {
+    std::uniform_int_distribution<int32_t> draw(kFirstID, kLastID);
+    for (int attempt = 0; attempt < 256; ++attempt)
+        if (const int32_t id = draw(random); !used.count(id)) return id;
+    const int32_t start = draw(random);
+    for (int32_t step = 0; step <= kLastID - kFirstID; ++step) {
+        const int32_t id = kFirstID + (start - kFirstID + step) % (kLastID - kFirstID + 1);
+        if (!used.count(id)) return id;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int32_t TCfgStoreMng::registerNewID() {
     std::random_device seed;
     std::mt19937 random(seed());
-    std::uniform_int_distribution<int32_t> draw(100000, 999998);
     std::string name = toUtf8(FPlace.deployment.InstallationName);
     std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     for (int attempt = 0; attempt < kRegisterAttempts; ++attempt) {
         std::string text = server().download(kCfgRegister, kMaxRegisterBytes).value_or(std::string());
         const std::vector<int32_t> taken = registeredIDs(text);
         const std::set<int32_t> used(taken.begin(), taken.end());
-        int32_t id = draw(random);
-        while (used.count(id)) id = draw(random);
+        const std::optional<int32_t> free = freeID(used, random);
+        if (!free)
+            throw ETransfer(u"Registeret cfgIDs.txt er fullt: alle konfigurasjons-ID-er fra " +
+                                fromUtf8(std::to_string(kFirstID)) + u" til " + fromUtf8(std::to_string(kLastID)) +
+                                u" er tatt. Kontakt Kavelin!",
+                            ETransfer::tkFailed);
+        const int32_t id = *free;
         if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
         text += std::to_string(id) + "=" + name + "\r\n";
         server().upload(kCfgRegister, text);
@@ -242,16 +324,45 @@ std::string TCfgStoreMng::packConfig() const {
     const std::string helpName = prefix + "HelpConfig.xml";
     if (isFile(dir / helpName)) {
         entries.push_back({helpName, readFile(dir / helpName)});
-        std::vector<TArchiveEntry> images;
+        // The pictures are counted and measured before they are read: a
+        // backup the restore would refuse is never made.
+        std::vector<fs::path> pictures;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(dir / kHelpImagesDir, ec)) {
-            const std::string n = e.path().filename().string();
-            if (e.is_regular_file(ec) && isHelpImageName(n)) images.push_back({n, readFile(e.path())});
+            std::error_code ec2;
+            if (e.is_regular_file(ec2) && isHelpImageName(e.path().filename().string())) pictures.push_back(e.path());
+        }
+        const TUnpackRules limits{};
+        if (pictures.size() > limits.maxEntries)
+            throw EArchive(u"Hjelpebildene kan ikke sikkerhetskopieres: mappen " + (dir / kHelpImagesDir).u16string() +
+                           u" har " + fromUtf8(std::to_string(pictures.size())) + u" filer, men en sikkerhetskopi kan ha "
+                           u"høyst " + fromUtf8(std::to_string(limits.maxEntries)) + u".");
+        std::vector<TArchiveEntry> images;
+        uint64_t total = 0;
+        for (const auto& p : pictures) {
+            std::error_code ec2;
+            const uint64_t size = fs::file_size(p, ec2);
+            if (!ec2 && size > limits.maxBytes)
+                throw EArchive(u"Hjelpebildet " + p.u16string() + u" kan ikke sikkerhetskopieres: det er " +
+                               megabytes(size) + u", mer enn " + megabytes(limits.maxBytes) + u".");
+            images.push_back({p.filename().string(), readFile(p, limits.maxBytes)});
+            total += images.back().data.size();
+            if (total > limits.maxBytes)
+                throw EArchive(u"Hjelpebildene i " + (dir / kHelpImagesDir).u16string() +
+                               u" kan ikke sikkerhetskopieres: de er til sammen mer enn " + megabytes(limits.maxBytes) +
+                               u".");
         }
         std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         entries.push_back({kHelpImagesZip, packZip(images)});
     }
-    return packZip(entries);
+    std::string archive = packZip(entries);
+    // Checked as the restore will check it.
+    try {
+        readCfgArchive(archive, state.isUserMode());
+    } catch (const EArchive& e) {
+        throw EArchive(u"Sikkerhetskopien ville ikke kunne hentes tilbake, og lagres ikke. " + e.message());
+    }
+    return archive;
 }
 
 std::optional<int32_t> TCfgStoreMng::saveConfig() {
@@ -285,29 +396,23 @@ void TCfgStoreMng::loadConfig(std::optional<int32_t> id) {
     std::optional<std::string> zip = server().download(name, kMaxArchiveBytes);
     if (!zip) throw ETransfer(u"Filen " + fromUtf8(name) + u" finnes ikke på serveren", ETransfer::tkNotFound);
 
-    TUnpackRules rules;
-    rules.allowed = isArchiveName;
-    std::vector<TArchiveEntry> files = unpackZip(*zip, rules);
-    std::vector<TArchiveEntry> images;
-    for (auto it = files.begin(); it != files.end();) {
-        if (!sameNoCase(it->name, kHelpImagesZip)) {
-            ++it;
-            continue;
-        }
-        TUnpackRules imageRules;
-        imageRules.allowed = isHelpImageName;
-        images = unpackZip(it->data, imageRules);
-        it = files.erase(it);
-    }
-    auto has = [&](std::string_view n) {
-        return std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.name == n; });
-    };
-    const std::string cfgName = has("custom_Configurations.xml") ? "custom_Configurations.xml" : "Configurations.xml";
-    if (!has(cfgName)) throw EArchive(u"Arkivet kan ikke brukes: det har ingen Configurations.xml");
+    // The user modes restore the bank's own files of an ID; the standard
+    // configuration and the admin modes bring the plain files.
+    const bool customNames = state.isUserMode() && id.has_value();
+    TCfgContent content = readCfgArchive(*zip, customNames);
+    const std::vector<TArchiveEntry>& files = content.files;
+    const std::vector<TArchiveEntry>& images = content.images;
+    const std::string& cfgName = content.cfgName;
+    const fs::path& dir = FPlace.cfgDir;
+    // The shipped standard files of the program folder are never written
+    // from the user modes.
+    std::error_code same;
+    if (!customNames && state.isUserMode() && fs::equivalent(dir, FPlace.programDir, same))
+        throw EArchive(u"Standardkonfigurasjonen i programmappen " + FPlace.programDir.u16string() +
+                       u" kan ikke erstattes fra et brukermodus. Kontakt Kavelin!");
 
     // Everything into a folder of its own, and the product configuration
     // read from there, before the working configuration is touched.
-    const fs::path& dir = FPlace.cfgDir;
     TStage stage(dir);
     const fs::path newDir = stage.dir() / "ny";
     const fs::path oldDir = stage.dir() / "gammel";

@@ -6,6 +6,7 @@
 #include "app/mng/old_case.h"
 #include "common/text/encoding.h"
 #include "common/utils/file_utils.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::mng {
 
@@ -17,7 +18,7 @@ std::u16string fileText(const std::filesystem::path& name) { return name.u16stri
 
 std::u16string errorText(const std::exception& e) {
     if (auto* k = dynamic_cast<const EKavelin*>(&e)) return k->message();
-    return mirvo::text::fromUtf8(e.what());
+    return mirvo::text::fromUtf8(mirvo::utils::failureText(e));
 }
 
 // Whether the text ends with the root's end tag (or the root is empty):
@@ -114,7 +115,14 @@ void TMultiProductData::writeFile(const std::filesystem::path& name, bool markSa
     saveXML(doc.getElement(u"file"));
     try {
         if (name.has_parent_path()) std::filesystem::create_directories(name.parent_path());
-        doc.Save(name);
+        // A case file reached through a link is saved where the link points.
+        doc.Save(name, mirvo::utils::TLinks::follow);
+    } catch (const mirvo::utils::EOSError& e) {
+        throw EData(u"Kan ikke lagre filen \"" + fileText(name) + u"\": " +
+                    mirvo::text::fromUtf8(mirvo::utils::osErrorText(e.code())) + u".");
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw EData(u"Kan ikke lagre filen \"" + fileText(name) + u"\": " +
+                    mirvo::text::fromUtf8(mirvo::utils::osErrorText(e.code().value())) + u".");
     } catch (const std::exception& e) {
         throw EData(u"Kan ikke lagre filen \"" + fileText(name) + u"\": " + errorText(e));
     }

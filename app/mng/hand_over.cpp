@@ -1,5 +1,9 @@
 #include "app/mng/hand_over.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -17,6 +21,7 @@
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/file_utils.h"
+#include "common/utils/os_error.h"
 
 namespace mirvo::mng {
 
@@ -32,7 +37,7 @@ constexpr char16_t kSvarMaske[] = u"__aar __mnd __dgr";
 
 std::u16string errorText(const std::exception& e) {
     if (auto* k = dynamic_cast<const EKavelin*>(&e)) return k->message();
-    return mirvo::text::fromUtf8(e.what());
+    return mirvo::text::fromUtf8(mirvo::utils::failureText(e));
 }
 
 std::u16string lowerID(std::u16string_view id) {
@@ -51,6 +56,9 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> readDocument(const fs::path& file) {
     } catch (const std::exception& e) {
         throw EData(u"filen kan ikke åpnes (" + errorText(e) + u")");
     }
+    if (const auto bad = mirvo::ui::xml::firstInvalidByte(bytes))
+        throw EData(u"filen har et tegn som ikke er gyldig i tegnsettet " + mirvo::text::fromUtf8(bad->encoding) +
+                    u" (byte nr. " + mirvo::text::fromUtf8(std::to_string(bad->offset + 1)) + u")");
     auto doc = std::make_unique<mirvo::ui::xml::TXMLDoc>();
     std::u16string text;
     try {
@@ -71,6 +79,47 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> readDocument(const fs::path& file) {
 // ---- periods ----------------------------------------------------------------------
 
 enum class TEnhet { aar, mnd, dag };
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+std::optional<TEnhet> enhetAv(char16_t c);
+
+// A unit word: begins with a unit's letter.
+bool enhetAvOrd(std::u16string_view word) { return !word.empty() && enhetAv(word[0]).has_value(); }
+
+// Whether the whole text is a period: numbers, each followed by nothing or
+// a unit word ("år", "aar", "mnd", "dgr", ...), blanks, and "og" between
+// the parts. "20;AVDRFRIHETY=10" and "20 x" are not.
+bool isPeriodText(std::u16string_view text) {
+    bool afterNumber = false, any = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c == u' ' || c == u'\t') {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (isDigit(c)) {
+            while (i < text.size() && isDigit(text[i])) ++i;
+            afterNumber = any = true;
+            continue;
+        }
+        if (!isLetter(c)) return false;
+        while (i < text.size() && isLetter(text[i])) ++i;
+        const std::u16string_view word = text.substr(start, i - start);
+        if (mirvo::text::sameText(word, u"og")) {
+            if (afterNumber) return false;  // "og" comes between a unit and the next number
+        } else if (!afterNumber || !enhetAvOrd(word)) {
+            return false;
+        }
+        afterNumber = false;
+    }
+    return any;
+}
 
 struct TPeriodeDel {
     std::u16string tall;
@@ -165,7 +214,11 @@ std::vector<std::pair<std::u16string, std::u16string>> importValues(const mirvo:
     std::vector<std::pair<std::u16string, std::u16string>> values;
     for (size_t i = 0; i < parametere.childCount(); ++i) {
         const auto& child = parametere.getChildByIndex(i);
-        values.emplace_back(child.name(), child.valueText());
+        const std::u16string value = child.valueText();
+        // A NUL would cut the value short where the calculation reads it.
+        if (value.find(u'\0') != std::u16string::npos)
+            throw EData(lowerID(child.name()) + u": verdien inneholder et NUL-tegn");
+        values.emplace_back(child.name(), value);
     }
     auto find = [&](std::u16string_view name) -> std::pair<std::u16string, std::u16string>* {
         for (auto& v : values)
@@ -196,7 +249,8 @@ void setPeriodParts(TDataSection& initial, std::u16string_view name, std::u16str
     TDataItem* dag = initial.getData(id + u"D");
     if (!aar && !mnd && !dag) return;
     const std::vector<TPeriodeDel> deler = periodeDeler(text);
-    if (deler.empty()) throw EData(lowerID(name) + u": \"" + std::u16string(text) + u"\" er ikke en periode");
+    if (deler.empty() || !isPeriodText(text))
+        throw EData(lowerID(name) + u": \"" + std::u16string(text) + u"\" er ikke en periode");
     for (auto [item, enhet] : {std::pair{aar, TEnhet::aar}, std::pair{mnd, TEnhet::mnd}, std::pair{dag, TEnhet::dag}}) {
         std::u16string tall;
         for (const auto& d : deler)
@@ -221,9 +275,14 @@ void importInto(TDataSection& initial, const std::vector<std::pair<std::u16strin
                 setPeriodParts(initial, name, text);
             continue;
         }
+        // ";" would end the value in the calculation's input and start
+        // another field there.
+        if (text.find(u';') != std::u16string::npos)
+            throw EData(lowerID(name) + u": \"" + text + u"\" inneholder \";\", som ikke kan stå i en verdi");
         std::u16string value = text;
         if (item->cfg().kind() == ui::config::TCtrlKind::ckPeriod) {
             try {
+                if (!isPeriodText(text)) throw EData(u"\"" + text + u"\" er ikke en periode");
                 value = periodeIMaske(text, kFeltMaske);
             } catch (const EKavelin& e) {
                 throw EData(lowerID(name) + u": " + e.message());
@@ -284,6 +343,30 @@ std::unique_ptr<TProductData> readHandOver(TPortfolioData& sak, const fs::path& 
     } catch (const EKavelin& e) {
         throw EData(u"Kan ikke lese overleveringsfilen \"" + input.u16string() + u"\": " + e.message());
     }
+}
+
+// ---- holding the files ----------------------------------------------------------------
+
+std::unique_ptr<THandOverLock> THandOverLock::tryTake(const THandOverFiles& files) {
+    const fs::path name = files.input.parent_path() / "mirvo_import.lock";
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A folder where the lock cannot be made cannot take the answer either;
+    // the import goes on and fails there with its own message.
+    if (fd < 0) return std::unique_ptr<THandOverLock>(new THandOverLock(-1));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<THandOverLock>(new THandOverLock(fd));
+}
+
+THandOverLock::~THandOverLock() {
+    if (FFd >= 0) ::close(FFd);
+}
+
+std::u16string handOverInUseText(const THandOverFiles& files) {
+    return u"Overleveringsfilene i \"" + files.input.parent_path().u16string() +
+           u"\" er i bruk: et annet Mirvo-vindu behandler en overlevering nå. Avslutt det, og prøv igjen.";
 }
 
 // ---- the answer ---------------------------------------------------------------------
@@ -362,7 +445,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
     } catch (const EKavelin& e) {
         throw EData(prefix + e.message());
     } catch (const std::exception& e) {
-        throw EData(prefix + mirvo::text::fromUtf8(e.what()));
+        throw EData(prefix + mirvo::text::fromUtf8(mirvo::utils::failureText(e)));
     }
 }
 

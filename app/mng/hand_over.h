@@ -26,6 +26,28 @@ struct THandOverFiles {
     std::filesystem::path output;
 };
 
+// The hand-over files of one import are held by the one program that took
+// them, from its start in import mode to its answer: a second program
+// started for a hand-over meanwhile takes neither the input nor the answer
+// of the first (and does not remove that answer). The hold is an exclusive
+// lock on "mirvo_import.lock" beside the files, released when the object
+// goes (also when the program dies).
+class THandOverLock {
+public:
+    // None while another program holds the files.
+    static std::unique_ptr<THandOverLock> tryTake(const THandOverFiles& files);
+    ~THandOverLock();
+    THandOverLock(const THandOverLock&) = delete;
+    THandOverLock& operator=(const THandOverLock&) = delete;
+
+private:
+    explicit THandOverLock(int fd) : FFd(fd) {}
+    int FFd;
+};
+
+// The message to the second program, naming the folder of the files.
+std::u16string handOverInUseText(const THandOverFiles& files);
+
 inline constexpr char16_t kKunNedbetlaan[] = u"VEV import/eksport kan kun utføres for nedbetalingslån!";
 inline constexpr char16_t kIngenLagringsnavn[] = u"Kan ikke angi lagringsfilnavn når VeV import/eksport er aktivert";
 

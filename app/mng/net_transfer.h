@@ -87,7 +87,11 @@ struct THttpRequest {
     long readTimeoutMs = 1000;
     size_t maxBytes = size_t(512) << 20;
     TProgress progress;
+    // The certificate authorities of an https server; empty: the system's.
+    std::string caFile;
 };
+
+// A request over https follows redirects to https addresses only.
 
 // GET into memory; HTTP errors (404 and so on) fail.
 std::string httpGet(const THttpRequest& request);

@@ -23,8 +23,20 @@ std::u16string ungrouped(const std::u16string& cell, bool dots) {
     return plain;
 }
 
+// A text a spreadsheet would take for a formula ("=", "+", "-", "@", a tab
+// or a carriage return first) is written with a leading "'", so that it
+// shows as the text it is; numbers ("-1 234,50") stay numbers.
+std::u16string asText(const std::u16string& cell) {
+    if (cell.empty() || std::u16string_view(u"=+-@\t\r").find(cell[0]) == std::u16string_view::npos) return cell;
+    std::u16string plain;
+    for (char16_t c : cell)
+        if (c != u' ' && c != u'\u00A0') plain += c;
+    if (!plain.empty() && mirvo::ui::fmt::tryReadNumber(plain)) return cell;
+    return u"'" + cell;
+}
+
 std::u16string quoted(const std::u16string& cell) {
-    if (cell.find_first_of(u";\"\r\n") == std::u16string::npos) return cell;
+    if (cell.find_first_of(u";\"\r\n\t") == std::u16string::npos) return cell;
     std::u16string out = u"\"";
     for (char16_t c : cell) {
         if (c == u'"') out += u'"';
@@ -42,7 +54,7 @@ std::string csvText(const std::vector<TCsvRow>& rows) {
         if (!row.empty() && row[0].find(u"sum") != std::u16string::npos) continue;
         for (size_t c = 0; c < row.size(); ++c) {
             if (c > 0) text += u';';
-            text += quoted(r > 0 ? ungrouped(row[c], c >= 2) : row[c]);
+            text += quoted(asText(r > 0 ? ungrouped(row[c], c >= 2) : row[c]));
         }
         text += u"\r\n";
     }

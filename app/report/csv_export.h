@@ -3,7 +3,9 @@
 // cells joined with ";", lines ended with CR LF, Windows-1252 text.
 // Amounts carry no thousands grouping (blanks; from the third column on also
 // "."), so that a spreadsheet reads them as numbers; a cell with ";", a
-// double quote or a line break is quoted.
+// double quote, a tab or a line break is quoted. A text that begins like a
+// formula ("=", "+", "-", "@", tab, carriage return) and is not a number
+// gets a leading "'", so that a spreadsheet shows it as text.
 #pragma once
 
 #include <filesystem>

@@ -72,7 +72,13 @@ std::vector<std::string> xdgEmailCommand(const TMailMessage& m) {
     if (!m.subject.empty()) cmd.insert(cmd.end(), {"--subject", toUtf8(m.subject)});
     if (!m.body.empty()) cmd.insert(cmd.end(), {"--body", toUtf8(m.body)});
     for (const auto& f : m.attachments) cmd.insert(cmd.end(), {"--attach", f.string()});
-    for (const auto& a : addresses(m.recipients)) cmd.push_back(toUtf8(a));
+    // The recipients as one "mailto:" address: an address beginning with
+    // "-" is never read as one of xdg-email's options.
+    if (!addresses(m.recipients).empty()) {
+        TMailMessage to;
+        to.recipients = m.recipients;
+        cmd.push_back(mailtoAddress(to));
+    }
     return cmd;
 }
 

@@ -20,7 +20,8 @@ struct TMailMessage {
 // (those given, URL-encoded), "?" before the first and "&" between them.
 std::string mailtoAddress(const TMailMessage& m);
 
-// The xdg-email command line for the message.
+// The xdg-email command line for the message; the recipients go as one
+// "mailto:" address, the other values each after their option.
 std::vector<std::string> xdgEmailCommand(const TMailMessage& m);
 
 // Starts the user's mail program with the message; false when xdg-email is

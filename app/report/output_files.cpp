@@ -14,6 +14,7 @@
 #include "common/utils/atomic_file.h"
 #include "common/utils/file_utils.h"
 #include "common/utils/known_folders.h"
+#include "common/utils/os_error.h"
 #include "common/utils/private_temp.h"
 
 extern char** environ;
@@ -41,9 +42,9 @@ void writingFile(const fs::path& file, const std::function<void()>& step) {
     try {
         step();
     } catch (const mirvo::utils::EFileWriteError& e) {
-        throw EUtdata(file, std::strerror(e.code()));
+        throw EUtdata(file, mirvo::utils::osErrorText(e.code()));
     } catch (const fs::filesystem_error& e) {
-        throw EUtdata(file, e.code().message());
+        throw EUtdata(file, mirvo::utils::osErrorText(e.code().value()));
     }
 }
 

@@ -91,7 +91,7 @@ TAppMng::TAppMng(TAppMngSetup setup) : FArgs(std::move(setup.args)) {
     if (FArgs.empty()) FArgs.push_back(FExeFile);
     FKnown = setup.knownFolders ? *setup.knownFolders : knownFoldersFromEnvironment();
     resolveCfgDir();
-    checkMisinstallation();
+    if (setup.checkMisinstallation) checkMisinstallation();
 }
 
 std::u16string TAppMng::getDocumentsDir() const { return withTrailingSeparator(FKnown.documents); }
@@ -140,12 +140,18 @@ void TAppMng::checkMisinstallation() {
     // Removes the program's own files that were copied into the
     // configuration folder: the program itself and libraries that also lie
     // in the program folder. Configuration and case files stay.
+    // The running program's own file is never among them, under whatever
+    // name or link it is reached.
     std::error_code ec;
+    const fs::path running = fs::read_symlink("/proc/self/exe", ec);
     for (const auto& entry : fs::directory_iterator(asPath(FCfgDir), ec)) {
         if (entry.is_directory(ec)) continue;
         std::u16string name = entry.path().filename().u16string();
         bool isProgram = name == FExeName ||
                          (isProgramBinary(entry.path().filename().string()) && isExistingFile(asPath(FAppDir + name)));
+        std::error_code ec2;
+        if (fs::equivalent(entry.path(), running, ec2) || fs::equivalent(entry.path(), asPath(FExeFile), ec2))
+            continue;
         if (isProgram && fs::remove(entry.path(), ec)) FCleanedUp.push_back(name);
     }
 }

@@ -37,12 +37,15 @@ struct TAppMngSetup {
     std::vector<std::u16string> args;
     // None: from the environment (knownFoldersFromEnvironment).
     std::optional<TKnownFolders> knownFolders;
+    // The misinstallation check with its clean-up is a start-up step of the
+    // desktop program alone; tools and the library never run it.
+    bool checkMisinstallation = false;
 };
 
 class TAppMng {
 public:
-    // Resolves the configuration folder, keeps at most one warning and runs
-    // the misinstallation check.
+    // Resolves the configuration folder, keeps at most one warning and, when
+    // the setup asks for it, runs the misinstallation check.
     explicit TAppMng(TAppMngSetup setup = {});
 
     const std::u16string& getExeFile() const { return FExeFile; }

@@ -14,9 +14,7 @@
 namespace mirvo::utils {
 namespace {
 
-std::string errorText(const std::string& action, const std::filesystem::path& p, int code) {
-    return action + " \"" + p.string() + "\": " + std::generic_category().message(code);
-}
+std::string errorText(const std::filesystem::path& p, int code) { return fileErrorText("skrive filen", p, code); }
 
 // Unique within the process; the pid and O_EXCL make it unique on disk.
 std::filesystem::path tempNameFor(const std::filesystem::path& target) {
@@ -31,9 +29,9 @@ std::filesystem::path tempNameFor(const std::filesystem::path& target) {
 std::filesystem::path followLinks(std::filesystem::path p) {
     std::error_code ec;
     for (int hops = 0; std::filesystem::is_symlink(p, ec); ++hops) {
-        if (hops >= 40) throw EFileWriteError(errorText("Cannot write file", p, ELOOP), ELOOP);
+        if (hops >= 40) throw EFileWriteError(errorText(p, ELOOP), ELOOP);
         std::filesystem::path to = std::filesystem::read_symlink(p, ec);
-        if (ec) throw EFileWriteError(errorText("Cannot write file", p, ec.value()), ec.value());
+        if (ec) throw EFileWriteError(errorText(p, ec.value()), ec.value());
         p = to.is_absolute() ? to : p.parent_path() / to;
     }
     return p;
@@ -74,10 +72,13 @@ void removeStaleTemps(const std::filesystem::path& folder) {
 
 }  // namespace
 
-TAtomicFile::TAtomicFile(std::filesystem::path target) : FTarget(followLinks(std::move(target))) {
+TAtomicFile::TAtomicFile(std::filesystem::path target, TLinks links)
+    : FTarget(links == TLinks::follow ? followLinks(std::move(target)) : std::move(target)) {
     if (FTarget.parent_path().empty()) FTarget = std::filesystem::path(".") / FTarget;
+    // lstat: with TLinks::replace a link found here is not looked through
+    // (with TLinks::follow there is no link left at this point).
     struct stat existing;
-    if (::stat(FTarget.c_str(), &existing) == 0) {
+    if (::lstat(FTarget.c_str(), &existing) == 0) {
         // A file marked read-only stays as it is, for root as well.
         if (S_ISREG(existing.st_mode) && ((existing.st_mode & 0222) == 0 || ::access(FTarget.c_str(), W_OK) != 0))
             throw EFileWriteError("Filen \"" + FTarget.string() + "\" er skrivebeskyttet", EACCES);
@@ -98,13 +99,13 @@ TAtomicFile::TAtomicFile(std::filesystem::path target) : FTarget(followLinks(std
         if (FFd >= 0) break;
         if (errno != EEXIST) {
             int code = errno;
-            throw EFileWriteError(errorText("Cannot create file", FTarget, code), code);
+            throw EFileWriteError(errorText(FTarget, code), code);
         }
     }
-    if (FFd < 0) throw EFileWriteError(errorText("Cannot create file", FTarget, EEXIST), EEXIST);
+    if (FFd < 0) throw EFileWriteError(errorText(FTarget, EEXIST), EEXIST);
     // A replaced file keeps its permissions.
     struct stat st;
-    if (::stat(FTarget.c_str(), &st) == 0) (void)::fchmod(FFd, st.st_mode & 07777);
+    if (::lstat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(FFd, st.st_mode & 07777);
 }
 
 TAtomicFile::~TAtomicFile() { discard(); }
@@ -119,21 +120,21 @@ void TAtomicFile::discard() noexcept {
 }
 
 void TAtomicFile::write(std::string_view data) {
-    if (FFd < 0) throw EFileWriteError(errorText("File already closed", FTarget, EBADF), EBADF);
+    if (FFd < 0) throw EFileWriteError(errorText(FTarget, EBADF), EBADF);
     while (!data.empty()) {
         ssize_t n = ::write(FFd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             int code = errno;
             discard();
-            throw EFileWriteError(errorText("Cannot write file", FTarget, code), code);
+            throw EFileWriteError(errorText(FTarget, code), code);
         }
         data.remove_prefix(size_t(n));
     }
 }
 
 void TAtomicFile::commit() {
-    if (FFd < 0) throw EFileWriteError(errorText("File already closed", FTarget, EBADF), EBADF);
+    if (FFd < 0) throw EFileWriteError(errorText(FTarget, EBADF), EBADF);
     int code = 0;
     if (::fsync(FFd) != 0) code = errno;
     if (::close(FFd) != 0 && code == 0) code = errno;
@@ -142,7 +143,7 @@ void TAtomicFile::commit() {
     FLock.reset();
     if (code != 0) {
         ::unlink(FTemp.c_str());
-        throw EFileWriteError(errorText("Cannot write file", FTarget, code), code);
+        throw EFileWriteError(errorText(FTarget, code), code);
     }
     // Make the rename itself durable.
     int dir = ::open(FTarget.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -152,8 +153,8 @@ void TAtomicFile::commit() {
     }
 }
 
-void writeFileAtomic(const std::filesystem::path& target, std::string_view data) {
-    TAtomicFile f(target);
+void writeFileAtomic(const std::filesystem::path& target, std::string_view data, TLinks links) {
+    TAtomicFile f(target, links);
     f.write(data);
     f.commit();
 }

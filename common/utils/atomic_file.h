@@ -20,10 +20,18 @@ class EFileWriteError : public EOSError {
 
 class TFileHandle;
 
+// What happens to a target that is a symbolic link. Case files follow it
+// (the file it names is replaced, the link stays). Every other file replaces
+// the link itself, so that a link placed under a name the program writes
+// (above all the fixed names of its temporary folder) can never make it
+// write elsewhere.
+enum class TLinks { follow, replace };
+
 // One atomic replacement. The temporary file exists from construction until
 // commit() renames it or the destructor removes it; a destroyed, uncommitted
 // TAtomicFile leaves the target untouched.
-// - A symbolic link is followed: the file it names is replaced, in that
+// - A symbolic link is replaced by the new file (TLinks::replace), or
+//   followed (TLinks::follow): the file it names is replaced, in that
 //   file's own folder, and the link stays.
 // - A file without write permission is not replaced (EFileWriteError with
 //   EACCES and a Norwegian message).
@@ -33,7 +41,7 @@ class TFileHandle;
 //   the folder.
 class TAtomicFile {
 public:
-    explicit TAtomicFile(std::filesystem::path target);
+    explicit TAtomicFile(std::filesystem::path target, TLinks links = TLinks::replace);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -55,6 +63,6 @@ private:
 };
 
 // Replaces (or creates) the file with exactly these bytes.
-void writeFileAtomic(const std::filesystem::path& target, std::string_view data);
+void writeFileAtomic(const std::filesystem::path& target, std::string_view data, TLinks links = TLinks::replace);
 
 }  // namespace mirvo::utils

@@ -1,9 +1,11 @@
 #include "common/utils/file_utils.h"
 
 #include "common/text/encoding.h"
+#include "common/utils/os_error.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,6 +40,23 @@ std::u16string fromUtf16(std::string_view b, bool bigEndian) {
     return out;
 }
 
+std::string megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+std::string tooLargeText(size_t maxBytes) { return "filen er for stor (mer enn " + megabytes(maxBytes) + ")"; }
+
+// A name that is not a plain file: a folder, a device or a FIFO (which could
+// block the reader, or never end).
+void requirePlainFile(int fd, const std::filesystem::path& fileName) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return;
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    ::close(fd);
+    throw EFOpenError(S_ISDIR(st.st_mode) ? "«" + fileName.string() + "» er en mappe, ikke en fil."
+                                          : "«" + fileName.string() + "» er ikke en vanlig fil (men en enhet, "
+                                                                       "en FIFO eller en socket).",
+                      code);
+}
+
 }  // namespace
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& o) noexcept {
@@ -53,7 +72,7 @@ TFileHandle::~TFileHandle() {
     if (FFd >= 0) ::close(FFd);
 }
 
-std::string TFileHandle::readAll() {
+std::string TFileHandle::readAll(size_t maxBytes) {
     std::string out;
     char buf[65536];
     for (;;) {
@@ -61,9 +80,10 @@ std::string TFileHandle::readAll() {
         if (n < 0) {
             if (errno == EINTR) continue;
             int code = errno;
-            throw EFOpenError("Cannot read file: " + std::generic_category().message(code), code);
+            throw EFOpenError("Kan ikke lese filen: " + osErrorText(code) + ".", code);
         }
         if (n == 0) break;
+        if (out.size() + size_t(n) > maxBytes) throw EFOpenError(tooLargeText(maxBytes), EFBIG);
         out.append(buf, size_t(n));
     }
     return out;
@@ -76,8 +96,11 @@ namespace {
 // once it is held: a file replaced meanwhile (renamed over) is opened again.
 int openLocked(const std::filesystem::path& fileName, int flags, int lockOp) {
     for (int replaced = 0; replaced < 100; ++replaced) {
-        int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
+        // Without blocking: a FIFO would wait here for a writer.
+        int fd = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return -1;
+        requirePlainFile(fd, fileName);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (::flock(fd, lockOp | LOCK_NB) != 0) {
             const int code = errno;
             ::close(fd);
@@ -105,9 +128,7 @@ TFileHandle openLockedWithRetry(const std::filesystem::path& fileName, int flags
             if (code == EWOULDBLOCK)
                 throw EFOpenError("Filen \"" + fileName.string() + "\" er i bruk av et annet program. "
                                   "Prøv igjen om litt.", code);
-            throw EFOpenError("Cannot open file \"" + fileName.string() + "\". " +
-                                  std::generic_category().message(code),
-                              code);
+            throw EFOpenError(fileErrorText("åpne filen", fileName, code), code);
         }
         // Sleeping rather than spinning: the wait should not burn a core.
         std::this_thread::sleep_for(wait);
@@ -123,11 +144,19 @@ TFileHandle openFileWithRetry(const std::filesystem::path& fileName, TFileMode m
 }
 
 TFileHandle lockForReplace(const std::filesystem::path& fileName, int timeoutMs) {
-    return openLockedWithRetry(fileName, O_RDONLY, LOCK_EX, timeoutMs);
+    return openLockedWithRetry(fileName, O_RDONLY | O_NOFOLLOW, LOCK_EX, timeoutMs);
 }
 
-std::string readFileWithRetry(const std::filesystem::path& fileName, int timeoutMs) {
-    return openFileWithRetry(fileName, TFileMode::fmOpenRead, timeoutMs).readAll();
+std::string readFileWithRetry(const std::filesystem::path& fileName, int timeoutMs, size_t maxBytes) {
+    TFileHandle file = openFileWithRetry(fileName, TFileMode::fmOpenRead, timeoutMs);
+    struct stat st;
+    if (::fstat(file.fd(), &st) == 0 && uint64_t(st.st_size) > maxBytes)
+        throw EFOpenError("«" + fileName.string() + "»: " + tooLargeText(maxBytes) + ".", EFBIG);
+    try {
+        return file.readAll(maxBytes);
+    } catch (const EFOpenError& e) {
+        throw EFOpenError("«" + fileName.string() + "»: " + e.what(), e.code());
+    }
 }
 
 std::u16string decodeTextFile(std::string_view b) {

@@ -18,6 +18,11 @@ class EFOpenError : public EOSError {
 
 enum class TFileMode { fmOpenRead, fmOpenWrite, fmOpenReadWrite };
 
+// The most any file of the program is read with: far above any case,
+// hand-over or configuration file, low enough that a wrong name (a device,
+// a huge file) is refused instead of filling the memory.
+constexpr size_t kMaxFileBytes = size_t(16) << 20;
+
 // An open file descriptor, closed by the destructor.
 class TFileHandle {
 public:
@@ -29,8 +34,9 @@ public:
     ~TFileHandle();
 
     int fd() const { return FFd; }
-    // Reads from the current position to the end.
-    std::string readAll();
+    // Reads from the current position to the end; more than maxBytes
+    // raises EFOpenError (EFBIG).
+    std::string readAll(size_t maxBytes = kMaxFileBytes);
 
 private:
     int FFd;
@@ -43,7 +49,8 @@ constexpr int kDefaultOpenTimeoutMs = 2000;
 // because another process holds the file (busy, or a conflicting lock),
 // waits timeoutMs / 20 and tries again, at most 20 times. Any other failure,
 // or the last one, raises EFOpenError; a file still locked at the end is
-// named in a Norwegian message saying that it is in use.
+// named in a Norwegian message saying that it is in use. A name that is not
+// a plain file (a folder, a device, a FIFO) is refused without waiting.
 TFileHandle openFileWithRetry(const std::filesystem::path& fileName, TFileMode mode,
                               int timeoutMs = kDefaultOpenTimeoutMs);
 
@@ -51,9 +58,10 @@ TFileHandle openFileWithRetry(const std::filesystem::path& fileName, TFileMode m
 // it, with the retries of openFileWithRetry.
 TFileHandle lockForReplace(const std::filesystem::path& fileName, int timeoutMs = kDefaultOpenTimeoutMs);
 
-// The whole file's bytes, opened with openFileWithRetry.
-std::string readFileWithRetry(const std::filesystem::path& fileName,
-                              int timeoutMs = kDefaultOpenTimeoutMs);
+// The whole file's bytes, opened with openFileWithRetry; a file larger
+// than maxBytes is refused (EFOpenError, EFBIG) with a message naming it.
+std::string readFileWithRetry(const std::filesystem::path& fileName, int timeoutMs = kDefaultOpenTimeoutMs,
+                              size_t maxBytes = kMaxFileBytes);
 
 // Decodes a text file's bytes: a byte-order mark (UTF-8, UTF-16 LE/BE)
 // decides and is dropped; without one the bytes are Windows-1252.

@@ -16,11 +16,22 @@ public:
     using EKavelin::EKavelin;
 };
 
-// $TMPDIR when it is set (the user chose it; it is created when missing),
-// otherwise /tmp/mirvo-<uid>, created with mode 0700. A folder that is a
-// symbolic link, not a folder, or owned by another user is refused, and so is
-// one that others may write. Throws EPrivateTemp with a Norwegian message.
+// $TMPDIR when it is a folder (created with mode 0700 when missing) that
+// belongs to the user and that no one else may write; otherwise -- unset, a
+// shared folder, a symbolic link, another user's folder -- /tmp/mirvo-<uid>,
+// created with mode 0700. That folder must pass the same test (no link, a
+// folder of the user's own, writable by no one else) or EPrivateTemp is
+// thrown with a Norwegian message.
+//
+// Files of fixed names are written there with TLinks::replace (atomic_file.h),
+// so that a link under such a name is replaced, never followed.
 std::filesystem::path privateTempDir();
+
+// Points $TMPDIR at privateTempDir() when it is set but not safe, so that
+// the libraries a program uses (Qt's runtime folder and temporary files)
+// keep out of it as the program's own files do. Called at the start of a
+// program, before any library reads it; a failure leaves TMPDIR alone.
+void keepLibrariesOutOfAnUnsafeTmpdir();
 
 // The same rules under a given base instead of /tmp (for tests); `env` is the
 // value of TMPDIR or null.

@@ -16,6 +16,7 @@
 #include "app/rtf/rtfparser.h"
 #include "common/text/encoding.h"
 #include "tools/cli.h"
+#include "common/utils/private_temp.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
                                 : "Oppgi en RTF-fil og en PDF-fil.");
 
     useOffscreenWithoutDisplay();
+    mirvo::utils::keepLibrariesOutOfAnUnsafeTmpdir();
     QGuiApplication app(argc, argv);
 
     fs::path input(args[0]);

@@ -17,6 +17,7 @@
 #include "tools/cli.h"
 #include "tools/input_check.h"
 #include "tools/mirvo_sak/sak_rapport.h"
+#include "common/utils/private_temp.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ int kjor(const TValg& v) {
 
 int main(int argc, char** argv) {
     // The script engine needs an application object, the reports fonts.
+    mirvo::utils::keepLibrariesOutOfAnUnsafeTmpdir();
     std::unique_ptr<QCoreApplication> app = mirvo::tools::lagApplikasjon(argc, argv);
     try {
         return kjor(lesValg(argc, argv));

@@ -293,7 +293,9 @@ void TXMLDoc::Save(std::ostream& out) const {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-void TXMLDoc::Save(const std::filesystem::path& fileName) const { utils::writeFileAtomic(fileName, encodedText()); }
+void TXMLDoc::Save(const std::filesystem::path& fileName, utils::TLinks links) const {
+    utils::writeFileAtomic(fileName, encodedText(), links);
+}
 
 TXMLElement& TXMLDoc::getElement(std::u16string_view tagPath) {
     if (tagPath.empty()) throw std::runtime_error("Ingen path angitt for xml-element!");

@@ -6,6 +6,7 @@
 
 #include "app/ui/xml/xml_errors.h"
 #include "app/ui/xml/xml_text.h"
+#include "common/utils/atomic_file.h"
 
 #include <concepts>
 #include <filesystem>
@@ -167,7 +168,8 @@ public:
     // Writes the tree ("Kan ikke lagre XML uten rotelement" without a root);
     // a file is replaced atomically.
     void Save(std::ostream& out) const;
-    void Save(const std::filesystem::path& fileName) const;
+    // Atomically; a symbolic link is replaced unless links says follow.
+    void Save(const std::filesystem::path& fileName, utils::TLinks links = utils::TLinks::replace) const;
     void clear();
 
     // The element at the path, created when missing.

@@ -39,18 +39,21 @@ std::optional<std::pair<char32_t, size_t>> numericReference(std::u16string_view 
     return std::pair{cp, i + 1};
 }
 
-bool isValidUtf8(std::string_view s) {
+// The offset of the first byte that does not begin a valid UTF-8 sequence.
+std::optional<size_t> invalidUtf8At(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
         size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (n == 0 || (n == 2 && b < 0xC2) || i + n > s.size()) return false;
+        if (n == 0 || (n == 2 && b < 0xC2) || i + n > s.size()) return i;
         for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return i;
         i += n;
     }
-    return true;
+    return std::nullopt;
 }
+
+bool isValidUtf8(std::string_view s) { return !invalidUtf8At(s); }
 
 // Whether the bytes start with an XML declaration that names UTF-8.
 bool declaresUtf8(std::string_view b) {
@@ -189,6 +192,21 @@ std::u16string decodeXmlFile(std::string_view bytes) {
     bool hasBom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     if (!hasBom && declaresUtf8(bytes) && isValidUtf8(bytes)) return text::fromUtf8(bytes);
     return utils::decodeTextFile(bytes);
+}
+
+std::optional<TInvalidByte> firstInvalidByte(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return std::nullopt;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        if (auto at = invalidUtf8At(bytes.substr(3))) return TInvalidByte{*at + 3, "UTF-8"};
+        return std::nullopt;
+    }
+    if (declaresUtf8(bytes)) {
+        if (auto at = invalidUtf8At(bytes)) return TInvalidByte{*at, "UTF-8"};
+        return std::nullopt;
+    }
+    const size_t at = bytes.find_first_of(std::string_view("\x81\x8D\x8F\x90\x9D", 5));
+    if (at != std::string_view::npos) return TInvalidByte{at, "Windows-1252"};
+    return std::nullopt;
 }
 
 EXMLRoot::EXMLRoot(std::u16string_view name)

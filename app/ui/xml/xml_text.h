@@ -49,4 +49,15 @@ std::string encodeText(std::u16string_view s, TXMLEncoding enc);
 // everything else as Windows-1252.
 std::u16string decodeXmlFile(std::string_view bytes);
 
+// A byte that is not valid in the encoding the file declares: its offset
+// and the encoding's name. A byte-order mark or a declaration of UTF-8 asks
+// for valid UTF-8; otherwise the file is Windows-1252, where five bytes
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for nothing. None when every byte is
+// valid (UTF-16 files are not checked).
+struct TInvalidByte {
+    size_t offset;
+    const char* encoding;
+};
+std::optional<TInvalidByte> firstInvalidByte(std::string_view bytes);
+
 }  // namespace mirvo::ui::xml

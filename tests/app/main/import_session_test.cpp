@@ -13,6 +13,7 @@
 #include "app/main/app_globals.h"
 #include "app/main/import_session.h"
 #include "app/mng/data_mng.h"
+#include "app/mng/hand_over.h"
 #include "app/ui/config/produkt_liste.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/case_fixture.h"
@@ -115,6 +116,45 @@ TEST_F(ImportSession, InImportModeALoanTakesOnlyInstallmentProductsAndNoChangesW
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(view.questions[0].text, u"Lagre endringer?");
     EXPECT_FALSE(fs::exists(output()));
+}
+
+// A second program started for a hand-over while the first still answers
+// its own: it is told the files are in use, and the first program's input
+// and answer stay as they are; once the first is done the files are free.
+TEST_F(ImportSession, FilesHeldByAnotherImportAreLeftToIt) {
+    writeBytes(input(), kGoodInput);
+    writeBytes(output(), "<svar fra det andre vinduet/>");
+    auto other = mng::THandOverLock::tryTake({input(), output()});
+    ASSERT_TRUE(other);
+    view.answer = TCaseAnswer::No;
+    EXPECT_EQ(session->start(commandLine()), TImportStart::GoOn);
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_NE(view.questions[0].text.find(u"er i bruk"), std::u16string::npos) << toUtf8(view.questions[0].text);
+    EXPECT_TRUE(view.questions[0].text.ends_with(kNoAnswer));
+    EXPECT_FALSE(session->active());
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(readBytes(output()), "<svar fra det andre vinduet/>");
+    EXPECT_EQ(readBytes(input()), kGoodInput);
+
+    other.reset();
+    EXPECT_EQ(session->start(commandLine()), TImportStart::Imported);
+    // While this import lasts, the files are its own.
+    EXPECT_FALSE(mng::THandOverLock::tryTake({input(), output()}));
+    session->leave();
+    EXPECT_TRUE(mng::THandOverLock::tryTake({input(), output()}));
+}
+
+// A hand-over "file" that is a folder keeps the program in import mode long
+// enough to say why it cannot be read.
+TEST_F(ImportSession, AFolderInPlaceOfTheFileIsToldNotIgnored) {
+    fs::create_directory(input());
+    const TCommandLine cl = commandLine();
+    EXPECT_TRUE(cl.importMode);
+    view.answer = TCaseAnswer::No;
+    EXPECT_EQ(session->start(cl), TImportStart::GoOn);
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_NE(view.questions[0].text.find(u"er en mappe, ikke en fil"), std::u16string::npos)
+        << toUtf8(view.questions[0].text);
 }
 
 // A hand-over file that cannot be taken over: the user is told why and that

@@ -1,6 +1,9 @@
 // The program started as a user starts it, in a program folder of its own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -105,20 +108,56 @@ TEST(Startup, WithoutAnyDisplayTheProgramSaysSo) {
     EXPECT_TRUE(p.readAllStandardError().contains("finner ingen skjerm"));
 }
 
-// A temporary folder that cannot be used stops only a hand-over, which
-// needs it; the program still opens for ordinary work.
-TEST(Startup, AnUnsafeTemporaryFolderStopsOnlyTheHandOverAndAMissingOneIsNotAnswered) {
+// A $TMPDIR that others can write, that is a link, or that is another
+// user's is never used: the program neither reads a hand-over from it nor
+// writes anything into it (not through the link another user placed there
+// under the answer's name), and it still opens for ordinary work. With a
+// usable folder but no hand-over file the program starts normally, and an
+// answer left from before is gone.
+TEST(Startup, AnUnsafeTemporaryFolderIsNeverUsedAndAMissingHandOverIsNotAnswered) {
     TempDir dir;
-    mirvo::test::writeBytes(dir / "ikke-mappe", "x");
+    fs::create_directories(dir / "delt");
+    ::chmod((dir / "delt").c_str(), 01777);
+    fs::create_directories(dir / "egen");
+    ::chmod((dir / "egen").c_str(), 0700);
+    fs::create_directory_symlink(dir / "egen", dir / "lenke");
+    fs::create_directories(dir / "annen");
+    ::chmod((dir / "annen").c_str(), 0755);
+    std::vector<fs::path> unsafe{dir / "delt", dir / "lenke"};
+    if (::geteuid() == 0 && ::chown((dir / "annen").c_str(), 65534, 65534) == 0) unsafe.push_back(dir / "annen");
+    mirvo::test::writeBytes(dir / "offer.txt", "urørt");
+    for (const fs::path& d : {dir / "delt", dir / "egen", dir / "annen"}) {
+        mirvo::test::writeBytes(d / "mirvo_input.xml",
+                                "<mirvo><parametere><lntype>ANNUITET</lntype></parametere></mirvo>");
+        fs::create_symlink(dir / "offer.txt", d / "mirvo_output.xml");
+        fs::create_symlink(dir / "offer.txt", d / "Mirvo.log");
+        fs::create_symlink(dir / "offer.txt", d / "report.rtf");
+    }
+    auto listing = [&](const fs::path& d) {
+        std::string l;
+        for (const auto& e : fs::directory_iterator(d)) l += e.path().filename().string() + "\n";
+        return l;
+    };
+    const std::string before = listing(dir / "egen");
     const QByteArray old = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString((dir / "ikke-mappe").string()));
-    TRun handOver = runProgram(dir, {"Configurations.xml", "stdCfg.id"}, {"/import=REF-1"});
-    fs::remove(dir / "Mirvo");
-    fs::remove(dir / "Mirvo.log");
-    TRun normal = runProgram(dir, {}, {}, true);
-    // With a usable folder but no hand-over file the program starts
-    // normally, and an answer left from before is gone.
+    for (const fs::path& bad : unsafe) {
+        SCOPED_TRACE(bad.string());
+        qputenv("TMPDIR", QByteArray::fromStdString(bad.string()));
+        fs::remove(dir / "Mirvo");
+        fs::remove(dir / "Mirvo.log");
+        const TRun r = runProgram(dir, fs::exists(dir / "stdCfg.id") ? std::vector<const char*>{}
+                                                                     : std::vector<const char*>{"Configurations.xml",
+                                                                                                "stdCfg.id"},
+                                  {"/import=REF-1"}, true);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;  // still running: the window was shown
+        EXPECT_NE(r.log.find("Hovedvinduet er vist"), std::string::npos) << r.log;
+        EXPECT_EQ(readBytes(dir / "offer.txt"), "urørt");
+        EXPECT_EQ(listing(bad), before);
+        EXPECT_TRUE(fs::is_symlink(bad / "mirvo_output.xml"));
+    }
+    // A usable folder without a hand-over file: an earlier answer is gone.
     fs::create_directory(dir / "tmp");
+    ::chmod((dir / "tmp").c_str(), 0700);
     mirvo::test::writeBytes(dir / "tmp/mirvo_output.xml", "<gammelt/>");
     qputenv("TMPDIR", QByteArray::fromStdString((dir / "tmp").string()));
     fs::remove(dir / "Mirvo");
@@ -126,10 +165,6 @@ TEST(Startup, AnUnsafeTemporaryFolderStopsOnlyTheHandOverAndAMissingOneIsNotAnsw
     TRun noInput = runProgram(dir, {}, {"/import=REF-2"}, true);
     if (old.isNull()) qunsetenv("TMPDIR");
     else qputenv("TMPDIR", old);
-    EXPECT_EQ(handOver.exitCode, 1);
-    EXPECT_NE(handOver.log.find("Kan ikke bruke den midlertidige mappen"), std::string::npos) << handOver.log;
-    EXPECT_EQ(normal.exitCode, 0) << normal.errors;  // still running: the window was shown
-    EXPECT_NE(normal.log.find("Hovedvinduet er vist"), std::string::npos) << normal.log;
     EXPECT_NE(noInput.log.find("Hovedvinduet er vist"), std::string::npos) << noInput.log;
     EXPECT_FALSE(fs::exists(dir / "tmp/mirvo_output.xml"));
 }

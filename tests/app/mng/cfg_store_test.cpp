@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <regex>
 
 using namespace mirvo::test;
@@ -190,7 +191,20 @@ std::vector<THostile> hostileArchives() {
                   {"helpImages.zip", zipWith({{"../../prog/Mirvo", "x", 0}}), 0}}),
          "ulovlig filnavn"},
         {"damaged configuration", zipWith({{"custom_Configurations.xml", "<Oppsett><Produkt", 0}}), "skadet"},
-        {"no configuration", zipWith({{"Defaults.xml", "<Defaults/>", 0}}), "ingen Configurations.xml"},
+        {"no configuration", zipWith({{"Defaults.xml", "<Defaults/>", 0}}), "ingen custom_Configurations.xml"},
+        // The shipped standard files are never replaced from a bank's archive.
+        {"standard configuration beside the own one",
+         zipWith({{"custom_Configurations.xml", good, 0}, {"Configurations.xml", "<x/>", 0}}), "hører ikke hjemme"},
+        {"standard help texts", zipWith({{"custom_Configurations.xml", good, 0}, {"HelpConfig.xml", "<x/>", 0}}),
+         "hører ikke hjemme"},
+        // Every XML file is read before anything is replaced.
+        {"damaged help texts",
+         zipWith({{"custom_Configurations.xml", good, 0}, {"custom_HelpConfig.xml", "<Hjelp><Emne>", 0}}), "skadet"},
+        {"damaged default values",
+         zipWith({{"custom_Configurations.xml", good, 0}, {"Defaults.xml", "ikke xml", 0}}), "skadet"},
+        {"device", zipWith({{"custom_Configurations.xml", good, S_IFCHR | 0644}}), "ikke en vanlig fil"},
+        {"fifo", zipWith({{"custom_Configurations.xml", good, S_IFIFO | 0644}}), "ikke en vanlig fil"},
+        {"folder", zipWith({{"custom_Configurations.xml", good, S_IFDIR | 0755}}), "ikke en vanlig fil"},
         {"not an archive", "dette er ikke en zip-fil", "ikke et gyldig ZIP-arkiv"},
         {"cut off", valid.substr(0, valid.size() / 2), "ikke et gyldig ZIP-arkiv"},
     };
@@ -347,4 +361,152 @@ TEST_F(CfgStoreTest, TheUserDefaultValuesTravelFromAndToWhereTheProgramKeepsThem
     mirvo::mng::restoreConfig(p, id);
     EXPECT_EQ(readBytes(p.defaultsFile), mine);
     EXPECT_EQ(readBytes(cfg() / "Defaults.xml"), inCfg);
+}
+
+// Archives made elsewhere (Python's zipfile writes permission bits without
+// a file type) restore like the program's own.
+TEST_F(CfgStoreTest, EntriesWithPermissionsButNoFileTypeArePlainFiles) {
+    const std::string good = ownConfiguration("Fra Python");
+    writeBytes(server() / mirvo::mng::customArchiveName(444444),
+               zipWith({{"custom_Configurations.xml", good, 0600},
+                        {"Defaults.xml", "<Defaults/>", S_IFREG | 0644},
+                        {"custom_HelpConfig.xml", "<Hjelp/>", 0644},
+                        {"helpImages.zip", zipWith({{"logo.png", "PNG", 0600}}), 0600}}));
+    startServer();
+    mirvo::mng::restoreConfig(place(), 444444);
+    EXPECT_EQ(readBytes(cfg() / "custom_Configurations.xml"), good);
+    EXPECT_EQ(readBytes(cfg() / "custom_HelpConfig.xml"), "<Hjelp/>");
+    EXPECT_EQ(readBytes(cfg() / "HelpImages/logo.png"), "PNG");
+}
+
+// The standard configuration of the program folder is never written from
+// the user modes, not even by the restore of the standard archive.
+TEST_F(CfgStoreTest, TheUserModesNeverWriteTheProgramFoldersStandardFiles) {
+    fs::remove(cfg() / "custom_Configurations.xml");
+    writeBytes(prog() / "Configurations.xml", shippedConfiguration());
+    writeBytes(server() / "standard-0007.zip", mirvo::mng::packZip({{"Configurations.xml", ownConfiguration("Ny")}}));
+    startServer();
+    auto p = place();
+    p.cfgDir = prog();
+    const auto before = snapshot(prog());
+    try {
+        mirvo::mng::resetConfig(p);
+        ADD_FAILURE() << "reset";
+    } catch (const ECfgStore& e) {
+        EXPECT_NE(text(e.message()).find("programmappen"), std::string::npos) << text(e.message());
+    }
+    EXPECT_EQ(snapshot(prog()), before);
+}
+
+// Help texts without pictures travel with an empty picture archive.
+TEST_F(CfgStoreTest, HelpTextsWithoutPicturesAreBackedUpAndRestored) {
+    for (bool withFolder : {false, true}) {
+        SCOPED_TRACE(withFolder ? "empty picture folder" : "no picture folder");
+        fs::remove_all(cfg() / "HelpImages");
+        if (withFolder) fs::create_directories(cfg() / "HelpImages");
+        writeBytes(cfg() / "custom_HelpConfig.xml", "<Hjelp>uten bilder</Hjelp>");
+        startServer();
+        mirvo::mng::backupConfig(place());
+        const int32_t id = state().cfgID;
+        const auto archive = zipContent(readBytes(server() / mirvo::mng::customArchiveName(id)));
+        ASSERT_EQ(archive.count("helpImages.zip"), 1u);
+        EXPECT_TRUE(zipContent(archive.at("helpImages.zip")).empty());
+
+        writeBytes(cfg() / "custom_HelpConfig.xml", "<Hjelp>endret</Hjelp>");
+        mirvo::mng::restoreConfig(place(), id);
+        EXPECT_EQ(readBytes(cfg() / "custom_HelpConfig.xml"), "<Hjelp>uten bilder</Hjelp>");
+    }
+}
+
+// A backup is checked against the restore's own limits before it is
+// uploaded: the server's good archive is never replaced by one that could
+// not be restored, and the message names what is too large.
+TEST_F(CfgStoreTest, ABackupTheRestoreWouldRefuseNeverReplacesTheGoodOne) {
+    writeBytes(cfg() / "custom_HelpConfig.xml", "<Hjelp/>");
+    fs::create_directories(cfg() / "HelpImages");
+    startServer();
+    mirvo::mng::backupConfig(place());
+    const int32_t id = state().cfgID;
+    const fs::path stored = server() / mirvo::mng::customArchiveName(id);
+    const std::string good = readBytes(stored);
+
+    auto sparse = [](const fs::path& p, uintmax_t bytes) {
+        writeBytes(p, "");
+        fs::resize_file(p, bytes);
+    };
+    struct {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"101 pictures",
+         [&] {
+             for (int i = 0; i < 101; ++i) writeBytes(cfg() / "HelpImages" / ("b" + std::to_string(i) + ".png"), "x");
+         },
+         {"HelpImages", "101 filer", "høyst 100"}},
+        {"one picture of 60 MB", [&] { sparse(cfg() / "HelpImages/stor.png", uintmax_t(60) << 20); },
+         {"stor.png", "60 MB", "50 MB"}},
+        {"pictures of 60 MB together",
+         [&] {
+             sparse(cfg() / "HelpImages/a.png", uintmax_t(30) << 20);
+             sparse(cfg() / "HelpImages/b.png", uintmax_t(30) << 20);
+         },
+         {"HelpImages", "til sammen mer enn 50 MB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cfg() / "HelpImages");
+        fs::create_directories(cfg() / "HelpImages");
+        c.make();
+        try {
+            mirvo::mng::backupConfig(place());
+            ADD_FAILURE() << "saved";
+        } catch (const ECfgStore& e) {
+            const std::string t = text(e.message());
+            for (const auto& n : c.named) EXPECT_NE(t.find(n), std::string::npos) << t;
+        }
+        EXPECT_EQ(readBytes(stored), good);
+        EXPECT_TRUE(state().cfgSaved);
+    }
+    fs::remove_all(cfg() / "HelpImages");
+    mirvo::mng::restoreConfig(place(), id);
+}
+
+// A register where every ID is taken ends the first backup with a message
+// instead of drawing forever; with one ID free, that one is found.
+TEST_F(CfgStoreTest, AFullRegisterIsToldNotDrawnForever) {
+    std::string full;
+    for (int32_t id = 100000; id <= 999998; ++id) full += std::to_string(id) + "=Bank\r\n";
+    const std::string oneFree = [&] {
+        std::string s = full;
+        const std::string line = "543210=Bank\r\n";
+        s.erase(s.find(line), line.size());
+        return s;
+    }();
+    struct {
+        const char* what;
+        const std::string& register_;
+        int32_t expected;  // 0: refused
+    } cases[] = {{"full", full, 0}, {"one free", oneFree, 543210}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        writeBytes(cfg() / "Mirvo.ini", "");
+        writeBytes(server() / "cfgIDs.txt", c.register_);
+        startServer();
+        if (c.expected == 0) {
+            try {
+                mirvo::mng::backupConfig(place());
+                ADD_FAILURE() << "registered";
+            } catch (const ECfgStore& e) {
+                EXPECT_NE(text(e.message()).find("Registeret cfgIDs.txt er fullt"), std::string::npos)
+                    << text(e.message());
+            }
+            EXPECT_EQ(state().cfgID, 0);
+            EXPECT_EQ(readBytes(server() / "cfgIDs.txt"), full);
+        } else {
+            EXPECT_EQ(idOfMessage(mirvo::mng::backupConfig(place())), c.expected);
+            EXPECT_TRUE(fs::exists(server() / mirvo::mng::customArchiveName(c.expected)));
+        }
+    }
 }

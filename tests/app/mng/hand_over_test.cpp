@@ -11,8 +11,11 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/annuity.h"
 #include "tests/support/configuration_file.h"
+#include "tests/support/full_disk.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <regex>
@@ -187,12 +190,32 @@ TEST_F(HandOver, FilesThatCannotBeTakenOverAreRefusedNamingFileAndReason) {
     sak().setHandOver(std::nullopt);
     sak().add(1);
     sak().setHandOver(files);
+    enum TKind { file, folder, fifo };
     struct Case {
         const char* name;
         std::string bytes;  // none: the file is missing
         std::string reason;
+        TKind kind = file;
     } cases[] = {
         {"missing", "", "filen kan ikke åpnes"},
+        {"a folder", "", "er en mappe, ikke en fil", folder},
+        {"a FIFO nobody writes", "", "er ikke en vanlig fil", fifo},
+        {"larger than any hand-over", handOverFile("<lntype>ANNUITET</lntype><notat>" +
+                                                   std::string(size_t(17) << 20, 'x') + "</notat>"),
+         "filen er for stor (mer enn 16 MB)"},
+        // A number with text after it is not that number.
+        {"term with trailing text", handOverFile("<lntype>ANNUITET</lntype><lopetid>20 x</lopetid>"),
+         "lopetid: \"20 x\" er ikke en periode"},
+        {"term with another field after it", handOverFile("<lntype>ANNUITET</lntype><lopetid>20;AVDRFRIHETY=10</lopetid>"),
+         "lopetid: \"20;AVDRFRIHETY=10\""},
+        {"date with another field after it", handOverFile("<lntype>ANNUITET</lntype><utbdto>15.01.2025;LBELOP=1</utbdto>"),
+         "utbdto: \"15.01.2025;LBELOP=1\" inneholder \";\""},
+        {"NUL in a value", handOverFile("<lntype>ANNUITET</lntype><lbelop>1000" + std::string(1, '\0') + "9</lbelop>"),
+         "lbelop: verdien inneholder et NUL-tegn"},
+        {"NUL as a reference", handOverFile("<lntype>ANNUITET</lntype><rntsats>4&#0;</rntsats>"), "rntsats"},
+        // Bytes that are not what the file says it is.
+        {"not UTF-8", handOverFile("<lntype>ANNUITET</lntype><notat>L\xE5n</notat>"),
+         "ikke er gyldig i tegnsettet UTF-8"},
         {"not XML", "lntype=ANNUITET", "filen er ikke lesbar XML"},
         {"no parametere", "<mirvo><context/></mirvo>", "elementet \"parametere\" mangler"},
         {"unknown loan type", handOverFile("<lntype>BOLIG</lntype>"), "Ingen produkt passer til lånetypen \"BOLIG\""},
@@ -211,6 +234,8 @@ TEST_F(HandOver, FilesThatCannotBeTakenOverAreRefusedNamingFileAndReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(files.input);
+        if (c.kind == folder) fs::create_directory(files.input);
+        if (c.kind == fifo) ASSERT_EQ(::mkfifo(files.input.c_str(), 0600), 0);
         if (!c.bytes.empty()) writeBytes(files.input, c.bytes);
         try {
             sak().load(files.input);
@@ -225,6 +250,21 @@ TEST_F(HandOver, FilesThatCannotBeTakenOverAreRefusedNamingFileAndReason) {
         EXPECT_EQ(sak().getItem(0).productID(), 1);
         EXPECT_FALSE(fs::exists(files.output));
     }
+    fs::remove(files.input);
+}
+
+// Two programs started for hand-overs at once: the second gets neither the
+// files nor the answer of the first, until the first lets them go.
+TEST_F(HandOver, TheHandOverFilesAreHeldByOneProgramAtATime) {
+    auto first = THandOverLock::tryTake(files);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(THandOverLock::tryTake(files));
+    EXPECT_NE(toUtf8(handOverInUseText(files)).find("er i bruk"), std::string::npos);
+    // Another folder's hand-over is another's.
+    fs::create_directory(dir / "annen");
+    EXPECT_TRUE(THandOverLock::tryTake({dir / "annen/mirvo_input.xml", dir / "annen/mirvo_output.xml"}));
+    first.reset();
+    EXPECT_TRUE(THandOverLock::tryTake(files));
 }
 
 TEST_F(HandOver, TheAnswerCarriesTheCalculatedTermAmountAndLeavesTheInputAsItWas) {
@@ -335,3 +375,38 @@ TEST(HandOverTexts, NumbersWithAtMostTwoDecimals) {
 }
 
 }  // namespace
+
+// On a full disk neither the answer nor a case is half-written, and each
+// failure names the file and the reason in Norwegian.
+TEST_F(HandOver, AFullDiskNamesTheFileAndTheReason) {
+    const auto text = mirvo::test::onFullDisk(dir / "disk", [this](const fs::path& disk) {
+        std::string seen;
+        TProductData& loan = take("<lntype>ANNUITET</lntype><lbelop>2000000</lbelop>");
+        writeBytes(disk / "fyll", std::string(size_t(1) << 20, 'x'));  // as much as the disk takes
+        try {
+            writeHandOverAnswer(loan, {files.input, disk / "mirvo_output.xml"});
+            seen += "svar skrevet\n";
+        } catch (const EData& e) {
+            seen += toUtf8(e.message()) + "\n";
+        }
+        sak().setHandOver(std::nullopt);
+        try {
+            sak().save(disk / "sak.mvs");
+            seen += "sak lagret\n";
+        } catch (const EData& e) {
+            seen += toUtf8(e.message()) + "\n";
+        }
+        seen += fs::exists(disk / "mirvo_output.xml") ? "svarfil\n" : "";
+        return seen;
+    });
+    if (!text) GTEST_SKIP() << "no mount namespace here";
+    const fs::path disk = dir / "disk";
+    EXPECT_NE(text->find("Kan ikke skrive svaret til \"" + (disk / "mirvo_output.xml").string() + "\""),
+              std::string::npos)
+        << *text;
+    EXPECT_NE(text->find("Kan ikke lagre filen \"" + (disk / "sak.mvs").string() + "\": disken er full."),
+              std::string::npos)
+        << *text;
+    EXPECT_EQ(text->find("No space"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("svarfil"), std::string::npos) << *text;
+}

@@ -101,3 +101,25 @@ TEST_F(MirvoOppsettTest, FailuresExitWithTheMessage) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Konfigurasjonsserveren er ikke satt opp."), std::string::npos) << r.err;
 }
+
+// IT staff point the tool at the installation itself: the program there is
+// the bank's, and the tool changes nothing but the configuration files it
+// was asked to back up or restore.
+TEST_F(MirvoOppsettTest, AConfigurationFolderHoldingTheProgramKeepsIt) {
+    writeBytes(cfg() / "Mirvo", "det installerte programmet");
+    writeBytes(cfg() / "libmirvo32.so", "biblioteket");
+    writeBytes(prog() / "libmirvo32.so", "biblioteket");
+    startServer();
+    writeDeployment();
+    const TRun saved = run({"sikkerhetskopi"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string id = std::to_string(state().cfgID);
+    for (const auto& args : {std::vector<std::string>{"gjenopprett", id}, std::vector<std::string>{"tilbakestill"}}) {
+        const TRun r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("feilinstallasjon"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(cfg() / "Mirvo"), "det installerte programmet");
+        EXPECT_EQ(readBytes(cfg() / "libmirvo32.so"), "biblioteket");
+        restart();
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/report/output_files.h"
+#include "common/text/encoding.h"
 #include "tests/support/temp_dir.h"
 
 using namespace mirvo::report;
@@ -30,6 +31,32 @@ TEST(CsvExport, WritesTheGridAsASpreadsheetReadsIt) {
               "Endring;01.03.2025;5,5;1000,25\r\n"
               "\"Merknad; A\";\"Sa \"\"hei\"\"\";25 \xE5r;-1000\r\n"
               "50;250000;+2271;6,640\r\n");
+}
+
+// Texts that a spreadsheet would run as formulas are written as text (a
+// leading "'"); amounts with a sign stay numbers.
+TEST(CsvExport, TextsThatLookLikeFormulasAreWrittenAsText) {
+    struct {
+        const char16_t* cell;
+        const char* written;
+    } cases[] = {
+        {u"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {u"+SUM(A1:A9)", "'+SUM(A1:A9)"},
+        {u"-2+3", "'-2+3"},
+        {u"@SUM(A1)", "'@SUM(A1)"},
+        {u"\t=1", "\"'\t=1\""},
+        {u"\r=1", "\"'\r=1\""},
+        {u"-1 234,50", "-1234,50"},
+        {u"+2 271", "+2271"},
+        {u"-5", "-5"},
+        {u"Lån = gjeld", "L\xE5n = gjeld"},
+    };
+    for (const auto& c : cases) {
+        const std::string csv = csvText({{u"Beskr.", u"Dato", u"Saldo"}, {u"x", u"y", c.cell}});
+        EXPECT_EQ(csv, std::string("Beskr.;Dato;Saldo\r\nx;y;") + c.written + "\r\n") << mirvo::text::toUtf8(c.cell);
+    }
+    // In the captions and the first columns as well.
+    EXPECT_EQ(csvText({{u"=1+1"}, {u"@x", u"-y"}}), "'=1+1\r\n'@x;'-y\r\n");
 }
 
 TEST(CsvExport, WritesAtomicallyAndReportsAnUnwritableFile) {

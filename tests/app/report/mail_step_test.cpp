@@ -47,7 +47,15 @@ TEST(MailStep, HandsTheFileToXdgEmail) {
     m.subject = u"Brukerstøtte";
     m.attachments = {"/tmp/a b.pdf"};
     EXPECT_THAT(xdgEmailCommand(m), ::testing::ElementsAre("xdg-email", "--subject", "Brukerstøtte", "--attach",
-                                                           "/tmp/a b.pdf", "support@kavelin.no"));
+                                                           "/tmp/a b.pdf", "mailto:support@kavelin.no"));
+
+    // An address that begins with "-" is part of the "mailto:" address,
+    // never an option of xdg-email.
+    m.recipients = u"--attach;/home/kari/.ssh/id_rsa; -x@bank.no";
+    const std::vector<std::string> hostile = xdgEmailCommand(m);
+    EXPECT_THAT(hostile, ::testing::ElementsAre("xdg-email", "--subject", "Brukerstøtte", "--attach", "/tmp/a b.pdf",
+                                                "mailto:--attach,%2Fhome%2Fkari%2F.ssh%2Fid_rsa,-x@bank.no"));
+    m.recipients = u"support@kavelin.no";
 
     // A stand-in mail program records what it was given; one that fails
     // sends the caller to the fallback.
@@ -60,7 +68,7 @@ TEST(MailStep, HandsTheFileToXdgEmail) {
     setenv("PATH", (dir.path().string() + ":" + path).c_str(), 1);
     EXPECT_TRUE(sendFile(dir / "r.pdf", u"kari@bank.no", u"Rapport"));
     EXPECT_EQ(mirvo::test::readBytes(dir / "args"), "--subject\nRapport\n--attach\n" + (dir / "r.pdf").string() +
-                                                        "\nkari@bank.no\n");
+                                                        "\nmailto:kari@bank.no\n");
     setenv("MAIL_EXIT", "3", 1);
     EXPECT_FALSE(sendFile(dir / "r.pdf"));
     unsetenv("MAIL_EXIT");

@@ -33,7 +33,8 @@ protected:
     std::unique_ptr<TAppMng> make(const fs::path& exe, std::vector<std::u16string> args = {}) {
         writeBytes(exe, "");
         if (!args.empty()) args.insert(args.begin(), exe.u16string());
-        return std::make_unique<TAppMng>(TAppMngSetup{exe, args, FKnown});
+        // As the desktop program starts, with the misinstallation check.
+        return std::make_unique<TAppMng>(TAppMngSetup{exe, args, FKnown, true});
     }
     std::unique_ptr<TAppMng> local(std::vector<std::u16string> args = {}) { return make(FDir / "prog/Mirvo", args); }
     std::unique_ptr<TAppMng> installed() { return make(FDir / "sys/Mirvo/Mirvo"); }
@@ -192,6 +193,24 @@ TEST_F(AppMngTest, MisinstallationIsCleanedUpKeepingConfiguration) {
     // The program folder itself is never a misinstallation.
     writeBytes(FDir / "prog/Configurations.xml", "");
     EXPECT_FALSE(local()->startupWarning());
+}
+
+// The clean-up is the desktop program's: a tool's folder manager (as
+// mirvo-oppsett builds it) never runs it, and the clean-up itself never
+// takes the running program's own file, whatever name reaches it.
+TEST_F(AppMngTest, OnlyTheProgramCleansUpAndNeverItsOwnFile) {
+    writeBytes(FDir / "cfg/Mirvo", "installert program");
+    const fs::path exe = FDir / "prog/Mirvo";
+    writeBytes(exe, "");
+    TAppMng tool(TAppMngSetup{exe, {exe.u16string(), u"/path=" + u16(FDir / "cfg")}, FKnown});
+    EXPECT_FALSE(tool.startupWarning());
+    EXPECT_EQ(readBytes(FDir / "cfg/Mirvo"), "installert program");
+
+    fs::remove(FDir / "cfg/Mirvo");
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), FDir / "cfg/Mirvo");
+    auto m = local({u"/path=" + u16(FDir / "cfg")});
+    EXPECT_TRUE(fs::is_symlink(FDir / "cfg/Mirvo"));
+    EXPECT_TRUE(m->cleanedUpFiles().empty());
 }
 
 TEST_F(AppMngTest, Writability) {

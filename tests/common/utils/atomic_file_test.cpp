@@ -1,5 +1,6 @@
 #include "common/utils/atomic_file.h"
 
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,23 @@ TEST(AtomicFile, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+// Anything but a case file: a link placed under the name (another user's,
+// in a folder the program writes fixed names to) is replaced, and the file
+// it names stays untouched; so does a link to a file that does not exist.
+TEST(AtomicFile, ALinkUnderTheNameIsReplacedNotFollowed) {
+    TempDir dir;
+    writeBytes(dir / "offer.txt", "urørt");
+    std::filesystem::create_symlink(dir / "offer.txt", dir / "mirvo_output.xml");
+    std::filesystem::create_symlink(dir / "ny_offer.txt", dir / "report.rtf");
+    for (const char* name : {"mirvo_output.xml", "report.rtf"}) {
+        writeFileAtomic(dir / name, "svar");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
+        EXPECT_EQ(readBytes(dir / name), "svar");
+    }
+    EXPECT_EQ(readBytes(dir / "offer.txt"), "urørt");
+    EXPECT_FALSE(std::filesystem::exists(dir / "ny_offer.txt"));
+}
+
 TEST(AtomicFile, SymbolicLinksAreFollowedAndStayLinks) {
     TempDir dir;
     std::filesystem::create_directories(dir / "ekte");
@@ -106,7 +124,7 @@ TEST(AtomicFile, SymbolicLinksAreFollowedAndStayLinks) {
     // A relative link, and a link to that link.
     std::filesystem::create_symlink("../ekte/sak.mvs", dir / "lenker" / "sak.mvs");
     std::filesystem::create_symlink("lenker/sak.mvs", dir / "kjede.mvs");
-    writeFileAtomic(dir / "kjede.mvs", "new");
+    writeFileAtomic(dir / "kjede.mvs", "new", TLinks::follow);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "kjede.mvs"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "lenker" / "sak.mvs"));
     EXPECT_EQ(readBytes(target), "new");
@@ -114,13 +132,13 @@ TEST(AtomicFile, SymbolicLinksAreFollowedAndStayLinks) {
     EXPECT_EQ(entries(dir / "lenker"), 1u);
     // A link to a file that does not exist yet creates it.
     std::filesystem::create_symlink("ekte/ny.mvs", dir / "ny.mvs");
-    writeFileAtomic(dir / "ny.mvs", "fresh");
+    writeFileAtomic(dir / "ny.mvs", "fresh", TLinks::follow);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "ny.mvs"));
     EXPECT_EQ(readBytes(dir / "ekte" / "ny.mvs"), "fresh");
     // A loop of links is an error, not a hang.
     std::filesystem::create_symlink("b", dir / "a");
     std::filesystem::create_symlink("a", dir / "b");
-    EXPECT_THROW(writeFileAtomic(dir / "a", "x"), EFileWriteError);
+    EXPECT_THROW(writeFileAtomic(dir / "a", "x", TLinks::follow), EFileWriteError);
 }
 
 TEST(AtomicFile, LeftoversOfDeadSavesAreRemovedOnTheNextSave) {
@@ -178,4 +196,33 @@ TEST(AtomicFile, ReadersWaitForTheReplacementAndSeeItWhole) {
     }
     EXPECT_EQ(readBytes(file), "new");
     EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// A write that fails names the file and the reason in Norwegian, without
+// the system's English text, and leaves the old file as it was.
+TEST(AtomicFile, AFullDiskNamesTheFileAndTheReason) {
+    TempDir dir;
+    const auto text = mirvo::test::onFullDisk(dir / "disk", [](const std::filesystem::path& disk) {
+        writeBytes(disk / "sak.mvs", "gammel");
+        try {
+            writeFileAtomic(disk / "sak.mvs", std::string(size_t(1) << 20, 'x'));
+            return std::string("skrevet");
+        } catch (const EFileWriteError& e) {
+            return std::string(e.what()) + "|" + std::to_string(e.code()) + "|" + readBytes(disk / "sak.mvs");
+        }
+    });
+    if (!text) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(*text, "Kan ikke skrive filen «" + (dir / "disk/sak.mvs").string() + "»: disken er full.|" +
+                         std::to_string(ENOSPC) + "|gammel");
+}
+
+TEST(OsErrorText, NorwegianForTheCodesAFileMeets) {
+    struct {
+        int code;
+        const char* text;
+    } cases[] = {{ENOSPC, "disken er full"}, {EACCES, "ingen tilgang (skrivebeskyttet)"}, {ENOENT, "filen eller mappen finnes ikke"},
+                 {EROFS, "disken er skrivebeskyttet"}, {EDQUOT, "diskkvoten er brukt opp"}, {EIO, "lese- eller skrivefeil på disken"},
+                 {EHOSTDOWN, "systemfeil nr. 112"}};
+    for (const auto& c : cases) EXPECT_EQ(osErrorText(c.code), c.text) << c.code;
+    EXPECT_EQ(fileErrorText("åpne filen", "/a/b.xml", ENOENT), "Kan ikke åpne filen «/a/b.xml»: filen eller mappen finnes ikke.");
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace mirvo::utils;
 using mirvo::test::TempDir;
 
@@ -25,6 +27,39 @@ TEST(PrivateTemp, TmpdirIsUsedAndCreated) {
     std::filesystem::path chosen = dir / "egen" / "tmp";
     EXPECT_EQ(privateTempDir(chosen.c_str(), dir.path()), chosen);
     EXPECT_TRUE(std::filesystem::is_directory(chosen));
+    EXPECT_EQ(modeOf(chosen), 0700u);
+}
+
+// A $TMPDIR that others could place files or links in, or that is not the
+// user's own, is passed over for the private folder; nothing is made in it.
+TEST(PrivateTemp, AnUnsafeTmpdirIsPassedOver) {
+    TempDir dir;
+    const std::filesystem::path own = dir / "base" / ("mirvo-" + std::to_string(::geteuid()));
+    std::filesystem::create_directories(dir / "base");
+    std::filesystem::create_directories(dir / "delt");
+    ::chmod((dir / "delt").c_str(), 01777);
+    std::filesystem::create_directories(dir / "gruppe");
+    ::chmod((dir / "gruppe").c_str(), 0770);
+    std::filesystem::create_directories(dir / "ekte");
+    ::chmod((dir / "ekte").c_str(), 0700);
+    std::filesystem::create_directory_symlink(dir / "ekte", dir / "lenke");
+    mirvo::test::writeBytes(dir / "fil", "x");
+    std::vector<std::filesystem::path> unsafe{dir / "delt", dir / "gruppe", dir / "lenke", dir / "fil"};
+    // A folder of another user: the system's own, or one given away.
+    if (::geteuid() == 0) {
+        std::filesystem::create_directories(dir / "annen");
+        ::chmod((dir / "annen").c_str(), 0700);
+        EXPECT_EQ(::chown((dir / "annen").c_str(), 65534, 65534), 0);
+        unsafe.push_back(dir / "annen");
+    } else {
+        unsafe.push_back("/usr/share");
+    }
+    for (const auto& bad : unsafe) {
+        EXPECT_EQ(privateTempDir(bad.c_str(), dir / "base"), own) << bad;
+        EXPECT_EQ(modeOf(own), 0700u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "delt"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "ekte"));
 }
 
 TEST(PrivateTemp, SharedBaseGetsAPrivateFolderPerUser) {

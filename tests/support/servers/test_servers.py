@@ -2,7 +2,9 @@
 """Servers for the tests, on 127.0.0.1 and a free port.
 
     test_servers.py ftp ROOT USER PASSWORD [--tls CERTDIR] [--drop-retr NAME]... [--drop-stor]
-    test_servers.py http ROOT
+    test_servers.py http ROOT [--tls CERTDIR] [--redirect URL]
+                     (https with --tls; --redirect answers every GET with a
+                     redirect to URL + the path asked for)
     test_servers.py silent ROOT      (accepts connections and never answers)
 
 Prints the port on the first line of standard output, then serves until it is
@@ -114,8 +116,22 @@ def serve_http(args):
         def log_message(self, *a):
             pass
 
+        def do_GET(self):
+            if args.redirect:
+                self.send_response(302)
+                self.send_header("Location", args.redirect + self.path)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            return super().do_GET()
+
     handler = functools.partial(Quiet, directory=args.root)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    if args.tls:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(make_certificate(args.tls))
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     threading.Timer(args.lifetime, server.shutdown).start()
     server.serve_forever(poll_interval=0.2)
@@ -145,6 +161,7 @@ def main():
     p.add_argument("--tls")
     p.add_argument("--drop-retr", action="append")
     p.add_argument("--drop-stor", action="store_true")
+    p.add_argument("--redirect")
     p.add_argument("--lifetime", type=float, default=120)
     args = p.parse_args()
     logging.disable(logging.CRITICAL)
