@@ -218,6 +218,44 @@ TEST_F(UpdateTest, TheDialogStoresAutoCheckAndClosesWithEscape) {
     EXPECT_EQ(FBoxes[0].text, "Du har den nyeste versjonen av programmet");
 }
 
+// Each check asks the server once: the silent check, then its panel's
+// install without asking again, and "Sjekk oppdatering nå" later, which
+// sees a version published since.
+TEST_F(UpdateTest, EveryCheckReadsTheVersionFileOnce) {
+    const fs::path log = FDir / "requests.txt";
+    FServer = std::make_unique<test::TLocalServer>(
+        std::vector<std::string>{"http", (FDir / "www").string(), "--log", log.string()});
+    auto versionReads = [&] {
+        size_t n = 0;
+        const std::string text = fs::exists(log) ? readBytes(log) : std::string();
+        for (size_t at = 0; (at = text.find("/download/MirvoInstall.ver\n", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    auto update = manager();
+    QString found;
+    {
+        TUpdateCheck check(nullptr, update, [&](const QString& v) { found = v; }, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(found, QStringLiteral("3.1.0.0"), 10000);
+    }
+    EXPECT_EQ(versionReads(), 1u);
+    mirvo::dlg::runUpdate(nullptr, *update);
+    ASSERT_EQ(FInstalled.size(), 1u);
+    EXPECT_EQ(versionReads(), 1u);
+
+    setVersion("3.2.0.0");
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<mirvo::dlg::TFormAutoUpdate*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->edUpdateNow->isChecked());
+        d->accept();
+    });
+    mirvo::dlg::runUpdateDlg(nullptr, *update);
+    EXPECT_EQ(versionReads(), 2u);
+    EXPECT_EQ(update->remoteVersion(), u"3.2.0.0");
+    EXPECT_EQ(FInstalled.size(), 2u);
+    EXPECT_TRUE(FBoxes.empty()) << (FBoxes.empty() ? "" : FBoxes[0].text.toStdString());
+}
+
 TEST_F(UpdateTest, ACancelledDownloadEndsQuietlyAndLeavesNoFile) {
     auto update = manager();
     try {

@@ -114,6 +114,13 @@ def serve_http(args):
         def log_message(self, *a):
             pass
 
+        def do_GET(self):
+            # With --log every requested path is appended to that file.
+            if args.log:
+                with open(args.log, "a") as f:
+                    f.write(self.path + "\n")
+            super().do_GET()
+
     handler = functools.partial(Quiet, directory=args.root)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     print(server.server_address[1], flush=True)
@@ -145,6 +152,7 @@ def main():
     p.add_argument("--tls")
     p.add_argument("--drop-retr", action="append")
     p.add_argument("--drop-stor", action="store_true")
+    p.add_argument("--log")
     p.add_argument("--lifetime", type=float, default=120)
     args = p.parse_args()
     logging.disable(logging.CRITICAL)
