@@ -99,33 +99,30 @@ constexpr TQtText kTexts[] = {
     {"QAbstractFileIconProvider", "Shortcut", "Snarvei"},
     {"QAbstractFileIconProvider", "Alias", "Alias"},
     {"QAbstractFileIconProvider", "Unknown", "Ukjent"},
-    // The context menus of edit controls.
-    {"QLineEdit", "&Undo", "&Angre"},
-    {"QLineEdit", "&Redo", "&Gjør om"},
-    {"QLineEdit", "Cu&t", "Klipp &ut"},
-    {"QLineEdit", "&Copy", "&Kopier"},
-    {"QLineEdit", "&Paste", "&Lim inn"},
-    {"QLineEdit", "Delete", "Slett"},
-    {"QLineEdit", "Select All", "Merk alt"},
-    {"QWidgetTextControl", "&Undo", "&Angre"},
-    {"QWidgetTextControl", "&Redo", "&Gjør om"},
-    {"QWidgetTextControl", "Cu&t", "Klipp &ut"},
-    {"QWidgetTextControl", "&Copy", "&Kopier"},
-    {"QWidgetTextControl", "Copy &Link Location", "Kopier &lenkeadresse"},
-    {"QWidgetTextControl", "&Paste", "&Lim inn"},
-    {"QWidgetTextControl", "Delete", "Slett"},
-    {"QWidgetTextControl", "Select All", "Merk alt"},
     {"QAbstractSpinBox", "&Select All", "&Merk alt"},
     {"QAbstractSpinBox", "&Step up", "Trinn &opp"},
     {"QAbstractSpinBox", "Step &down", "Trinn &ned"},
 };
 
+// The context menu of the one-line and the multi-line edit controls.
+constexpr std::string_view kEditMenuContexts[] = {"QLineEdit", "QWidgetTextControl"};
+constexpr std::pair<std::string_view, std::string_view> kEditMenu[] = {
+    {"&Undo", "&Angre"},   {"&Redo", "&Gjør om"},     {"Cu&t", "Klipp &ut"},
+    {"&Copy", "&Kopier"},  {"&Paste", "&Lim inn"},    {"Delete", "Slett"},
+    {"Select All", "Merk alt"}, {"Copy &Link Location", "Kopier &lenkeadresse"},
+};
+
+QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
 }  // namespace
 
 QString qtBokmaal(std::string_view context, std::string_view sourceText) {
     for (const TQtText& t : kTexts)
-        if (t.context == context && t.source == sourceText)
-            return QString::fromUtf8(t.bokmaal.data(), qsizetype(t.bokmaal.size()));
+        if (t.context == context && t.source == sourceText) return fromView(t.bokmaal);
+    for (std::string_view edit : kEditMenuContexts)
+        if (edit == context)
+            for (const auto& [source, bokmaal] : kEditMenu)
+                if (source == sourceText) return fromView(bokmaal);
     return {};
 }
 

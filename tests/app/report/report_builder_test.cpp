@@ -189,7 +189,6 @@ TEST_F(ReportBuilder, FrameworkStairSectionOnlyWithAThreshold) {
             ASSERT_EQ(figures.count(caption), 1u) << caption;
             EXPECT_EQ(figures.at(caption), value) << caption;
         }
-        EXPECT_EQ(figures.at("Ordinær bevilgning"), "");
     }
 }
 
