@@ -290,7 +290,7 @@ void TformMain::buildPanels() {
     auto* rh = new QHBoxLayout(right);
     rh->setContentsMargins(0, 0, 0, 0);
     rh->setSpacing(4);
-    auto* pnLaanListError = new QFrame(right);
+    auto* pnLaanListError = FPnLaanListError = new QFrame(right);
     setName(pnLaanListError, "pnLaanListError");
     pnLaanListError->setFixedWidth(200);
     auto* pnReports = new QFrame(right);
@@ -437,6 +437,10 @@ void TformMain::setView(TShowMode mode) {
 void TformMain::applyOuterSize() {
     if (FPendingOuterSize.isEmpty()) return;
     QSize outer = FPendingOuterSize;
+    // The message column beside the loan list (import mode, framework
+    // loans) comes on top of the view's width: the results keep the room
+    // for their tabs and options.
+    if (FPnLaanListError && !FPnLaanListError->isHidden()) outer.rwidth() += FPnLaanListError->width();
     QSize frameExtra = frameGeometry().size() - geometry().size();
     if (QScreen* s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
     resize(outer - frameExtra);

@@ -191,6 +191,7 @@ private:
     QLabel* FPnUpdate = nullptr;
     std::unique_ptr<TUpdateCheck> FUpdateCheck;
     QFrame* FPnReg = nullptr;
+    QFrame* FPnLaanListError = nullptr;
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;
     std::unique_ptr<frame::TLaanListCtrlMng> FLaanList;
