@@ -260,6 +260,11 @@ void TformMain::buildPanels() {
     FPnUpdate = new QLabel(menuBar());
     setName(FPnUpdate, "pnUpdate");
     FPnUpdate->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; padding: 0 8px; }"));
+    // A long text (the maker's web address) wraps inside the panel's box
+    // instead of running under the menus or out of the window.
+    FPnUpdate->setWordWrap(true);
+    FPnUpdate->setMaximumWidth(kUpdatePanelWidth);
+    FPnUpdate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(FPnUpdate, Qt::TopRightCorner);
     FPnUpdate->setVisible(false);
 

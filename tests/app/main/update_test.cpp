@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,29 @@ TEST_F(UpdateTest, ANewerVersionShowsThePanelAndItsClickInstallsThePackage) {
     ASSERT_EQ(FInstalled.size(), 1u) << (FBoxes.size() > 1 ? FBoxes[1].text.toStdString() : "");
     EXPECT_EQ(FInstalled[0], FPackage);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// Where the user may not install, the panel names the web address; a long
+// one wraps inside the panel, every line of it shown.
+TEST_F(UpdateTest, TheUpdatePanelWrapsItsTextInsideItsBox) {
+    auto setup = manager()->setup();
+    setup.canUserPerformInstallation = false;
+    auto update = std::make_shared<mirvo::mng::TVersionUpdate>(setup);
+    installVersionUpdate(update);
+    auto holder = test::makeMainWindow();
+    auto& w = *holder;
+    w->show();
+    auto* panel = qobject_cast<QLabel*>(w->pnUpdate());
+    const QString address = QStringLiteral("https://www.kavelin.no/produkter/mirvo/nedlasting/siste-versjon");
+    fillUpdatePanel(panel, w.get(), update, QStringLiteral("3.1.0.0"), address, [] {});
+    panel->setVisible(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->text(), "Ny versjon (3.1.0.0) på " + address + "!");
+    EXPECT_LE(panel->width(), kUpdatePanelWidth);
+    EXPECT_LE(panel->geometry().right(), w->menuBar()->width());
+    // The wrapped text fits the height it has.
+    EXPECT_TRUE(panel->wordWrap());
+    EXPECT_LE(panel->heightForWidth(panel->width()), panel->height());
 }
 
 TEST_F(UpdateTest, APackageWhoseChecksumDoesNotMatchIsNeverInstalled) {
