@@ -263,7 +263,7 @@ void TformMain::buildPanels() {
     // A long text (the maker's web address) wraps inside the panel's box
     // instead of running under the menus or out of the window.
     FPnUpdate->setWordWrap(true);
-    FPnUpdate->setMaximumWidth(kUpdatePanelWidth);
+    FPnUpdate->setMaximumWidth(320);
     FPnUpdate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(FPnUpdate, Qt::TopRightCorner);
     FPnUpdate->setVisible(false);
@@ -295,7 +295,7 @@ void TformMain::buildPanels() {
     auto* rh = new QHBoxLayout(right);
     rh->setContentsMargins(0, 0, 0, 0);
     rh->setSpacing(4);
-    auto* pnLaanListError = FPnLaanListError = new QFrame(right);
+    auto* pnLaanListError = new QFrame(right);
     setName(pnLaanListError, "pnLaanListError");
     pnLaanListError->setFixedWidth(200);
     auto* pnReports = new QFrame(right);
@@ -445,7 +445,8 @@ void TformMain::applyOuterSize() {
     // The message column beside the loan list (import mode, framework
     // loans) comes on top of the view's width: the results keep the room
     // for their tabs and options.
-    if (FPnLaanListError && !FPnLaanListError->isHidden()) outer.rwidth() += FPnLaanListError->width();
+    if (auto* column = findChild<QFrame*>(QStringLiteral("pnLaanListError")); column && !column->isHidden())
+        outer.rwidth() += column->width();
     QSize frameExtra = frameGeometry().size() - geometry().size();
     if (QScreen* s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
     resize(outer - frameExtra);

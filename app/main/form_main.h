@@ -60,8 +60,6 @@ QString mainCaption(const std::u16string& version, const TCommandLine& cl, const
 // Outer window sizes of the views.
 inline constexpr QSize kMiniSize{770, 550};
 inline constexpr QSize kStdSize{980, 700};
-// The widest the update panel in the menu bar grows; longer texts wrap.
-inline constexpr int kUpdatePanelWidth = 320;
 
 struct TFormMainSetup {
     mirvo::ui::settings::TAppMode appMode = mirvo::ui::settings::TAppMode::Normal;
@@ -193,7 +191,6 @@ private:
     QLabel* FPnUpdate = nullptr;
     std::unique_ptr<TUpdateCheck> FUpdateCheck;
     QFrame* FPnReg = nullptr;
-    QFrame* FPnLaanListError = nullptr;
     QScrollArea* FPnInput = nullptr;
     frame::TFrameReports* FFrameReports = nullptr;
     std::unique_ptr<frame::TLaanListCtrlMng> FLaanList;

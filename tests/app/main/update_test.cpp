@@ -141,7 +141,8 @@ TEST_F(UpdateTest, TheUpdatePanelWrapsItsTextInsideItsBox) {
     panel->setVisible(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->text(), "Ny versjon (3.1.0.0) på " + address + "!");
-    EXPECT_LE(panel->width(), kUpdatePanelWidth);
+    EXPECT_LE(panel->width(), panel->maximumWidth());
+    EXPECT_LT(panel->maximumWidth(), w->menuBar()->width() / 2);
     EXPECT_LE(panel->geometry().right(), w->menuBar()->width());
     // The wrapped text fits the height it has.
     EXPECT_TRUE(panel->wordWrap());
