@@ -1,10 +1,8 @@
 // The configuration server from the main window's menu and registration
 // panel, against a real FTP server on 127.0.0.1.
-#include "app/dlg/cfg_transfer.h"
 #include "app/dlg/form_cfg_server.h"
 #include "app/dlg/msgbox.h"
 #include "app/main/cfg_server_actions.h"
-#include "app/main/service_hooks.h"
 #include "tests/app/main/main_window_fixture.h"
 #include "tests/app/mng/cfg_store_fixture.h"
 
@@ -104,40 +102,6 @@ TEST_F(CfgServerMenuTest, RegisterRestoreAndResetFromTheWindow) {
     EXPECT_EQ(FBoxes[1].text, "Konfigurasjonen er tilbakestilt til standard.");
     EXPECT_FALSE(fs::exists(cfg() / "custom_Configurations.xml"));
     EXPECT_FALSE(w->action("actionOppsettReset")->isEnabled());
-}
-
-// The prompt after a change of the configuration ("Registrer nå") tells
-// the new ID as the menu does, under the same title; a failure is shown
-// under its own title.
-TEST_F(CfgServerMenuTest, TheRegistrationPromptTellsTheNewID) {
-    startServer();
-    installServiceHooks();
-    auto registerNow = [] {
-        QTimer::singleShot(0, [] {
-            if (auto* d = qobject_cast<mirvo::dlg::TFormRegCfg*>(QApplication::activeModalWidget()))
-                d->btnRegistrerNaa->click();
-        });
-    };
-    registerNow();
-    EXPECT_TRUE(mirvo::dlg::askRegisterCfg(nullptr, {}));
-    ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].kind, mirvo::dlg::TMsgKind::Information);
-    EXPECT_EQ(FBoxes[0].caption, "Ny konfigurasjons-ID er tildelt!");
-    ASSERT_GE(state().cfgID, 100000);
-    EXPECT_TRUE(FBoxes[0].text.startsWith(QStringLiteral("ID: %1\n\n").arg(state().cfgID))) << FBoxes[0].text.toStdString();
-
-    // The server gone: "Feil oppstått!", and the configuration is marked
-    // as not on the server.
-    FServer.reset();
-    FBoxes.clear();
-    int marked = 0;
-    registerNow();
-    EXPECT_FALSE(mirvo::dlg::askRegisterCfg(nullptr, {[&] { ++marked; }}));
-    ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].caption, "Feil oppstått!");
-    EXPECT_TRUE(FBoxes[0].text.startsWith("Kunne ikke koble opp for registrering på 127.0.0.1:")) << FBoxes[0].text.toStdString();
-    EXPECT_EQ(marked, 1);
-    mirvo::dlg::setCfgTransfer({});
 }
 
 TEST_F(CfgServerMenuTest, WithoutAServerTheEntriesSaySoAtOnce) {

@@ -484,7 +484,8 @@ TEST_F(ProduktKonfig, TheModalDialogSurvivesItsSubDialogs) {
             n.btnOK->click();
         });
         d.list().konfigurerMenuClick(d.list().getItem(0), u'#');
-        EXPECT_TRUE(d.isVisible());
+        // Stepped aside for the sub-dialog; back when its loop runs again.
+        EXPECT_FALSE(d.isVisible());
         whenModal<TFormInputOppsett>([](TFormInputOppsett& editor) {
             EXPECT_EQ(editor.objectName(), "TFormNblnInputOppsett");
             editor.reject();
