@@ -22,27 +22,33 @@ const TCfgTransfer& cfgTransfer() { return instance(); }
 
 const char16_t* cfgServerNotSetUpText() { return u"Konfigurasjonsserveren er ikke satt opp i denne installasjonen."; }
 
-bool runCfgTransfer(QWidget* parent, const std::function<std::u16string()>& transfer) {
+bool runCfgTransfer(QWidget* parent, const std::function<mng::TCfgMessage()>& transfer) {
     using mirvo::ui::qs;
+    const QString mirvo = QStringLiteral("Mirvo");
     if (!transfer) {
-        showError(parent, QStringLiteral("Mirvo"), qs(cfgServerNotSetUpText()));
+        showError(parent, mirvo, qs(cfgServerNotSetUpText()));
         return false;
     }
-    std::u16string done;
+    auto titled = [&](const std::u16string& title) { return title.empty() ? mirvo : qs(title); };
+    mng::TCfgMessage done;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         done = transfer();
+    } catch (const mng::ECfgStore& e) {
+        QApplication::restoreOverrideCursor();
+        showError(parent, titled(e.title()), qs(e.message()));
+        return false;
     } catch (const mirvo::utils::EKavelin& e) {
         QApplication::restoreOverrideCursor();
-        showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
+        showError(parent, mirvo, qs(e.message()));
         return false;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        showError(parent, QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
+        showError(parent, mirvo, QString::fromStdString(mirvo::utils::failureText(e)));
         return false;
     }
     QApplication::restoreOverrideCursor();
-    if (!done.empty()) showInfo(parent, QStringLiteral("Mirvo"), qs(done));
+    if (!done.text.empty()) showInfo(parent, titled(done.title), qs(done.text));
     return true;
 }
 

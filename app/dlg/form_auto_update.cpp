@@ -124,6 +124,8 @@ void runUpdateDlg(QWidget* parent, mng::TVersionUpdate& update) {
     const int result = dlg.exec();
     update.setAutoCheck(dlg.edAutoCheck->isChecked());
     if (result != QDialog::Accepted || !dlg.edUpdateNow->isChecked()) return;
+    // "Sjekk oppdatering nå" asks the server again, once.
+    update.checkRemoteVersion();
     if (update.updateNeeded()) runUpdate(parent, update);
     else
         showInfo(parent, QStringLiteral("Oppdatering unødvendig"), QStringLiteral("Du har den nyeste versjonen av programmet"));

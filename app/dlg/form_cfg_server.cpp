@@ -126,8 +126,8 @@ bool askRestoreCfg(QWidget* parent, int32_t cfgID, bool cfgSaved) {
     const TCfgTransfer& t = cfgTransfer();
     if (choice->own) {
         const int32_t id = choice->id;
-        return runCfgTransfer(parent, t.restore ? std::function<std::u16string()>([&t, id] { return t.restore(id); })
-                                                : std::function<std::u16string()>());
+        return runCfgTransfer(parent, t.restore ? std::function<mng::TCfgMessage()>([&t, id] { return t.restore(id); })
+                                                : std::function<mng::TCfgMessage()>());
     }
     return runCfgTransfer(parent, t.reset);
 }

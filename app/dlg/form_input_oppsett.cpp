@@ -141,6 +141,9 @@ void TFormInsertElement::updateLayout() {
     const int lineHeight = lbFelter->fontMetrics().height() + 4;
     const int listHeight = std::min((lbFelter->count() + 1) * lineHeight, 400);
     lbFelter->setFixedHeight(listHeight);
+    // The layout learns of the hidden list only when it is activated: before
+    // that its old minimum keeps the dialog as tall as with the list.
+    layout()->activate();
     resize(std::max(width(), 380), 160 + (list ? listHeight : 0));
 }
 

@@ -348,8 +348,14 @@ void TFormProduktKonfig::showMenu(QPushButton* under, const std::vector<std::pai
 }
 
 void TFormProduktKonfig::runSub(const std::function<void()>& action) {
-    // The sub-dialog runs modally over this one. (Hiding a dialog ends its
-    // own modal loop, which would drop the draft behind the user's back.)
+    // This dialog steps aside while the sub-dialog runs. Hiding a dialog
+    // ends the loop of its exec(); exec() below sees FReopen and shows it
+    // again, modal as before, with the draft kept.
+    const bool shown = isVisible();
+    if (shown) {
+        if (FInExec) FReopen = true;
+        hide();
+    }
     try {
         action();
     } catch (const mirvo::utils::EKavelin& e) {
@@ -357,7 +363,19 @@ void TFormProduktKonfig::runSub(const std::function<void()>& action) {
     } catch (const std::exception& e) {
         showError(this, windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
     }
+    if (shown && !FInExec) show();
     QApplication::processEvents();
+}
+
+int TFormProduktKonfig::exec() {
+    FInExec = true;
+    int result;
+    do {
+        FReopen = false;
+        result = QDialog::exec();
+    } while (FReopen);
+    FInExec = false;
+    return result;
 }
 
 void TFormProduktKonfig::nyttProdukt() {

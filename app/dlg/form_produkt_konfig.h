@@ -144,18 +144,25 @@ public:
     // Avbryt, Escape and the close button: a changed draft is offered for
     // saving first (Ja, Nei, Avbryt).
     void reject() override;
+    // Runs modally until closed; a sub-dialog that hides this one does not
+    // end it.
+    int exec() override;
 
 private:
     friend class TProdCfgList;
     void showMenu(QPushButton* under, const std::vector<std::pair<char16_t, QString>>& entries,
                   std::function<void(char16_t)> onChoice);
-    // Runs a sub-dialog; its failures are shown here.
+    // Runs a sub-dialog with this one hidden, then shows this one again;
+    // the sub-dialog's failures are shown here.
     void runSub(const std::function<void()>& action);
 
     TProdCfgSetup FSetup;
     QVBoxLayout* FListLayout = nullptr;
     QMenu* FMenu = nullptr;
     std::unique_ptr<TProdCfgList> FList;
+    bool FInExec = false;
+    // Hiding ended exec()'s loop for a sub-dialog: exec() runs on.
+    bool FReopen = false;
 };
 
 // Runs the product dialog. True when the draft was saved and activated;

@@ -71,6 +71,8 @@ void TFormForlopsvalg::showFor(const QString& title, int level) {
     else if (level == report::kDetaljAarssummer) rbArssummer->setChecked(true);
     else rbFra->setChecked(true), edAntAr->setValue(level);
     show();
+    // In front of the dialog it belongs to, also when it was open already.
+    raise();
 }
 
 int TFormForlopsvalg::level() const {
@@ -91,6 +93,8 @@ TPrintMng::TPrintMng(QWidget* owner) : QObject(owner), FOwner(owner) {
     FCheckPosTimer->setInterval(50);
     connect(FCheckPosTimer, &QTimer::timeout, this, &TPrintMng::placeOptions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    // The options of the first entry wait for the dialog to be on the screen.
+    owner->installEventFilter(this);
 }
 
 TPrintMng::~TPrintMng() {
@@ -118,6 +122,8 @@ void TPrintMng::focusMoved(QWidget* now) {
 }
 
 bool TPrintMng::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FOwner && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] { selectionChanged(FCheckListBox->currentRow()); });
     if (event->type() == QEvent::MouseButtonPress && !FUpdating && FFormForlopsvalg && FFormForlopsvalg->isVisible()) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && !keepsOptions(w)) closeOptions();
@@ -189,6 +195,9 @@ void TPrintMng::selectionChanged(int row) {
             if (r >= 0 && r < FList.count()) FAntAar.set(FList.item(r).rapportID, level);
         });
     }
+    // Before the dialog is on the screen the window would open behind it
+    // and away from it: it opens when the dialog is shown.
+    if (!FOwner->isVisible()) return;
     const TListItemObject& e = FList.item(row);
     FFormForlopsvalg->showFor(qs(e.rapportTitle), FAntAar.get(e.rapportID));
     placeOptions();

@@ -41,6 +41,11 @@ QString helpKeywordForName(const QString& objectName) {
         {QStringLiteral("TFormNblnInputOppsett"), QStringLiteral("hlpCfgProdScr")},
         {QStringLiteral("TFormRmlnInputOppsett"), QStringLiteral("hlpCfgProdScr")},
         {QStringLiteral("TFormInsertElement"), QStringLiteral("hlpCfgProdScr")},
+        // The output dialogs.
+        {QStringLiteral("FormPrint"), QStringLiteral("hlpUtskrift")},
+        {QStringLiteral("FormPDF"), QStringLiteral("hlpPDF")},
+        {QStringLiteral("FormEpost"), QStringLiteral("hlpEpost")},
+        {QStringLiteral("FormExport"), QStringLiteral("hlpEksport")},
     };
     return keywords.value(objectName);
 }

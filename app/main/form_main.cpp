@@ -260,6 +260,11 @@ void TformMain::buildPanels() {
     FPnUpdate = new QLabel(menuBar());
     setName(FPnUpdate, "pnUpdate");
     FPnUpdate->setStyleSheet(QStringLiteral("QLabel { color: #8B0000; font-weight: bold; padding: 0 8px; }"));
+    // A long text (the maker's web address) wraps inside the panel's box
+    // instead of running under the menus or out of the window.
+    FPnUpdate->setWordWrap(true);
+    FPnUpdate->setMaximumWidth(320);
+    FPnUpdate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(FPnUpdate, Qt::TopRightCorner);
     FPnUpdate->setVisible(false);
 
@@ -437,6 +442,11 @@ void TformMain::setView(TShowMode mode) {
 void TformMain::applyOuterSize() {
     if (FPendingOuterSize.isEmpty()) return;
     QSize outer = FPendingOuterSize;
+    // The message column beside the loan list (import mode, framework
+    // loans) comes on top of the view's width: the results keep the room
+    // for their tabs and options.
+    if (auto* column = findChild<QFrame*>(QStringLiteral("pnLaanListError")); column && !column->isHidden())
+        outer.rwidth() += column->width();
     QSize frameExtra = frameGeometry().size() - geometry().size();
     if (QScreen* s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
     resize(outer - frameExtra);

@@ -6,6 +6,7 @@
 #include "app/dlg/form_cfg_server.h"
 #include "app/dlg/kav_mail.h"
 #include "app/help/help_editor.h"
+#include "app/main/cfg_server_actions.h"
 #include "app/main/support_mail.h"
 #include "app/mng/cfg_ftp.h"
 #include "app/ui/settings/app_state.h"
@@ -13,19 +14,11 @@
 
 namespace mirvo::main {
 
-namespace {
-
-// The dialogs show a transfer's text; the server unit's messages carry a
-// title of their own, which the dialogs' boxes replace with theirs.
-std::u16string textOf(const mng::TCfgMessage& m) { return m.text; }
-
-}  // namespace
-
 void installServiceHooks() {
     dlg::setCfgTransfer({
-        [] { return textOf(mng::backupConfig(mng::programCfgPlace())); },
-        [](int32_t id) { return textOf(mng::restoreConfig(mng::programCfgPlace(), id)); },
-        [] { return textOf(mng::resetConfig(mng::programCfgPlace())); },
+        [] { return mng::backupConfig(cfgPlace()); },
+        [](int32_t id) { return mng::restoreConfig(cfgPlace(), id); },
+        [] { return mng::resetConfig(cfgPlace()); },
     });
     setSupportAddress([] { return QString::fromStdU16String(mirvo::ui::settings::deployment().SupportAddress); });
     setSupportMailStep([](QWidget* parent, const TSupportMail& mail) {

@@ -18,11 +18,13 @@
 #include "app/log/logfile.h"
 #include "app/main/app_globals.h"
 #include "app/main/build_tree.h"
+#include "app/main/desktop_dialogs.h"
 #include "app/main/form_main.h"
 #include "app/main/service_hooks.h"
 #include "app/mng/data_mng.h"
 #include "app/mng/hand_over.h"
 #include "app/ui/config/produkt_liste.h"
+#include "app/ui/qt_bokmaal.h"
 #include "app/ui/settings/app_state.h"
 #include "app/ui/settings/user_settings.h"
 #include "common/text/encoding.h"
@@ -175,7 +177,9 @@ int runMirvo(int argc, char** argv) {
         mirvo::log::logLine(u"Mirvo " + programVersion() + u" starter");
     }
 
+    preferDesktopDialogs();
     QApplication app(argc, argv);
+    mirvo::ui::installQtBokmaal();
     QApplication::setApplicationName(QStringLiteral("Mirvo"));
     QApplication::setApplicationVersion(QString::fromStdU16String(programVersion()));
     // The installed icon and desktop entry (share/icons, share/applications).

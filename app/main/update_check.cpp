@@ -86,6 +86,7 @@ TUpdateCheck::TUpdateCheck(QObject* parent, std::shared_ptr<mng::TVersionUpdate>
     : QObject(parent) {
     if (!update || !update->autoCheck() || !update->recognised() || update->prevented()) return;
     FThread = std::thread([this, update, found = std::move(found), delayMs] {
+        update->checkRemoteVersion();
         if (!update->updateNeeded()) return;
         const QString version = qs(update->remoteVersion());
         QMetaObject::invokeMethod(

@@ -47,6 +47,8 @@ std::u16string errorText(const std::exception& e) {
 // "custom_" in the user modes, where the bank's own configuration lives
 // beside the standard one.
 std::string cfgPrefix(const mirvo::ui::settings::TAppState& state) { return state.isUserMode() ? "custom_" : ""; }
+// The configuration file a backup sends.
+std::string cfgFileName(const mirvo::ui::settings::TAppState& state) { return cfgPrefix(state) + "Configurations.xml"; }
 
 bool isCustomFile(const std::string& name) {
     return name.rfind("custom_", 0) == 0 && name.find('.', 7) != std::string::npos;
@@ -315,7 +317,7 @@ std::string TCfgStoreMng::packConfig() const {
     const std::string prefix = cfgPrefix(state);
     const fs::path& dir = FPlace.cfgDir;
     std::vector<TArchiveEntry> entries;
-    const std::string cfgName = prefix + "Configurations.xml";
+    const std::string cfgName = cfgFileName(state);
     if (!isFile(dir / cfgName))
         throw mirvo::utils::EKavelin(u"Finner ikke " + (dir / cfgName).u16string());
     entries.push_back({cfgName, readFile(dir / cfgName)});
@@ -480,6 +482,12 @@ std::u16string restoreFailure(const TCfgStorePlace& place, const std::u16string&
 TCfgMessage backupConfig(const TCfgStorePlace& place) {
     requireState(place);
     requireServer(place);
+    // Without a configuration of its own there is nothing to send: no
+    // connection is made and no ID is drawn.
+    const fs::path own = place.cfgDir / cfgFileName(*place.state);
+    if (!isFile(own))
+        throw ECfgStore(u"Mirvo", u"Det er ingenting å ta sikkerhetskopi av: installasjonen har ingen egen "
+                                  u"konfigurasjon (" + own.u16string() + u" finnes ikke).");
     std::optional<int32_t> assigned;
     try {
         assigned = TCfgStoreMng(place).saveConfig();

@@ -198,7 +198,11 @@ void TPortfolioData::load(const std::filesystem::path& name) {
     } catch (const EData&) {
         // A case of an earlier version is converted; it is never written
         // back, so the case is saved under a new name.
-        doc = convertOldCase(name, FCfg);
+        try {
+            doc = convertOldCase(name, FCfg);
+        } catch (const EData& e) {
+            throw EData(u"Kan ikke lese filen \"" + fileText(name) + u"\": " + e.message());
+        }
         if (!doc) throw;
         caseName = nameForConvertedCase(name);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mng/data_item.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/ini/kav_ini.h"
 #include "app/ui/xml/xml_doc.h"
@@ -101,9 +102,13 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const fs::path& file,
     try {
         std::unique_ptr<mirvo::ui::ini::TKavIni> ini;
         if (!mirvo::ui::ini::openIni(ini, file) || !ini->seekSection(u"SaveID")) return nullptr;
-        const int32_t id = produkter.findClosestProductID(std::u16string_view(ini->getStr(u"Product")));
+        const std::u16string name = ini->getStr(u"Product");
+        const int32_t id = produkter.findClosestProductID(std::u16string_view(name));
         const ui::config::TProduktOppsett* product = id > 0 ? produkter.itemById(id) : nullptr;
-        if (!product) return nullptr;
+        if (!product)
+            throw EData(name.empty() ? std::u16string(u"saken er fra en eldre versjon av Mirvo og oppgir ikke produktet")
+                                     : u"saken er fra en eldre versjon av Mirvo og gjelder produktet «" + name +
+                                           u"», som ikke finnes i produktoppsettet");
         auto doc = std::make_unique<mirvo::ui::xml::TXMLDoc>();
         doc->setFormattedOutput(false);
         mirvo::ui::xml::TXMLElement& loan = doc->getElement(u"file").getList(u"product").add();
@@ -120,6 +125,8 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const fs::path& file,
         if (nedbet && windows.indexOf(u"Changes") >= 0)
             convertChanges(*ini, u"Changes", content.getChild(u"Changes"));
         return doc;
+    } catch (const EData&) {
+        throw;
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -17,7 +17,8 @@ class TProduktOppsettListe;
 namespace mirvo::mng {
 
 // The old case as a case document (root "file" with one "product"), or
-// none when the file is not an old case or names no configured product.
+// none when the file is not an old case. An old case whose product is not
+// configured throws EData saying so (without the file's name).
 std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const std::filesystem::path& file,
                                                       const ui::config::TProduktOppsettListe& produkter);
 

@@ -153,9 +153,7 @@ std::string TVersionUpdate::url(std::u16string_view path) const {
     return toUtf8(FSetup.downloadScheme) + "://" + toUtf8(FSetup.downloadHost) + toUtf8(path);
 }
 
-std::u16string TVersionUpdate::remoteVersion() {
-    std::lock_guard<std::mutex> lock(FLock);
-    if (FRemoteVersion) return *FRemoteVersion;
+std::u16string TVersionUpdate::fetchRemoteVersion() {
     std::u16string version = u"0000";
     if (FRecognised && !FSetup.downloadHost.empty()) {
         try {
@@ -172,6 +170,17 @@ std::u16string TVersionUpdate::remoteVersion() {
     }
     FRemoteVersion = version;
     return version;
+}
+
+std::u16string TVersionUpdate::remoteVersion() {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FRemoteVersion) return *FRemoteVersion;
+    return fetchRemoteVersion();
+}
+
+std::u16string TVersionUpdate::checkRemoteVersion() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return fetchRemoteVersion();
 }
 
 bool TVersionUpdate::updateNeeded() {

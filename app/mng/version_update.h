@@ -80,8 +80,12 @@ public:
 
     // "/download/" + installer name + ".deb".
     const std::u16string& remotePath() const { return FRemotePath; }
-    // The server's version, read once; "0000" when it cannot be read.
+    // The server's version as the last check found it (read now when there
+    // was none); "0000" when it cannot be read.
     std::u16string remoteVersion();
+    // A new check: the version file is read from the server once, and its
+    // version kept for the rest of the check.
+    std::u16string checkRemoteVersion();
     // The server holds a newer version than the program.
     bool updateNeeded();
     // The newer version, empty when there is none.
@@ -93,6 +97,8 @@ public:
 
 private:
     std::string url(std::u16string_view path) const;
+    // Reads the version file and keeps its version (FLock held).
+    std::u16string fetchRemoteVersion();
 
     TUpdateSetup FSetup;
     bool FRecognised = false;

@@ -64,14 +64,24 @@ std::vector<TPaperSource> cupsPaperSources(const std::u16string& printer) {
 
 std::vector<std::vector<std::pair<std::string, std::string>>> cupsJobOptions(const TCupsJob& job, int pages) {
     using Options = std::vector<std::pair<std::string, std::string>>;
-    auto options = [&](const std::string& slot, const std::string& range) {
-        Options o{{"copies", std::to_string(std::max(1, job.copies))}};
+    auto options = [](int copies, const std::string& slot, const std::string& range) {
+        Options o{{"copies", std::to_string(copies)}};
         if (!slot.empty()) o.emplace_back("InputSlot", slot);
         if (!range.empty()) o.emplace_back("page-ranges", range);
         return o;
     };
-    if (job.firstPageSlot == job.otherPagesSlot || pages <= 1) return {options(job.firstPageSlot, {})};
-    return {options(job.firstPageSlot, "1"), options(job.otherPagesSlot, "2-" + std::to_string(pages))};
+    const int copies = std::max(1, job.copies);
+    if (job.firstPageSlot == job.otherPagesSlot || pages <= 1) return {options(copies, job.firstPageSlot, {})};
+    // A job has one tray, and the copies of a job come page range by page
+    // range: two jobs of several copies would give page 1 of every copy
+    // before the rest of any. Each copy is therefore its own pair of jobs,
+    // so that the copies come out whole and in order.
+    std::vector<Options> jobs;
+    for (int copy = 0; copy < copies; ++copy) {
+        jobs.push_back(options(1, job.firstPageSlot, "1"));
+        jobs.push_back(options(1, job.otherPagesSlot, "2-" + std::to_string(pages)));
+    }
+    return jobs;
 }
 
 std::vector<int> printPdf(const std::filesystem::path& pdf, int pages, const TCupsJob& job) {

@@ -2,7 +2,8 @@
 // desktop: the installed printers, their paper sources (the input slots of
 // the printer's PPD), and the jobs of one print. A printer that takes page 1
 // from one tray (letterhead) and the rest from another gets two jobs of the
-// same document: page 1 with the first tray, pages 2 on with the second.
+// same document per copy: page 1 with the first tray, pages 2 on with the
+// second, copy after copy, so that every copy comes out whole and in order.
 #pragma once
 
 #include <filesystem>
@@ -40,7 +41,8 @@ struct TCupsJob {
     std::string title = "Mirvo";
 };
 
-// The options of each job for a document of `pages` pages, in order.
+// The options of each job for a document of `pages` pages, in the order
+// they are sent.
 std::vector<std::vector<std::pair<std::string, std::string>>> cupsJobOptions(const TCupsJob& job, int pages);
 // Sends the PDF; returns the job IDs. Throws EUtskrift.
 std::vector<int> printPdf(const std::filesystem::path& pdf, int pages, const TCupsJob& job);

@@ -146,7 +146,11 @@ void addSection(TRowsNokkeltall& rows, const mng::TDataSection* section, const s
         std::u16string caption = item.caption();
         if (changes) caption = static_cast<const mng::TChangeDataItem&>(item).date() + u":  " + caption;
         std::u16string value = item.fmtValue();
-        if (item.cfg().unitText() == u"%") value = prosentTekst(value) + u"%";
+        // The unit the window shows beside the field follows the value
+        // ("5,25 % p.a.", "25 år"); a plain percentage is written as one.
+        const std::u16string& unit = item.cfg().unitText();
+        if (unit == u"%") value = prosentTekst(value) + u"%";
+        else if (!unit.empty()) value += u" " + unit;
         rows.addData(caption, value);
     }
 }

@@ -62,9 +62,9 @@ const TDependences& rammelaanDependences();
 // removed down to one decimal ("5,0", "5,125"); other texts unchanged.
 std::u16string prosentTekst(std::u16string_view value);
 
-// Adds the section's shown fields under the title in the active part; a
-// section that is missing, whose main-field rule fails or that shows
-// nothing adds nothing.
+// Adds the section's shown fields under the title in the active part, each
+// value followed by the field's unit text; a section that is missing, whose
+// main-field rule fails or that shows nothing adds nothing.
 void addSection(TRowsNokkeltall& rows, const mng::TDataSection* section, const std::u16string& title,
                 const TDependences* rules = nullptr);
 

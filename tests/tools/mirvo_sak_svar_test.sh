@@ -55,7 +55,8 @@ cp gammel.mvs gammel0.mvs
 "$SAK" grunnlag gammel.mvs > g.txt || fail "gammel sak: grunnlag"
 grep -q "LBELOP=1500000;RNTSATS=4,5;LOPETIDY=20;" g.txt || fail "gammel sak: $(cat g.txt)"
 "$SAK" nokkeltall gammel.mvs | grep -q "^Terminbeløp: [0-9]" || fail "gammel sak: nøkkeltall"
-"$SAK" lagre gammel.mvs || fail "gammel sak: lagre"
+"$SAK" lagre gammel.mvs > l.txt || fail "gammel sak: lagre"
+grep -q "lagret i den nye filen gammel-1.mvs" l.txt || fail "gammel sak: ny fil ikke nevnt: $(cat l.txt)"
 cmp -s gammel.mvs gammel0.mvs || fail "den gamle saken ble skrevet over"
 "$SAK" grunnlag gammel-1.mvs | grep -q "LBELOP=1500000;" || fail "gammel sak: ny fil"
 echo OK

@@ -39,4 +39,21 @@ cp "$DIR/halv.mvs" "$DIR/halv0.mvs"
 grep -q "ufullstendig\|skadet" "$DIR/e.txt" || fail "feiltekst: $(cat "$DIR/e.txt")"
 cmp -s "$DIR/halv.mvs" "$DIR/halv0.mvs" || fail "halv fil ble endret"
 "$SAK" grunnlag "$DIR/finnes-ikke.mvs" 2>/dev/null && fail "manglende fil"
+
+# A case of an earlier version (a settings file in Windows-1252): set a
+# field, and the tool says which new file it wrote; the old file stays.
+printf '[SaveID]\nProduct=Annuitetsl\345n\n[Initvalues]\nLBELOP=900000\nUTBDTO=15.01.2025\n' > "$DIR/gammel.sak"
+cp "$DIR/gammel.sak" "$DIR/gammel0.sak"
+"$SAK" sett "$DIR/gammel.sak" 1 LBELOP 950000 > "$DIR/o.txt" || fail "sett i gammel sak"
+grep -q "lagret i den nye filen $DIR/gammel.mvs" "$DIR/o.txt" || fail "ny fil ikke nevnt: $(cat "$DIR/o.txt")"
+cmp -s "$DIR/gammel.sak" "$DIR/gammel0.sak" || fail "gammel sak ble endret"
+"$SAK" grunnlag "$DIR/gammel.mvs" | grep -q "LBELOP=950000;" || fail "ny fil mangler endringen"
+# A new-format case says nothing of the kind.
+"$SAK" sett "$DIR/a.mvs" 1 LBELOP 1200000 > "$DIR/o.txt" || fail "sett"
+[ -s "$DIR/o.txt" ] && fail "melding for ny sak: $(cat "$DIR/o.txt")"
+# An old case of a product this configuration lacks says so.
+printf '[SaveID]\nProduct=Kassekonto\n[Initvalues]\nLBELOP=1\n' > "$DIR/ukjent.sak"
+"$SAK" sett "$DIR/ukjent.sak" 1 LBELOP 2 2> "$DIR/e.txt" && fail "ukjent produkt"
+grep -q "gjelder produktet «Kassekonto», som ikke finnes i produktoppsettet" "$DIR/e.txt" || fail "feiltekst: $(cat "$DIR/e.txt")"
+grep -qi "xml" "$DIR/e.txt" && fail "xml-feil for gammel sak: $(cat "$DIR/e.txt")"
 echo OK

@@ -187,6 +187,14 @@ int svar(const TValg& v) {
     return 0;
 }
 
+// A case of an earlier version is never written over: the user is told
+// which new file holds it now (`gammel`: it was read as such a case).
+void nyFilForGammelSak(const mirvo::mng::TPortfolioData& sak, const fs::path& fil, bool gammel) {
+    if (gammel)
+        std::cout << "Saken er fra en eldre versjon av Mirvo; den er lagret i den nye filen " << sak.filename().string()
+                  << " (" << fil.string() << " er uendret)\n";
+}
+
 int kjor(const TValg& v) {
     if (v.args.empty()) throw EBruk("mangler kommando");
     const std::string& kommando = v.args[0];
@@ -212,6 +220,7 @@ int kjor(const TValg& v) {
         return 0;
     }
     sak.load(fil);
+    const bool gammel = sak.filename() != fil;
     if (kommando == "sett") {
         krevAntall(v, 5, 5);
         const int nr = heltall(v.args[2], "lånenummer");
@@ -223,6 +232,7 @@ int kjor(const TValg& v) {
         if (!item) throw EBruk("lån nr. " + v.args[2] + " har ikke feltet " + v.args[3]);
         if (item->setValue(TOleVariant::fromText(fromUtf8(v.args[4])))) laan.notifyEditChange(item);
         sak.save();
+        nyFilForGammelSak(sak, fil, gammel);
     } else if (kommando == "grunnlag") {
         krevAntall(v, 2, 2);
         for (size_t i = 0; i < sak.count(); ++i) std::cout << toUtf8(sak.getItem(i).getCalcDataStr()) << "\n";
@@ -267,6 +277,7 @@ int kjor(const TValg& v) {
     } else if (kommando == "lagre") {
         krevAntall(v, 2, 3);
         sak.save(v.args.size() == 3 ? fs::u8path(v.args[2]) : fs::path());
+        nyFilForGammelSak(sak, fil, gammel);
     } else {
         throw EBruk("ukjent kommando " + kommando);
     }

@@ -273,6 +273,26 @@ TEST_F(InputOppsett, PredefinedFieldsComeFromAvailableFields) {
     EXPECT_EQ(missing.lbFelter->count(), 0);
 }
 
+// The dialog is 160 pixels tall plus the list while the list is offered,
+// and 160 without it for a custom field or a separator, back and forth.
+TEST_F(InputOppsett, TheInsertDialogFitsItsChoice) {
+    TFormInsertElement d(u"NBLN", u"Initial", test::dataFile("AvailableFields.xml"));
+    d.show();
+    ASSERT_GT(d.lbFelter->count(), 1);
+    const int list = d.lbFelter->height();
+    EXPECT_EQ(d.height(), 160 + list);
+    for (QRadioButton* TFormInsertElement::*choice : {&TFormInsertElement::rbEgendefinert, &TFormInsertElement::rbSkille,
+                                                      &TFormInsertElement::rbPredefinert, &TFormInsertElement::rbSkille}) {
+        (d.*choice)->click();
+        QCoreApplication::processEvents();
+        const bool withList = choice == &TFormInsertElement::rbPredefinert;
+        EXPECT_EQ(d.lbFelter->isVisible(), withList);
+        EXPECT_EQ(d.height(), withList ? 160 + list : 160) << (d.*choice)->text().toStdString();
+        // Every control that is shown fits.
+        EXPECT_LE(d.btnOK->mapTo(&d, QPoint(0, d.btnOK->height())).y(), d.height());
+    }
+}
+
 TEST_F(InputOppsett, TheLastEditIsKeptWhenOkComesBeforeTheTimer) {
     auto dlg = open();
     TFrameListInputOppsett& page = *dlg->pages()[0];

@@ -295,6 +295,53 @@ TEST_F(ProduktKonfig, RenamingThroughTheMenu) {
     EXPECT_TRUE(dlg.list().draft().isChanged());
 }
 
+// While "Nytt produkt" or a "Konfigurer" dialog is open the product
+// dialog steps aside; afterwards it is back, modal, with the draft kept.
+TEST_F(ProduktKonfig, TheProductDialogIsHiddenWhileItsSubDialogsAreOpen) {
+    TFormProduktKonfig dlg(setup());
+    std::vector<std::string> seen;
+    auto back = [&](const char* step, std::function<void(TFormProduktKonfig&)> next) {
+        whenModal<TFormProduktKonfig>([&, step, next](TFormProduktKonfig& d) {
+            EXPECT_EQ(&d, &dlg) << step;
+            EXPECT_TRUE(d.isVisible()) << step;
+            seen.push_back(std::string("tilbake etter ") + step);
+            next(d);
+        });
+    };
+    whenModal<TFormProduktKonfig>([&](TFormProduktKonfig& d) {
+        whenModal<TFormNyttProdukt>([&](TFormNyttProdukt& n) {
+            seen.push_back(d.isVisible() ? "synlig under Nytt produkt" : "skjult under Nytt produkt");
+            n.btnCancel->click();
+        });
+        d.btnNyttProdukt->click();
+        back("Nytt produkt", [&](TFormProduktKonfig& d2) {
+            whenModal<TFormName>([&](TFormName& n) {
+                seen.push_back(d2.isVisible() ? "synlig under Produktnavn" : "skjult under Produktnavn");
+                n.edNyttNavn->setText("Fastrentelån");
+                n.btnOK->click();
+            });
+            d2.list().konfigurerMenuClick(d2.list().getItem(0), u'#');
+            back("Produktnavn", [&](TFormProduktKonfig& d3) {
+                whenModal<TFormCalcFieldsCfg>([&](TFormCalcFieldsCfg& c) {
+                    seen.push_back(d3.isVisible() ? "synlig under Nøkkeltall" : "skjult under Nøkkeltall");
+                    c.btnOK->click();
+                });
+                d3.list().konfigurerMenuClick(d3.list().getItem(0), u'N');
+                back("Nøkkeltall", [&](TFormProduktKonfig& d4) {
+                    EXPECT_EQ(d4.list().getItem(0).txProduktBeskr->text(), QStringLiteral("Fastrentelån"));
+                    boxes.next = {QMessageBox::No};
+                    d4.reject();
+                });
+            });
+        });
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_EQ(seen, (std::vector<std::string>{"skjult under Nytt produkt", "tilbake etter Nytt produkt",
+                                              "skjult under Produktnavn", "tilbake etter Produktnavn",
+                                              "skjult under Nøkkeltall", "tilbake etter Nøkkeltall"}));
+    EXPECT_FALSE(dlg.isVisible());
+}
+
 TEST_F(ProduktKonfig, VisibilityDialogWritesOnlyTheOfferedColumns) {
     TProduktOppsettListe draft(files.fileName());
     auto& lists = draft[0].rapportOppsettListe();
@@ -437,7 +484,8 @@ TEST_F(ProduktKonfig, TheModalDialogSurvivesItsSubDialogs) {
             n.btnOK->click();
         });
         d.list().konfigurerMenuClick(d.list().getItem(0), u'#');
-        EXPECT_TRUE(d.isVisible());
+        // Stepped aside for the sub-dialog; back when its loop runs again.
+        EXPECT_FALSE(d.isVisible());
         whenModal<TFormInputOppsett>([](TFormInputOppsett& editor) {
             EXPECT_EQ(editor.objectName(), "TFormNblnInputOppsett");
             editor.reject();
@@ -524,29 +572,43 @@ TEST_F(CfgServerDialogs, WithoutTheServerUnitTheTransfersReportThatItIsNotSetUp)
 
 TEST_F(CfgServerDialogs, RegistrationRunsTheBackup) {
     int backups = 0, marked = 0;
-    setCfgTransfer({[&] { ++backups; return std::u16string(u"Konfigurasjonen er registrert."); }, {}, {}});
+    // The box says what happened under the transfer's own title.
+    setCfgTransfer({[&] {
+                        ++backups;
+                        return mng::TCfgMessage{u"Ny konfigurasjons-ID er tildelt!", u"ID: 123456"};
+                    },
+                    {}, {}});
     whenModal<TFormRegCfg>([](TFormRegCfg& r) { r.btnRegistrerNaa->click(); });
     EXPECT_TRUE(askRegisterCfg(nullptr, {[&] { ++marked; }}));
     EXPECT_EQ(backups, 1);
     EXPECT_EQ(marked, 0);
-    EXPECT_EQ(boxes.lastText(), "Konfigurasjonen er registrert.");
-    // A failed backup is reported and marks the configuration not saved.
-    setCfgTransfer({[]() -> std::u16string { throw mirvo::utils::EKavelin(u"Får ikke kontakt med serveren"); }, {}, {}});
+    EXPECT_EQ(boxes.shown.back().caption, "Ny konfigurasjons-ID er tildelt!");
+    EXPECT_EQ(boxes.lastText(), "ID: 123456");
+    // A failed backup is reported, under the failure's title when it has
+    // one, and marks the configuration not saved.
+    setCfgTransfer({[]() -> mng::TCfgMessage { throw mng::ECfgStore(u"Feil oppstått!", u"Får ikke kontakt med serveren"); },
+                    {}, {}});
     whenModal<TFormRegCfg>([](TFormRegCfg& r) { r.btnRegistrerNaa->click(); });
     EXPECT_FALSE(askRegisterCfg(nullptr, {[&] { ++marked; }}));
     EXPECT_EQ(marked, 1);
+    EXPECT_EQ(boxes.shown.back().caption, "Feil oppstått!");
     EXPECT_EQ(boxes.lastText(), "Får ikke kontakt med serveren");
+    setCfgTransfer({[]() -> mng::TCfgMessage { throw mirvo::utils::EKavelin(u"Ukjent feil"); }, {}, {}});
+    whenModal<TFormRegCfg>([](TFormRegCfg& r) { r.btnRegistrerNaa->click(); });
+    EXPECT_FALSE(askRegisterCfg(nullptr, {[&] { ++marked; }}));
+    EXPECT_EQ(boxes.shown.back().caption, "Mirvo");
+    EXPECT_EQ(marked, 2);
     // Escape is "Registrer senere".
     whenModal<TFormRegCfg>([](TFormRegCfg& r) { QTest::keyClick(&r, Qt::Key_Escape); });
     EXPECT_FALSE(askRegisterCfg(nullptr, {[&] { ++marked; }}));
-    EXPECT_EQ(marked, 2);
+    EXPECT_EQ(marked, 3);
 }
 
 TEST_F(CfgServerDialogs, RestoreChecksTheIdAndPassesItOn) {
     std::vector<int32_t> restored;
     int resets = 0;
-    setCfgTransfer({{}, [&](int32_t id) { restored.push_back(id); return std::u16string(); },
-                    [&] { ++resets; return std::u16string(); }});
+    setCfgTransfer({{}, [&](int32_t id) { restored.push_back(id); return mng::TCfgMessage(); },
+                    [&] { ++resets; return mng::TCfgMessage(); }});
     {
         TFormCfgLoad d(0, true);
         d.show();

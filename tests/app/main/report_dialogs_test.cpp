@@ -27,11 +27,14 @@
 #include "app/dlg/msgbox.h"
 #include "app/dlg/print_mng.h"
 #include "app/frame/frame_reports.h"
+#include "app/help/help_cfg.h"
+#include "app/help/help_mng.h"
 #include "app/main/report_commands.h"
 #include "app/rtf/printoptions.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/main_window_fixture.h"
 #include "tests/app/report/cupsd_server.h"
+#include "tests/support/source_dir.h"
 
 namespace mirvo::main {
 namespace {
@@ -196,6 +199,36 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
     withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
         EXPECT_EQ(d.edPdfFil->text().toStdString(), (pdf.parent_path() / fs::u8path("Låneberegning 2.pdf")).string());
     });
+}
+
+// The dialog opens with the first report picked and its options window
+// beside it, shown after the dialog so that it is in front of it.
+TEST_F(ReportDialogs, OptionsWindowOpensInFrontBesideTheDialog) {
+    struct TShows : QObject {
+        std::vector<std::string> order;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                order.push_back(o->objectName().toStdString());
+            return false;
+        }
+    } shows;
+    qApp->installEventFilter(&shows);
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
+        // Once the dialog's own start-up events are through.
+        QTest::qWait(50);
+        mirvo::dlg::TFormForlopsvalg* options = d.printMng().optionsWindow();
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(d.clbVelg->currentRow(), 0);
+        EXPECT_EQ(u8(options->windowTitle()), "Rapport: Nedbetalingsplan");
+        const QRect frame = d.frameGeometry();
+        EXPECT_EQ(options->pos(), QPoint(frame.left() + frame.width() + 15, frame.top()));
+    });
+    qApp->removeEventFilter(&shows);
+    const auto dialog = std::find(shows.order.begin(), shows.order.end(), "FormPDF");
+    const auto window = std::find(shows.order.begin(), shows.order.end(), "FormForlopsvalg");
+    ASSERT_NE(dialog, shows.order.end());
+    ASSERT_NE(window, shows.order.end());
+    EXPECT_LT(dialog, window);
 }
 
 // The options window is a pop-up of the pick list: working in it keeps it
@@ -365,6 +398,43 @@ TEST_F(ReportDialogs, EveryDialogClosesWithEscape) {
     EXPECT_FALSE(fs::exists(tmp / "Dok" / "Kavelin" / "Mirvo" / fs::u8path("Låneberegning.pdf")));
 }
 
+// F1 anywhere in an output dialog opens the dialog's own topic of the
+// shipped help, not the main window's behind it.
+TEST_F(ReportDialogs, F1InEveryDialogOpensItsTopic) {
+    mirvo::help::THelpCfgSetup helpSetup;
+    const std::u16string helpFile = mirvo::test::dataFile("HelpConfig.xml").u16string();
+    helpSetup.fileName = [helpFile](bool) { return helpFile; };
+    helpSetup.userMode = [] { return false; };
+    helpSetup.cfgFile = [](std::u16string_view name) { return mirvo::test::sourceDir() / "data" / fs::path(name); };
+    mirvo::help::THelpCfgMng helpCfg(helpSetup);
+    fs::create_directories(tmp / "sider");
+    mirvo::help::THelpMng help(helpCfg, tmp / "sider");
+    help.install();
+    const std::pair<const char*, const char*> cases[] = {
+        {"actionRapportPrint", "hlpUtskrift"},
+        {"actionRapportPDF", "hlpPDF"},
+        {"actionRapportEpost", "hlpEpost"},
+        {"actionRapportEksporter", "hlpEksport"},
+    };
+    for (const auto& [action, topic] : cases) {
+        std::vector<std::string> shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr) << action;
+            QApplication::setActiveWindow(d);
+            // On the dialog's first control and on one further down.
+            QList<QWidget*> controls = d->findChildren<QWidget*>(QString(), Qt::FindChildrenRecursively);
+            for (QWidget* w : {d->focusWidget() ? d->focusWidget() : d, controls.back()}) {
+                QTest::keyClick(w, Qt::Key_F1);
+                shown.push_back(help.currKey().toStdString());
+            }
+            d->close();
+        });
+        h->window->action(action)->trigger();
+        EXPECT_EQ(shown, (std::vector<std::string>{topic, topic})) << action;
+    }
+}
+
 TEST_F(ReportDialogs, PrintDialogOffersCopiesAndPaperSources) {
     withDialog<mirvo::dlg::TFormPrint>("actionRapportPrint", [&](mirvo::dlg::TFormPrint& d) {
         EXPECT_EQ(u8(d.windowTitle()), "Mirvo  -  Utskrift");
@@ -377,8 +447,9 @@ TEST_F(ReportDialogs, PrintDialogOffersCopiesAndPaperSources) {
     EXPECT_TRUE(setup->jobKindExists(0));
 }
 
-// Printing on a CUPS queue whose letterhead tray is chosen for page 1: two
-// jobs, each with its tray and the copies; the choice is kept for next time.
+// Printing two copies on a CUPS queue whose letterhead tray is chosen for
+// page 1: each copy whole (page 1 from its tray, then the rest), copy after
+// copy; the choice is kept for next time.
 TEST_F(ReportDialogs, PrintsPageOneFromTheLetterheadTray) {
     mirvo::test::TCupsServer server;
     MIRVO_REQUIRE_CUPSD(server);
@@ -396,17 +467,16 @@ TEST_F(ReportDialogs, PrintsPageOneFromTheLetterheadTray) {
     EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : u8(boxes.shown[0].text));
     cups_job_t* jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Mirvo-Test", 0, CUPS_WHICHJOBS_ALL);
-    ASSERT_EQ(n, 2);
     std::map<int, std::map<std::string, std::string>> byId;
     for (int i = 0; i < n; ++i) byId[jobs[i].id] = mirvo::test::TCupsServer::jobOptions(jobs[i].id);
     cupsFreeJobs(n, jobs);
-    auto first = byId.begin()->second, rest = byId.rbegin()->second;
-    EXPECT_EQ(first["InputSlot"], "Letterhead");
-    EXPECT_EQ(first["page-ranges"], "1-1");
-    EXPECT_EQ(rest["InputSlot"], "Plain");
-    EXPECT_EQ(rest["page-ranges"].rfind("2-", 0), 0u);
-    EXPECT_EQ(first["copies"], "2");
-    EXPECT_EQ(rest["copies"], "2");
+    // In the order they print: tray and pages of each, one copy each.
+    std::vector<std::string> order;
+    for (auto& [id, o] : byId) {
+        order.push_back(o["InputSlot"] + " " + o["page-ranges"].substr(0, 2));
+        EXPECT_EQ(o["copies"], "1") << id;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Letterhead 1-", "Plain 2-", "Letterhead 1-", "Plain 2-"}));
 
     // The dialog opens with the same choices again.
     withDialog<mirvo::dlg::TFormPrint>("actionRapportPrint", [&](mirvo::dlg::TFormPrint& d) {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +125,30 @@ TEST_F(UpdateTest, ANewerVersionShowsThePanelAndItsClickInstallsThePackage) {
     EXPECT_FALSE(panel->isVisible());
 }
 
+// Where the user may not install, the panel names the web address; a long
+// one wraps inside the panel, every line of it shown.
+TEST_F(UpdateTest, TheUpdatePanelWrapsItsTextInsideItsBox) {
+    auto setup = manager()->setup();
+    setup.canUserPerformInstallation = false;
+    auto update = std::make_shared<mirvo::mng::TVersionUpdate>(setup);
+    installVersionUpdate(update);
+    auto holder = test::makeMainWindow();
+    auto& w = *holder;
+    w->show();
+    auto* panel = qobject_cast<QLabel*>(w->pnUpdate());
+    const QString address = QStringLiteral("https://www.kavelin.no/produkter/mirvo/nedlasting/siste-versjon");
+    fillUpdatePanel(panel, w.get(), update, QStringLiteral("3.1.0.0"), address, [] {});
+    panel->setVisible(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->text(), "Ny versjon (3.1.0.0) på " + address + "!");
+    EXPECT_LE(panel->width(), panel->maximumWidth());
+    EXPECT_LT(panel->maximumWidth(), w->menuBar()->width() / 2);
+    EXPECT_LE(panel->geometry().right(), w->menuBar()->width());
+    // The wrapped text fits the height it has.
+    EXPECT_TRUE(panel->wordWrap());
+    EXPECT_LE(panel->heightForWidth(panel->width()), panel->height());
+}
+
 TEST_F(UpdateTest, APackageWhoseChecksumDoesNotMatchIsNeverInstalled) {
     setChecksum("en annen pakke");
     auto update = manager();
@@ -216,6 +241,44 @@ TEST_F(UpdateTest, TheDialogStoresAutoCheckAndClosesWithEscape) {
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].caption, "Oppdatering unødvendig");
     EXPECT_EQ(FBoxes[0].text, "Du har den nyeste versjonen av programmet");
+}
+
+// Each check asks the server once: the silent check, then its panel's
+// install without asking again, and "Sjekk oppdatering nå" later, which
+// sees a version published since.
+TEST_F(UpdateTest, EveryCheckReadsTheVersionFileOnce) {
+    const fs::path log = FDir / "requests.txt";
+    FServer = std::make_unique<test::TLocalServer>(
+        std::vector<std::string>{"http", (FDir / "www").string(), "--log", log.string()});
+    auto versionReads = [&] {
+        size_t n = 0;
+        const std::string text = fs::exists(log) ? readBytes(log) : std::string();
+        for (size_t at = 0; (at = text.find("/download/MirvoInstall.ver\n", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    auto update = manager();
+    QString found;
+    {
+        TUpdateCheck check(nullptr, update, [&](const QString& v) { found = v; }, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(found, QStringLiteral("3.1.0.0"), 10000);
+    }
+    EXPECT_EQ(versionReads(), 1u);
+    mirvo::dlg::runUpdate(nullptr, *update);
+    ASSERT_EQ(FInstalled.size(), 1u);
+    EXPECT_EQ(versionReads(), 1u);
+
+    setVersion("3.2.0.0");
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<mirvo::dlg::TFormAutoUpdate*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->edUpdateNow->isChecked());
+        d->accept();
+    });
+    mirvo::dlg::runUpdateDlg(nullptr, *update);
+    EXPECT_EQ(versionReads(), 2u);
+    EXPECT_EQ(update->remoteVersion(), u"3.2.0.0");
+    EXPECT_EQ(FInstalled.size(), 2u);
+    EXPECT_TRUE(FBoxes.empty()) << (FBoxes.empty() ? "" : FBoxes[0].text.toStdString());
 }
 
 TEST_F(UpdateTest, ACancelledDownloadEndsQuietlyAndLeavesNoFile) {

@@ -121,6 +121,26 @@ TEST_F(CfgStoreTest, DeveloperBackupUploadsTheNextStandardNumber) {
     EXPECT_FALSE(fs::exists(server() / "cfgIDs.txt"));
 }
 
+// A bank that has not made a configuration of its own has nothing to back
+// up: it is told so, and the server gets nothing (no ID is drawn).
+TEST_F(CfgStoreTest, BackupWithoutAnOwnConfigurationSaysThereIsNothingToBackUp) {
+    fs::remove(cfg() / "custom_Configurations.xml");
+    writeBytes(server() / "cfgIDs.txt", "123456=Annen bank\r\n");
+    startServer();
+    const auto before = snapshot(server());
+    try {
+        mirvo::mng::backupConfig(place());
+        ADD_FAILURE() << "no error";
+    } catch (const ECfgStore& e) {
+        EXPECT_EQ(text(e.title()), "Mirvo");
+        EXPECT_EQ(text(e.message()).rfind("Det er ingenting å ta sikkerhetskopi av", 0), 0u) << text(e.message());
+        EXPECT_NE(text(e.message()).find("custom_Configurations.xml"), std::string::npos);
+        EXPECT_EQ(text(e.message()).find("koble opp"), std::string::npos);
+    }
+    EXPECT_EQ(snapshot(server()), before);
+    EXPECT_EQ(state().cfgID, 0);
+}
+
 TEST_F(CfgStoreTest, WithoutAServerEveryServerActionSaysSo) {
     fs::remove(cfg() / "custom_Configurations.xml");
     auto p = place();

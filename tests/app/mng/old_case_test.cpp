@@ -161,17 +161,31 @@ TEST_F(OldCase, AFrameworkCaseTakesItsOldKeysForEveryCapitalisation) {
     EXPECT_EQ(value(loan, u"Part8", u"UTNGRAD0"), u"10");
 }
 
-TEST_F(OldCase, WhatCannotBeConvertedGivesTheReadingErrorAndKeepsTheCase) {
+// What cannot be opened says why, and the open case stays as it was: an
+// old case of a product this configuration lacks names the product; a file
+// that is no case at all gives the reading error.
+TEST_F(OldCase, WhatCannotBeConvertedSaysWhyAndKeepsTheCase) {
     sak().add(1);
-    for (const char* text : {"[SaveID]\nProduct=Kassekonto\n[Initvalues]\nLBELOP=1\n",
-                             "[Initvalues]\nLBELOP=1\n", "bare tekst\n"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[SaveID]\nProduct=Kassekonto\n[Initvalues]\nLBELOP=1\n",
+         "saken er fra en eldre versjon av Mirvo og gjelder produktet «Kassekonto», som ikke finnes i produktoppsettet"},
+        {"[SaveID]\nProduct=\n[Initvalues]\nLBELOP=1\n", "saken er fra en eldre versjon av Mirvo og oppgir ikke produktet"},
+        {"[Initvalues]\nLBELOP=1\n", "filen er skadet"},
+        {"bare tekst\n", "filen er skadet"},
+    };
+    for (const auto& [text, why] : cases) {
         SCOPED_TRACE(text);
         writeBytes(dir / "x.mvs", text);
         try {
             sak().load(dir / "x.mvs");
             ADD_FAILURE() << "opened";
         } catch (const EData& e) {
-            EXPECT_NE(toUtf8(e.message()).find("Kan ikke lese filen"), std::string::npos) << toUtf8(e.message());
+            const std::string message = toUtf8(e.message());
+            EXPECT_EQ(message.rfind("Kan ikke lese filen \"" + (dir / "x.mvs").string() + "\": ", 0), 0u) << message;
+            EXPECT_NE(message.find(why), std::string::npos) << message;
+            if (std::string(why).find("produkt") != std::string::npos) {
+                EXPECT_EQ(message.find("xml"), std::string::npos) << message;
+            }
         }
         ASSERT_EQ(sak().count(), 1u);
         EXPECT_EQ(readBytes(dir / "x.mvs"), text);

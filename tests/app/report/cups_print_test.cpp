@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/rtf/rtfreport.h"
 #include "common/text/encoding.h"
 #include "common/utils/private_temp.h"
@@ -58,33 +60,46 @@ TEST_F(CupsPrint, PrintersAndTheirPaperSources) {
     EXPECT_EQ(cupsPaperSources(u"Finnes-Ikke").size(), 1u);
 }
 
-TEST_F(CupsPrint, LetterheadForPageOneMakesTwoJobs) {
+// The jobs as the server holds them, in the order they print (the order
+// sent): tray, pages and copies of each. Pages 2 on are "2-" and the last
+// page, which is at least 3 for the long report.
+TEST_F(CupsPrint, JobsComeOutCopyByCopyInOrder) {
+    struct Case {
+        int copies;
+        const char* first;
+        const char* rest;
+        std::vector<std::string> jobs;  // "tray pages copies"
+    };
+    const Case cases[] = {
+        {1, "", "", {"- - 1"}},
+        {3, "", "", {"- - 3"}},
+        {2, "Plain", "Plain", {"Plain - 2"}},
+        {1, "Letterhead", "Plain", {"Letterhead 1-1 1", "Plain 2- 1"}},
+        // Two copies: copy 1 (page 1, pages 2 on), then copy 2; never page 1
+        // twice before the rest.
+        {2, "Letterhead", "Plain", {"Letterhead 1-1 1", "Plain 2- 1", "Letterhead 1-1 1", "Plain 2- 1"}},
+        {3, "Letterhead", "", {"Letterhead 1-1 1", "- 2- 1", "Letterhead 1-1 1", "- 2- 1", "Letterhead 1-1 1", "- 2- 1"}},
+    };
     auto report = longReport();
-    TCupsJob job{u"Mirvo-Test", 2, "Letterhead", "Plain"};
-    std::vector<int> ids = printReport(*report, job);
-    ASSERT_EQ(ids.size(), 2u);
-    auto first = TCupsServer::jobOptions(ids[0]);
-    auto rest = TCupsServer::jobOptions(ids[1]);
-    EXPECT_EQ(first["InputSlot"], "Letterhead");
-    EXPECT_EQ(first["page-ranges"], "1-1");
-    EXPECT_EQ(first["copies"], "2");
-    EXPECT_EQ(rest["InputSlot"], "Plain");
-    EXPECT_EQ(rest["copies"], "2");
-    // Pages 2 to the last one.
-    ASSERT_EQ(rest["page-ranges"].rfind("2-", 0), 0u) << rest["page-ranges"];
-    EXPECT_GE(std::stoi(rest["page-ranges"].substr(2)), 3);
-    EXPECT_EQ(first["job-printer-uri"].find("Mirvo-Test") != std::string::npos, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.copies) + " " + c.first + "/" + c.rest);
+        std::vector<int> ids = printReport(*report, TCupsJob{u"Mirvo-Test", c.copies, c.first, c.rest});
+        ASSERT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        std::vector<std::string> jobs;
+        for (int id : ids) {
+            auto o = TCupsServer::jobOptions(id);
+            std::string pages = o.count("page-ranges") ? o["page-ranges"] : "-";
+            if (pages.rfind("2-", 0) == 0) {
+                EXPECT_GE(std::stoi(pages.substr(2)), 3) << pages;
+                pages = "2-";
+            }
+            jobs.push_back((o.count("InputSlot") ? o["InputSlot"] : "-") + " " + pages + " " + o["copies"]);
+            EXPECT_NE(o["job-printer-uri"].find("Mirvo-Test"), std::string::npos);
+        }
+        EXPECT_EQ(jobs, c.jobs);
+    }
     // The PDF is not left in the temporary folder.
     EXPECT_FALSE(std::filesystem::exists(mirvo::utils::privateTempDir() / "report.pdf"));
-}
-
-TEST_F(CupsPrint, OneTrayForAllPagesIsOneJob) {
-    auto report = longReport();
-    std::vector<int> ids = printReport(*report, TCupsJob{u"Mirvo-Test", 1, "", ""});
-    ASSERT_EQ(ids.size(), 1u);
-    auto options = TCupsServer::jobOptions(ids[0]);
-    EXPECT_EQ(options.count("InputSlot"), 0u);
-    EXPECT_EQ(options.count("page-ranges"), 0u);
 }
 
 TEST_F(CupsPrint, UnknownPrinterIsReported) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "app/mng/calc_error.h"
@@ -43,6 +45,17 @@ protected:
         if (ids.empty()) list.checkAll();
         else list.restrictTo(ids);
         return list.picked();
+    }
+    // Caption and value of every key-figure row, both parts.
+    static std::map<std::string, std::string> keyFigures(rtf::TRtfReport& r) {
+        std::map<std::string, std::string> figures;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            rtf::TReportRow& row = r.getReportRows(i);
+            if (row.CellCount() != 5) continue;
+            figures[text(row, 0)] = text(row, 1);
+            figures[text(row, 3)] = text(row, 4);
+        }
+        return figures;
     }
     static std::vector<std::string> titles(rtf::TRtfReport& r) {
         std::vector<std::string> out;
@@ -114,18 +127,15 @@ TEST_F(ReportBuilder, DetailLevelsGiveTheFullCourseOrAnnualSumsOnly) {
 TEST_F(ReportBuilder, KeyFiguresShowTheInputAndTheCalculatedTermAmount) {
     addLoan(kAnnuitet, {{u"LBELOP", u"1200000"}, {u"RNTSATS", u"5,25"}, {u"LOPETIDY", u"25"}});
     auto r = build(all({u"StdForløp"}));
-    std::map<std::string, std::string> figures;
-    for (int i = 0; i < r->rowCount(); ++i) {
-        rtf::TReportRow& row = r->getReportRows(i);
-        if (row.CellCount() != 5) continue;
-        figures[text(row, 0)] = text(row, 1);
-        figures[text(row, 3)] = text(row, 4);
-    }
+    std::map<std::string, std::string> figures = keyFigures(*r);
     // The annuity: L r / (1 - (1 + r)^-n) with r = 5,25 % / 12 and n = 300.
     const double rate = 0.0525 / 12;
     const double term = 1200000 * rate / (1 - std::pow(1 + rate, -300));
     EXPECT_EQ(figures["Terminbeløp"], u8(mirvo::ui::fmt::writeNumber(std::round(term), 0, true)));
-    EXPECT_EQ(figures["Lånebeløp"], "1 200 000");
+    // The input with the units of the shipped configuration.
+    EXPECT_EQ(figures["Lånebeløp"], "1 200 000 kr");
+    EXPECT_EQ(figures["Nominell rente"], "5,25 % p.a.");
+    EXPECT_EQ(figures["Nedbetalingstid"], "25 år");
     EXPECT_EQ(figures["Forutsetninger"], "");
     EXPECT_EQ(figures["Beregning"], "");
     // Percentages: the number, no blank, "%".
@@ -151,6 +161,70 @@ TEST_F(ReportBuilder, FrameworkLoanReport) {
     ASSERT_FALSE(rows.empty());
     // All columns right-aligned.
     EXPECT_EQ(rows[0]->getCells(0).Alignment, rtf::TAlignment::taRightJustify);
+}
+
+// The shipped framework-loan product names its fields as the calculation
+// and the report's rules do: a stair threshold left empty shows no
+// "Trapperente" section; one that is given shows it with its unit.
+TEST_F(ReportBuilder, FrameworkStairSectionOnlyWithAThreshold) {
+    struct Case {
+        std::vector<std::pair<std::u16string, std::u16string>> values;
+        std::map<std::string, std::string> shown;  // empty: no section
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{u"TRAPPEGRENSEBELOP", u"250000"}, {u"TRAPPERENTESATS", u"2"}},
+         {{"Trappegrense (beløp)", "250 000 kr"}, {"Trapperentesats", "2,00 % p.a."}}},
+    };
+    for (const Case& c : cases) {
+        sak().reset(false, false);
+        std::vector<std::pair<std::u16string, std::u16string>> values{{u"ORDBEVILGNING", u"1000000"},
+                                                                      {u"ORDRENTESATS", u"6"}};
+        values.insert(values.end(), c.values.begin(), c.values.end());
+        addLoan(kRamme, values);
+        auto r = build(all());
+        const auto figures = keyFigures(*r);
+        EXPECT_EQ(figures.count("Trapperente"), c.shown.empty() ? 0u : 1u);
+        for (const auto& [caption, value] : c.shown) {
+            ASSERT_EQ(figures.count(caption), 1u) << caption;
+            EXPECT_EQ(figures.at(caption), value) << caption;
+        }
+    }
+}
+
+// Every field the framework loan's key-figure rules name is a field of the
+// shipped framework product and a keyword of the calculation.
+TEST_F(ReportBuilder, FrameworkRulesNameTheProductsFields) {
+    mirvo::mng::TProductData& loan = addLoan(kRamme);
+    auto present = [&](std::u16string_view id) {
+        for (size_t s = 0; s < loan.count(); ++s)
+            if (loan.getItem(s).getData(id)) return true;
+        return false;
+    };
+    auto each = [](std::u16string_view list, auto&& f) {
+        while (!list.empty()) {
+            const size_t plus = list.find(u'+');
+            f(list.substr(0, plus));
+            list = plus == std::u16string_view::npos ? std::u16string_view() : list.substr(plus + 1);
+        }
+    };
+    const TDependences& rules = rammelaanDependences();
+    std::vector<std::u16string_view> named;
+    for (const auto& [section, fields] : rules.FSectionsMainFields) each(fields, [&](auto id) { named.push_back(id); });
+    for (const auto& [field, fields] : rules.FFieldsDependences) {
+        named.push_back(field);
+        each(fields, [&](auto id) { named.push_back(id); });
+    }
+    // Fields the shipped product leaves out on purpose: commission periods
+    // of the overdraft, which then follow the tranches.
+    const std::set<std::u16string_view> optional{u"OVERTRPROVISJONPER", u"OVERTRPROVISJONKAP", u"KONTOHOLDSGEBYRKAP"};
+    for (std::u16string_view id : named) {
+        if (optional.count(id)) continue;
+        EXPECT_TRUE(present(id)) << u8(id);
+        mirvo::mng::TRammelaan calc;
+        calc.setInput(u"ORDBEVILGNING=1000000;" + std::u16string(id) + u"=1;");
+        EXPECT_NE(calc.error(), 100) << u8(id) << ": " << u8(calc.errorMsg());
+    }
 }
 
 TEST_F(ReportBuilder, AFailureOrCancelLeavesNoReport) {

@@ -117,6 +117,10 @@ def serve_http(args):
             pass
 
         def do_GET(self):
+            # With --log every requested path is appended to that file.
+            if args.log:
+                with open(args.log, "a") as f:
+                    f.write(self.path + "\n")
             if args.redirect:
                 self.send_response(302)
                 self.send_header("Location", args.redirect + self.path)
@@ -162,6 +166,7 @@ def main():
     p.add_argument("--drop-retr", action="append")
     p.add_argument("--drop-stor", action="store_true")
     p.add_argument("--redirect")
+    p.add_argument("--log")
     p.add_argument("--lifetime", type=float, default=120)
     args = p.parse_args()
     logging.disable(logging.CRITICAL)
