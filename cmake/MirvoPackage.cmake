@@ -89,7 +89,7 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libmirvo32-3 (>= ${MIRVO_ABI_VERSION}), fonts-liberation2, libjs-chart.js")
 # E-mail attachments (xdg-email) and handing a downloaded update to the
 # system's installer (xdg-open).
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils, qt6-xdgdesktopportal-platformtheme")
 # The bank's settings and the log (cmake/MirvoInstall.cmake), which come with
 # the desktop program.
 if(TARGET Mirvo)
