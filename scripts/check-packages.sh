@@ -96,8 +96,9 @@ has_path "$dev" ./usr/share/man/man3/mirvo32.3.gz || fail "mirvo32(3) mangler"
 #
 # Checked buffer functions (_FORTIFY_SOURCE) show only where the compiler
 # left a checked call. A program whose calls were all proved safe or cannot
-# be checked (memmove of containers, whose sizes are known only at run time;
-# read into a buffer of known size) has none, which hardening-check reports
+# be checked (memmove, memcpy and memset of containers and structures, whose
+# sizes the compiler either proves or knows only at run time; read into a
+# buffer of known size) has none, which hardening-check reports
 # as "only unprotected functions"; any other unchecked function fails, and
 # the programs together must hold checked calls.
 elves=""
@@ -117,7 +118,7 @@ for f in $elves; do
         *"Fortify Source functions: yes"*) checked=$((checked + 1)) ;;
         *"Fortify Source functions: unknown"*) ;;
         *)
-            others=$(echo "$out" | sed -n 's/^[[:space:]]*unprotected: //p' | grep -v -x -e memmove -e read || true)
+            others=$(echo "$out" | sed -n 's/^[[:space:]]*unprotected: //p' | grep -v -x -e memmove -e memcpy -e memset -e read || true)
             [ -z "$others" ] || fail "${f#"$work/root"} kaller ukontrollert: $(echo "$others" | tr '\n' ' ')" ;;
     esac
 done

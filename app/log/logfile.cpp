@@ -7,6 +7,7 @@
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
 #include "common/utils/file_utils.h"
+#include "common/utils/private_temp.h"
 
 namespace mirvo::log {
 namespace {
@@ -55,6 +56,27 @@ std::string elapsedPrefix(std::chrono::nanoseconds elapsed) {
     return s + "] ";
 }
 
+namespace {
+
+// Where the log at `file` is written: the file itself, or, when it is a link
+// outside the temporary folders, the file the link leads to.
+std::filesystem::path logTarget(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(file, ec)) return file;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    std::filesystem::path temps[] = {std::filesystem::temp_directory_path(ec), {}};
+    try {
+        temps[1] = utils::privateTempDir();
+    } catch (const std::exception&) {
+    }
+    for (const auto& t : temps)
+        if (!t.empty() && std::filesystem::equivalent(folder, t, ec)) return file;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    return ec ? file : target;
+}
+
+}  // namespace
+
 TLogFile::TLogFile(std::filesystem::path file, std::time_t startWall, TClock::time_point startTick)
     : FFile(std::move(file)), FStartWall(startWall), FStartTick(startTick) {}
 
@@ -71,17 +93,20 @@ void TLogFile::begin() {
     FStarted = true;
     try {
         std::string first = startLine(FStartWall) + "\n";
-        // The log may lie in the temporary folder: a link under its name is
-        // never followed (replaced by the rewrite, refused by the append).
-        auto openForAppend = [this] {
-            const int fd = ::open(FFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // In the temporary folder a link under the log's name is never
+        // followed (replaced by the rewrite, refused by the append). In the
+        // program's own folders it is the installation's choice of place
+        // (a link into the system's log folder), and the log goes there.
+        const std::filesystem::path file = logTarget(FFile);
+        auto openForAppend = [this, &file] {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
             FStream = fd < 0 ? nullptr : ::fdopen(fd, "ab");
             if (fd >= 0 && !FStream) ::close(fd);
             if (!FStream) FFailed = true;
         };
         if (FInitRewrite) {
             // The earlier run's log is replaced in one step.
-            utils::writeFileAtomic(FFile, first);
+            utils::writeFileAtomic(file, first);
             openForAppend();
         } else {
             openForAppend();

@@ -133,6 +133,8 @@ ln -sfn "$root/var/log/mirvo/Mirvo.log" "$programdir/Mirvo.log"
 listing() { (cd "$programdir" && for f in * .[!.]*; do [ -e "$f" ] || [ -L "$f" ] && echo "$f $(readlink "$f")"; done; cat Mirvo.dir); }
 before=$(listing)
 
+# The bank's own configuration, which a backup takes.
+cp "$programdir/Configurations.xml" "$root/etc/mirvo/custom_Configurations.xml"
 # The shipped settings name no server; the message names the settings file.
 out=$("$programdir/mirvo-oppsett" sikkerhetskopi 2>&1) && fail "mirvo-oppsett lyktes uten server: $out"
 case "$out" in *"Konfigurasjonsserveren er ikke satt opp."*) ;; *) fail "mirvo-oppsett uten server skrev «$out»" ;; esac
@@ -141,6 +143,7 @@ case "$out" in *"Konfigurasjonsserveren er ikke satt opp."*) ;; *) fail "mirvo-o
 sed -i -e 's/^;CfgHost=.*/CfgHost=127.0.0.1/' -e 's/^;CfgPort=.*/CfgPort=1/' "$root/etc/mirvo/Mirvo.ini"
 out=$("$programdir/mirvo-oppsett" sikkerhetskopi 2>&1) && fail "mirvo-oppsett lyktes mot en lukket port: $out"
 case "$out" in *"Kunne ikke koble opp for registrering på 127.0.0.1:1."*) ;; *) fail "mirvo-oppsett skrev «$out»" ;; esac
+rm "$root/etc/mirvo/custom_Configurations.xml"
 
 # The program starts with the configuration folder etc/mirvo and writes its
 # log through the link into var/log/mirvo.

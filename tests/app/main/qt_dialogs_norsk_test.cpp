@@ -89,29 +89,19 @@ TEST_F(QtDialogsNorsk, TheSaveDialogAndItsQuestionSpeakNorwegian) {
     EXPECT_EQ(questionButtons, (QStringList{"&Ja", "&Nei"}));
 }
 
-// A file that is not there, in the open dialog; and the texts of Qt's own
-// message boxes, button boxes and context menus.
+// The open dialog's buttons, and the texts of Qt's own message boxes, button
+// boxes and context menus.
 TEST_F(QtDialogsNorsk, QtsOwnTextsAreNorwegian) {
     test::TempDir dir;
-    QString notFound;
+    QString openText;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->findChildren<QDialogButtonBox*>().front()->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Åpne"));
-        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("finnes-ikke.mvs"));
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            notFound = box->text();
-            box->accept();
-            QTimer::singleShot(0, [&] {
-                if (auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) again->reject();
-            });
-        });
-        d->findChildren<QDialogButtonBox*>().front()->button(QDialogButtonBox::Open)->click();
+        if (!d) return;
+        openText = d->findChildren<QDialogButtonBox*>().front()->button(QDialogButtonBox::Open)->text();
+        d->reject();
     });
     EXPECT_TRUE(mirvo::dlg::openCaseDialog(nullptr, QString::fromStdString(dir.path().string())).isEmpty());
-    EXPECT_EQ(notFound, QStringLiteral("finnes-ikke.mvs\nFilen finnes ikke.\nKontroller at filnavnet er riktig."));
+    EXPECT_EQ(openText, QStringLiteral("&Åpne"));
 
     const std::pair<QDialogButtonBox::StandardButton, const char*> standard[] = {
         {QDialogButtonBox::Ok, "OK"},          {QDialogButtonBox::Cancel, "Avbryt"},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "app/rtf/rtfreport.h"
 #include "common/text/encoding.h"
@@ -24,11 +26,30 @@ mirvo::test::TCupsServer* gServer = nullptr;
 
 class CupsPrint : public ::testing::Test {
 protected:
+    // A temporary folder of the suite's own: other tests running at the
+    // same time print through the same fixed file names.
     static void SetUpTestSuite() {
         mirvo::test::ensureQtApp<QGuiApplication>();
+        const char* old = std::getenv("TMPDIR");
+        gOldTmpdir = old ? std::optional<std::string>(old) : std::nullopt;
+        char pattern[] = "/tmp/mirvo-cups-test-XXXXXX";
+        if (const char* dir = ::mkdtemp(pattern)) {
+            gTmpdir = dir;
+            ::setenv("TMPDIR", dir, 1);
+        }
         gServer = new TCupsServer;
     }
-    static void TearDownTestSuite() { delete gServer; }
+    static void TearDownTestSuite() {
+        delete gServer;
+        if (gOldTmpdir) ::setenv("TMPDIR", gOldTmpdir->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        if (!gTmpdir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(gTmpdir, ec);
+        }
+    }
+    static inline std::string gTmpdir;
+    static inline std::optional<std::string> gOldTmpdir;
     void SetUp() override { MIRVO_REQUIRE_CUPSD(*gServer); }
 
     // A report of several pages: a long table.
