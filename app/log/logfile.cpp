@@ -71,8 +71,10 @@ std::filesystem::path logTarget(const std::filesystem::path& file) {
     }
     for (const auto& t : temps)
         if (!t.empty() && std::filesystem::equivalent(folder, t, ec)) return file;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
-    return ec ? file : target;
+    // The link's own target, which need not exist yet.
+    const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+    if (ec || target.empty()) return file;
+    return target.is_absolute() ? target : folder / target;
 }
 
 }  // namespace
