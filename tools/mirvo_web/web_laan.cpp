@@ -5,6 +5,7 @@
 #include "app/mng/calc_error.h"
 #include "app/mng/mirvo_dll.h"
 #include "app/mng/result_buffer.h"
+#include "common/buffer/bufferparser.h"
 #include "common/text/encoding.h"
 #include "mirvo32.h"
 #include "tools/mirvo_calc/batch.h"
@@ -32,27 +33,15 @@ std::u16string laanFra(const TJson& f) {
     return laanInndata(inndata);
 }
 
-// Lines at "\n", columns at ";".
-std::vector<std::vector<std::u16string_view>> linjer(std::u16string_view tekst) {
-    std::vector<std::vector<std::u16string_view>> ut;
-    size_t pos = 0;
-    while (pos < tekst.size()) {
-        size_t slutt = tekst.find(u'\n', pos);
-        if (slutt == std::u16string_view::npos) slutt = tekst.size();
-        std::u16string_view linje = tekst.substr(pos, slutt - pos);
-        if (!linje.empty() && linje.back() == u'\r') linje.remove_suffix(1);
-        if (!linje.empty()) {
-            std::vector<std::u16string_view> kolonner;
-            size_t k = 0;
-            for (;;) {
-                const size_t e = linje.find(u';', k);
-                kolonner.push_back(linje.substr(k, e == std::u16string_view::npos ? e : e - k));
-                if (e == std::u16string_view::npos) break;
-                k = e + 1;
-            }
-            ut.push_back(std::move(kolonner));
-        }
-        pos = slutt + 1;
+// The lines of a result text, columns at ";" (empty lines left out).
+std::vector<std::vector<std::u16string>> linjer(const std::u16string& tekst) {
+    std::vector<std::vector<std::u16string>> ut;
+    buffer::TBufferParser p(tekst.c_str());
+    while (p.readLn()) {
+        if (p.colCount() == 1 && p.getCol(0).empty()) continue;
+        std::vector<std::u16string> kolonner;
+        for (int i = 0; i < p.colCount(); ++i) kolonner.push_back(p.getCol(i));
+        ut.push_back(std::move(kolonner));
     }
     return ut;
 }
@@ -196,7 +185,7 @@ TSvar beregnLaan(const TJson& f) {
     return jsonSvar({{"resultater", svar}}, 1);
 }
 
-std::string planJson(std::u16string_view plan) {
+std::string planJson(const std::u16string& plan) {
     // Written straight as text: a plan has hundreds of rows, and building
     // them as JSON values first costs more than the calculation.
     std::string rader, maaneder, aar, sum = "null";
@@ -212,13 +201,13 @@ std::string planJson(std::u16string_view plan) {
         rad += ", \"tekst\": \"";
         rad += artTekst(art);
         rad += "\", \"dato\": ";
-        leggTilCelle(rad, 1 < k.size() ? k[1] : std::u16string_view(), "null");
+        leggTilCelle(rad, 1 < k.size() ? std::u16string_view(k[1]) : std::u16string_view(), "null");
         static constexpr const char* kKolonner[] = {"innbetaling", "renter", "avdrag", "gebyrer", "saldo"};
         for (size_t i = 0; i < 5; ++i) {
             rad += ", \"";
             rad += kKolonner[i];
             rad += "\": ";
-            leggTilCelle(rad, 2 + i < k.size() ? k[2 + i] : std::u16string_view(), "0");
+            leggTilCelle(rad, 2 + i < k.size() ? std::u16string_view(k[2 + i]) : std::u16string_view(), "0");
         }
         rad += '}';
         std::string* liste = art == u'A' ? &aar : art == u'M' ? &maaneder : art == u'S' ? nullptr : &rader;

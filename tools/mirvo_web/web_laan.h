@@ -50,7 +50,7 @@ TJson priseksempelJson(const std::u16string& inndata);
 // A schedule of the library (rows of kind;date;paid-in;interest;repayment;
 // fees;balance) as the JSON text {"rader": [...], "maanedssummer": [...],
 // "aarssummer": [...], "sum": {...}}.
-std::string planJson(std::u16string_view plan);
+std::string planJson(const std::u16string& plan);
 
 // Norwegian grouping of a whole number: "3 612 834".
 std::string gruppert(long long n);
