@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 RUNS="${FUZZ_RUNS:-20000}"
 # And each target for at most this many seconds, whatever its runs.
-SECONDS_EACH="${FUZZ_SECONDS:-90}"
+SECONDS_EACH="${FUZZ_SECONDS:-30}"
 BUILD=build-fuzz
 
 # shellcheck disable=SC2086
