@@ -34,6 +34,7 @@ libjs-chart.js
 chromium
 chromium-driver
 python3-selenium
+faketime
 "
 
 missing=""

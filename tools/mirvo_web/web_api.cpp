@@ -143,7 +143,22 @@ void TWebApi::behandle(TForesporsel f, const TFerdig& ferdig) const {
     // The price example of a product's fields ({"produkt": ID, "felter": {...}}).
     const bool produktEksempel = f.metode == "POST" && f.sti == "/api/v1/priseksempel" &&
                                  f.kropp.find("\"produkt\"") != std::string::npos;
-    if ((produkt < 0 && !planFil && !produktEksempel) || !FOppsett.produkter) return ferdig(svar(f));
+    // The product list: its defaults are today's, from the case model.
+    const bool produktListe = (f.metode == "GET" || f.metode == "HEAD") && f.sti == "/api/v1/produkter";
+    if ((produkt < 0 && !planFil && !produktEksempel && !produktListe) || !FOppsett.produkter)
+        return ferdig(svar(f));
+    if (produktListe) {
+        auto jobb = [this, ferdig]() {
+            ferdig(utenUnntak([this] {
+                TSvar s;
+                s.kropp = FOppsett.produkter->produkterJson();
+                return s;
+            }));
+        };
+        if (FOppsett.iQt) FOppsett.iQt(std::move(jobb));
+        else jobb();
+        return;
+    }
     // The case model and the reports: checked here, worked on the Qt thread.
     TSvar sjekk = utenUnntak([&]() -> TSvar {
         if (medietype(f.innholdstype) != "application/json")

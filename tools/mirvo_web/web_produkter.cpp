@@ -18,7 +18,9 @@
 #include "app/mng/product_data.h"
 #include "app/report/csv_export.h"
 #include "app/ui/config/produkt_liste.h"
+#include "common/buffer/bufferparser.h"
 #include "common/text/encoding.h"
+#include "common/utils/dates.h"
 #include "common/utils/private_temp.h"
 #include "tools/mirvo_sak/sak_rapport.h"
 #include "tools/mirvo_web/web_laan.h"
@@ -50,6 +52,9 @@ const char* gruppeTekst(op::TProduktGruppe g) {
         default: return "ingen";
     }
 }
+
+// The most change rows a loan may have: the library's change lines.
+constexpr size_t kMaksEndringer = 50;
 
 TJson feltJson(const mng::TDataItem& item) {
     const op::TInputElementOppsett& c = item.cfg();
@@ -95,6 +100,20 @@ mng::TOleVariant feltVerdi(const std::string& id, const TJson& v) {
         return mng::TOleVariant::fromText(fromUtf8(s));
     }
     throw EForesporsel(400, "Feltet " + id + " må være et tall, en tekst eller true/false");
+}
+
+// A change row's date, "YYYY-MM-DD" or "DD.MM.YYYY", as the row's date
+// control holds it ("DD.MM.YYYY"); anything else is refused.
+std::u16string endringsDato(const TJson& v, const std::string& hvor) {
+    if (!v.is_string()) throw EForesporsel(400, hvor + ": dato må være en tekst (\"ÅÅÅÅ-MM-DD\")");
+    std::string s = v.get<std::string>();
+    if (s.size() == 10 && s[4] == '-' && s[7] == '-') s = s.substr(8, 2) + "." + s.substr(5, 2) + "." + s.substr(0, 4);
+    const std::u16string dato = fromUtf8(s);
+    mirvo::finans::Datorec d;
+    if (s.size() != 10 || s[2] != '.' || s[5] != '.' || !utils::strTilDato(dato, u"DD.MM.YYYY", d) ||
+        !utils::okdato(d))
+        throw EForesporsel(400, hvor + ": «" + v.get<std::string>() + "» er ikke en gyldig dato");
+    return dato;
 }
 
 // The case's fields show a request's input text: each calculation field
@@ -144,12 +163,21 @@ TProduktTjeneste::TProduktTjeneste(const fs::path& oppsett) {
                                            [this](const std::u16string& tittel, const std::u16string& tekst) {
                                                FSkriptfeil.push_back(toUtf8(tittel) + ": " + toUtf8(tekst));
                                            });
-    FProdukterJson = lagProdukterJson();
+    produkterJson();
 }
 
 TProduktTjeneste::~TProduktTjeneste() = default;
 
 bool TProduktTjeneste::finnes(int id) const { return FOppsett->itemById(id) != nullptr; }
+
+const std::string& TProduktTjeneste::produkterJson() {
+    const long idag = long(utils::dato2intdate(utils::dagensDato()));
+    if (idag != FProdukterDag) {
+        FProdukterJson = lagProdukterJson();
+        FProdukterDag = idag;
+    }
+    return FProdukterJson;
+}
 
 std::string TProduktTjeneste::lagProdukterJson() {
     TJson produkter = TJson::array();
@@ -162,16 +190,16 @@ std::string TProduktTjeneste::lagProdukterJson() {
             TJson felter = TJson::array();
             if (seksjon.kind() == op::TWndKind::wkStd) {
                 for (size_t i = 0; i < seksjon.count(); ++i) felter.push_back(feltJson(seksjon.getItem(i)));
-            } else {
+            } else if (auto* endringer = dynamic_cast<mng::TChangesDataSection*>(&laan.getItem(s))) {
+                // The fields a change row may change, each as a new row for
+                // it starts: its caption, mask, default and choices.
                 std::vector<std::u16string> ider;
                 seksjon.cfg().getInputFields(ider);
-                for (const std::u16string& id : ider)
-                    if (const op::TInputElementOppsett* e = seksjon.cfg().getInputElement(id))
-                        felter.push_back({{"id", tekst(e->ID())},
-                                          {"tekst", tekst(e->labelText())},
-                                          {"type", tekst(op::toText(e->kind()))},
-                                          {"enhet", tekst(e->unitText())},
-                                          {"maske", tekst(e->inputFmt())}});
+                for (const std::u16string& id : ider) {
+                    const op::TInputElementOppsett* e = seksjon.cfg().getInputElement(id);
+                    if (!e || e->state() <= op::TCtrlState::csDisabled) continue;
+                    if (const mng::TChangeDataItem* rad = endringer->appendRow(id)) felter.push_back(feltJson(*rad));
+                }
             }
             vinduer.push_back({{"id", tekst(seksjon.ID())},
                                {"endringer", seksjon.kind() == op::TWndKind::wkChangesArray},
@@ -187,9 +215,45 @@ std::string TProduktTjeneste::lagProdukterJson() {
     return TJson({{"produkter", produkter}}).dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
-mng::TProductData& TProduktTjeneste::nyttLaan(int id, const TJson& felter) {
+namespace {
+
+// The change rows of a request, each as the user enters one in the
+// "Endringer" window: a row for the field, its value, then its date (which
+// puts it in date order).
+void leggTilEndringer(mng::TProductData& laan, const TJson& endringer) {
+    mng::TChangesDataSection* seksjon = nullptr;
+    for (size_t s = 0; s < laan.count() && !seksjon; ++s)
+        seksjon = dynamic_cast<mng::TChangesDataSection*>(&laan.getItem(s));
+    if (!seksjon) throw EForesporsel(400, "Produktet har ingen endringer");
+    for (size_t i = 0; i < endringer.size(); ++i) {
+        const TJson& e = endringer[i];
+        const std::string hvor = "Endring " + std::to_string(i + 1);
+        if (!e.is_object()) throw EForesporsel(400, hvor + " må være et objekt med dato, felt og verdi");
+        kunFelter(e, {"dato", "felt", "verdi"}, hvor);
+        const TJson& feltId = felt(e, "felt");
+        if (!feltId.is_string()) throw EForesporsel(400, hvor + ": felt må være en tekst");
+        const std::u16string dato = endringsDato(felt(e, "dato"), hvor);
+        const std::u16string id = fromUtf8(feltId.get<std::string>());
+        const op::TInputElementOppsett* cfg = seksjon->cfg().getInputElement(id);
+        mng::TChangeDataItem* rad =
+            cfg && cfg->state() > op::TCtrlState::csDisabled ? seksjon->appendRow(id) : nullptr;
+        if (!rad) throw EForesporsel(400, hvor + ": produktet kan ikke endre \"" + feltId.get<std::string>() + "\"");
+        const TJson& verdi = felt(e, "verdi");
+        if (!verdi.is_null()) rad->setValue(feltVerdi(feltId.get<std::string>(), verdi));
+        rad->setDate(dato);
+        laan.notifyEditChange(rad);
+    }
+}
+
+}  // namespace
+
+mng::TProductData& TProduktTjeneste::nyttLaan(int id, const TJson& felter, const TJson& endringer) {
     if (!finnes(id)) throw EForesporsel(404, "Produktet " + std::to_string(id) + " finnes ikke");
     if (!felter.is_object()) throw EForesporsel(400, "felter må være et objekt med feltverdier");
+    if (!endringer.is_null() && !endringer.is_array())
+        throw EForesporsel(400, "endringer må være en liste med {\"dato\", \"felt\", \"verdi\"}");
+    if (endringer.size() > kMaksEndringer)
+        throw EForesporsel(400, "Høyst " + std::to_string(kMaksEndringer) + " endringer");
     FSkriptfeil.clear();
     mng::TPortfolioData& sak = FMng->current();
     sak.reset(false, false);
@@ -202,14 +266,53 @@ mng::TProductData& TProduktTjeneste::nyttLaan(int id, const TJson& felter) {
         if (it.value().is_null()) continue;
         if (item->setValue(feltVerdi(it.key(), it.value()))) laan.notifyEditChange(item);
     }
+    if (endringer.is_array() && !endringer.empty()) leggTilEndringer(laan, endringer);
     return laan;
 }
 
+namespace {
+
+// A result list of the product as the adviser's grid shows it: its columns
+// (those of the standard view are shown) and one row per line of the
+// list's command, each as shown and as plain values.
+TJson rapportJson(mng::TLaan& beregning, const op::TBeregnetOppsettListe& liste) {
+    TJson kolonner = TJson::array();
+    for (size_t i = 0; i < liste.count(); ++i) {
+        const op::TBeregnetElementOppsett& e = liste[i];
+        kolonner.push_back({{"id", tekst(e.ID())},
+                            {"tekst", tekst(e.Beskrivelse())},
+                            {"mini", e.visibleInMiniView()},
+                            {"standard", e.visibleInStdView()}});
+    }
+    TJson rader = TJson::array();
+    try {
+        const std::u16string vist = beregning.getOutputFmt(liste.Command(), 0);
+        const std::u16string verdier = beregning.getOutput(liste.Command(), 0);
+        buffer::TBufferParser pv(vist.c_str()), pr(verdier.c_str());
+        const int n = int(liste.count());
+        while (pv.readLn()) {
+            const bool medVerdier = pr.readLn();
+            if (pv.colCount() == 1 && pv.getCol(0).empty()) continue;
+            TJson visteKol = TJson::array(), verdiKol = TJson::array();
+            for (int c = 0; c < n; ++c) {
+                visteKol.push_back(c < pv.colCount() ? tekst(pv.getCol(c)) : TJson(""));
+                verdiKol.push_back(medVerdier && c < pr.colCount() ? resultatVerdi(pr.getCol(c)) : TJson(nullptr));
+            }
+            rader.push_back({{"vist", visteKol}, {"verdier", verdiKol}});
+        }
+    } catch (const mng::EBeregning& feil) {
+        throw EForesporsel(422, toUtf8(feil.message()), feil.code() ? int(feil.code()) : -1);
+    }
+    return {{"id", tekst(liste.ID())}, {"tittel", tekst(liste.Beskrivelse())}, {"kolonner", kolonner}, {"rader", rader}};
+}
+
+}  // namespace
+
 TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
-    kunFelter(f, {"felter", "detalj"}, "forespørselen");
+    kunFelter(f, {"felter", "endringer", "detalj"}, "forespørselen");
     const int detalj = heltall(felt(f, "detalj"), 0, 99, -1, "detalj");
     const TJson& felter = felt(f, "felter");
-    mng::TProductData& laan = nyttLaan(id, felter.is_null() ? TJson::object() : felter);
+    mng::TProductData& laan = nyttLaan(id, felter.is_null() ? TJson::object() : felter, felt(f, "endringer"));
     const std::u16string grunnlag = laan.getCalcDataStr();
     std::unique_ptr<mng::TLaan> beregning;
     if (laan.productGroup() == op::TProduktGruppe::pgRammelaan) beregning = std::make_unique<mng::TRammelaan>();
@@ -249,6 +352,11 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
                       {"felter", verdier},
                       {"nokkeltall", nokkeltall},
                       {"skriptfeil", FSkriptfeil}};
+    // A framework credit: the effective-rate report of the adviser's
+    // screen, one row per utilisation degree.
+    if (laan.productGroup() == op::TProduktGruppe::pgRammelaan)
+        if (const op::TBeregnetOppsettListe* liste = rapportListe(laan.cfg(), u"StdRapport"))
+            resultat["rapport"] = rapportJson(*beregning, *liste);
     // With a level of detail: the plan as the adviser's grid shows it (the
     // product's plan list), and the price example, in the same answer.
     if (detalj >= 0 && laan.productGroup() == op::TProduktGruppe::pgNedbetlaan) {
@@ -267,12 +375,12 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
     return svar;
 }
 
-std::u16string TProduktTjeneste::grunnlag(int id, const TJson& felter) {
-    return nyttLaan(id, felter.is_null() ? TJson::object() : felter).getCalcDataStr();
+std::u16string TProduktTjeneste::grunnlag(int id, const TJson& felter, const TJson& endringer) {
+    return nyttLaan(id, felter.is_null() ? TJson::object() : felter, endringer).getCalcDataStr();
 }
 
 TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
-    kunFelter(f, {"inndata", "detalj", "produkt", "felter", "rapporter"}, "forespørselen");
+    kunFelter(f, {"inndata", "detalj", "produkt", "felter", "endringer", "rapporter"}, "forespørselen");
     TPlanSak ps;
     int id = heltall(felt(f, "produkt"), 1, 1 << 30, -1, "produkt");
     if (id < 0) id = FOppsett->firstIdOf(op::TProduktGruppe::pgNedbetlaan);
@@ -280,7 +388,7 @@ TProduktTjeneste::TPlanSak TProduktTjeneste::planSak(const TJson& f) {
     const TJson& inndata = felt(f, "inndata");
     const TJson& felter = felt(f, "felter");
     if (inndata.is_null() && felter.is_null()) throw EForesporsel(400, "Forespørselen mangler inndata eller felter");
-    ps.laan = &nyttLaan(id, felter.is_null() ? TJson::object() : felter);
+    ps.laan = &nyttLaan(id, felter.is_null() ? TJson::object() : felter, felt(f, "endringer"));
     if (!inndata.is_null()) {
         ps.valg.grunnlag = laanInndata(inndata);
         visInndata(*ps.laan, *ps.valg.grunnlag);
