@@ -120,8 +120,21 @@ export function planRader(plan) {
   return ut;
 }
 
+// A framework credit's effective-rate report: the columns of the adviser's
+// standard view and each row's texts as shown there.
+function lesRapport(r) {
+  if (!r) return null;
+  const synlige = (r.kolonner || []).map((k, i) => [k, i]).filter(([k]) => k.standard !== false);
+  return {
+    tittel: tekst(r.tittel),
+    kolonner: synlige.map(([k]) => ({ id: k.id, tekst: tekst(k.tekst).trim() })),
+    rader: (r.rader || []).map((rad) => synlige.map(([, i]) => tekst(rad.vist[i]))),
+  };
+}
+
 function lesSvar(j) {
   return {
+    rapport: lesRapport(j.rapport),
     nokkeltall: (j.nokkeltall || [])
       .filter((n) => n.standard !== false)
       .map((n) => ({ id: n.id, beskrivelse: tekst(n.tekst), tekst: tekst(n.vist) })),
@@ -130,18 +143,23 @@ function lesSvar(j) {
   };
 }
 
-// One calculation of a product with the customer's field values: key
-// figures, the price example and the plan at the chosen level of detail
-// (99 the full course, 0 yearly sums, N yearly sums from the N-th year end).
-export async function beregn(produktId, felter, detalj, signal) {
-  const svar = await send(`api/v1/produkter/${encodeURIComponent(produktId)}/beregn`,
-    { felter, detalj }, JSON_TYPE, signal);
+// One calculation of a product with the customer's field values and change
+// rows ([{dato, felt, verdi}]): key figures, the price example and the plan
+// at the chosen level of detail (99 the full course, 0 yearly sums, N
+// yearly sums from the N-th year end); for a framework credit its
+// effective-rate report.
+export async function beregn(produktId, felter, endringer, detalj, signal) {
+  const kropp = { felter, detalj };
+  if (endringer.length) kropp.endringer = endringer;
+  const svar = await send(`api/v1/produkter/${encodeURIComponent(produktId)}/beregn`, kropp, JSON_TYPE, signal);
   return lesSvar(await svar.json());
 }
 
 // The adviser's report as a PDF, or the plan's export as CSV, of the same
 // loan.
-export async function lastNed(produktId, felter, detalj, type) {
-  const svar = await send('api/v1/laan/plan', { produkt: produktId, felter, detalj }, type);
+export async function lastNed(produktId, felter, endringer, detalj, type) {
+  const kropp = { produkt: produktId, felter, detalj };
+  if (endringer.length) kropp.endringer = endringer;
+  const svar = await send('api/v1/laan/plan', kropp, type);
   return svar.blob();
 }

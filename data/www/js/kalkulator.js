@@ -14,6 +14,7 @@ const tilstand = {
   produkter: [],
   produkt: null,
   felter: [],
+  endringer: null,
   sammenlignFelter: [],
   sammenligner: false,
   svar: null,
@@ -54,6 +55,11 @@ function verdier(felter, overstyr = {}) {
 
 const harFeil = (felter) => felter.some((f) => f.feil);
 
+// The form's fields: the product's and those of its change rows.
+const alleFelter = () => [...tilstand.felter, ...(tilstand.endringer ? tilstand.endringer.felter : [])];
+const endringsrader = () => (tilstand.endringer ? tilstand.endringer.foresporsel() : []);
+const erRamme = () => tilstand.produkt && tilstand.produkt.gruppe === 'rammelaan';
+
 // ---- calculation ------------------------------------------------------------------------
 
 function settStatus(tekst, feil = false) {
@@ -68,7 +74,9 @@ const opptatt = (ja) => $('resultat').setAttribute('aria-busy', ja ? 'true' : 'f
 
 function planlegg() {
   clearTimeout(tilstand.tidtaker);
-  if (harFeil(tilstand.felter)) {
+  const felter = alleFelter();
+  if (harFeil(felter)) {
+    for (const f of felter) f.visFeil();
     settStatus('Rett feltet som er merket, så regner vi ut lånet.', true);
     $('resultat').classList.add('utdatert');
     opptatt(false);
@@ -80,7 +88,7 @@ function planlegg() {
 
 async function beregnNaa() {
   clearTimeout(tilstand.tidtaker);
-  if (harFeil(tilstand.felter) || (tilstand.sammenligner && harFeil(tilstand.sammenlignFelter)) ||
+  if (harFeil(alleFelter()) || (tilstand.sammenligner && harFeil(tilstand.sammenlignFelter)) ||
       (document.querySelector('input[name="detalj"]:checked').value === 'fra' && !sjekkAarsskifte())) {
     opptatt(false);
     return;
@@ -94,11 +102,12 @@ async function beregnNaa() {
   settStatus('Beregner …');
   try {
     const grunnlag = verdier(tilstand.felter);
+    const endringer = endringsrader();
     const niva = detaljniva();
     const [svar, svar2] = await Promise.all([
-      api.beregn(produkt.id, grunnlag, niva, avbryt.signal),
-      tilstand.sammenligner
-        ? api.beregn(produkt.id, verdier(tilstand.felter, sammenligningsverdier()), niva, avbryt.signal)
+      api.beregn(produkt.id, grunnlag, endringer, niva, avbryt.signal),
+      tilstand.sammenligner && !erRamme()
+        ? api.beregn(produkt.id, verdier(tilstand.felter, sammenligningsverdier()), endringer, niva, avbryt.signal)
         : null,
     ]);
     if (nr !== tilstand.nummer) return;
@@ -143,14 +152,46 @@ function visResultat() {
   }
   dl.replaceChildren(innhold);
 
+  $('nokkeltall').hidden = !dl.childElementCount;
   const eksempel = svar.priseksempel;
   $('priseksempel').textContent = eksempel ? eksempel.tekst : '';
   $('priseksempel').hidden = !eksempel;
+  visRapport(svar.rapport);
 
   const kolonner = svar.plan?.kolonner?.length ? svar.plan.kolonner : STANDARDKOLONNER;
   if (svar.plan) visPlan($('plan'), kolonner, svar.plan, detaljniva() === 0);
   if (svar.plan) tegnDiagram($('forlopsdiagram'), svar.plan, tilstand.svarSammenlign?.plan);
   visSammenligning();
+}
+
+// A framework credit's effective-rate report: one row per utilisation
+// degree, the columns of the adviser's screen.
+function visRapport(rapport) {
+  $('rapport-ramme').hidden = !rapport;
+  if (!rapport) return;
+  const tabell = $('rapport');
+  tabell.caption.textContent = rapport.tittel;
+  const hode = document.createElement('tr');
+  for (const k of rapport.kolonner) {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = k.tekst;
+    hode.append(th);
+  }
+  tabell.tHead.replaceChildren(hode);
+  const rader = document.createDocumentFragment();
+  for (const rad of rapport.rader) {
+    const tr = document.createElement('tr');
+    rad.forEach((tekst, i) => {
+      const c = document.createElement(i === 0 ? 'th' : 'td');
+      if (i === 0) c.scope = 'row';
+      c.textContent = tekst;
+      c.dataset.id = rapport.kolonner[i].id;
+      tr.append(c);
+    });
+    rader.append(tr);
+  }
+  tabell.tBodies[0].replaceChildren(rader);
 }
 
 function visSammenligning() {
@@ -215,13 +256,13 @@ function sammenligningsverdier() {
 // ---- downloads ----------------------------------------------------------------------------
 
 async function lastNed(type, filnavn, knapp) {
-  if (harFeil(tilstand.felter)) {
+  if (harFeil(alleFelter())) {
     settStatus('Rett feltet som er merket før du laster ned.', true);
     return;
   }
   knapp.disabled = true;
   try {
-    const blob = await api.lastNed(tilstand.produkt.id, verdier(tilstand.felter), detaljniva(), type);
+    const blob = await api.lastNed(tilstand.produkt.id, verdier(tilstand.felter), endringsrader(), detaljniva(), type);
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
     a.download = filnavn;
@@ -243,9 +284,15 @@ function velgProdukt(id) {
   const produkt = tilstand.produkter.find((p) => String(p.id) === String(id)) || tilstand.produkter[0];
   tilstand.produkt = produkt;
   $('produkt').value = String(produkt.id);
-  tilstand.felter = byggSkjema(produkt, $('felter'), planlegg);
+  ({ felter: tilstand.felter, endringer: tilstand.endringer } = byggSkjema(produkt, $('felter'), planlegg));
   tilstand.sammenligner = false;
   tilstand.svarSammenlign = null;
+  // A framework credit has no payment plan: its report is the effective
+  // rate at each utilisation degree; the plan's parts are not shown.
+  const ramme = erRamme();
+  for (const id of ['sammenlign-kort', 'diagram-kort', 'plan-kort']) $(id).hidden = ramme;
+  $('last-csv').hidden = ramme;
+  $('resultat-tittel').textContent = ramme ? 'Effektiv rente ved ulik utnyttelse' : 'Resultat';
   byggSammenligning();
   const url = new URL(location.href);
   if (url.pathname === '/kalkulator' || url.searchParams.has('produkt')) {
@@ -274,9 +321,7 @@ async function start() {
     meldHoyde();
   }
   try {
-    // Installment loans: the framework credits' report is not one a customer
-    // reads on the web.
-    tilstand.produkter = (await api.hentProdukter()).filter((p) => p.gruppe === 'nedbetalingslaan');
+    tilstand.produkter = (await api.hentProdukter()).filter((p) => p.gruppe !== 'ingen');
   } catch (e) {
     settStatus(e.message, true);
     return;
@@ -313,7 +358,8 @@ async function start() {
       planlegg();
     }
   });
-  $('last-pdf').addEventListener('click', (e) => lastNed('application/pdf', 'nedbetalingsplan.pdf', e.currentTarget));
+  $('last-pdf').addEventListener('click', (e) =>
+    lastNed('application/pdf', erRamme() ? 'rammekreditt.pdf' : 'nedbetalingsplan.pdf', e.currentTarget));
   $('last-csv').addEventListener('click', (e) => lastNed('text/csv', 'nedbetalingsplan.csv', e.currentTarget));
 
   velgProdukt(parametre.get('produkt'));

@@ -4,19 +4,36 @@
 // says what is wrong and keeps the form from being calculated.
 
 import * as maske from './maske.js';
+import { Endringer } from './endringer.js';
 
 let lopenr = 0;
 
 // One field of the form. `onEndring` is called after every change that
-// leaves a right text.
+// leaves a right text. `oppsett.pakrevd`, when given, is the message of a
+// field left empty; it is shown once the field is left or the form is
+// calculated. `valg.navn` names the control (else the field's ID).
 export class Felt {
-  constructor(oppsett, prefiks, onEndring) {
+  constructor(oppsett, prefiks, onEndring, valg = {}) {
     this.oppsett = oppsett;
     this.onEndring = onEndring;
     this.maske = oppsett.maske ? maske.lesMaske(oppsett.maske) : maske.lesMaske('A');
     this.domId = `${prefiks}-${oppsett.id.toLowerCase()}-${++lopenr}`;
     this.feil = null;
     this.element = this.bygg();
+    if (valg.navn) {
+      this.kontroll.name = valg.navn;
+      delete this.element.dataset.felt;
+    }
+    this.feil = this.tomFeil();
+  }
+
+  tomFeil() {
+    return this.oppsett.pakrevd && this.kontroll.value.trim() === '' ? this.oppsett.pakrevd : null;
+  }
+
+  // A message waiting for the field to be left is shown now.
+  visFeil() {
+    if (this.feil) this.settMelding(this.feil);
   }
 
   get id() { return this.oppsett.id; }
@@ -121,10 +138,12 @@ export class Felt {
   endret() {
     this.feil = this.erValg ? null : maske.sjekk(this.maske, this.kontroll.value, this.oppsett.maksLengde);
     this.settMelding(this.feil);
+    if (!this.feil) this.feil = this.tomFeil();
     if (!this.feil) this.onEndring(this);
   }
 
   forlatt() {
+    if (this.feil) this.visFeil();
     if (this.feil || this.kontroll.readOnly) return;
     const t = this.kontroll.value;
     if (t.trim() === '') return;
@@ -146,6 +165,17 @@ export class Felt {
     return t;
   }
 
+  // A text as typed before (a change row's field chosen again).
+  settTekst(t) {
+    if (this.erValg && !this.kontroll.readOnly) {
+      if ([...this.kontroll.options].some((o) => o.value === t)) this.kontroll.value = t;
+    } else if (!this.erValg) {
+      this.kontroll.value = t;
+    }
+    this.feil = this.erValg ? null : maske.sjekk(this.maske, this.kontroll.value, this.oppsett.maksLengde);
+    this.settMelding(this.feil);
+  }
+
   settVerdi(v) {
     if (this.erValg && !this.kontroll.readOnly) this.kontroll.value = v;
     else if (!this.erValg) this.kontroll.value = typeof v === 'number' ? maske.vis(this.maske, String(v).replace('.', ',')) : maske.vis(this.maske, v);
@@ -153,25 +183,48 @@ export class Felt {
   }
 }
 
+// The titles of a framework credit's windows, as the adviser's frame shows
+// them.
+const RAMMEVINDUER = {
+  Part1: 'Ordinær bevilgning', Part2: 'Tilleggsbevilgning', Part3: 'Tilleggsbevilgning 2',
+  Part4: 'Utnyttelsesprovisjon', Part5: 'Trapperente', Part6: 'Overtrekk', Part7: 'Kontohold',
+  Part8: 'Beregn for utnyttelsesgrader',
+};
+
 // The fields of a product that a customer fills in: the calculation inputs
 // of its ordinary windows, in order; the first window's fields first, the
-// others behind "Flere valg".
+// others behind "Flere valg" (a framework credit's under their own titles),
+// and the change rows where the product has them, as in the adviser's frame.
 export function byggSkjema(produkt, beholder, onEndring) {
   beholder.replaceChildren();
   const felter = [];
+  let endringer = null;
   const vinduer = produkt.vinduer.filter((v) => v.type !== 'ChangesArr');
-  vinduer.forEach((vindu, i) => {
+  produkt.vinduer.forEach((vindu) => {
+    if (vindu.type === 'ChangesArr') {
+      if (endringer) return;
+      endringer = new Endringer(vindu, onEndring);
+      beholder.append(endringer.element);
+      return;
+    }
+    const i = vinduer.indexOf(vindu);
     const synlige = vindu.felt.filter((f) => f.beregning && f.tilstand !== 'hide' && f.art !== 'memo');
     if (!synlige.length) return;
     let mål = beholder;
+    const tittel = produkt.gruppe === 'rammelaan' ? RAMMEVINDUER[vindu.id] : null;
     if (i > 0) {
       const d = document.createElement('details');
       d.className = 'flere';
       const s = document.createElement('summary');
-      s.textContent = vinduer.length > 2 ? `Flere valg (${i})` : 'Flere valg';
+      s.textContent = tittel || (vinduer.length > 2 ? `Flere valg (${i})` : 'Flere valg');
       d.append(s);
       beholder.append(d);
       mål = d;
+    } else if (tittel) {
+      const h = document.createElement('h3');
+      h.className = 'vindutittel';
+      h.textContent = tittel;
+      beholder.append(h);
     }
     for (const f of synlige) {
       const felt = new Felt(f, 'felt', onEndring);
@@ -179,5 +232,5 @@ export function byggSkjema(produkt, beholder, onEndring) {
       mål.append(felt.element);
     }
   });
-  return felter;
+  return { felter, endringer };
 }
