@@ -32,12 +32,12 @@ CALC = os.environ.get("MIRVO_CALC", "build/bin/mirvo-calc")
 class Server:
     """mirvo-web on a port of its own choosing, with its access log kept."""
 
-    def __init__(self, program, workdir, *extra):
+    def __init__(self, program, workdir, *extra, env=None):
         self.log = []
         self.proc = subprocess.Popen(
             [program, "--adresse", "127.0.0.1", "--port", "0", "--traader", "2", *extra],
             stdout=subprocess.PIPE, stderr=open(workdir / "server.err", "wb"),
-            text=True, encoding="utf-8", cwd=workdir)
+            text=True, encoding="utf-8", cwd=workdir, env=env)
         first = self.proc.stdout.readline()
         if not first:
             raise RuntimeError("mirvo-web startet ikke: " + (workdir / "server.err").read_text())
@@ -138,9 +138,11 @@ def by_id(driver, element_id):
     return driver.find_element(By.ID, element_id)
 
 
-def calc(input_text, *ids, param=0, formatted=True):
-    """Results of mirvo-calc for one loan, by identifier."""
-    args = [CALC] + (["-f"] if formatted else []) + ["-p", str(param), input_text, *ids]
+def calc(input_text, *ids, param=0, formatted=True, framework=False):
+    """Results of mirvo-calc for one loan (or framework credit), by
+    identifier."""
+    args = [CALC] + (["-f"] if formatted else []) + ["-p", str(param)] + (["--ramme"] if framework else []) \
+        + [input_text, *ids]
     out = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", check=True).stdout
     if len(ids) == 1:
         return {ids[0]: out.rstrip("\n")}

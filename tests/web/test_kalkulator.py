@@ -88,8 +88,10 @@ def fill(driver, typed):
         if c.tag_name == "select":
             Select(c).select_by_value(text)
         else:
-            if not c.is_displayed():
-                driver.execute_script("arguments[0].closest('details').open = true", c)
+            # A field behind "Flere valg" (or a window's title): opened
+            # first, as a customer would (a closed part's controls count
+            # as displayed but take no keys).
+            driver.execute_script("const d = arguments[0].closest('details'); if (d) d.open = true", c)
             c.send_keys(Keys.CONTROL, "a")
             c.send_keys(Keys.BACKSPACE)
             c.send_keys(text)
@@ -299,15 +301,27 @@ def test_compare_a_serial_loan_side_by_side(server, browser):
 AXE = os.environ.get("MIRVO_AXE", str(Path.home() / ".cache/mirvo/npm/node_modules/axe-core/axe.min.js"))
 
 
-@pytest.mark.parametrize("width,extra", [(360, ""), (1280, ""), (1280, "&innebygd=1")],
-                         ids=["360px", "1280px", "innebygd"])
-def test_no_wcag_violations_and_screenshots(server, workdir, width, extra):
-    driver = start_browser(workdir / f"axe-{width}{extra[1:9]}", width=width, height=900)
+@pytest.mark.parametrize("width,extra,product", [(360, "", 1), (1280, "", 1), (1280, "&innebygd=1", 1),
+                                                 (360, "", 4), (1280, "", 4)],
+                         ids=["360px", "1280px", "innebygd", "ramme-360px", "ramme-1280px"])
+def test_no_wcag_violations_and_screenshots(server, workdir, width, extra, product):
+    driver = start_browser(workdir / f"axe-{width}{extra[1:9]}-{product}", width=width, height=900)
     try:
-        open_page(driver, server, 1, extra)
-        fill(driver, {"UTBDTO": "14122026", "FORFDTO": "14012027"})
-        by_id(driver, "sammenlign").click()
-        if width < 1280 or extra:
+        if product == 4:
+            # A framework credit: its report, every window opened.
+            driver.get(f"{server.url}/kalkulator?produkt=4{extra}")
+            wait_for(driver, lambda d: d.execute_script("return document.querySelectorAll('#rapport tbody tr').length"))
+            driver.execute_script("document.querySelectorAll('#felter details').forEach(d => d.open = true)")
+        else:
+            open_page(driver, server, 1, extra)
+            fill(driver, {"UTBDTO": "14122026", "FORFDTO": "14012027"})
+            # A change row, and one being typed with its message showing.
+            for date in ("14032028", "1503"):
+                by_id(driver, "ny-endring").click()
+                driver.switch_to.active_element.send_keys(Keys.CONTROL, "a")
+                driver.switch_to.active_element.send_keys(date)
+            by_id(driver, "sammenlign").click()
+        if (width < 1280 or extra) and product != 4:
             # The same table with fewer rows: the checker takes a minute
             # over the full course on a busy machine.
             by_id(driver, "detalj-aar").click()
@@ -325,7 +339,7 @@ def test_no_wcag_violations_and_screenshots(server, workdir, width, extra):
         # Kept after the run, in the temporary folder, for a person to look at.
         folder = Path(tempfile.gettempdir()) / "mirvo-kalkulator-skjermbilder"
         folder.mkdir(exist_ok=True)
-        out = folder / f"kalkulator-{width}px{'-innebygd' if extra else ''}.png"
+        out = folder / f"kalkulator-{width}px{'-innebygd' if extra else ''}{'-ramme' if product == 4 else ''}.png"
         out.write_bytes(base64.b64decode(shot["data"]))
         print("skjermbilde:", out)
     finally:
