@@ -127,7 +127,7 @@ function lesRapport(r) {
   const synlige = (r.kolonner || []).map((k, i) => [k, i]).filter(([k]) => k.standard !== false);
   return {
     tittel: tekst(r.tittel),
-    kolonner: synlige.map(([k]) => ({ id: k.id, tekst: tekst(k.tekst).trim() })),
+    kolonner: synlige.map(([k]) => ({ id: k.id, tekst: tekst(k.tekst).trim(), mini: k.mini !== false })),
     rader: (r.rader || []).map((rad) => synlige.map(([, i]) => tekst(rad.vist[i]))),
   };
 }

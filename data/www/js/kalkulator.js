@@ -168,14 +168,17 @@ function visResultat() {
 // degree, the columns of the adviser's screen.
 function visRapport(rapport) {
   $('rapport-ramme').hidden = !rapport;
+  $('rapport-kolonner').hidden = !rapport;
   if (!rapport) return;
   const tabell = $('rapport');
   tabell.caption.textContent = rapport.tittel;
   const hode = document.createElement('tr');
+  // On a phone the columns of the adviser's small view, the rest on request.
   for (const k of rapport.kolonner) {
     const th = document.createElement('th');
     th.scope = 'col';
     th.textContent = k.tekst;
+    if (!k.mini) th.className = 'ikke-mini';
     hode.append(th);
   }
   tabell.tHead.replaceChildren(hode);
@@ -187,6 +190,7 @@ function visRapport(rapport) {
       if (i === 0) c.scope = 'row';
       c.textContent = tekst;
       c.dataset.id = rapport.kolonner[i].id;
+      if (!rapport.kolonner[i].mini) c.className = 'ikke-mini';
       tr.append(c);
     });
     rader.append(tr);
@@ -357,6 +361,11 @@ async function start() {
       $('detalj-fra').checked = true;
       planlegg();
     }
+  });
+  $('rapport-kolonner').addEventListener('click', (e) => {
+    const alle = $('rapport-ramme').classList.toggle('alle');
+    e.currentTarget.setAttribute('aria-expanded', String(alle));
+    e.currentTarget.textContent = alle ? 'Vis færre kolonner' : 'Vis alle kolonner';
   });
   $('last-pdf').addEventListener('click', (e) =>
     lastNed('application/pdf', erRamme() ? 'rammekreditt.pdf' : 'nedbetalingsplan.pdf', e.currentTarget));

@@ -8,10 +8,10 @@ import { Endringer } from './endringer.js';
 
 let lopenr = 0;
 
-// One field of the form. `onEndring` is called after every change that
-// leaves a right text. `oppsett.pakrevd`, when given, is the message of a
-// field left empty; it is shown once the field is left or the form is
-// calculated. `valg.navn` names the control (else the field's ID).
+// One field of the form. `onEndring` is called after every change, right
+// or wrong (`feil` tells which). `oppsett.pakrevd`, when given, is the
+// message of a field left empty; it is shown once the field is left or the
+// form is calculated. `valg.navn` names the control (else the field's ID).
 export class Felt {
   constructor(oppsett, prefiks, onEndring, valg = {}) {
     this.oppsett = oppsett;
@@ -139,7 +139,7 @@ export class Felt {
     this.feil = this.erValg ? null : maske.sjekk(this.maske, this.kontroll.value, this.oppsett.maksLengde);
     this.settMelding(this.feil);
     if (!this.feil) this.feil = this.tomFeil();
-    if (!this.feil) this.onEndring(this);
+    this.onEndring(this);
   }
 
   forlatt() {
