@@ -4,8 +4,9 @@ degree) equal to the library's, with the amounts worked out by hand."""
 
 import pytest
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
-from conftest import by_id, calc, settle, wait_for
+from conftest import by_id, calc, settle, start_browser, wait_for
 from test_kalkulator import fill, input_text
 
 FRAMEWORK = 4
@@ -75,6 +76,9 @@ def test_framework_credit_report_is_the_librarys(server, browser, typed, expecte
     settle(browser)
     head, rows = report(browser)
     assert head == COLUMNS
+    # On a desktop's width every column is shown, as on the adviser's screen.
+    assert all(th.is_displayed() for th in browser.find_elements(By.CSS_SELECTOR, "#rapport thead th"))
+    assert not by_id(browser, "rapport-kolonner").is_displayed()
 
     credit = input_text(FRAMEWORK, typed)
     library = calc(credit, "FORLOPA", framework=True)
@@ -89,3 +93,22 @@ def test_framework_credit_report_is_the_librarys(server, browser, typed, expecte
         assert shown[6:] == [rates[f"EFFRNTETB{n}"], rates[f"EFFRNT{n}"]], n
     # With the establishment cost the rate is the higher one.
     assert all(float(r[6].replace(",", ".")) > float(r[7].replace(",", ".")) for r in rows)
+
+
+def test_phone_shows_the_small_view_and_all_columns_on_request(server, workdir):
+    """At 360 px the columns of the adviser's small view; the button shows
+    the rest, and says so to a screen reader."""
+    driver = start_browser(workdir / "ramme-telefon", width=360, height=800)
+    try:
+        open_framework(driver, server)
+        shown = lambda: [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#rapport thead th") if th.is_displayed()]
+        assert shown() == ["Utn.grad", "Uttak", "Eff.rnt m/etabl.gb", "u/etabl.gbr"]
+        button = by_id(driver, "rapport-kolonner")
+        assert button.get_attribute("aria-expanded") == "false"
+        button.send_keys(Keys.ENTER)
+        assert [t.replace("\n", " ") for t in shown()] == COLUMNS
+        assert button.get_attribute("aria-expanded") == "true"
+        # The whole report fits the phone's width or scrolls in its own frame.
+        assert driver.execute_script("return document.documentElement.scrollWidth") <= 360
+    finally:
+        driver.quit()

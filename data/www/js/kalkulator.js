@@ -296,6 +296,7 @@ function velgProdukt(id) {
   const ramme = erRamme();
   for (const id of ['sammenlign-kort', 'diagram-kort', 'plan-kort']) $(id).hidden = ramme;
   $('last-csv').hidden = ramme;
+  $('innhold').classList.toggle('ramme', ramme);
   $('resultat-tittel').textContent = ramme ? 'Effektiv rente ved ulik utnyttelse' : 'Resultat';
   byggSammenligning();
   const url = new URL(location.href);
