@@ -1,13 +1,12 @@
 """Defaults that depend on the day: a new loan's payout date is today's and
 its first due date a month on, in the product list and on the page, also
 for a server that has been running since yesterday. The server runs here
-under libfaketime, its clock started just before midnight."""
+under libfaketime, its clock set by the test."""
 
 import datetime as dt
 import glob
 import json
 import os
-import time
 import urllib.request
 
 from conftest import Server, start_browser, wait_for
@@ -44,19 +43,23 @@ def test_payout_date_default_is_today(server):
 
 def test_defaults_follow_the_day_past_midnight(workdir):
     assert FAKETIME, "libfaketime mangler (Debian-pakken faketime)"
-    env = {**os.environ, "LD_PRELOAD": FAKETIME[0], "FAKETIME": "@2027-03-14 23:59:52",
-           "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_NO_CACHE": "1", "TZ": "UTC"}
     folder = workdir / "midnatt"
     folder.mkdir()
+    # The server's clock reads this file at every call; its timers keep the
+    # real monotonic clock. Under AddressSanitizer the preloaded library
+    # comes before the sanitizer's runtime.
+    clock = folder / "klokke"
+    clock.write_text("2027-03-14 23:59:59\n")
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    env = {**os.environ, "LD_PRELOAD": FAKETIME[0], "FAKETIME_TIMESTAMP_FILE": str(clock),
+           "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC", "ASAN_OPTIONS": asan}
     server = Server(os.environ["MIRVO_WEB"], folder, env=env)
     driver = None
     try:
         # The evening before: today's date, and the same day a month on.
         assert date_defaults(server.url) == ("14.03.2027", "14.04.2027")
         # Past midnight, without a restart: the new day's.
-        deadline = time.monotonic() + 30
-        while date_defaults(server.url)[0] == "14.03.2027" and time.monotonic() < deadline:
-            time.sleep(0.5)
+        clock.write_text("2027-03-15 00:00:01\n")
         assert date_defaults(server.url) == ("15.03.2027", "15.04.2027")
         # The page a customer opens now starts from them.
         driver = start_browser(folder / "side")
@@ -64,6 +67,9 @@ def test_defaults_follow_the_day_past_midnight(workdir):
         wait_for(driver, lambda d: d.execute_script("return document.querySelectorAll('#nokkeltall dd').length > 0"))
         assert control(driver, "UTBDTO").get_attribute("value") == "15.03.2027"
         assert control(driver, "FORFDTO").get_attribute("value") == "15.04.2027"
+        # A clock set back gives that day's date too.
+        clock.write_text("2027-01-31 12:00:00\n")
+        assert date_defaults(server.url)[0] == "31.01.2027"
     finally:
         if driver:
             driver.quit()
