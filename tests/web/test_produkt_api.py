@@ -114,7 +114,7 @@ def test_framework_credit_has_no_change_rows(server):
     assert (status, json.loads(body)["feilmelding"]) == (400, "Produktet har ingen endringer")
 
 
-def test_framework_report_values_are_the_librarys(server):
+def test_framework_report_values_are_the_librarys(server, produkter):
     fields = {"ORDBEVILGNING": 900000, "ORDRENTESATS": 7.4, "UTNYTTPROVISJON": 0.3, "UTNGRAD3": 110}
     status, body = post(server, "/api/v1/produkter/4/beregn", {"felter": fields})
     assert status == 200, body
@@ -122,6 +122,11 @@ def test_framework_report_values_are_the_librarys(server):
     raw = calc(answer["grunnlag"], "FORLOPA", formatted=False, framework=True)["FORLOPA"].split("\n")
     rows = answer["rapport"]["rader"]
     assert [r["verdier"] for r in rows] == [[float(c.replace(",", ".")) for c in line.split(";")] for line in raw]
+    # Its columns are those the product list announces, the adviser's.
+    listed = next(p for p in produkter if p["id"] == 4)["rapport"]
+    assert answer["rapport"]["kolonner"] == listed["kolonner"]
+    assert [k["tekst"] for k in listed["kolonner"]] == ["Utn.grad", "Uttak", "Etabl.omk", "Provisjon", "Renter",
+                                                        "Utn.prov", "Eff.rnt m/etabl.gb", " u/etabl.gbr"]
     # The degrees typed, the limit and its drawn amounts as worked out by hand.
     assert [r["verdier"][:2] for r in rows] == [[25, 225000], [50, 450000], [75, 675000], [110, 990000]]
 

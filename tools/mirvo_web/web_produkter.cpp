@@ -87,6 +87,19 @@ TJson nokkeltallJson(const op::TBeregnetOppsettListe* liste) {
     return ut;
 }
 
+// The columns of a result list: those of the standard view are shown.
+TJson kolonnerJson(const op::TBeregnetOppsettListe& liste) {
+    TJson kolonner = TJson::array();
+    for (size_t i = 0; i < liste.count(); ++i) {
+        const op::TBeregnetElementOppsett& e = liste[i];
+        kolonner.push_back({{"id", tekst(e.ID())},
+                            {"tekst", tekst(e.Beskrivelse())},
+                            {"mini", e.visibleInMiniView()},
+                            {"standard", e.visibleInStdView()}});
+    }
+    return kolonner;
+}
+
 // A field value of a request as the input control would give it.
 mng::TOleVariant feltVerdi(const std::string& id, const TJson& v) {
     if (v.is_number_integer()) return mng::TOleVariant::fromDouble(double(v.get<long long>()));
@@ -210,6 +223,12 @@ std::string TProduktTjeneste::lagProdukterJson() {
                              {"gruppe", gruppeTekst(produkt.Produktgruppe())},
                              {"vinduer", vinduer},
                              {"nokkeltall", nokkeltallJson(nokkeltallListe(produkt))}});
+        // A framework credit shows its effective-rate report instead.
+        if (produkt.Produktgruppe() == op::TProduktGruppe::pgRammelaan)
+            if (const op::TBeregnetOppsettListe* liste = rapportListe(produkt, u"StdRapport"))
+                produkter.back()["rapport"] = {{"id", tekst(liste->ID())},
+                                               {"tittel", tekst(liste->Beskrivelse())},
+                                               {"kolonner", kolonnerJson(*liste)}};
     }
     FMng->current().reset(false, false);
     return TJson({{"produkter", produkter}}).dump(-1, ' ', false, TJson::error_handler_t::replace);
@@ -273,17 +292,9 @@ mng::TProductData& TProduktTjeneste::nyttLaan(int id, const TJson& felter, const
 namespace {
 
 // A result list of the product as the adviser's grid shows it: its columns
-// (those of the standard view are shown) and one row per line of the
-// list's command, each as shown and as plain values.
+// and one row per line of the list's command, each as shown and as plain
+// values.
 TJson rapportJson(mng::TLaan& beregning, const op::TBeregnetOppsettListe& liste) {
-    TJson kolonner = TJson::array();
-    for (size_t i = 0; i < liste.count(); ++i) {
-        const op::TBeregnetElementOppsett& e = liste[i];
-        kolonner.push_back({{"id", tekst(e.ID())},
-                            {"tekst", tekst(e.Beskrivelse())},
-                            {"mini", e.visibleInMiniView()},
-                            {"standard", e.visibleInStdView()}});
-    }
     TJson rader = TJson::array();
     try {
         const std::u16string vist = beregning.getOutputFmt(liste.Command(), 0);
@@ -303,7 +314,10 @@ TJson rapportJson(mng::TLaan& beregning, const op::TBeregnetOppsettListe& liste)
     } catch (const mng::EBeregning& feil) {
         throw EForesporsel(422, toUtf8(feil.message()), feil.code() ? int(feil.code()) : -1);
     }
-    return {{"id", tekst(liste.ID())}, {"tittel", tekst(liste.Beskrivelse())}, {"kolonner", kolonner}, {"rader", rader}};
+    return {{"id", tekst(liste.ID())},
+            {"tittel", tekst(liste.Beskrivelse())},
+            {"kolonner", kolonnerJson(liste)},
+            {"rader", rader}};
 }
 
 }  // namespace
