@@ -180,17 +180,26 @@ def test_wrong_value_in_a_change_row_shows_its_message_and_sends_nothing(server,
     assert dict(key_figures(browser))["TSUMINNB"] == calc(loan, "TSUMINNB")["TSUMINNB"]
 
 
-def test_a_row_without_its_date_is_not_calculated(server, browser):
+@pytest.mark.parametrize("action", ["value", "submit"])
+def test_a_row_without_its_date_is_not_calculated(server, browser, action):
+    """A new row's date is empty: its message shows once the customer types
+    its value or asks for the result, and nothing is sent."""
     open_page(browser, server, 1)
     fill(browser, BASE)
     requests_sent(browser, "/api/")
     by_id(browser, "ny-endring").click()
     row = rows(browser)[0]
-    value_control(row).send_keys(Keys.CONTROL, "a")
-    value_control(row).send_keys("7")
+    message = row.find_element(By.CSS_SELECTOR, ".endringsdato .melding")
+    assert message.text == ""  # not before the customer has had a chance
+    if action == "value":
+        value_control(row).send_keys(Keys.CONTROL, "a")
+        value_control(row).send_keys("7")
+    else:
+        by_id(browser, "vis-resultat").click()
     time.sleep(1.0)
     assert requests_sent(browser, "/api/") == []
-    assert row.find_element(By.CSS_SELECTOR, ".endringsdato .melding").text == "Skriv endringsdatoen."
+    assert message.text == "Skriv endringsdatoen."
+    assert by_id(browser, "status").text == "Rett feltet som er merket, så regner vi ut lånet."
 
 
 def test_keyboard_alone_adds_fills_and_removes_a_change_row(server, browser):

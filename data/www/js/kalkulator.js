@@ -72,23 +72,29 @@ function settStatus(tekst, feil = false) {
 // last one has come.
 const opptatt = (ja) => $('resultat').setAttribute('aria-busy', ja ? 'true' : 'false');
 
+// A wrong or missing field: every message shows, the results are marked
+// as out of date, and nothing is sent.
+function stoppVedFeil() {
+  const felter = alleFelter();
+  if (!harFeil(felter)) return false;
+  for (const f of felter) f.visFeil();
+  settStatus('Rett feltet som er merket, så regner vi ut lånet.', true);
+  $('resultat').classList.add('utdatert');
+  opptatt(false);
+  return true;
+}
+
 function planlegg() {
   clearTimeout(tilstand.tidtaker);
-  const felter = alleFelter();
-  if (harFeil(felter)) {
-    for (const f of felter) f.visFeil();
-    settStatus('Rett feltet som er merket, så regner vi ut lånet.', true);
-    $('resultat').classList.add('utdatert');
-    opptatt(false);
-    return;
-  }
+  if (stoppVedFeil()) return;
   opptatt(true);
   tilstand.tidtaker = setTimeout(beregnNaa, VENT_MS);
 }
 
 async function beregnNaa() {
   clearTimeout(tilstand.tidtaker);
-  if (harFeil(alleFelter()) || (tilstand.sammenligner && harFeil(tilstand.sammenlignFelter)) ||
+  if (stoppVedFeil()) return;
+  if ((tilstand.sammenligner && harFeil(tilstand.sammenlignFelter)) ||
       (document.querySelector('input[name="detalj"]:checked').value === 'fra' && !sjekkAarsskifte())) {
     opptatt(false);
     return;

@@ -10,8 +10,9 @@ let lopenr = 0;
 
 // One field of the form. `onEndring` is called after every change, right
 // or wrong (`feil` tells which). `oppsett.pakrevd`, when given, is the
-// message of a field left empty; it is shown once the field is left or the
-// form is calculated. `valg.navn` names the control (else the field's ID).
+// message of a field left empty; it is shown when the form is to be
+// calculated (shown on leaving the field, it would move the button the
+// customer is clicking). `valg.navn` names the control (else the field's ID).
 export class Felt {
   constructor(oppsett, prefiks, onEndring, valg = {}) {
     this.oppsett = oppsett;
@@ -143,7 +144,6 @@ export class Felt {
   }
 
   forlatt() {
-    if (this.feil) this.visFeil();
     if (this.feil || this.kontroll.readOnly) return;
     const t = this.kontroll.value;
     if (t.trim() === '') return;
