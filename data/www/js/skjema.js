@@ -32,7 +32,7 @@ export class Felt {
     return this.oppsett.pakrevd && this.kontroll.value.trim() === '' ? this.oppsett.pakrevd : null;
   }
 
-  // A message waiting for the field to be left is shown now.
+  // A message held back (a required field still empty) is shown now.
   visFeil() {
     if (this.feil) this.settMelding(this.feil);
   }
