@@ -19,6 +19,7 @@
 #include "app/report/csv_export.h"
 #include "app/ui/config/produkt_liste.h"
 #include "common/buffer/bufferparser.h"
+#include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/dates.h"
 #include "common/utils/private_temp.h"
@@ -84,6 +85,16 @@ TJson nokkeltallJson(const op::TBeregnetOppsettListe* liste) {
                       {"prefiks", tekst(e.outputPrefix())},
                       {"postfiks", tekst(e.outputPostfix())}});
     }
+    return ut;
+}
+
+// The fields a change row may change, as the adviser's "Endringer" window
+// offers them: the first alternative of each place, unless switched off.
+std::vector<const op::TInputElementOppsett*> endringsfelter(const op::TInputOppsett& vindu) {
+    std::vector<const op::TInputElementOppsett*> ut;
+    for (size_t i = 0; i < vindu.count(); ++i)
+        if (const op::TInputElementAltOppsettListe* plass = vindu.place(i))
+            if (plass->count() > 0 && (*plass)[0].state() > op::TCtrlState::csDisabled) ut.push_back(&(*plass)[0]);
     return ut;
 }
 
@@ -206,13 +217,8 @@ std::string TProduktTjeneste::lagProdukterJson() {
             } else if (auto* endringer = dynamic_cast<mng::TChangesDataSection*>(&laan.getItem(s))) {
                 // The fields a change row may change, each as a new row for
                 // it starts: its caption, mask, default and choices.
-                std::vector<std::u16string> ider;
-                seksjon.cfg().getInputFields(ider);
-                for (const std::u16string& id : ider) {
-                    const op::TInputElementOppsett* e = seksjon.cfg().getInputElement(id);
-                    if (!e || e->state() <= op::TCtrlState::csDisabled) continue;
-                    if (const mng::TChangeDataItem* rad = endringer->appendRow(id)) felter.push_back(feltJson(*rad));
-                }
+                for (const op::TInputElementOppsett* e : endringsfelter(seksjon.cfg()))
+                    if (const mng::TChangeDataItem* rad = endringer->appendRow(e->ID())) felter.push_back(feltJson(*rad));
             }
             vinduer.push_back({{"id", tekst(seksjon.ID())},
                                {"endringer", seksjon.kind() == op::TWndKind::wkChangesArray},
@@ -253,9 +259,10 @@ void leggTilEndringer(mng::TProductData& laan, const TJson& endringer) {
         if (!feltId.is_string()) throw EForesporsel(400, hvor + ": felt må være en tekst");
         const std::u16string dato = endringsDato(felt(e, "dato"), hvor);
         const std::u16string id = fromUtf8(feltId.get<std::string>());
-        const op::TInputElementOppsett* cfg = seksjon->cfg().getInputElement(id);
-        mng::TChangeDataItem* rad =
-            cfg && cfg->state() > op::TCtrlState::csDisabled ? seksjon->appendRow(id) : nullptr;
+        const auto mulige = endringsfelter(seksjon->cfg());
+        const bool kan = std::any_of(mulige.begin(), mulige.end(),
+                                     [&](const op::TInputElementOppsett* e) { return text::sameText(e->ID(), id); });
+        mng::TChangeDataItem* rad = kan ? seksjon->appendRow(id) : nullptr;
         if (!rad) throw EForesporsel(400, hvor + ": produktet kan ikke endre \"" + feltId.get<std::string>() + "\"");
         const TJson& verdi = felt(e, "verdi");
         if (!verdi.is_null()) rad->setValue(feltVerdi(feltId.get<std::string>(), verdi));
