@@ -231,3 +231,18 @@ def test_keyboard_alone_adds_fills_and_removes_a_change_row(server, browser):
     assert rows(browser) == []
     assert active().get_attribute("id") == "ny-endring"
     assert dict(key_figures(browser))["INFRDTO"] == calc(input_text(1, BASE), "INFRDTO")["INFRDTO"]
+
+
+def test_comparison_keeps_the_change_rows(server, browser):
+    """"Sammenlign" puts a serial loan with the same change rows beside it."""
+    open_page(browser, server, 1)
+    fill(browser, BASE)
+    add_row(browser, "14032027", "RNTSATS", "6,5")
+    by_id(browser, "sammenlign").click()
+    settle(browser)
+    table = browser.execute_script("""
+        return [...document.querySelectorAll('#sammenlign-tabell tbody tr')]
+            .map(r => [...r.cells].map(c => c.textContent));""")
+    loan = input_text(1, BASE) + change_text([("14032027", "RNTSATS", "6,5")])
+    serial = loan.replace("LNTYPE=ANNUITET", "LNTYPE=SERIE")
+    assert ["Sum renter", calc(loan, "TSUMRNT")["TSUMRNT"], calc(serial, "TSUMRNT")["TSUMRNT"]] in table

@@ -112,3 +112,30 @@ def test_phone_shows_the_small_view_and_all_columns_on_request(server, workdir):
         assert driver.execute_script("return document.documentElement.scrollWidth") <= 360
     finally:
         driver.quit()
+
+
+def test_keyboard_alone_fills_a_framework_credit(server, browser):
+    """Tab reaches every window's title; Enter opens one; the figures follow."""
+    open_framework(browser, server)
+    active = lambda: browser.switch_to.active_element
+    browser.execute_script("document.getElementById('produkt').focus()")
+    for _ in range(40):
+        active().send_keys(Keys.TAB)
+        if active().tag_name == "summary" and active().text == "Tilleggsbevilgning":
+            break
+    assert active().text == "Tilleggsbevilgning"
+    active().send_keys(Keys.ENTER)
+    active().send_keys(Keys.TAB)
+    assert active().get_attribute("name") == "TILLBEVILGNING"
+    active().send_keys("300000")
+    for _ in range(40):
+        active().send_keys(Keys.TAB)
+        if active().get_attribute("id") == "vis-resultat":
+            break
+    active().send_keys(Keys.ENTER)
+    settle(browser)
+    assert active().get_attribute("id") == "resultat"
+    head, rows = report(browser)
+    library = calc(input_text(FRAMEWORK, {"TILLBEVILGNING": "300000"}), "FORLOPA", framework=True)["FORLOPA"]
+    assert rows == [line.split(";") for line in library.split("\n")]
+    assert rows[-1][1] == "800 000"  # all of both grants at 100 %
