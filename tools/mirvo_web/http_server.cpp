@@ -59,11 +59,16 @@ std::string medietype(std::string_view s) {
 // Reads the batch's body over the blocking socket: `lengde` bytes, or
 // without a length the chunks of "Transfer-Encoding: chunked", decoded as
 // they arrive (at most `grense` bytes of data). First what was read with
-// the header.
+// the header. A line is given on only when its line break has come, or when
+// the body has ended as it should: a body that breaks off, cannot be read
+// on or grows too large loses its unfinished last line instead of having it
+// calculated as if it were whole. A line longer than `maksLinje` is given
+// on as it comes (the batch refuses it anyway), so memory stays bounded.
 class TKroppLeser : public std::streambuf {
 public:
-    TKroppLeser(int fd, std::string forhaand, std::optional<uint64_t> lengde, uint64_t grense)
-        : FFd(fd), FForhaand(std::move(forhaand)), FBit(!lengde), FIgjen(lengde.value_or(0)), FGrense(grense) {
+    TKroppLeser(int fd, std::string forhaand, std::optional<uint64_t> lengde, uint64_t grense, size_t maksLinje)
+        : FFd(fd), FForhaand(std::move(forhaand)), FBit(!lengde), FIgjen(lengde.value_or(0)), FGrense(grense),
+          FMaksLinje(maksLinje) {
         if (!FBit && FForhaand.size() > FIgjen) FForhaand.resize(FIgjen);
     }
     // The connection broke, timed out or sent a body that cannot be read.
@@ -78,32 +83,52 @@ protected:
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         FBuf.clear();
         while (FBuf.empty()) {
-            if (!FBit ? FIgjen == 0 : FDekoder.tilstand() != TBitDekoder::TTilstand::lesing || FForStor)
-                return traits_type::eof();
+            if (slutt()) {
+                // The unfinished line is kept only when the body is whole.
+                if (!FAvbrutt && !FForStor) FBuf.swap(FRest);
+                FRest.clear();
+                if (FBuf.empty()) return traits_type::eof();
+                break;
+            }
             if (!FForhaand.empty()) {
                 FRaa.swap(FForhaand);
                 FForhaand.clear();
             } else if (!lesRaa()) {
-                return traits_type::eof();
+                continue;
             }
+            std::string data;
             if (!FBit) {
                 FIgjen -= FRaa.size();
-                FBuf.swap(FRaa);
+                data.swap(FRaa);
             } else {
-                FDekoder.mat(FRaa, FBuf);
+                FDekoder.mat(FRaa, data);
                 if (FDekoder.tilstand() == TBitDekoder::TTilstand::feil) FAvbrutt = true;
                 if (FDekoder.data() > FGrense) {
                     FForStor = true;
-                    FBuf.resize(FBuf.size() - size_t(FDekoder.data() - FGrense));
+                    data.resize(data.size() - size_t(std::min<uint64_t>(data.size(), FDekoder.data() - FGrense)));
                 }
             }
             FRaa.clear();
+            FRest += data;
+            const size_t linjeskift = FRest.rfind('\n');
+            if (linjeskift != std::string::npos) {
+                FBuf.assign(FRest, 0, linjeskift + 1);
+                FRest.erase(0, linjeskift + 1);
+            } else if (FRest.size() > FMaksLinje) {
+                FBuf.swap(FRest);
+            }
         }
         setg(FBuf.data(), FBuf.data(), FBuf.data() + FBuf.size());
         return traits_type::to_int_type(*gptr());
     }
 
 private:
+    // The body has ended, well or badly.
+    bool slutt() const {
+        if (FAvbrutt || FForStor) return true;
+        return FBit ? FDekoder.tilstand() != TBitDekoder::TTilstand::lesing : FIgjen == 0;
+    }
+
     bool lesRaa() {
         FRaa.resize(size_t(FBit ? 64 * 1024 : std::min<uint64_t>(FIgjen, 64 * 1024)));
         ssize_t n;
@@ -124,8 +149,10 @@ private:
     bool FBit;
     uint64_t FIgjen;
     uint64_t FGrense;
+    size_t FMaksLinje;
     TBitDekoder FDekoder;
     std::string FRaa;
+    std::string FRest;  // the start of a line whose line break has not come
     std::string FBuf;
     bool FAvbrutt = false;
     bool FForStor = false;
@@ -515,7 +542,7 @@ private:
             if (!opprinnelse.empty() && server->tillattOpprinnelse(opprinnelse))
                 hode += "Access-Control-Allow-Origin: " + opprinnelse + "\r\nVary: Origin\r\n";
             hode += "Content-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-            TKroppLeser leser(fd, std::move(forhaand), lengde, grense);
+            TKroppLeser leser(fd, std::move(forhaand), lengde, grense, server->oppsett.grenser.maksKropp);
             TBitSkriver skriver(fd);
             std::istream inn(&leser);
             std::ostream ut(&skriver);

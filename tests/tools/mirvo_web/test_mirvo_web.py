@@ -286,9 +286,40 @@ def test_chunked_batch_that_cannot_be_read_ends_with_a_line_that_says_why(server
     s.close()
     got = body.splitlines()
     assert head.startswith("HTTP/1.1 200")
-    assert "TERMBELOP" in json.loads(got[0])
+    # The whole line is answered; the start of a line the error cut off is not.
+    assert len(got) == 2 and "TERMBELOP" in json.loads(got[0])
     assert json.loads(got[-1]) == {"feilkode": None, "feilmelding": "Batchen kan ikke leses videre: " + message}
     assert server.get("/healthz").status_code == 200
+
+
+def test_chunked_batch_over_its_limit_answers_the_whole_lines_before_it(tmp_folder):
+    """The limit cuts the body in the middle of a line that would still be a
+    loan ("LOPETID=2" of "LOPETID=25"): that line is not calculated."""
+    line = "UTBDTO=15.01.2025;RNTSATS=4,5;LBELOP=1000000;LOPETID=25"
+    body = ((line + "\n") * 30).encode()
+    limit = 18 * (len(line) + 1) + len(line) - 1  # the least limit is 1024
+    assert body[:limit].endswith(b"LOPETID=2")
+    want = calc(line, "TERMBELOP")[0]
+    s = Server("--maks-batch", str(limit), "--maks-kropp", "1024", tmp=tmp_folder)
+    try:
+        sock = socket.create_connection(("127.0.0.1", s.port), timeout=30)
+        sock.sendall(b"POST /api/v1/batch?resultater=TERMBELOP HTTP/1.1\r\nHost: x\r\n"
+                     b"Transfer-Encoding: chunked\r\n\r\n" +
+                     b"".join(b"%x\r\n%s\r\n" % (len(body[i:i + 100]), body[i:i + 100])
+                              for i in range(0, len(body), 100)) + b"0\r\n\r\n")
+        head, answer = chunked_reply(sock)
+        sock.close()
+        assert s.get("/healthz").status_code == 200
+    finally:
+        code, out, err = s.stop()
+    assert code == 0, err
+    got = answer.splitlines()
+    assert head.startswith("HTTP/1.1 200") and len(got) == 19
+    assert all(json.loads(g) == {"TERMBELOP": number(want)} for g in got[:18])
+    assert json.loads(got[18]) == {
+        "feilkode": None, "feilmelding": "Batchen er for stor (høyst %d byte); resten ble ikke lest" % limit}
+    # The log shows the refusal.
+    assert re.search(r" POST /api/v1/batch 413 ", out)
 
 
 def test_products_and_their_calculation_agree_with_the_case_tool(server, tmp_folder):
