@@ -457,9 +457,10 @@ private:
         if (s.hoder.empty()) {
             h += FServer->fasteTekst;
         } else {
-            for (const auto& [navn, verdi] : FServer->faste)
-                if (std::none_of(s.hoder.begin(), s.hoder.end(), [&](const auto& e) { return likUtenomStore(e.first, navn); }))
-                    linje(navn, verdi);
+            for (const auto& fast : FServer->faste)
+                if (std::none_of(s.hoder.begin(), s.hoder.end(),
+                                 [&fast](const auto& e) { return likUtenomStore(e.first, fast.first); }))
+                    linje(fast.first, fast.second);
         }
         if (!opprinnelse.empty() && FServer->tillattOpprinnelse(opprinnelse)) {
             linje("Access-Control-Allow-Origin", opprinnelse);

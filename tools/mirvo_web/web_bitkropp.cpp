@@ -1,16 +1,17 @@
 #include "tools/mirvo_web/web_bitkropp.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace mirvo::tools {
 
 namespace {
 
+// A hexadecimal digit's value, or -1.
 int hexVerdi(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    int v = -1;
+    std::from_chars(&c, &c + 1, v, 16);
+    return v;
 }
 
 }  // namespace
