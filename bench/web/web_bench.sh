@@ -62,7 +62,8 @@ before=$(rss)
 # The memory over many requests: as many seconds as the measured rate needs.
 rate=$(printf '%.0f' "$(wrk -t2 -c64 -d3s -s "$HERE/laan.lua" "$url" -- laan | sed -n 's/^Requests\/sec:[[:space:]]*//p')")
 [ "$rate" -gt 0 ] || rate=1000
-secs=$(( REQUESTS / rate + 1 ))
+# A tenth more than the rate promises, as other load may slow it.
+secs=$(( REQUESTS * 11 / 10 / rate + 1 ))
 mid=""
 wrk -t2 -c64 -d"$secs"s -s "$HERE/laan.lua" "$url" -- laan >"$out/long" 2>&1 &
 wpid=$!
