@@ -2,7 +2,10 @@
 # mirvo-web under wrk on this machine: requests/s and p99 of POST /api/v1/laan
 # (64 keep-alive connections), plans and PDFs per second, the memory over
 # WEB_BENCH_REQUESTS requests (standard 1,000,000), and mirvo-calc --batch
-# beside it. Usage: bench/web/web_bench.sh [build folder]
+# beside it. Every rate is also given per CPU-second of the program measured
+# (user + system), which the rest of a shared machine's load changes far less
+# than the rate itself, with the load average before and after each run.
+# Usage: bench/web/web_bench.sh [build folder]
 set -eu
 BUILD="${1:-build}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -29,6 +32,7 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 # Besides the rate under wrk: requests per second of the service's own CPU
 # time, which a shared machine's other load does not change.
 run() {  # name connections seconds kind
+    load0=$(last)
     t0=$(ticks)
     wrk -t2 -c"$2" -d"$3"s --latency -s "$HERE/laan.lua" "$url" -- "$4" >"$out/wrk" 2>&1
     t1=$(ticks)
@@ -37,7 +41,17 @@ run() {  # name connections seconds kind
     bad=$(sed -n 's/^[[:space:]]*Non-2xx or 3xx responses:[[:space:]]*//p' "$out/wrk")
     n=$(sed -n 's/^[[:space:]]*\([0-9]*\) requests in.*/\1/p' "$out/wrk")
     per=$(echo "$n * $(getconf CLK_TCK) / ($t1 - $t0 + 1)" | bc)
-    printf '  %-28s %10s/s   p99 %8s   feil %s   %s per CPU-sekund\n' "$1" "$rps" "$p99" "${bad:-0}" "$per"
+    printf '  %-28s %10s/s   p99 %8s   feil %s   %6s per CPU-sekund   last %s -> %s\n' "$1" "$rps" "$p99" \
+        "${bad:-0}" "$per" "$load0" "$(last)"
+}
+last() { cut -d' ' -f1 /proc/loadavg; }
+
+# A command's user + system CPU seconds (of its children, by the shell).
+cpu_of() {  # command...
+    ( "$@"; times ) 2>/dev/null | tail -n 1 |
+        awk '{ n = split($0, t, " "); s = 0
+               for (i = 1; i <= n; i++) { split(t[i], p, "m"); s += p[1] * 60 + p[2] }
+               print s }'
 }
 
 echo "mirvo-web ($(nproc) kjerner, last $(cut -d' ' -f1 /proc/loadavg)):"
@@ -48,7 +62,8 @@ before=$(rss)
 # The memory over many requests: as many seconds as the measured rate needs.
 rate=$(printf '%.0f' "$(wrk -t2 -c64 -d3s -s "$HERE/laan.lua" "$url" -- laan | sed -n 's/^Requests\/sec:[[:space:]]*//p')")
 [ "$rate" -gt 0 ] || rate=1000
-secs=$(( REQUESTS / rate + 1 ))
+# A tenth more than the rate promises, as other load may slow it.
+secs=$(( REQUESTS * 11 / 10 / rate + 1 ))
 mid=""
 wrk -t2 -c64 -d"$secs"s -s "$HERE/laan.lua" "$url" -- laan >"$out/long" 2>&1 &
 wpid=$!
@@ -62,14 +77,29 @@ if [ -x "$CALC" ]; then
     awk 'BEGIN { srand(42); for (i = 0; i < 200000; i++)
            printf "{\"LBELOP\": %d, \"RNTSATS\": %.2f, \"LOPETID\": 25, \"UTBDTO\": \"14.12.2026\"}\n",
                   500000 + 10000 * int(rand() * 300), 2 + int(rand() * 600) / 100 }' >"$out/batch.ndjson"
+    # The library alone: mirvo-calc --batch on one thread, per CPU-second.
+    head -n 20000 "$out/batch.ndjson" >"$out/batch1.ndjson"
+    load0=$(last)
+    cpu=$(cpu_of sh -c "\"$CALC\" --batch --jobb 1 <\"$out/batch1.ndjson\" >/dev/null")
+    echo "  mirvo-calc --batch --jobb 1:  $(echo "20000 / ($cpu + 0.001)" | bc) lån per CPU-sekund   last $load0 -> $(last)"
     start=$(date +%s.%N)
     "$CALC" --batch <"$out/batch.ndjson" >/dev/null
     end=$(date +%s.%N)
     echo "  mirvo-calc --batch: $(echo "200000 / ($end - $start)" | bc) lån/s"
-    start=$(date +%s.%N)
-    curl -s -H 'Content-Type: application/x-ndjson' --data-binary @"$out/batch.ndjson" "$url/api/v1/batch" >/dev/null
-    end=$(date +%s.%N)
-    echo "  POST /api/v1/batch:  $(echo "200000 / ($end - $start)" | bc) lån/s"
+    for how in "Content-Length" "chunked"; do
+        extra=""
+        [ "$how" = chunked ] && extra="-H Transfer-Encoding:chunked"
+        t0=$(ticks)
+        start=$(date +%s.%N)
+        # shellcheck disable=SC2086
+        curl -s -H 'Content-Type: application/x-ndjson' $extra --data-binary @"$out/batch.ndjson" \
+            "$url/api/v1/batch" >"$out/batch.out"
+        end=$(date +%s.%N)
+        t1=$(ticks)
+        echo "  POST /api/v1/batch ($how): $(echo "200000 / ($end - $start)" | bc) lån/s," \
+             "$(echo "200000 * $(getconf CLK_TCK) / ($t1 - $t0 + 1)" | bc) per CPU-sekund," \
+             "$(grep -c TERMBELOP "$out/batch.out") svar"
+    done
 fi
 kill -TERM "$pid" 2>/dev/null || true
 wait 2>/dev/null || true

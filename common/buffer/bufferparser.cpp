@@ -67,9 +67,11 @@ bool TBufferParser::hasLineBreaks() const {
     return false;
 }
 
-std::u16string TBufferParser::getCol(int i) const {
+std::u16string TBufferParser::getCol(int i) const { return std::u16string(colView(i)); }
+
+std::u16string_view TBufferParser::colView(int i) const {
     if (FEOF || i < 0 || i >= FColCount) return {};
-    return std::u16string(FColPtrs[i].start, FColPtrs[i].end);
+    return std::u16string_view(FColPtrs[i].start, size_t(FColPtrs[i].end - FColPtrs[i].start));
 }
 
 std::u16string TBufferParser::get(int fraKolonne, int tilKolonne) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace mirvo::buffer {
 
@@ -42,6 +43,8 @@ public:
     // Column i of the last line; empty at eof or for a column the line does
     // not have.
     std::u16string getCol(int i) const;
+    // The same without a copy: valid while the text is.
+    std::u16string_view colView(int i) const;
     // Columns fraKolonne..tilKolonne with their separators; at eof as many
     // ";" as tilKolonne - fraKolonne.
     std::u16string get(int fraKolonne, int tilKolonne) const;

@@ -294,6 +294,39 @@ TAnswer answerOf(std::string_view line, const TBatchOptions& options) {
     return {dumped(out), false};
 }
 
+// The bytes of input lines in a block when lines are limited.
+constexpr size_t kBlockBytes = size_t(8) << 20;
+
+// std::getline with a limit: a line longer than `limit` bytes (0: none)
+// is read to its end but not kept (`cut` set).
+bool readLine(std::istream& in, std::string& line, size_t limit, bool& cut) {
+    cut = false;
+    if (limit == 0) return static_cast<bool>(std::getline(in, line));
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    for (;;) {
+        const std::streambuf::int_type c = buf->sbumpc();
+        if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+            in.setstate(std::ios::eofbit);
+            if (line.empty() && !cut) {
+                in.setstate(std::ios::failbit);
+                return false;
+            }
+            return true;
+        }
+        const char ch = std::streambuf::traits_type::to_char_type(c);
+        if (ch == '\n') return true;
+        if (cut) continue;
+        if (line.size() >= limit) {
+            cut = true;
+            line.clear();
+            line.shrink_to_fit();
+            continue;
+        }
+        line.push_back(ch);
+    }
+}
+
 }  // namespace
 
 std::string calculateBatchLine(std::string_view line, const TBatchOptions& options) {
@@ -305,18 +338,31 @@ TBatchSummary runBatch(std::istream& in, std::ostream& out, const TBatchOptions&
     const size_t block = std::max<size_t>(1, options.blockLines);
     TBatchSummary summary;
     std::vector<std::string> lines;
+    std::vector<char> tooLong;
     std::vector<TAnswer> answers;
     std::string line;
     bool more = true;
     while (more) {
         lines.clear();
-        while (lines.size() < block && (more = static_cast<bool>(std::getline(in, line)))) lines.push_back(line);
+        tooLong.clear();
+        bool cut = false;
+        // With a line limit a block is also bounded in bytes, so that long
+        // lines cannot fill a whole block.
+        size_t bytes = 0;
+        while (lines.size() < block && (options.maxLineBytes == 0 || bytes < kBlockBytes) &&
+               (more = readLine(in, line, options.maxLineBytes, cut))) {
+            bytes += line.size();
+            lines.push_back(line);
+            tooLong.push_back(cut);
+        }
         if (lines.empty()) break;
         answers.assign(lines.size(), TAnswer());
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < lines.size();)
-                answers[i] = answerOf(lines[i], options);
+                answers[i] = tooLong[i] ? TAnswer{errorLine(nullptr, "Linjen er for lang (høyst " +
+                                                                     std::to_string(options.maxLineBytes) + " byte)")}
+                                        : answerOf(lines[i], options);
         };
         const unsigned n = unsigned(std::min<size_t>(jobs, lines.size()));
         std::vector<std::thread> workers;

@@ -22,6 +22,9 @@ struct TBatchOptions {
     unsigned jobs = 0;
     // Lines read and calculated before their answers are written.
     std::size_t blockLines = 4096;
+    // The longest input line in bytes (0: no limit). A longer line is not
+    // kept: it gets an error answer, and the lines after it are read on.
+    std::size_t maxLineBytes = 0;
 };
 
 struct TBatchSummary {

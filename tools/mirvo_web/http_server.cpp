@@ -1,5 +1,7 @@
 #include "tools/mirvo_web/http_server.h"
 
+#include "tools/mirvo_web/web_bitkropp.h"
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <istream>
@@ -53,45 +56,106 @@ std::string medietype(std::string_view s) {
 
 // ---- the batch's body and answer on a blocking socket -------------------------
 
-// Reads the body of `lengde` bytes: first what was read with the header.
+// Reads the batch's body over the blocking socket: `lengde` bytes, or
+// without a length the chunks of "Transfer-Encoding: chunked", decoded as
+// they arrive (at most `grense` bytes of data). First what was read with
+// the header. A line is given on only when its line break has come, or when
+// the body has ended as it should: a body that breaks off, cannot be read
+// on or grows too large loses its unfinished last line instead of having it
+// calculated as if it were whole. A line longer than `maksLinje` is given
+// on as it comes (the batch refuses it anyway), so memory stays bounded.
 class TKroppLeser : public std::streambuf {
 public:
-    TKroppLeser(int fd, std::string forhaand, uint64_t lengde)
-        : FFd(fd), FForhaand(std::move(forhaand)), FIgjen(lengde) {
-        if (FForhaand.size() > FIgjen) FForhaand.resize(FIgjen);
+    TKroppLeser(int fd, std::string forhaand, std::optional<uint64_t> lengde, uint64_t grense, size_t maksLinje)
+        : FFd(fd), FForhaand(std::move(forhaand)), FBit(!lengde), FIgjen(lengde.value_or(0)), FGrense(grense),
+          FMaksLinje(maksLinje) {
+        if (!FBit && FForhaand.size() > FIgjen) FForhaand.resize(FIgjen);
     }
+    // The connection broke, timed out or sent a body that cannot be read.
     bool avbrutt() const { return FAvbrutt; }
+    // The chunked body was more than the limit (what came before is read).
+    bool forStor() const { return FForStor; }
+    // Why the chunked body could not be read ("" when it could).
+    const std::string& feil() const { return FDekoder.feil(); }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (FIgjen == 0) return traits_type::eof();
-        if (!FForhaand.empty()) {
-            FBuf.swap(FForhaand);
-            FForhaand.clear();
-        } else {
-            FBuf.resize(std::min<uint64_t>(FIgjen, 64 * 1024));
-            ssize_t n;
-            do n = ::recv(FFd, FBuf.data(), FBuf.size(), 0);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0) {
-                FAvbrutt = true;
-                FIgjen = 0;
-                return traits_type::eof();
+        FBuf.clear();
+        while (FBuf.empty()) {
+            if (slutt()) {
+                // The unfinished line is kept only when the body is whole.
+                if (!FAvbrutt && !FForStor) FBuf.swap(FRest);
+                FRest.clear();
+                if (FBuf.empty()) return traits_type::eof();
+                break;
             }
-            FBuf.resize(size_t(n));
+            if (!FForhaand.empty()) {
+                FRaa.swap(FForhaand);
+                FForhaand.clear();
+            } else if (!lesRaa()) {
+                continue;
+            }
+            std::string data;
+            if (!FBit) {
+                FIgjen -= FRaa.size();
+                data.swap(FRaa);
+            } else {
+                FDekoder.mat(FRaa, data);
+                if (FDekoder.tilstand() == TBitDekoder::TTilstand::feil) FAvbrutt = true;
+                if (FDekoder.data() > FGrense) {
+                    FForStor = true;
+                    data.resize(data.size() - size_t(std::min<uint64_t>(data.size(), FDekoder.data() - FGrense)));
+                }
+            }
+            FRaa.clear();
+            FRest += data;
+            const size_t linjeskift = FRest.rfind('\n');
+            if (linjeskift != std::string::npos) {
+                FBuf.assign(FRest, 0, linjeskift + 1);
+                FRest.erase(0, linjeskift + 1);
+            } else if (FRest.size() > FMaksLinje) {
+                FBuf.swap(FRest);
+            }
         }
-        FIgjen -= FBuf.size();
         setg(FBuf.data(), FBuf.data(), FBuf.data() + FBuf.size());
         return traits_type::to_int_type(*gptr());
     }
 
 private:
+    // The body has ended, well or badly.
+    bool slutt() const {
+        if (FAvbrutt || FForStor) return true;
+        return FBit ? FDekoder.tilstand() != TBitDekoder::TTilstand::lesing : FIgjen == 0;
+    }
+
+    bool lesRaa() {
+        FRaa.resize(size_t(FBit ? 64 * 1024 : std::min<uint64_t>(FIgjen, 64 * 1024)));
+        ssize_t n;
+        do n = ::recv(FFd, FRaa.data(), FRaa.size(), 0);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            FAvbrutt = true;
+            FIgjen = 0;
+            FRaa.clear();
+            return false;
+        }
+        FRaa.resize(size_t(n));
+        return true;
+    }
+
     int FFd;
     std::string FForhaand;
+    bool FBit;
     uint64_t FIgjen;
+    uint64_t FGrense;
+    size_t FMaksLinje;
+    TBitDekoder FDekoder;
+    std::string FRaa;
+    std::string FRest;  // the start of a line whose line break has not come
     std::string FBuf;
     bool FAvbrutt = false;
+    bool FForStor = false;
 };
 
 bool sendAlt(int fd, const char* data, size_t n) {
@@ -165,11 +229,16 @@ TForesporsel ukjentForesporsel() {
 struct THttpServer::TImpl : std::enable_shared_from_this<THttpServer::TImpl> {
     TServerOppsett oppsett;
     THandlere handlere;
-    net::io_context io;
+    // One event loop per thread: a connection stays on one of them, so its
+    // handlers never meet another thread's and nothing needs a lock.
+    std::vector<std::unique_ptr<net::io_context>> ioer;
+    std::vector<TArbeid> arbeid;  // keeps the loops running until the stop
+    std::atomic<size_t> nesteIo{0};
     tcp::acceptor mottak;
     net::signal_set signaler;
     std::vector<std::thread> traader;
     std::vector<std::pair<std::string, std::string>> faste;  // headers of every answer
+    std::string fasteTekst;                                 // the same as they are sent
     std::mutex laas;
     std::set<std::weak_ptr<TSesjon>, std::owner_less<std::weak_ptr<TSesjon>>> sesjoner;
     std::atomic<size_t> antallForbindelser{0};
@@ -177,10 +246,18 @@ struct THttpServer::TImpl : std::enable_shared_from_this<THttpServer::TImpl> {
     std::atomic<bool> stopper{false};
     std::function<void()> stoppet;
 
+    static std::vector<std::unique_ptr<net::io_context>> lagIoer(unsigned n) {
+        std::vector<std::unique_ptr<net::io_context>> ioer;
+        for (unsigned i = 0; i < std::max(1u, n); ++i) ioer.push_back(std::make_unique<net::io_context>(1));
+        return ioer;
+    }
+
     TImpl(TServerOppsett o, THandlere h)
-        : oppsett(std::move(o)), handlere(std::move(h)), io(int(std::max(1u, oppsett.traader))),
-          mottak(net::make_strand(io)), signaler(io, SIGTERM, SIGINT) {
+        : oppsett(std::move(o)), handlere(std::move(h)), ioer(lagIoer(oppsett.traader)), mottak(*ioer[0]),
+          signaler(*ioer[0], SIGTERM, SIGINT) {
         faste = sikkerhetshoder(oppsett.corsOpprinnelser);
+        for (const auto& [navn, verdi] : faste) fasteTekst += navn + ": " + verdi + "\r\n";
+        for (const auto& io : ioer) arbeid.push_back(net::make_work_guard(*io));
         beast::error_code ec;
         const auto adresse = net::ip::make_address(oppsett.adresse, ec);
         if (ec) throw std::runtime_error("ugyldig adresse \"" + oppsett.adresse + "\"");
@@ -208,8 +285,8 @@ namespace {
 
 class TSesjon : public std::enable_shared_from_this<TSesjon> {
 public:
-    TSesjon(tcp::socket&& s, std::shared_ptr<THttpServer::TImpl> server)
-        : FStrom(std::move(s)), FServer(std::move(server)) {}
+    TSesjon(tcp::socket&& s, net::io_context& io, std::shared_ptr<THttpServer::TImpl> server)
+        : FStrom(std::move(s)), FIo(io), FServer(std::move(server)) {}
     ~TSesjon() { --FServer->antallForbindelser; }
 
     void start(bool avvis) {
@@ -322,18 +399,32 @@ private:
             }
             return svar(f, std::move(s), m.version(), opprinnelse);
         }
-        auto arbeid = std::make_shared<TArbeid>(FServer->io.get_executor());
         const unsigned versjon = m.version();
         TForesporsel kopi;
         kopi.metode = f.metode;
         kopi.sti = f.sti;
+        // Most answers are given at once, on this thread: then they are
+        // written straight away; a later one (the reports) comes back here
+        // through the connection's event loop.
+        const auto traad = std::this_thread::get_id();
+        FSynkront.reset();
+        FIHandler = true;
         FServer->handlere.foresporsel(
-            std::move(f), [self = shared_from_this(), arbeid, kopi, versjon, opprinnelse](TSvar s) mutable {
-                net::post(self->FStrom.get_executor(),
-                          [self, arbeid, kopi = std::move(kopi), s = std::move(s), versjon, opprinnelse]() mutable {
-                              self->svar(kopi, std::move(s), versjon, opprinnelse);
-                          });
+            std::move(f), [self = shared_from_this(), arbeid = net::make_work_guard(FIo), kopi, versjon, opprinnelse,
+                           traad](TSvar s) mutable {
+                if (self->FIHandler && std::this_thread::get_id() == traad) {
+                    self->FSynkront = std::move(s);
+                    return;
+                }
+                net::post(self->FIo, [self, arbeid, kopi = std::move(kopi), s = std::move(s), versjon,
+                                      opprinnelse]() mutable { self->svar(kopi, std::move(s), versjon, opprinnelse); });
             });
+        FIHandler = false;
+        if (FSynkront) {
+            TSvar svaret = std::move(*FSynkront);
+            FSynkront.reset();
+            svar(kopi, std::move(svaret), versjon, opprinnelse);
+        }
     }
 
     void avvis(unsigned status, const std::string& melding) {
@@ -345,27 +436,55 @@ private:
     }
 
     void svar(const TForesporsel& f, TSvar s, unsigned versjon, const std::string& opprinnelse = {}) {
-        auto res = std::make_shared<http::response<http::string_body>>(http::status(s.status), versjon);
-        for (const auto& [navn, verdi] : FServer->faste) res->set(navn, verdi);
-        if (!opprinnelse.empty() && FServer->tillattOpprinnelse(opprinnelse)) {
-            res->set(http::field::access_control_allow_origin, opprinnelse);
-            res->set(http::field::vary, "Origin");
-        }
-        if (!s.innholdstype.empty()) res->set(http::field::content_type, s.innholdstype);
-        for (const auto& [navn, verdi] : s.hoder) res->set(navn, verdi);
         if (FServer->stopper) FLukk = true;
-        res->keep_alive(!FLukk);
         const bool head = f.metode == "HEAD";
-        const size_t bytes = s.kropp.size();
-        res->body() = std::move(s.kropp);
-        res->prepare_payload();
-        if (head) res->body().clear();
-        TLoggPost post{f.metode, f.sti, s.status, bytes, 0, s.laan};
+        // The header as text: the fixed headers are made once, a handler's
+        // header of the same name takes the place of a fixed one.
+        std::string& h = FHode;
+        h.clear();
+        h += versjon == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+        h += std::to_string(s.status);
+        h += ' ';
+        const auto grunn = http::obsolete_reason(http::status(s.status));
+        h.append(grunn.data(), grunn.size());
+        h += "\r\n";
+        auto linje = [&h](std::string_view navn, std::string_view verdi) {
+            h.append(navn);
+            h += ": ";
+            h.append(verdi);
+            h += "\r\n";
+        };
+        if (s.hoder.empty()) {
+            h += FServer->fasteTekst;
+        } else {
+            for (const auto& fast : FServer->faste)
+                if (std::none_of(s.hoder.begin(), s.hoder.end(),
+                                 [&fast](const auto& e) { return likUtenomStore(e.first, fast.first); }))
+                    linje(fast.first, fast.second);
+        }
+        if (!opprinnelse.empty() && FServer->tillattOpprinnelse(opprinnelse)) {
+            linje("Access-Control-Allow-Origin", opprinnelse);
+            linje("Vary", "Origin");
+        }
+        if (!s.innholdstype.empty()) linje("Content-Type", s.innholdstype);
+        for (const auto& [navn, verdi] : s.hoder) linje(navn, verdi);
+        const bool utenKropp = s.status < 200 || s.status == 204 || s.status == 304;
+        if (!utenKropp) linje("Content-Length", std::to_string(s.kropp.size()));
+        if (FLukk) linje("Connection", "close");
+        else if (versjon == 10) linje("Connection", "keep-alive");
+        h += "\r\n";
+        FLoggPost = {f.metode, f.sti, s.status, s.kropp.size(), 0, s.laan};
+        FKropp = std::move(s.kropp);
+        if (head || utenKropp) FKropp.clear();
         FStrom.expires_after(FServer->oppsett.grenser.skrivetid);
-        http::async_write(FStrom, *res, [self = shared_from_this(), res, post](beast::error_code ec, size_t) mutable {
+        const std::array<net::const_buffer, 2> deler{net::buffer(FHode), net::buffer(FKropp)};
+        net::async_write(FStrom, deler, [self = shared_from_this()](beast::error_code ec, size_t) {
+            TLoggPost& post = self->FLoggPost;
             post.mikrosekunder = mikrosekunderSiden(self->FStart);
             if (post.metode != "-" || post.status != 0)
                 if (self->FServer->handlere.logg) self->FServer->handlere.logg(post);
+            // A large answer's memory is not kept for the next one.
+            if (self->FKropp.capacity() > 256 * 1024) std::string().swap(self->FKropp);
             if (!ec && self->FDrener) return self->dren(0);
             if (ec || self->FLukk) return self->lukk();
             self->lesHode();
@@ -377,11 +496,13 @@ private:
     // worked out.
     void batch() {
         const auto& m = FParser->get();
-        const auto lengde = FParser->content_length();
-        if (!lengde) return avvis(411, "Batchen må ha Content-Length");
-        if (*lengde > FServer->oppsett.grenser.maksBatchKropp)
-            return avvis(413, "Batchen er for stor (høyst " + std::to_string(FServer->oppsett.grenser.maksBatchKropp) +
-                                  " byte)");
+        const std::optional<uint64_t> lengde =
+            FParser->content_length() ? std::optional<uint64_t>(*FParser->content_length()) : std::nullopt;
+        // Without a length the body comes in chunks, read as they arrive.
+        if (!lengde && !FParser->chunked()) return avvis(411, "Batchen må ha Content-Length eller sendes i biter (chunked)");
+        const uint64_t grense = FServer->oppsett.grenser.maksBatchKropp;
+        if (lengde && *lengde > grense)
+            return avvis(413, "Batchen er for stor (høyst " + std::to_string(grense) + " byte)");
         const std::string type = medietype(std::string_view(m[http::field::content_type].data(),
                                                             m[http::field::content_type].size()));
         if (!type.empty() && type != "application/x-ndjson" && type != "application/jsonl" &&
@@ -404,10 +525,10 @@ private:
             return;
         }
         auto server = FServer;
-        auto arbeid = std::make_shared<TArbeid>(server->io.get_executor());
+        auto arbeid = std::make_shared<TArbeid>(net::make_work_guard(FIo));
         const auto start = FStart;
         const TForesporsel f = foresporsel();
-        std::thread([server, arbeid, fd, forhaand = std::move(forhaand), lengde = *lengde, fortsett, opprinnelse, versjon,
+        std::thread([server, arbeid, fd, forhaand = std::move(forhaand), lengde, grense, fortsett, opprinnelse, versjon,
                      start, f]() mutable {
             // Blocking from here on (the connection's asynchronous side made
             // the shared file description non-blocking).
@@ -418,24 +539,53 @@ private:
             ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &skriv, sizeof skriv);
             if (fortsett) sendAlt(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25);
             std::string hode = versjon == 10 ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.1 200 OK\r\n";
-            for (const auto& [navn, verdi] : server->faste) hode += navn + ": " + verdi + "\r\n";
+            hode += server->fasteTekst;
             if (!opprinnelse.empty() && server->tillattOpprinnelse(opprinnelse))
                 hode += "Access-Control-Allow-Origin: " + opprinnelse + "\r\nVary: Origin\r\n";
             hode += "Content-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-            TKroppLeser leser(fd, std::move(forhaand), lengde);
+            TKroppLeser leser(fd, std::move(forhaand), lengde, grense, server->oppsett.grenser.maksKropp);
             TBitSkriver skriver(fd);
             std::istream inn(&leser);
             std::ostream ut(&skriver);
             size_t laan = 0;
+            unsigned status = 200;
             if (sendAlt(fd, hode.data(), hode.size())) {
                 laan = server->handlere.batch(f.query, inn, ut);
-                if (!leser.avbrutt()) skriver.avslutt();
+                // A body that ends wrongly or too late: the answers so far,
+                // then a line that says why the rest is missing.
+                std::string slutt;
+                if (leser.forStor()) {
+                    status = 413;
+                    slutt = "Batchen er for stor (høyst " + std::to_string(grense) + " byte); resten ble ikke lest";
+                } else if (!leser.feil().empty()) {
+                    status = 400;
+                    slutt = "Batchen kan ikke leses videre: " + leser.feil();
+                }
+                if (!slutt.empty()) {
+                    ut << "{\"feilkode\": null, \"feilmelding\": \"" << slutt << "\"}\n";
+                    ut.flush();
+                }
+                if (status != 200 || !leser.avbrutt()) skriver.avslutt();
             }
             ::shutdown(fd, SHUT_WR);
+            // What the client still sends of a body that was not read to its
+            // end is read and thrown away for a while, so that closing does
+            // not reset the connection before the client has the answer.
+            if (status != 200) {
+                timeval kort{2, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kort, sizeof kort);
+                char bort[16 * 1024];
+                const auto frist = TKlokke::now() + std::chrono::seconds(2);
+                for (size_t lest = 0; lest < 64 * server->oppsett.grenser.maksKropp && TKlokke::now() < frist;) {
+                    const ssize_t n = ::recv(fd, bort, sizeof bort, 0);
+                    if (n <= 0) break;
+                    lest += size_t(n);
+                }
+            }
             ::close(fd);
+            if (status == 200 && (leser.avbrutt() || skriver.feilet())) status = 499;
             if (server->handlere.logg)
-                server->handlere.logg({f.metode, f.sti, leser.avbrutt() || skriver.feilet() ? 499u : 200u,
-                                       skriver.bytes(), mikrosekunderSiden(start), unsigned(laan)});
+                server->handlere.logg({f.metode, f.sti, status, skriver.bytes(), mikrosekunderSiden(start), unsigned(laan)});
             --server->antallBatcher;
         }).detach();
     }
@@ -465,6 +615,7 @@ private:
     }
 
     beast::tcp_stream FStrom;
+    net::io_context& FIo;
     beast::flat_buffer FBuffer;
     std::optional<http::request_parser<http::string_body>> FParser;
     std::shared_ptr<THttpServer::TImpl> FServer;
@@ -472,23 +623,33 @@ private:
     bool FLedig = false;
     bool FLukk = false;
     bool FDrener = false;
+    // The answer a handler gave before it returned (see behandle()).
+    std::atomic<bool> FIHandler{false};
+    std::optional<TSvar> FSynkront;
+    // The answer being written and what the log will say of it.
+    std::string FHode;
+    std::string FKropp;
+    TLoggPost FLoggPost;
 };
 
 }  // namespace
 
 void THttpServer::TImpl::godta() {
-    mottak.async_accept(net::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+    net::io_context& io = *ioer[nesteIo++ % ioer.size()];
+    mottak.async_accept(io, [self = shared_from_this(), &io](beast::error_code ec, tcp::socket s) {
         if (ec == net::error::operation_aborted || !self->mottak.is_open()) return;
         if (!ec) {
             const bool avvis = ++self->antallForbindelser > self->oppsett.grenser.maksForbindelser;
-            auto sesjon = std::make_shared<TSesjon>(std::move(s), self);
+            // Answers are small and follow their requests at once.
+            s.set_option(tcp::no_delay(true), ec);
+            auto sesjon = std::make_shared<TSesjon>(std::move(s), io, self);
             {
                 std::lock_guard vakt(self->laas);
                 for (auto it = self->sesjoner.begin(); it != self->sesjoner.end();)
                     it = it->expired() ? self->sesjoner.erase(it) : std::next(it);
                 self->sesjoner.insert(sesjon);
             }
-            sesjon->start(avvis);
+            net::dispatch(io, [sesjon, avvis] { sesjon->start(avvis); });
         }
         self->godta();
     });
@@ -500,9 +661,13 @@ void THttpServer::TImpl::stopp() {
         beast::error_code ec;
         self->mottak.close(ec);
         self->signaler.cancel(ec);
-        std::lock_guard vakt(self->laas);
-        for (const auto& s : self->sesjoner)
-            if (auto sesjon = s.lock()) sesjon->avslutt();
+        {
+            std::lock_guard vakt(self->laas);
+            for (const auto& s : self->sesjoner)
+                if (auto sesjon = s.lock()) sesjon->avslutt();
+        }
+        // The loops end when their last connection has had its answer.
+        for (TArbeid& a : self->arbeid) a.reset();
     });
 }
 
@@ -525,10 +690,10 @@ void THttpServer::start(std::function<void()> stoppet) {
         if (!ec) impl->stopp();
     });
     FImpl->godta();
-    const unsigned n = std::max(1u, FImpl->oppsett.traader);
+    const unsigned n = unsigned(FImpl->ioer.size());
     FImpl->traader.reserve(n + 1);
     for (unsigned i = 0; i < n; ++i)
-        FImpl->traader.emplace_back([impl = FImpl] { impl->io.run(); });
+        FImpl->traader.emplace_back([impl = FImpl, i] { impl->ioer[i]->run(); });
     // A watcher reports when every thread has finished.
     FImpl->traader.emplace_back([impl = FImpl, n] {
         for (unsigned i = 0; i < n; ++i) impl->traader[i].join();

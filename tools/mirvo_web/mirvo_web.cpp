@@ -5,14 +5,10 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
-#include <sys/time.h>
-
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +20,7 @@
 #include "tools/mirvo_web/http_server.h"
 #include "tools/mirvo_web/web_api.h"
 #include "tools/mirvo_web/web_innstillinger.h"
+#include "tools/mirvo_web/web_logg.h"
 #include "tools/mirvo_web/web_metrikk.h"
 #include "tools/mirvo_web/web_produkter.h"
 
@@ -40,22 +37,6 @@ fs::path programSti(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::absolute(argv0, ec) : exe;
-}
-
-// One access-log line: time (UTC), method, path, status, bytes, µs.
-void skrivLogg(const TLoggPost& p) {
-    static std::mutex laas;
-    timeval naa{};
-    gettimeofday(&naa, nullptr);
-    std::tm tid{};
-    gmtime_r(&naa.tv_sec, &tid);
-    char linje[1024];
-    const int n = std::snprintf(linje, sizeof linje, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ %s %.600s %u %zu %lld\n",
-                                tid.tm_year + 1900, tid.tm_mon + 1, tid.tm_mday, tid.tm_hour, tid.tm_min, tid.tm_sec,
-                                long(naa.tv_usec / 1000), p.metode.c_str(), p.sti.c_str(), p.status, p.bytes,
-                                p.mikrosekunder);
-    std::lock_guard vakt(laas);
-    std::fwrite(linje, 1, size_t(std::min<int>(n, int(sizeof linje) - 1)), stdout);
 }
 
 // "resultater=TERMBELOP,EFFRNT" of the batch's query: the identifiers asked
@@ -112,7 +93,8 @@ int main(int argc, char** argv) {
     });
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 1 << 16);
+    // Buffered: a line per answer, written out in bulk.
+    TTilgangslogg tilgangslogg(stdout);
 
     try {
         TProduktTjeneste produkter(innstillinger.oppsett);
@@ -130,17 +112,20 @@ int main(int argc, char** argv) {
         THandlere handlere;
         handlere.foresporsel = [&api](TForesporsel f, TFerdig ferdig) { api.behandle(std::move(f), ferdig); };
         const unsigned traader = innstillinger.server.traader;
-        handlere.batch = [traader](const std::string& query, std::istream& inn, std::ostream& ut) {
+        const size_t maksLinje = innstillinger.server.grenser.maksKropp;
+        handlere.batch = [traader, maksLinje](const std::string& query, std::istream& inn, std::ostream& ut) {
             TBatchOptions valg;
             if (auto ider = batchResultater(query)) valg.results = std::move(*ider);
             valg.jobs = traader;
+            // The body limit holds for each line (a line is one request).
+            valg.maxLineBytes = maksLinje;
             // Small blocks: the first answers leave soon, memory stays low.
             valg.blockLines = 1024;
             return runBatch(inn, ut, valg).loans;
         };
-        handlere.logg = [&metrikk](const TLoggPost& p) {
+        handlere.logg = [&metrikk, &tilgangslogg](const TLoggPost& p) {
             metrikk.registrer(p.metode, p.sti, p.status, p.mikrosekunder, p.laan);
-            skrivLogg(p);
+            tilgangslogg.skriv(p);
         };
         THttpServer server(innstillinger.server, std::move(handlere));
         std::cout << server.port() << std::endl;

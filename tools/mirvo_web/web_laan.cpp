@@ -186,28 +186,32 @@ TSvar beregnLaan(const TJson& f) {
 }
 
 std::string planJson(const std::u16string& plan) {
-    // Written straight as text: a plan has hundreds of rows, and building
-    // them as JSON values first costs more than the calculation.
+    // Written straight as text from the columns as they stand in the
+    // library's text: a plan has hundreds of rows, and building them as
+    // JSON values (or copies of the columns) first costs more than the
+    // calculation.
     std::string rader, maaneder, aar, sum = "null";
     rader.reserve(plan.size() * 2);
     std::string rad;
-    for (const auto& k : linjer(plan)) {
-        if (k.empty() || k[0].empty()) continue;
-        const char16_t art = k[0][0];
+    buffer::TBufferParser p(plan.c_str());
+    while (p.readLn()) {
+        const std::u16string_view art0 = p.colView(0);
+        if (art0.empty()) continue;
+        const char16_t art = art0[0];
         rad.clear();
         rad += "{\"art\": ";
-        if (k[0].size() == 1 && art >= u'A' && art <= u'Z') rad += {'"', char(art), '"'};
-        else rad += TJson(toUtf8(k[0])).dump(-1, ' ', false, TJson::error_handler_t::replace);
+        if (art0.size() == 1 && art >= u'A' && art <= u'Z') rad += {'"', char(art), '"'};
+        else rad += TJson(toUtf8(art0)).dump(-1, ' ', false, TJson::error_handler_t::replace);
         rad += ", \"tekst\": \"";
         rad += artTekst(art);
         rad += "\", \"dato\": ";
-        leggTilCelle(rad, 1 < k.size() ? std::u16string_view(k[1]) : std::u16string_view(), "null");
+        leggTilCelle(rad, p.colView(1), "null");
         static constexpr const char* kKolonner[] = {"innbetaling", "renter", "avdrag", "gebyrer", "saldo"};
-        for (size_t i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i) {
             rad += ", \"";
             rad += kKolonner[i];
             rad += "\": ";
-            leggTilCelle(rad, 2 + i < k.size() ? std::u16string_view(k[2 + i]) : std::u16string_view(), "0");
+            leggTilCelle(rad, p.colView(2 + i), "0");
         }
         rad += '}';
         std::string* liste = art == u'A' ? &aar : art == u'M' ? &maaneder : art == u'S' ? nullptr : &rader;
@@ -218,8 +222,18 @@ std::string planJson(const std::u16string& plan) {
         if (!liste->empty()) *liste += ", ";
         *liste += rad;
     }
-    return "{\"rader\": [" + rader + "], \"maanedssummer\": [" + maaneder + "], \"aarssummer\": [" + aar +
-           "], \"sum\": " + sum + "}";
+    std::string ut;
+    ut.reserve(rader.size() + maaneder.size() + aar.size() + sum.size() + 80);
+    ut += "{\"rader\": [";
+    ut += rader;
+    ut += "], \"maanedssummer\": [";
+    ut += maaneder;
+    ut += "], \"aarssummer\": [";
+    ut += aar;
+    ut += "], \"sum\": ";
+    ut += sum;
+    ut += '}';
+    return ut;
 }
 
 TSvar laanPlan(const TJson& f) {

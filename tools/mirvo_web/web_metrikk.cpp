@@ -4,12 +4,22 @@
 
 namespace mirvo::tools {
 
-std::string endepunkt(std::string_view metode, std::string_view sti) {
-    static constexpr std::string_view kRuter[] = {
-        "/api/v1/laan",      "/api/v1/laan/plan", "/api/v1/portefolje", "/api/v1/rammelaan", "/api/v1/batch",
-        "/api/v1/produkter", "/api/v1/priseksempel", "/openapi.json",   "/healthz",          "/metrics"};
-    for (std::string_view r : kRuter)
-        if (sti == r) return std::string(r);
+namespace {
+
+constexpr auto kLaust = std::memory_order_relaxed;
+
+size_t endepunktNr(std::string_view navn) {
+    for (size_t i = 0; i < TMetrikk::kEndepunkter.size(); ++i)
+        if (TMetrikk::kEndepunkter[i] == navn) return i;
+    return TMetrikk::kEndepunkter.size() - 1;
+}
+
+}  // namespace
+
+std::string_view endepunkt(std::string_view metode, std::string_view sti) {
+    // The fixed routes are the first ten labels.
+    for (size_t i = 0; i < 10; ++i)
+        if (sti == TMetrikk::kEndepunkter[i]) return TMetrikk::kEndepunkter[i];
     constexpr std::string_view kProdukt = "/api/v1/produkter/";
     if (sti.substr(0, kProdukt.size()) == kProdukt && sti.size() > kProdukt.size() + 7 &&
         sti.substr(sti.size() - 7) == "/beregn")
@@ -23,46 +33,48 @@ void TMetrikk::registrer(std::string_view metode, std::string_view sti, unsigned
     const double sek = double(mikrosekunder) / 1e6;
     size_t b = 0;
     while (b < kGrenser.size() && sek > kGrenser[b]) ++b;
-    std::string navn = endepunkt(metode, sti);
-    std::lock_guard vakt(FLaas);
-    ++FForesporsler[{std::move(navn), status}];
-    ++FBotter[b];
-    FSum += sek;
-    ++FAntall;
-    FLaan += laan;
-    if (status >= 400) ++FFeil;
+    FForesporsler[endepunktNr(endepunkt(metode, sti))][status < kStatuser && status >= 100 ? status : 0].fetch_add(
+        1, kLaust);
+    FBotter[b].fetch_add(1, kLaust);
+    FSumMikro.fetch_add(static_cast<unsigned long long>(mikrosekunder > 0 ? mikrosekunder : 0), kLaust);
+    if (laan) FLaan.fetch_add(laan, kLaust);
+    if (status >= 400) FFeil.fetch_add(1, kLaust);
 }
 
 std::string TMetrikk::tekst() const {
-    std::lock_guard vakt(FLaas);
     std::string ut;
-    char linje[256];
+    char linje[512];
     ut += "# HELP mirvo_web_foresporsler_totalt Forespørsler etter endepunkt og status.\n"
           "# TYPE mirvo_web_foresporsler_totalt counter\n";
-    for (const auto& [nokkel, antall] : FForesporsler) {
-        std::snprintf(linje, sizeof linje, "mirvo_web_foresporsler_totalt{endepunkt=\"%s\",status=\"%u\"} %llu\n",
-                      nokkel.first.c_str(), nokkel.second, antall);
-        ut += linje;
-    }
+    for (size_t e = 0; e < kEndepunkter.size(); ++e)
+        for (unsigned s = 0; s < kStatuser; ++s)
+            if (const unsigned long long antall = FForesporsler[e][s].load(kLaust)) {
+                std::snprintf(linje, sizeof linje, "mirvo_web_foresporsler_totalt{endepunkt=\"%.*s\",status=\"%u\"} %llu\n",
+                              int(kEndepunkter[e].size()), kEndepunkter[e].data(), s, antall);
+                ut += linje;
+            }
     ut += "# HELP mirvo_web_varighet_sekunder Tid fra forespørselen er lest til svaret er skrevet.\n"
           "# TYPE mirvo_web_varighet_sekunder histogram\n";
+    // The buckets are read first and the count is their total, so that the
+    // histogram agrees with itself while requests are being counted.
     unsigned long long samlet = 0;
     for (size_t b = 0; b < kGrenser.size(); ++b) {
-        samlet += FBotter[b];
+        samlet += FBotter[b].load(kLaust);
         std::snprintf(linje, sizeof linje, "mirvo_web_varighet_sekunder_bucket{le=\"%g\"} %llu\n", kGrenser[b], samlet);
         ut += linje;
     }
+    samlet += FBotter[kGrenser.size()].load(kLaust);
     std::snprintf(linje, sizeof linje,
                   "mirvo_web_varighet_sekunder_bucket{le=\"+Inf\"} %llu\nmirvo_web_varighet_sekunder_sum %.6f\n"
                   "mirvo_web_varighet_sekunder_count %llu\n",
-                  FAntall, FSum, FAntall);
+                  samlet, double(FSumMikro.load(kLaust)) / 1e6, samlet);
     ut += linje;
     std::snprintf(linje, sizeof linje,
                   "# HELP mirvo_web_laan_beregnet_totalt Lån beregnet.\n# TYPE mirvo_web_laan_beregnet_totalt counter\n"
                   "mirvo_web_laan_beregnet_totalt %llu\n"
                   "# HELP mirvo_web_feil_totalt Svar med status 400 eller høyere.\n# TYPE mirvo_web_feil_totalt counter\n"
                   "mirvo_web_feil_totalt %llu\n",
-                  FLaan, FFeil);
+                  FLaan.load(kLaust), FFeil.load(kLaust));
     ut += linje;
     return ut;
 }

@@ -207,3 +207,57 @@ TEST(Batch, ARefusedInputNamesItsPairAndAZeroCharacterStopsTheLine) {
         EXPECT_EQ(TJson::parse(calculateBatchLine(c.line, TBatchOptions{})), c.answer);
     }
 }
+
+TEST(Batch, ALineOverTheLimitIsAnsweredAsTooLongAndTheLinesAfterItAreCalculated) {
+    // The limit counts bytes of a line without its line break; a long line
+    // of any kind (text, JSON, blanks) is refused at every place in a block.
+    const std::string loan = "LBELOP=1000000;RNTSATS=4,5;LOPETID=25;UTBDTO=15.01.2025";
+    const std::string json = R"({"LBELOP": 1000000, "RNTSATS": 4.5, "LOPETID": 25, "UTBDTO": "15.01.2025"})";
+    const size_t limit = json.size();
+    struct TLine {
+        std::string text;
+        bool tooLong;
+    };
+    const std::vector<TLine> lines = {
+        {loan, false},
+        {loan + ";" + std::string(limit, 'X'), true},
+        {json, false},  // exactly the limit
+        {std::string(limit + 1, ' '), true},
+        {json + " ", true},  // one byte over
+        {loan, false},
+        {std::string(10 * limit, '{'), true},
+        {loan, false},
+    };
+    std::string input;
+    for (const TLine& l : lines) input += l.text + "\n";
+    input.pop_back();  // the last line without its line break
+    for (size_t block : {size_t(1), size_t(3), size_t(100)}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        TBatchOptions o;
+        o.results = {"TERMBELOP"};
+        o.jobs = 2;
+        o.blockLines = block;
+        o.maxLineBytes = limit;
+        std::istringstream in(input);
+        std::ostringstream out;
+        const auto summary = runBatch(in, out, o);
+        const std::vector<std::string> answers = linesOf(out.str());
+        ASSERT_EQ(answers.size(), lines.size());
+        EXPECT_EQ(summary.loans, lines.size());
+        EXPECT_EQ(summary.failed, 4u);
+        // 1,000,000 at 4.5 % over 300 months: 5,558.32 by the annuity formula.
+        const double r = 0.045 / 12;
+        const double formula = 1000000 * r / (1 - std::pow(1 + r, -300));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TJson a = TJson::parse(answers[i]);
+            if (lines[i].tooLong) {
+                EXPECT_EQ(a, TJson({{"feilkode", nullptr},
+                                    {"feilmelding", "Linjen er for lang (høyst " + std::to_string(limit) + " byte)"}}));
+            } else {
+                ASSERT_TRUE(a.contains("TERMBELOP")) << answers[i];
+                EXPECT_NEAR(a["TERMBELOP"].get<double>(), formula, 0.5);
+            }
+        }
+    }
+}

@@ -187,6 +187,141 @@ def test_batch_is_mirvo_calc_s(server):
     assert r.text.splitlines() == want
 
 
+def chunked_reply(sock):
+    """Status, headers and the decoded body of a chunked answer, read to its
+    end (the batch closes its connection)."""
+    data = b""
+    while True:
+        piece = sock.recv(65536)
+        if not piece:
+            break
+        data += piece
+    head, _, rest = data.partition(b"\r\n\r\n")
+    body = b""
+    while rest:
+        size_line, _, rest = rest.partition(b"\r\n")
+        size = int(size_line, 16)
+        if size == 0:
+            break
+        body += rest[:size]
+        rest = rest[size + 2:]
+    return head.decode(), body.decode()
+
+
+def test_chunked_batch_is_streamed_line_by_line_as_mirvo_calc_s(server):
+    """A batch without Content-Length, in chunks that cut lines anywhere: the
+    answers are mirvo-calc's, the first ones come before the body has ended,
+    and a line over the body limit (1 MB) is refused alone."""
+    lines = [json.dumps(l[0]) if isinstance(l[0], dict) else l[0] for l in LOANS] * 600
+    libr = "\n".join(re.sub(r'"(\d{4})-(\d\d)-(\d\d)"', r'"\3.\2.\1"', l) for l in lines) + "\n"
+    want = subprocess.run([CALC, "--batch"], input=libr, capture_output=True, text=True).stdout.splitlines()
+    body = ("\n".join(lines) + "\n").encode()
+
+    # Through requests: a generator body is sent chunked.
+    def pieces(data, sizes=(1, 7, 100, 4093, 65536)):
+        i = k = 0
+        while i < len(data):
+            yield data[i:i + sizes[k % len(sizes)]]
+            i += sizes[k % len(sizes)]
+            k += 1
+    r = requests.post(server.url + "/api/v1/batch", data=pieces(body), timeout=60,
+                      headers={"Content-Type": "application/x-ndjson"})
+    assert r.status_code == 200, r.text
+    assert r.text.splitlines() == want
+
+    # By hand: the answers to the first block arrive while the body is open.
+    s = socket.create_connection(("127.0.0.1", server.port), timeout=30)
+    s.sendall(b"POST /api/v1/batch HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-ndjson\r\n"
+              b"Transfer-Encoding: chunked\r\n\r\n")
+    first = body[:len(body) // 2 + 3]  # ends inside a line
+    s.sendall(b"%x\r\n%s\r\n" % (len(first), first))
+    early = b""
+    while early.count(b'"TERMBELOP"') < 1024:  # the answers of the first block
+        piece = s.recv(65536)
+        assert piece, early
+        early += piece
+    rest = body[len(first):]
+    s.sendall(b"%x;ext=1\r\n%s\r\n0\r\nX-Trailer: 1\r\n\r\n" % (len(rest), rest))
+    s.settimeout(60)
+    head, answers = chunked_reply_after(s, early)
+    s.close()
+    assert head.startswith("HTTP/1.1 200") and "Transfer-Encoding: chunked" in head
+    assert answers.splitlines() == want
+
+    # A line over the limit gets its own error; the lines around it are answered.
+    long_line = json.dumps({"LBELOP": 1000000, "NAVN": "x" * (1 << 20)})
+    r = requests.post(server.url + "/api/v1/batch", data=pieces("\n".join([lines[0], long_line, lines[1]]).encode()),
+                      headers={"Content-Type": "application/x-ndjson"}, timeout=60)
+    got = r.content.decode("utf-8").splitlines()
+    assert r.status_code == 200 and len(got) == 3
+    assert got[0] == want[0] and got[2] == want[1]
+    assert json.loads(got[1]) == {"feilkode": None, "feilmelding": "Linjen er for lang (høyst 1048576 byte)"}
+    assert server.get("/healthz").status_code == 200
+
+
+def chunked_reply_after(sock, start):
+    """chunked_reply of an answer whose first bytes were read already."""
+    class Rest:
+        def __init__(self):
+            self.first = start
+
+        def recv(self, n):
+            if self.first:
+                data, self.first = self.first, b""
+                return data
+            return sock.recv(n)
+    return chunked_reply(Rest())
+
+
+@pytest.mark.parametrize("chunks,message", [
+    (b"5\r\nLBELO\r\n5x\r\n", "Ugyldig tegn i bitstørrelsen"),
+    (b"3\r\nabcdef\r\n0\r\n\r\n", "Biten slutter ikke med CRLF"),
+])
+def test_chunked_batch_that_cannot_be_read_ends_with_a_line_that_says_why(server, chunks, message):
+    line = ("LBELOP=1000000;RNTSATS=4,5;LOPETID=25;UTBDTO=15.01.2025\n").encode()
+    s = socket.create_connection(("127.0.0.1", server.port), timeout=30)
+    s.sendall(b"POST /api/v1/batch HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+              b"%x\r\n%s\r\n" % (len(line), line) + chunks)
+    head, body = chunked_reply(s)
+    s.close()
+    got = body.splitlines()
+    assert head.startswith("HTTP/1.1 200")
+    # The whole line is answered; the start of a line the error cut off is not.
+    assert len(got) == 2 and "TERMBELOP" in json.loads(got[0])
+    assert json.loads(got[-1]) == {"feilkode": None, "feilmelding": "Batchen kan ikke leses videre: " + message}
+    assert server.get("/healthz").status_code == 200
+
+
+def test_chunked_batch_over_its_limit_answers_the_whole_lines_before_it(tmp_folder):
+    """The limit cuts the body in the middle of a line that would still be a
+    loan ("LOPETID=2" of "LOPETID=25"): that line is not calculated."""
+    line = "UTBDTO=15.01.2025;RNTSATS=4,5;LBELOP=1000000;LOPETID=25"
+    body = ((line + "\n") * 30).encode()
+    limit = 18 * (len(line) + 1) + len(line) - 1  # the least limit is 1024
+    assert body[:limit].endswith(b"LOPETID=2")
+    want = calc(line, "TERMBELOP")[0]
+    s = Server("--maks-batch", str(limit), "--maks-kropp", "1024", tmp=tmp_folder)
+    try:
+        sock = socket.create_connection(("127.0.0.1", s.port), timeout=30)
+        sock.sendall(b"POST /api/v1/batch?resultater=TERMBELOP HTTP/1.1\r\nHost: x\r\n"
+                     b"Transfer-Encoding: chunked\r\n\r\n" +
+                     b"".join(b"%x\r\n%s\r\n" % (len(body[i:i + 100]), body[i:i + 100])
+                              for i in range(0, len(body), 100)) + b"0\r\n\r\n")
+        head, answer = chunked_reply(sock)
+        sock.close()
+        assert s.get("/healthz").status_code == 200
+    finally:
+        code, out, err = s.stop()
+    assert code == 0, err
+    got = answer.splitlines()
+    assert head.startswith("HTTP/1.1 200") and len(got) == 19
+    assert all(json.loads(g) == {"TERMBELOP": number(want)} for g in got[:18])
+    assert json.loads(got[18]) == {
+        "feilkode": None, "feilmelding": "Batchen er for stor (høyst %d byte); resten ble ikke lest" % limit}
+    # The log shows the refusal.
+    assert re.search(r" POST /api/v1/batch 413 ", out)
+
+
 def test_products_and_their_calculation_agree_with_the_case_tool(server, tmp_folder):
     products = server.get("/api/v1/produkter").json()["produkter"]
     assert products
