@@ -23,7 +23,8 @@ void countInstructions(const std::string& what, std::size_t units, Work&& work) 
     CALLGRIND_START_INSTRUMENTATION;
     work();
     CALLGRIND_STOP_INSTRUMENTATION;
-    CALLGRIND_DUMP_STATS_AT((what + "|" + std::to_string(units)).c_str());
+    const std::string name = what + "|" + std::to_string(units);
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
 }
 
 }  // namespace mirvo::bench
