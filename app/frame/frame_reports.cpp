@@ -320,27 +320,39 @@ int TFrameReports::keyFigureColumnsFor(int width) const {
 }
 
 void TFrameReports::layoutKeyFigures() {
-    FKeyLayoutDirty = false;
-    // As many columns as the panel's width holds (at most the limit); the
-    // figures go column by column, so each column reads top to bottom.
-    const int columns = keyFigureColumnsFor(FPnKeyFigures->width() > 50 ? FPnKeyFigures->width() : width() - 12);
-    if (columns == FKeyLayoutColumns && FKeyCount == FKeyLaidOut) return;
-    for (auto [cap, val] : FKeyLabels) {
-        FKeyLayout->removeWidget(cap);
-        FKeyLayout->removeWidget(val);
+    // Showing a label resizes the panel at once, which asks for a layout
+    // again (eventFilter): that request is taken up here when this one ends.
+    if (FKeyLayingOut) {
+        FKeyLayoutDirty = true;
+        return;
     }
-    const int rows = (FKeyCount + columns - 1) / std::max(1, columns);
-    for (int i = 0; i < FKeyCount; ++i) {
-        const int row = i % std::max(1, rows), col = i / std::max(1, rows) * 2;
-        FKeyLayout->addWidget(FKeyLabels[size_t(i)].first, row, col);
-        FKeyLayout->addWidget(FKeyLabels[size_t(i)].second, row, col + 1);
+    FKeyLayingOut = true;
+    for (int round = 0; round < 3; ++round) {
+        FKeyLayoutDirty = false;
+        // As many columns as the panel's width holds (at most the limit); the
+        // figures go column by column, so each column reads top to bottom.
+        const int columns =
+            keyFigureColumnsFor(FPnKeyFigures->width() > 50 ? FPnKeyFigures->width() : width() - 12);
+        if (columns == FKeyLayoutColumns && FKeyCount == FKeyLaidOut) break;
+        FKeyLayoutColumns = columns;
+        FKeyLaidOut = FKeyCount;
+        for (auto [cap, val] : FKeyLabels) {
+            FKeyLayout->removeWidget(cap);
+            FKeyLayout->removeWidget(val);
+        }
+        const int rows = (FKeyCount + columns - 1) / std::max(1, columns);
+        for (int i = 0; i < FKeyCount; ++i) {
+            const int row = i % std::max(1, rows), col = i / std::max(1, rows) * 2;
+            FKeyLayout->addWidget(FKeyLabels[size_t(i)].first, row, col);
+            FKeyLayout->addWidget(FKeyLabels[size_t(i)].second, row, col + 1);
+        }
+        for (size_t i = 0; i < FKeyLabels.size(); ++i) {
+            FKeyLabels[i].first->setVisible(int(i) < FKeyCount);
+            FKeyLabels[i].second->setVisible(int(i) < FKeyCount);
+        }
+        if (!FKeyLayoutDirty) break;
     }
-    for (size_t i = 0; i < FKeyLabels.size(); ++i) {
-        FKeyLabels[i].first->setVisible(int(i) < FKeyCount);
-        FKeyLabels[i].second->setVisible(int(i) < FKeyCount);
-    }
-    FKeyLayoutColumns = columns;
-    FKeyLaidOut = FKeyCount;
+    FKeyLayingOut = false;
 }
 
 bool TFrameReports::eventFilter(QObject* watched, QEvent* event) {

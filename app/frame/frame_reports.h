@@ -123,6 +123,7 @@ private:
     int FKeyLayoutColumns = 0;
     int FKeyLaidOut = 0;
     bool FKeyLayoutDirty = false;
+    bool FKeyLayingOut = false;
     int FKeyColumns = 2;
     int FKeyCount = 0;
     int FUpdating = 0;

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QStyle>
 #include <QTableWidget>
@@ -139,6 +140,48 @@ TEST_F(MainMngTest, FrameworkLoanShowsOnlyTheEffectiveRateTab) {
     EXPECT_EQ(frame.activePageIndex(), mirvo::frame::rpEffrnt);
     EXPECT_FALSE(frame.keyFiguresVisible());
     EXPECT_GE(frame.grid(mirvo::frame::rpEffrnt)->rowCount(), 13);
+}
+
+// The key figures stay readable from one recompute to the next: after short
+// figures laid out in two columns, long ones go back to one column, and no
+// caption or figure is cut (the labels are kept and take new texts).
+TEST_F(MainMngTest, KeyFiguresKeepRoomForTheirTextsAcrossRecomputes) {
+    frame.resize(560, 700);
+    frame.show();
+    frame.setKeyFiguresVisible(true);
+    const QString captions[] = {"Effektiv rente", "Terminbeløp", "12 mnd. sum betalte renter", "Sum innbetalt"};
+    // Short figures, long ones, none (a failed loan hides the panel while the
+    // frame is narrow), then long ones again in the wide frame.
+    const struct {
+        QString value;
+        int width;
+    } rounds[] = {{"1", 560}, {"48 546 419 kr og litt til", 560}, {"", 300}, {"48 546 419 kr og litt", 560}};
+    for (const auto& round : rounds) {
+        frame.beginUpdate();
+        frame.clearKeyFigures();
+        frame.setKeyFiguresVisible(!round.value.isEmpty());
+        frame.resize(round.width, 700);
+        if (!round.value.isEmpty())
+            for (const QString& c : captions) frame.addKeyFigure(c, round.value);
+        frame.endUpdate();
+        QApplication::processEvents();
+        if (round.value.isEmpty()) {
+            EXPECT_EQ(frame.keyFigureCount(), 0);
+            EXPECT_TRUE(frame.keyFigureText(0).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(frame.keyFigureCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            auto* cap = frame.findChild<QLabel*>(QStringLiteral("keyCaption%1").arg(i));
+            auto* val = frame.findChild<QLabel*>(QStringLiteral("keyText%1").arg(i));
+            ASSERT_TRUE(cap && val);
+            EXPECT_TRUE(cap->isVisible() && val->isVisible());
+            EXPECT_GE(cap->width(), cap->sizeHint().width()) << cap->text().toStdString() << " " << round.width;
+            EXPECT_GE(val->width(), val->sizeHint().width()) << val->text().toStdString() << " " << round.width;
+        }
+        EXPECT_EQ(frame.keyFigureText(3).trimmed(), round.value);
+        EXPECT_TRUE(frame.keyFigureText(4).isEmpty());
+    }
 }
 
 // The schedule's columns are as wide as Qt's own fitting to every cell makes
