@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "varied_loans.h"
+#include "loan_work.h"
 #include "mirvo32.h"
+#include "varied_loans.h"
 
 // Plain new and delete for the whole process, the library's included (it
 // has no over-aligned types), so each benchmark can report allocations per
@@ -61,77 +62,38 @@ std::u16string medEndringer() {
     return s;
 }
 
-// One calculation: a fresh calculator, the input, then each request.
-void kjor(benchmark::State& state, const std::u16string& input,
+// One calculation per iteration (loan_work.h), over `loans` one after
+// another: one loan repeated, or the varied loans of a shape.
+void kjor(benchmark::State& state, const std::vector<std::u16string>& loans,
           const std::vector<std::u16string>& ids, bool formatert, uint16_t param, uint32_t cap) {
     std::vector<char16_t> buf(cap);
+    std::size_t next = 0;
     const uint64_t allokeringerFoer = gAllokeringer.load();
     for (auto _ : state) {
-        void* h = MVinitialize();
-        uint32_t code = MVinput_w(h, input.c_str());
-        for (const auto& id : ids) {
-            if (code != 0) break;
-            code = formatert ? MVgetfmtresult_w(h, id.c_str(), param, buf.data(), cap)
-                             : MVgetresult_w(h, id.c_str(), param, buf.data(), cap);
-        }
-        MVterminate(h);
-        if (code != 0) {
+        if (mirvo::bench::calculateLoan(loans[next], ids, formatert, param, buf) != 0) {
             state.SkipWithError("the library returned an error code");
             break;
         }
         benchmark::DoNotOptimize(buf.data());
+        next = next + 1 == loans.size() ? 0 : next + 1;
     }
     state.counters["allok"] = benchmark::Counter(double(gAllokeringer.load() - allokeringerFoer),
                                                  benchmark::Counter::kAvgIterations);
 }
 
-// The same calculation over the varied loans of `loans`, one after another.
-void kjorVarierte(benchmark::State& state, const std::vector<std::u16string>& loans,
-                  const std::vector<std::u16string>& ids, bool formatert, uint16_t param, uint32_t cap) {
-    std::vector<char16_t> buf(cap);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        void* h = MVinitialize();
-        uint32_t code = MVinput_w(h, loans[next].c_str());
-        for (const auto& id : ids) {
-            if (code != 0) break;
-            code = formatert ? MVgetfmtresult_w(h, id.c_str(), param, buf.data(), cap)
-                             : MVgetresult_w(h, id.c_str(), param, buf.data(), cap);
-        }
-        MVterminate(h);
-        if (code != 0) {
-            state.SkipWithError("the library returned an error code");
-            break;
-        }
-        benchmark::DoNotOptimize(buf.data());
-        next = (next + 1) % loans.size();
-    }
+void kjor(benchmark::State& state, const std::u16string& input, const std::vector<std::u16string>& ids,
+          bool formatert, uint16_t param, uint32_t cap) {
+    kjor(state, std::vector<std::u16string>{input}, ids, formatert, param, cap);
 }
 
-// A portfolio of `size` loans from `loans` (the next ones each time): either
-// the portfolio's merged formatted plan, or each loan's own formatted plan.
+// A portfolio of ten loans from `loans` (the next ten each time): either the
+// portfolio's merged formatted plan, or each loan's own formatted plan.
 void kjorPortefolje(benchmark::State& state, const std::vector<std::u16string>& loans, bool samlet) {
     constexpr std::size_t kLaan = 10;
-    std::vector<char16_t> buf(kReport * (kLaan + 1));
+    std::vector<char16_t> buf;
     std::size_t next = 0;
-    void* h[kLaan];
     for (auto _ : state) {
-        uint32_t code = 0;
-        for (std::size_t i = 0; i < kLaan; ++i) {
-            h[i] = MVinitialize();
-            code |= MVinput_w(h[i], loans[(next + i) % loans.size()].c_str());
-        }
-        if (samlet) {
-            void* pf = PFinitialize();
-            for (void* l : h) PFadd(pf, l);
-            if (code == 0) code = PFgetfmtresult_w(pf, u"NBPLAN", 99, buf.data(), uint32_t(buf.size()));
-            PFterminate(pf);
-        } else {
-            for (void* l : h)
-                if (code == 0) code = MVgetfmtresult_w(l, u"NBPLAN", 99, buf.data(), kReport);
-        }
-        for (void* l : h) MVterminate(l);
-        if (code != 0) {
+        if (mirvo::bench::calculatePortfolio(loans, next, kLaan, samlet, buf) != 0) {
             state.SkipWithError("the library returned an error code");
             break;
         }
@@ -182,16 +144,16 @@ void BM_Trapperente(benchmark::State& state) {
     kjor(state, one[0], {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
 void BM_AnnuitetVarierte(benchmark::State& state) {
-    kjorVarierte(state, annuiteter(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+    kjor(state, annuiteter(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
 void BM_BlandedeVarierte(benchmark::State& state) {
-    kjorVarierte(state, blandede(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+    kjor(state, blandede(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
 void BM_FemtiEndringerVarierte(benchmark::State& state) {
-    kjorVarierte(state, femtiEndringer(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+    kjor(state, femtiEndringer(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
 void BM_TrapperenteVarierte(benchmark::State& state) {
-    kjorVarierte(state, trapperenter(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+    kjor(state, trapperenter(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
 void BM_PortefoljePlan(benchmark::State& state) {
     static const auto one = std::vector<std::u16string>(10, blandede()[0]);

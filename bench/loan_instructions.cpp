@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "instructions.h"
+#include "loan_work.h"
 #include "mirvo32.h"
 #include "varied_loans.h"
 
@@ -22,38 +23,11 @@ struct Work {
 
 int run(const Work& w) {
     static std::vector<char16_t> buf(200000);
-    void* h = MVinitialize();
-    uint32_t code = 0;
-    if (!w.input.empty()) code = MVinput_w(h, w.input.c_str());
-    for (const auto& id : w.ids) {
-        if (code != 0) break;
-        code = w.formatted ? MVgetfmtresult_w(h, id.c_str(), w.param, buf.data(), uint32_t(buf.size()))
-                           : MVgetresult_w(h, id.c_str(), w.param, buf.data(), uint32_t(buf.size()));
+    if (w.input.empty()) {
+        MVterminate(MVinitialize());
+        return 0;
     }
-    MVterminate(h);
-    return int(code);
-}
-
-// A portfolio of ten loans: its merged formatted plan, or each loan's own.
-int runPortfolio(const std::vector<std::u16string>& loans, bool merged) {
-    static std::vector<char16_t> buf(200000 * 11);
-    std::vector<void*> h;
-    uint32_t code = 0;
-    for (const auto& input : loans) {
-        h.push_back(MVinitialize());
-        code |= MVinput_w(h.back(), input.c_str());
-    }
-    if (merged) {
-        void* pf = PFinitialize();
-        for (void* l : h) PFadd(pf, l);
-        if (code == 0) code = PFgetfmtresult_w(pf, u"NBPLAN", 99, buf.data(), uint32_t(buf.size()));
-        PFterminate(pf);
-    } else {
-        for (void* l : h)
-            if (code == 0) code = MVgetfmtresult_w(l, u"NBPLAN", 99, buf.data(), 200000);
-    }
-    for (void* l : h) MVterminate(l);
-    return int(code);
+    return int(mirvo::bench::calculateLoan(w.input, w.ids, w.formatted, w.param, buf));
 }
 
 // Loans counted per kind of varied work: few enough for callgrind's pace.
@@ -98,12 +72,14 @@ int main() {
     // Portfolios of ten: one loan ten times, and ten varied loans at a time.
     const auto mixed = variedLoans({.years = 0, .serialToo = true}, kCounted / 4);
     const std::vector<std::u16string> same(10, mixed[0]);
-    countInstructions("Portefolje plan", 1, [&] { failed |= runPortfolio(same, true); });
-    countInstructions("Ti planer", 1, [&] { failed |= runPortfolio(same, false); });
+    std::vector<char16_t> plans;
+    using mirvo::bench::calculatePortfolio;
+    countInstructions("Portefolje plan", 1, [&] { failed |= int(calculatePortfolio(same, 0, 10, true, plans)); });
+    countInstructions("Ti planer", 1, [&] { failed |= int(calculatePortfolio(same, 0, 10, false, plans)); });
     for (bool merged : {true, false})
         countInstructions(merged ? "Portefolje plan varierte" : "Ti planer varierte", mixed.size() / 10, [&] {
             for (std::size_t i = 0; i + 10 <= mixed.size(); i += 10)
-                failed |= runPortfolio({mixed.begin() + long(i), mixed.begin() + long(i) + 10}, merged);
+                failed |= int(calculatePortfolio(mixed, i, 10, merged, plans));
         });
     if (failed) std::fprintf(stderr, "loan_instructions: the library returned an error code\n");
     return failed ? 1 : 0;
