@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "loan_work.h"
 #include "mirvo32.h"
+#include "varied_loans.h"
 
 // Plain new and delete for the whole process, the library's included (it
 // has no over-aligned types), so each benchmark can report allocations per
@@ -60,28 +62,66 @@ std::u16string medEndringer() {
     return s;
 }
 
-// One calculation: a fresh calculator, the input, then each request.
-void kjor(benchmark::State& state, const std::u16string& input,
+// One calculation per iteration (loan_work.h), over `loans` one after
+// another: one loan repeated, or the varied loans of a shape.
+void kjor(benchmark::State& state, const std::vector<std::u16string>& loans,
           const std::vector<std::u16string>& ids, bool formatert, uint16_t param, uint32_t cap) {
     std::vector<char16_t> buf(cap);
+    std::size_t next = 0;
     const uint64_t allokeringerFoer = gAllokeringer.load();
     for (auto _ : state) {
-        void* h = MVinitialize();
-        uint32_t code = MVinput_w(h, input.c_str());
-        for (const auto& id : ids) {
-            if (code != 0) break;
-            code = formatert ? MVgetfmtresult_w(h, id.c_str(), param, buf.data(), cap)
-                             : MVgetresult_w(h, id.c_str(), param, buf.data(), cap);
-        }
-        MVterminate(h);
-        if (code != 0) {
+        if (mirvo::bench::calculateLoan(loans[next], ids, formatert, param, buf) != 0) {
             state.SkipWithError("the library returned an error code");
             break;
         }
         benchmark::DoNotOptimize(buf.data());
+        next = next + 1 == loans.size() ? 0 : next + 1;
     }
     state.counters["allok"] = benchmark::Counter(double(gAllokeringer.load() - allokeringerFoer),
                                                  benchmark::Counter::kAvgIterations);
+}
+
+void kjor(benchmark::State& state, const std::u16string& input, const std::vector<std::u16string>& ids,
+          bool formatert, uint16_t param, uint32_t cap) {
+    kjor(state, std::vector<std::u16string>{input}, ids, formatert, param, cap);
+}
+
+// A portfolio of ten loans from `loans` (the next ten each time): either the
+// portfolio's merged formatted plan, or each loan's own formatted plan.
+void kjorPortefolje(benchmark::State& state, const std::vector<std::u16string>& loans, bool samlet) {
+    constexpr std::size_t kLaan = 10;
+    std::vector<char16_t> buf;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (mirvo::bench::calculatePortfolio(loans, next, kLaan, samlet, buf) != 0) {
+            state.SkipWithError("the library returned an error code");
+            break;
+        }
+        benchmark::DoNotOptimize(buf.data());
+        next = (next + kLaan) % loans.size();
+    }
+}
+
+using mirvo::bench::TLoanShape;
+using mirvo::bench::variedLoans;
+
+// The shapes of the targets: a plain 25-year annuity; with 50 change lines;
+// with three interest steps; and a mix of terms, annuities and serial loans.
+const std::vector<std::u16string>& annuiteter() {
+    static const auto v = variedLoans({});
+    return v;
+}
+const std::vector<std::u16string>& femtiEndringer() {
+    static const auto v = variedLoans({.changeLines = 50});
+    return v;
+}
+const std::vector<std::u16string>& trapperenter() {
+    static const auto v = variedLoans({.steps = true});
+    return v;
+}
+const std::vector<std::u16string>& blandede() {
+    static const auto v = variedLoans({.years = 0, .serialToo = true});
+    return v;
 }
 
 void BM_Annuitet(benchmark::State& state) { kjor(state, kAnnuitet, {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar); }
@@ -95,6 +135,36 @@ void BM_TiEndringer(benchmark::State& state) {
     kjor(state, medEndringer(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
 }
 void BM_Laanebelop(benchmark::State& state) { kjor(state, kLaanebelop, {u"LBELOP"}, false, 0, kScalar); }
+void BM_FemtiEndringer(benchmark::State& state) {
+    static const auto one = variedLoans({.changeLines = 50}, 1);
+    kjor(state, one[0], {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+}
+void BM_Trapperente(benchmark::State& state) {
+    static const auto one = variedLoans({.steps = true}, 1);
+    kjor(state, one[0], {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+}
+void BM_AnnuitetVarierte(benchmark::State& state) {
+    kjor(state, annuiteter(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+}
+void BM_BlandedeVarierte(benchmark::State& state) {
+    kjor(state, blandede(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+}
+void BM_FemtiEndringerVarierte(benchmark::State& state) {
+    kjor(state, femtiEndringer(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+}
+void BM_TrapperenteVarierte(benchmark::State& state) {
+    kjor(state, trapperenter(), {u"EFFRNT", u"TERMBELOP"}, false, 0, kScalar);
+}
+void BM_PortefoljePlan(benchmark::State& state) {
+    static const auto one = std::vector<std::u16string>(10, blandede()[0]);
+    kjorPortefolje(state, one, true);
+}
+void BM_TiPlaner(benchmark::State& state) {
+    static const auto one = std::vector<std::u16string>(10, blandede()[0]);
+    kjorPortefolje(state, one, false);
+}
+void BM_PortefoljePlanVarierte(benchmark::State& state) { kjorPortefolje(state, blandede(), true); }
+void BM_TiPlanerVarierte(benchmark::State& state) { kjorPortefolje(state, blandede(), false); }
 
 // On a shared machine other work only ever adds time: the least of several
 // repetitions is the figure to hold against the targets. Short repetitions,
@@ -112,5 +182,15 @@ MIRVO_BENCH(BM_AnnuitetPlan);
 MIRVO_BENCH(BM_Serie);
 MIRVO_BENCH(BM_TiEndringer);
 MIRVO_BENCH(BM_Laanebelop);
+MIRVO_BENCH(BM_FemtiEndringer);
+MIRVO_BENCH(BM_Trapperente);
+MIRVO_BENCH(BM_AnnuitetVarierte);
+MIRVO_BENCH(BM_BlandedeVarierte);
+MIRVO_BENCH(BM_FemtiEndringerVarierte);
+MIRVO_BENCH(BM_TrapperenteVarierte);
+MIRVO_BENCH(BM_PortefoljePlan);
+MIRVO_BENCH(BM_TiPlaner);
+MIRVO_BENCH(BM_PortefoljePlanVarierte);
+MIRVO_BENCH(BM_TiPlanerVarierte);
 
 }  // namespace

@@ -275,53 +275,84 @@ void TFrameReports::setOptionsVisible(bool visible) { FPnOptions->setVisible(vis
 void TFrameReports::setKeyFiguresVisible(bool visible) { FPnKeyFigures->setVisible(visible); }
 bool TFrameReports::keyFiguresVisible() const { return FPnKeyFigures->isVisibleTo(this); }
 
+// The labels stay from one recompute to the next and only take new texts
+// (a label whose text is unchanged does nothing): making, laying out and
+// showing them anew after every keystroke took as long as the calculation.
 void TFrameReports::clearKeyFigures() {
-    while (QLayoutItem* item = FKeyLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    FKeyLabels.clear();
     FKeyCount = 0;
+    keyFiguresChanged();
 }
 
 void TFrameReports::addKeyFigure(const QString& caption, const QString& text) {
-    auto* cap = new QLabel(caption + QStringLiteral(":"), FPnKeyFigures);
-    cap->setObjectName(QStringLiteral("keyCaption%1").arg(FKeyCount));
-    QFont f = cap->font();
-    f.setBold(true);
-    cap->setFont(f);
-    auto* val = new QLabel(text + QStringLiteral("        "), FPnKeyFigures);
-    val->setObjectName(QStringLiteral("keyText%1").arg(FKeyCount));
-    val->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    FKeyLabels.push_back({cap, val});
-    ++FKeyCount;
-    layoutKeyFigures();
+    const int i = FKeyCount++;
+    if (size_t(i) == FKeyLabels.size()) {
+        auto* cap = new QLabel(FPnKeyFigures);
+        cap->setObjectName(QStringLiteral("keyCaption%1").arg(i));
+        QFont f = cap->font();
+        f.setBold(true);
+        cap->setFont(f);
+        auto* val = new QLabel(FPnKeyFigures);
+        val->setObjectName(QStringLiteral("keyText%1").arg(i));
+        val->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        cap->hide();
+        val->hide();
+        FKeyLabels.push_back({cap, val});
+    }
+    FKeyLabels[size_t(i)].first->setText(caption + QStringLiteral(":"));
+    FKeyLabels[size_t(i)].second->setText(text + QStringLiteral("        "));
+    keyFiguresChanged();
+}
+
+void TFrameReports::keyFiguresChanged() {
+    FKeyLayoutDirty = true;
+    if (FUpdating == 0) layoutKeyFigures();
 }
 
 int TFrameReports::keyFigureColumnsFor(int width) const {
     int widest = 1;
-    for (auto [cap, val] : FKeyLabels)
+    for (int i = 0; i < FKeyCount; ++i) {
+        auto [cap, val] = FKeyLabels[size_t(i)];
         widest = std::max(widest, cap->sizeHint().width() + val->sizeHint().width() + 2 * FKeyLayout->horizontalSpacing());
+    }
     int columns = std::max(1, (width - 20) / widest);
     if (FKeyColumns > 0) columns = std::min(columns, FKeyColumns);
     return std::min(columns, std::max(1, FKeyCount));
 }
 
 void TFrameReports::layoutKeyFigures() {
-    // As many columns as the panel's width holds (at most the limit); the
-    // figures go column by column, so each column reads top to bottom.
-    const int columns = keyFigureColumnsFor(FPnKeyFigures->width() > 50 ? FPnKeyFigures->width() : width() - 12);
-    for (auto [cap, val] : FKeyLabels) {
-        FKeyLayout->removeWidget(cap);
-        FKeyLayout->removeWidget(val);
+    // Showing a label resizes the panel at once, which asks for a layout
+    // again (eventFilter): that request is taken up here when this one ends.
+    if (FKeyLayingOut) {
+        FKeyLayoutDirty = true;
+        return;
     }
-    const int rows = (FKeyCount + columns - 1) / std::max(1, columns);
-    for (int i = 0; i < FKeyCount; ++i) {
-        const int row = i % std::max(1, rows), col = i / std::max(1, rows) * 2;
-        FKeyLayout->addWidget(FKeyLabels[size_t(i)].first, row, col);
-        FKeyLayout->addWidget(FKeyLabels[size_t(i)].second, row, col + 1);
+    FKeyLayingOut = true;
+    for (int round = 0; round < 3; ++round) {
+        FKeyLayoutDirty = false;
+        // As many columns as the panel's width holds (at most the limit); the
+        // figures go column by column, so each column reads top to bottom.
+        const int columns =
+            keyFigureColumnsFor(FPnKeyFigures->width() > 50 ? FPnKeyFigures->width() : width() - 12);
+        if (columns == FKeyLayoutColumns && FKeyCount == FKeyLaidOut) break;
+        FKeyLayoutColumns = columns;
+        FKeyLaidOut = FKeyCount;
+        for (auto [cap, val] : FKeyLabels) {
+            FKeyLayout->removeWidget(cap);
+            FKeyLayout->removeWidget(val);
+        }
+        const int rows = (FKeyCount + columns - 1) / std::max(1, columns);
+        for (int i = 0; i < FKeyCount; ++i) {
+            const int row = i % std::max(1, rows), col = i / std::max(1, rows) * 2;
+            FKeyLayout->addWidget(FKeyLabels[size_t(i)].first, row, col);
+            FKeyLayout->addWidget(FKeyLabels[size_t(i)].second, row, col + 1);
+        }
+        for (size_t i = 0; i < FKeyLabels.size(); ++i) {
+            FKeyLabels[i].first->setVisible(int(i) < FKeyCount);
+            FKeyLabels[i].second->setVisible(int(i) < FKeyCount);
+        }
+        if (!FKeyLayoutDirty) break;
     }
-    FKeyLayoutColumns = columns;
+    FKeyLayingOut = false;
 }
 
 bool TFrameReports::eventFilter(QObject* watched, QEvent* event) {
@@ -333,11 +364,13 @@ bool TFrameReports::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString TFrameReports::keyFigureCaption(int index) const {
+    if (index < 0 || index >= FKeyCount) return QString();
     auto* l = findChild<QLabel*>(QStringLiteral("keyCaption%1").arg(index));
     return l ? l->text() : QString();
 }
 
 QString TFrameReports::keyFigureText(int index) const {
+    if (index < 0 || index >= FKeyCount) return QString();
     auto* l = findChild<QLabel*>(QStringLiteral("keyText%1").arg(index));
     return l ? l->text() : QString();
 }
@@ -347,7 +380,10 @@ void TFrameReports::beginUpdate() {
 }
 
 void TFrameReports::endUpdate() {
-    if (FUpdating > 0 && --FUpdating == 0) setUpdatesEnabled(true);
+    if (FUpdating > 0 && --FUpdating == 0) {
+        if (FKeyLayoutDirty) layoutKeyFigures();
+        setUpdatesEnabled(true);
+    }
 }
 
 }  // namespace mirvo::frame

@@ -70,7 +70,8 @@ public:
     bool keyFiguresVisible() const;
 
     // Key figures: pairs of a bold caption and a text, filled column by
-    // column; maxColumns 0 means no limit.
+    // column; maxColumns 0 means no limit. Within beginUpdate/endUpdate they
+    // are laid out once, at the end.
     void clearKeyFigures();
     void setKeyFigureColumns(int maxColumns) { FKeyColumns = maxColumns; }
     void addKeyFigure(const QString& caption, const QString& text);
@@ -114,10 +115,15 @@ private:
     QWidget* FSamletBox = nullptr;
     QRadioButton* FRbEnkelt = nullptr;
     QRadioButton* FRbSamlet = nullptr;
+    void keyFiguresChanged();
     void layoutKeyFigures();
     int keyFigureColumnsFor(int width) const;
+    // Every pair of labels made so far; the first FKeyCount are shown.
     std::vector<std::pair<QLabel*, QLabel*>> FKeyLabels;
     int FKeyLayoutColumns = 0;
+    int FKeyLaidOut = 0;
+    bool FKeyLayoutDirty = false;
+    bool FKeyLayingOut = false;
     int FKeyColumns = 2;
     int FKeyCount = 0;
     int FUpdating = 0;

@@ -3,9 +3,11 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include "app/frame/frame_reports.h"
+#include "app/frame/grid_columns.h"
 #include "app/mng/mirvo_dll.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/fmt/numtext.h"
@@ -260,32 +262,44 @@ void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregne
     const bool fullt = option == frame::kFulltForlop;
 
     mirvo::buffer::TBufferParser parser(text.c_str());
+    frame::TGridColumnWidths widths(columns);
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const QBrush sumBackground(kSumRowColour);
     int rows = 0;
     grid.setRowCount(kStartRows);
+    // The cells go in without a signal each; the view hears of them all at
+    // once below (rows added or removed it hears of as they happen).
+    QAbstractItemModel& model = *grid.model();
+    QSignalBlocker quiet(model);
     while (parser.readLn()) {
         std::u16string first = parser.getCol(0);
         if (!first.empty() && first[0] == u'E') {
             auto third = mirvo::ui::fmt::tryReadNumber(parser.getCol(2));
             if (third && *third == 0) continue;
         }
-        if (rows == grid.rowCount()) grid.setRowCount(rows + kGrowRows);
+        if (rows == grid.rowCount()) {
+            quiet.unblock();
+            grid.setRowCount(rows + kGrowRows);
+            quiet.reblock();
+        }
         const bool sumRow = !arssummer && !first.empty() && (first[0] == u'Å' || first[0] == u'T');
         const int n = std::min(columns, parser.colCount());
         for (int c = 0; c < n; ++c) {
-            auto* item = new QTableWidgetItem(qs(parser.getCol(c)));
+            const QString cell = qs(parser.getCol(c));
+            auto* item = new QTableWidgetItem(cell);
             item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-            if (sumRow && c < 2) {
-                QFont f = grid.font();
-                f.setBold(true);
-                item->setFont(f);
-            }
-            if (sumRow && fullt) item->setBackground(QBrush(kSumRowColour));
+            if (sumRow && c < 2) item->setFont(bold);
+            if (sumRow && fullt) item->setBackground(sumBackground);
             grid.setItem(rows, c, item);
+            widths.add(c, cell, sumRow && c < 2);
         }
         ++rows;
     }
+    quiet.unblock();
     grid.setRowCount(rows);
-    grid.resizeColumnsToContents();
+    if (rows > 0 && columns > 0) emit model.dataChanged(model.index(0, 0), model.index(rows - 1, columns - 1));
+    widths.apply(grid);
     grid.setUpdatesEnabled(true);
 }
 

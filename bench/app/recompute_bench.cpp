@@ -1,19 +1,30 @@
-// The main window's recompute of a 30-year monthly annuity loan: a new
-// calculator, the key figures and the grid of the active tab, as after every
-// edit. The target is one frame (about 16 ms).
+// The main window's recompute of a 30-year monthly loan: a new calculator,
+// the key figures and the grid of the active tab, as after every keystroke.
+// The target is half a frame (8 ms): the same loan again and again, and
+// varied loans (amounts, rates, dates, annuity and serial) from a fixed seed.
+// With --instructions the program counts the instructions of a recompute
+// under callgrind instead (instructions.h).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "app/frame/frame_reports.h"
 #include "app/main/form_main.h"
 #include "app/main/main_mng.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include "instructions.h"
+#endif
 
 namespace {
 
@@ -62,22 +73,110 @@ TSetup& setup() {
     return s;
 }
 
-void recompute(benchmark::State& state, int option) {
-    auto& w = *setup().window;
-    auto& frame = w.frameReports();
-    frame.setActivePageIndex(mirvo::frame::rpNedbet);
-    if (option == mirvo::frame::kFulltForlop) frame.chooseFulltForlop();
-    for (auto _ : state) {
-        w.mainMng().oppdaterBeregning();
-        QApplication::processEvents();  // the repaint the user waits for
+// The fields a keystroke changes, loan by loan: amount, rate, payout date and
+// the form of repayment, all 30-year monthly loans.
+struct TLoanFields {
+    std::u16string amount, rate, date, type;
+};
+
+std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::vector<TLoanFields> variedFields(std::size_t count) {
+    std::mt19937 rng(20250201);
+    auto draw = [&rng](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
+    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    std::vector<TLoanFields> v;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int r = draw(150, 850);
+        v.push_back({u16(std::to_string(draw(500, 8000) * 1000)), u16(std::to_string(r / 100) + "," + two(r % 100)),
+                     u16(two(draw(1, 28)) + "." + two(draw(1, 12)) + "." + std::to_string(draw(2024, 2027))),
+                     draw(0, 2) == 0 ? u"SERIE" : u"ANNUITET"});
     }
-    state.counters["rows"] = frame.grid(mirvo::frame::rpNedbet)->rowCount();
-    state.counters["keyFigures"] = frame.keyFigureCount();
+    return v;
 }
 
-void BM_RecomputeFulltForlop(benchmark::State& state) { recompute(state, mirvo::frame::kFulltForlop); }
-BENCHMARK(BM_RecomputeFulltForlop)->Unit(benchmark::kMillisecond);
+void setLoan(const TLoanFields& f) {
+    auto& loan = setup().data->current().getItem(0);
+    setValue(loan, u"LBELOP", f.amount);
+    setValue(loan, u"RNTSATS", f.rate);
+    setValue(loan, u"UTBDTO", f.date);
+    setValue(loan, u"LNTYPE", f.type);
+}
+
+mirvo::main::TformMain& windowOnFullCourse() {
+    auto& w = *setup().window;
+    w.frameReports().setActivePageIndex(mirvo::frame::rpNedbet);
+    w.frameReports().chooseFulltForlop();
+    return w;
+}
+
+void recomputeOnce(mirvo::main::TformMain& w) {
+    w.mainMng().oppdaterBeregning();
+    QApplication::processEvents();  // the repaint the user waits for
+}
+
+void report(benchmark::State& state, mirvo::main::TformMain& w) {
+    state.counters["rows"] = w.frameReports().grid(mirvo::frame::rpNedbet)->rowCount();
+    state.counters["keyFigures"] = w.frameReports().keyFigureCount();
+}
+
+// The same loan each time.
+void BM_RecomputeFulltForlop(benchmark::State& state) {
+    auto& w = windowOnFullCourse();
+    setLoan({u"3000000", u"5,1", u"01.02.2025", u"ANNUITET"});
+    for (auto _ : state) recomputeOnce(w);
+    report(state, w);
+}
+
+// Another loan each time; setting its fields is not timed.
+void BM_RecomputeVarierte(benchmark::State& state) {
+    static const std::vector<TLoanFields> loans = variedFields(64);
+    auto& w = windowOnFullCourse();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setLoan(loans[next]);
+        next = (next + 1) % loans.size();
+        state.ResumeTiming();
+        recomputeOnce(w);
+    }
+    report(state, w);
+}
+
+// The least of seven: on a shared machine other work only ever adds time.
+double minst(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_RecomputeFulltForlop)->Unit(benchmark::kMillisecond)->Repetitions(7)->MinTime(0.3)
+    ->ComputeStatistics("min", minst)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecomputeVarierte)->Unit(benchmark::kMillisecond)->Repetitions(7)->MinTime(0.3)
+    ->ComputeStatistics("min", minst)->ReportAggregatesOnly(true);
+
+#if __has_include(<valgrind/callgrind.h>)
+int countRecomputes() {
+    auto& w = windowOnFullCourse();
+    setLoan({u"3000000", u"5,1", u"01.02.2025", u"ANNUITET"});
+    mirvo::bench::countInstructions("Omberegning 30 aar", 1, [&] { recomputeOnce(w); });
+    const std::vector<TLoanFields> loans = variedFields(8);
+    mirvo::bench::countInstructions("Omberegning 30 aar varierte", loans.size(), [&] {
+        for (const auto& f : loans) {
+            CALLGRIND_STOP_INSTRUMENTATION;
+            setLoan(f);
+            CALLGRIND_START_INSTRUMENTATION;
+            recomputeOnce(w);
+        }
+    });
+    return 0;
+}
+#endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#if __has_include(<valgrind/callgrind.h>)
+    if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return countRecomputes();
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,10 +2,12 @@
 
 from __future__ import annotations
 
+import ctypes
 import os
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from typing import Any, Callable, Iterable, Literal, Mapping, Sequence, Union
 
+from . import _native, _values
 from ._calculators import CalculationError, Loan
 from ._values import Value
 
@@ -31,8 +33,56 @@ def _one(loan: LoanInput, ids: list[str]) -> Outcome:
         return e
 
 
+# Characters of a result read first; the scalar results end well within it.
+_HEAD = 128
+
+
 def _chunk(items: list[LoanInput], ids: list[str]) -> list[Outcome]:
-    return [_one(loan, ids) for loan in items]
+    """The loans one after another on this thread, each through one library
+    calculator with the thread's own buffer, without a Loan object (and its
+    lock) per loan. A loan the library refuses, a result that fails, and a
+    result longer than a scalar (a report) take Loan's way, which gives the
+    same figures and the same error, with the refused pair."""
+    lib = _native.library()
+    initialize, terminate = lib.MVinitialize, lib.MVterminate
+    give_input, get_result = lib.MVinput_w, lib.MVgetresult_w
+    wide, input_text, line = _native.wide, _values.input_text, _values.line
+    capacity = _native.FIRST_BUFFER
+    buffer = (ctypes.c_uint16 * capacity)()
+    head = memoryview(buffer)[:_HEAD]
+    wide_ids = [(r, wide(r)) for r in ids]
+
+    def direct(handle: int, text: str) -> dict[str, Any] | None:
+        if give_input(handle, wide(text)):
+            return None
+        outcome: dict[str, Any] = {}
+        for r, ident in wide_ids:
+            buffer[0] = 0
+            if get_result(handle, ident, 0, buffer, capacity):
+                return None
+            value = head.tobytes().decode("utf-16-le", "replace")
+            end = value.find("\0")
+            if end < 0:
+                return None
+            outcome[r] = line(value[:end])
+        return outcome
+
+    outcomes: list[Outcome] = []
+    for loan in items:
+        if isinstance(loan, Loan):
+            outcomes.append(_one(loan, ids))
+            continue
+        if isinstance(loan, str):
+            text = loan if "\0" not in loan else input_text(loan, {})
+        else:
+            text = input_text(None, dict(**loan))
+        handle = initialize()
+        try:
+            outcome = direct(handle, text)
+        finally:
+            terminate(handle)
+        outcomes.append(outcome if outcome is not None else _one(loan, ids))
+    return outcomes
 
 
 def calculate_many(loans: Iterable[LoanInput], results: Sequence[str] | str, workers: int | None = None, *,

@@ -1,6 +1,8 @@
 """Many loans at once on threads: the same figures as one by one, in order,
 and failures where the caller wants them."""
 
+import random
+
 import pytest
 
 import mirvo
@@ -65,3 +67,58 @@ def test_a_bad_loan_raises_or_takes_its_place():
 def test_bad_arguments_are_refused(results, errors):
     with pytest.raises(ValueError):
         mirvo.calculate_many([loan_text(100000, 3, 5)], results, errors=errors)
+
+
+def _one_by_one(loan, ids):
+    try:
+        with (mirvo.Loan(loan) if isinstance(loan, str) else mirvo.Loan(**loan)) as own:
+            return {r: own.result(r) for r in ids}
+    except mirvo.CalculationError as e:
+        return e
+
+
+def _generated(n, seed=43):
+    """Varied loans from a fixed seed: texts and mappings, annuities and
+    serial loans, terms, dates, fees; every seventh refused by the library
+    in another way (an unknown field, a missing amount, a bad date)."""
+    rng = random.Random(seed)
+    faults = ["FOO=1", "LBELOP=0", "UTBDTO=31.02.2025", "RNTSATS=-5", "LOPETID=0"]
+    loans = []
+    for k in range(n):
+        fields = {"LBELOP": rng.randint(10, 9000) * 1000, "RNTSATS": rng.randint(0, 1500) / 100,
+                  "LOPETID": rng.randint(1, 40), "UTBDTO": f"{rng.randint(1, 28):02d}.{rng.randint(1, 12):02d}.2025"}
+        if rng.random() < 0.3:
+            fields["LNTYPE"] = "S"
+        if rng.random() < 0.3:
+            fields["PROVISJON"] = rng.randint(0, 90)
+        text = ";".join(f"{name}={value}" for name, value in fields.items())
+        if k % 7 == 3:
+            text += ";" + faults[k // 7 % len(faults)]
+        loans.append(text if k % 3 else fields)
+    return loans
+
+
+@pytest.mark.parametrize("ids", [["EFFRNT", "TERMBELOP"], ["TOTSUM", "INFRDTO", "TOTANTTERM", "SNITTRNT1"],
+                                 ["TERMBELOP", "NBPLAN"]])
+def test_many_gives_what_each_loan_gives_alone(ids):
+    loans = _generated(300)
+    alone = [_one_by_one(loan, ids) for loan in loans]
+    for workers in (1, 2):
+        many = mirvo.calculate_many(loans, ids, workers=workers, errors="return")
+        assert len(many) == len(loans)
+        for loan, got, want in zip(loans, many, alone):
+            if isinstance(want, mirvo.CalculationError):
+                assert isinstance(got, mirvo.CalculationError), loan
+                assert (got.code, got.message, got.pair) == (want.code, want.message, want.pair), loan
+            else:
+                assert got == want, loan
+    assert sum(isinstance(o, mirvo.CalculationError) for o in alone) >= 20  # the faults are there
+
+
+def test_a_zero_character_is_refused_as_for_one_loan():
+    texts = [loan_text(100000, 3, 5), "LBELOP=1000\0;RNTSATS=5"]
+    with pytest.raises(ValueError) as many:
+        mirvo.calculate_many(texts, "TERMBELOP", workers=1, errors="return")
+    with pytest.raises(ValueError) as alone:
+        mirvo.Loan(texts[1])
+    assert str(many.value) == str(alone.value)

@@ -282,6 +282,34 @@ TEST(CaseWindow, ABadLoanShowsTheLibraryErrorInTheMessageColumn) {
     EXPECT_TRUE(list.msgPanel()->isHidden());
 }
 
+// Typed keystroke by keystroke, through a refused rate and back: the key
+// figures are laid out anew for their texts each time, none of them cut.
+TEST(CaseWindow, KeyFiguresStayWholeWhileTypingThroughAnError) {
+    TBoxes boxes;
+    auto h = makeMainWindow();
+    TformMain& w = *h->window;
+    w.resize(980, 700);
+    w.show();
+    mirvo::mng::TProductData& loan = w.sak().getItem(0);
+    type(loan, u"Initial", u"LBELOP", u"13750000");
+    type(loan, u"Initial", u"LOPETIDY", u"30");
+    type(loan, u"Initial", u"RNTSATS", u"115,25");
+    QApplication::processEvents();
+    EXPECT_FALSE(w.frameReports().keyFiguresVisible());
+    type(loan, u"Initial", u"RNTSATS", u"11,37");
+    QApplication::processEvents();
+    mirvo::frame::TFrameReports& f = w.frameReports();
+    ASSERT_TRUE(f.keyFiguresVisible());
+    ASSERT_GT(f.keyFigureCount(), 6);
+    for (int i = 0; i < f.keyFigureCount(); ++i)
+        for (const char* kind : {"keyCaption%1", "keyText%1"}) {
+            auto* l = f.findChild<QLabel*>(QString::fromLatin1(kind).arg(i));
+            ASSERT_NE(l, nullptr);
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+}
+
 TEST(CaseWindow, CtrlSSavesAndReopeningGivesTheSameValues) {
     TBoxes boxes;
     TFileAnswers files;

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <cmath>
 
 #include <filesystem>
 
@@ -134,6 +140,85 @@ TEST_F(MainMngTest, FrameworkLoanShowsOnlyTheEffectiveRateTab) {
     EXPECT_EQ(frame.activePageIndex(), mirvo::frame::rpEffrnt);
     EXPECT_FALSE(frame.keyFiguresVisible());
     EXPECT_GE(frame.grid(mirvo::frame::rpEffrnt)->rowCount(), 13);
+}
+
+// The key figures stay readable from one recompute to the next: after short
+// figures laid out in two columns, long ones go back to one column, and no
+// caption or figure is cut (the labels are kept and take new texts).
+TEST_F(MainMngTest, KeyFiguresKeepRoomForTheirTextsAcrossRecomputes) {
+    frame.resize(560, 700);
+    frame.show();
+    frame.setKeyFiguresVisible(true);
+    const QString captions[] = {"Effektiv rente", "Terminbeløp", "12 mnd. sum betalte renter", "Sum innbetalt"};
+    // Short figures, long ones, none (a failed loan hides the panel while the
+    // frame is narrow), then long ones again in the wide frame.
+    const struct {
+        QString value;
+        int width;
+    } rounds[] = {{"1", 560}, {"48 546 419 kr og litt til", 560}, {"", 300}, {"48 546 419 kr og litt", 560}};
+    for (const auto& round : rounds) {
+        frame.beginUpdate();
+        frame.clearKeyFigures();
+        frame.setKeyFiguresVisible(!round.value.isEmpty());
+        frame.resize(round.width, 700);
+        if (!round.value.isEmpty())
+            for (const QString& c : captions) frame.addKeyFigure(c, round.value);
+        frame.endUpdate();
+        QApplication::processEvents();
+        if (round.value.isEmpty()) {
+            EXPECT_EQ(frame.keyFigureCount(), 0);
+            EXPECT_TRUE(frame.keyFigureText(0).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(frame.keyFigureCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            auto* cap = frame.findChild<QLabel*>(QStringLiteral("keyCaption%1").arg(i));
+            auto* val = frame.findChild<QLabel*>(QStringLiteral("keyText%1").arg(i));
+            ASSERT_TRUE(cap && val);
+            EXPECT_TRUE(cap->isVisible() && val->isVisible());
+            EXPECT_GE(cap->width(), cap->sizeHint().width()) << cap->text().toStdString() << " " << round.width;
+            EXPECT_GE(val->width(), val->sizeHint().width()) << val->text().toStdString() << " " << round.width;
+        }
+        EXPECT_EQ(frame.keyFigureText(3).trimmed(), round.value);
+        EXPECT_TRUE(frame.keyFigureText(4).isEmpty());
+    }
+}
+
+// The schedule's columns are as wide as Qt's own fitting to every cell makes
+// them, and so wide enough for the widest text of each (its own font, bold
+// in the sum rows) with the cell's margins.
+TEST_F(MainMngTest, ScheduleColumnsFitTheirWidestText) {
+    const std::u16string loans[] = {
+        u"LBELOP=3000000;LOPETIDY=30;RNTSATS=5,1;UTBDTO=01.02.2025;",
+        u"LBELOP=987654;LOPETID=30;RNTSATS=7,25;UTBDTO=28.11.2026;LNTYPE=S;",
+        u"LBELOP=25000000;LOPETID=12;RNTSATS=3;UTBDTO=15.06.2024;ETBLGBYR=1500;PROVISJON=75;",
+        u"LBELOP=120000;LOPETID=3;RNTSATS=11,9;UTBDTO=31.01.2025;",
+    };
+    frame.show();
+    frame.chooseFulltForlop();
+    QTableWidget* g = frame.grid(mirvo::frame::rpNedbet);
+    const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
+    for (const std::u16string& loan : loans) {
+        sak.loans.clear();
+        addLoan(TProduktGruppe::pgNedbetlaan, loan);
+        mng->oppdaterBeregning();
+        ASSERT_EQ(list.messages[0], u"OK");
+        ASSERT_GT(g->rowCount(), 24);
+        std::vector<int> widths;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            widths.push_back(g->columnWidth(c));
+            if (g->isColumnHidden(c)) continue;
+            qreal widest = 0;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (const QTableWidgetItem* item = g->item(r, c))
+                    widest = std::max(widest, QFontMetricsF(item->font()).horizontalAdvance(item->text()));
+            EXPECT_GE(g->columnWidth(c), int(std::ceil(widest)) + margin) << "column " << c;
+            EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c)) << "column " << c;
+        }
+        g->resizeColumnsToContents();
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (!g->isColumnHidden(c)) EXPECT_EQ(widths[size_t(c)], g->columnWidth(c)) << "column " << c;
+    }
 }
 
 }  // namespace
