@@ -268,8 +268,14 @@ int kjor(const TValg& v) {
         }
     } else if (kommando == "pdf" || kommando == "csv") {
         krevAntall(v, 3, 3);
+        // The PDF is written; a course shown as its message is noted for
+        // whoever runs the command.
+        mirvo::tools::TRapportValg rapport = v.rapport;
+        rapport.forlopFeilet = [](const std::u16string& forlop, const mirvo::mng::EBeregning& e) {
+            std::cerr << "mirvo-sak: merk: " << toUtf8(forlop) << ": " << toUtf8(e.message()) << "\n";
+        };
         try {
-            if (kommando == "pdf") mirvo::tools::skrivPdf(sak, v.args[2], v.rapport);
+            if (kommando == "pdf") mirvo::tools::skrivPdf(sak, v.args[2], rapport);
             else mirvo::tools::skrivCsv(sak, v.args[2], v.rapport);
         } catch (const std::invalid_argument& e) {
             throw EBruk(e.what());
