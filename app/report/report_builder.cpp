@@ -31,11 +31,12 @@ std::u16string trimmed(std::u16string s) {
     return s.substr(b, e - b + 1);
 }
 
-rtf::TReportCell& oneCellRow(rtf::TRtfReport& report, rtf::TRowStyle style, double height, const std::u16string& text) {
+rtf::TReportCell& oneCellRow(rtf::TRtfReport& report, rtf::TRowStyle style, double height, const std::u16string& text,
+                            bool newTable = true) {
     rtf::TReportRow& row = report.addAndGetRow();
     row.setStyle(style);
     row.Height = height;
-    row.newTable = true;
+    row.newTable = newTable;
     rtf::TReportCell& c = row.addAndGetCell();
     c.Width = W;
     c.VertAlignment = rtf::TVertAlignment::vaCenter;
@@ -90,9 +91,25 @@ void rammelaanKeyFigures(rtf::TRtfReport& report, const mng::TProductData& data)
 
 }  // namespace
 
-void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBeregnetOppsettListe& list, int d,
-                      bool pdfFix) {
-    const std::vector<TScheduleLine> lines = readSchedule(output, list, d);
+std::u16string courseFailureText(const mng::EBeregning& failure) {
+    return u"Forløpet kan ikke beregnes: " + failure.message();
+}
+
+bool addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBeregnetOppsettListe& list, int d,
+                      bool pdfFix, const TCourseFailed& failed) {
+    std::vector<TScheduleLine> lines;
+    try {
+        lines = readSchedule(output, list, d);
+    } catch (const mng::EBeregning& e) {
+        // The course alone cannot be calculated: its title and the library's
+        // message stand in its place, the rest of the report is kept.
+        if (pdfFix) oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, {});
+        oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, list.Beskrivelse());
+        rtf::TReportCell& c = oneCellRow(report, rtf::TRowStyle::rsDefault, 0.6, courseFailureText(e), false);
+        c.font().Bold = true;
+        if (failed) failed(list.Beskrivelse(), e);
+        return false;
+    }
     const size_t columns = list.count();
     // A column's length is that of its longest text, caption or value,
     // measured in the bold 8 pt report font (digits are wider than the
@@ -159,6 +176,7 @@ void addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
             if (written % 2 == 0) cell.setBackGround(stripe);
         }
     }
+    return true;
 }
 
 namespace {
@@ -204,6 +222,13 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
         if (e.kind == TListItemKind::ikChildSpesifik) loans.insert(e.enkeltProdukt);
     const bool numbered = sak.loanCount() > 1 && int(loans.size()) == sak.loanCount();
 
+    // Tells the caller of a course that shows its message instead.
+    auto failed = [&](std::u16string what) -> TCourseFailed {
+        if (!settings.courseFailed) return {};
+        return [&settings, what](const std::u16string& course, const mng::EBeregning& e) {
+            settings.courseFailed(what + u": " + course, e);
+        };
+    };
     int counter = 0;
     int done = 0;
     const TListItemObject* previous = nullptr;
@@ -217,6 +242,9 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
             for (int i = 0; i < sak.loanCount(); ++i)
                 if (sak.loan(i).productGroup() == ui::config::TProduktGruppe::pgNedbetlaan)
                     portefolje.add().setInput(sak.beregningsgrunnlag(i));
+            // Loans that cannot be calculated at all fail the report, as a
+            // single loan does; only a course of its own may be left out.
+            if (portefolje.anyErrors()) portefolje.getOutputFmt(u"EFFRNT", 0);
             if (!previous || previous->kind == TListItemKind::ikChildSpesifik) {
                 titleBlock(*report, u"SAMLET RAPPORT");
                 TRowsNokkeltall rows;
@@ -225,7 +253,7 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
                     addResults(rows, portefolje, *list);
                 rows.output(*report);
             }
-            addScheduleTable(*report, portefolje, *e.forlopCfg, d, settings.pdfFix);
+            addScheduleTable(*report, portefolje, *e.forlopCfg, d, settings.pdfFix, failed(u"SAMLET RAPPORT"));
         } else if (sak.loan(e.enkeltProdukt).productGroup() == ui::config::TProduktGruppe::pgRammelaan) {
             mng::TRammelaan laan;
             laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
@@ -233,7 +261,8 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
             if (otherLoan) ++counter;
             titleBlock(*report, sak.loan(e.enkeltProdukt).description());
             rammelaanKeyFigures(*report, sak.loan(e.enkeltProdukt));
-            addScheduleTable(*report, laan, *e.forlopCfg, -1, settings.pdfFix);
+            addScheduleTable(*report, laan, *e.forlopCfg, -1, settings.pdfFix,
+                             failed(sak.loan(e.enkeltProdukt).description()));
         } else {
             mng::TNedbetLaan laan;
             laan.setInput(sak.beregningsgrunnlag(e.enkeltProdukt));
@@ -246,7 +275,8 @@ std::unique_ptr<rtf::TRtfReport> buildReport(const TReportCase& sak, const std::
                                              : description);
                 nedbetlaanKeyFigures(*report, sak, e.enkeltProdukt, laan);
             }
-            addScheduleTable(*report, laan, *e.forlopCfg, d, settings.pdfFix);
+            addScheduleTable(*report, laan, *e.forlopCfg, d, settings.pdfFix,
+                             failed(sak.loan(e.enkeltProdukt).description()));
         }
         previous = &e;
         ++done;

@@ -57,6 +57,37 @@ grep -q "sum" "$DIR/s.csv" && fail "sumrader"
 "$SAK" csv "$DIR/s.mvs" "$DIR/r.csv" --fane 1 2>/dev/null || fail "csv fane 1"
 iconv -f WINDOWS-1252 -t UTF-8 "$DIR/r.csv" | head -1 | grep -q "^Beskr\.;Dato;Innbet\. ord\." || fail "csv fane 1 hode"
 
+# Change rows as the "Endringer" window saves them: repayment-free from
+# 15.05.2025, repaying again from 15.08.2025. The plan pays 10 000 a month
+# until then, interest only for three terms at 90 000, and then the 90 000
+# over the six terms left (15 000 each). The library cannot calculate the
+# course at the higher rate: that course shows its message, every other
+# part of the report is written, and the command succeeds with a note.
+sed 's|<Changes/>|<Changes><change><field>AVDRAGFRI</field><value>1</value><date>15.05.2025</date></change><change><field>AVDRAGFRI</field><value>0</value><date>15.08.2025</date></change></Changes>|' \
+    "$DIR/s.mvs" > "$DIR/fri.mvs"
+grep -q "AVDRAGFRI" "$DIR/fri.mvs" || fail "endringsrader i saken"
+"$SAK" pdf "$DIR/fri.mvs" "$DIR/fri.pdf" --detalj 99 2>"$DIR/e.txt" || fail "pdf med endringer: $(cat "$DIR/e.txt")"
+grep -q "^mirvo-sak: merk: Serielån: Forløp med rentebuffer: Lånet løper for lenge! For lavt terminbeløp!$" "$DIR/e.txt" \
+    || fail "merknad: $(cat "$DIR/e.txt")"
+pdftotext -layout "$DIR/fri.pdf" "$DIR/fri.txt" || fail "pdftotext endringer"
+grep -A1 "^ *Forløp med rentebuffer *$" "$DIR/fri.txt" |
+    grep -q "^ *Forløpet kan ikke beregnes: Lånet løper for lenge! For lavt terminbeløp! *$" || fail "melding i rapporten"
+for t in "^ *Serielån *$" "Lånebeløp *120 000" "Nedbetalingstid *1 år" "15.05.2025: Avdragsfri *Ja" \
+         "15.08.2025: Avdragsfri *Nei" "^ *Nedbetalingsplan *$" "Forløp med skatteeffekt/nåverdi" "Beregnet av Mirvo"; do
+    grep -q "$t" "$DIR/fri.txt" || fail "endringer: mangler «$t»"
+done
+for rad in "15.02.2025|10 000|110 000" "15.03.2025|10 000|100 000" "15.04.2025|10 000|90 000" \
+           "15.05.2025|0|90 000" "15.06.2025|0|90 000" "15.07.2025|0|90 000" "15.08.2025|15 000|75 000" \
+           "15.09.2025|15 000|60 000" "15.10.2025|15 000|45 000" "15.11.2025|15 000|30 000" \
+           "15.12.2025|15 000|15 000" "15.01.2026|15 000|0"; do
+    dato=${rad%%|*}; saldo=${rad##*|}; avdrag=${rad#*|}; avdrag=${avdrag%|*}
+    # Beskr., Dato, Innbetalt, Renter, Avdrag, Gebyr (50 a term), Restgjeld.
+    sed -n '/^ *Nedbetalingsplan *$/,/^ *Forløp med rentebuffer *$/p' "$DIR/fri.txt" |
+        grep -q "^ *Innbetaling  *$dato  *[0-9 ]*  *[0-9]\{1,3\}  *$avdrag  *50  *$saldo *$" || fail "endringer: rad $dato"
+done
+[ "$(sed -n '/^ *Nedbetalingsplan *$/,/^ *Forløp med rentebuffer *$/p' "$DIR/fri.txt" | grep -c "^ *Innbetaling ")" -eq 12 ] \
+    || fail "endringer: 12 innbetalinger"
+
 # Bad input: a message, a failure code, nothing written, an old file kept.
 "$SAK" pdf "$DIR/s.mvs" "$DIR/x.pdf" --rapport Ukjent 2>"$DIR/e.txt"; [ $? -eq 2 ] || fail "ukjent rapport: kode"
 grep -q "ukjent rapport" "$DIR/e.txt" || fail "ukjent rapport: $(cat "$DIR/e.txt")"

@@ -14,7 +14,6 @@ import signal
 import subprocess
 import tempfile
 import threading
-import time
 import urllib.request
 from pathlib import Path
 
@@ -112,11 +111,30 @@ def start_browser(folder, width=1280, height=900):
     return driver
 
 
-@pytest.fixture
-def browser(workdir, request):
-    driver = start_browser(workdir / request.node.name.replace("/", "_"))
+@pytest.fixture(scope="module")
+def module_browser(workdir, request):
+    """One Chromium for all the tests of a module: starting one costs
+    seconds, a fresh page costs nothing."""
+    driver = start_browser(workdir / ("modul-" + request.module.__name__))
     yield driver
     driver.quit()
+
+
+@pytest.fixture
+def browser(module_browser, server, workdir, request):
+    """The module's browser as a new one: a blank page, no stored data, a
+    download folder and browser logs of the test's own."""
+    driver = module_browser
+    driver.get("about:blank")
+    driver.delete_all_cookies()
+    driver.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": server.url, "storageTypes": "all"})
+    folder = workdir / request.node.name.replace("/", "_") / "nedlastet"
+    folder.mkdir(parents=True, exist_ok=True)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(folder)})
+    driver.nedlastet = folder
+    for log in ("performance", "browser"):
+        driver.get_log(log)
+    yield driver
 
 
 def requests_sent(driver, part):
@@ -157,9 +175,10 @@ def calc(input_text, *ids, param=0, formatted=True, framework=False):
     return result
 
 
-def settle(driver, seconds=0.4):
+def settle(driver):
     """Until the results are no longer busy: past the page's wait after
-    typing and the answer's arrival."""
-    time.sleep(seconds)
+    typing and the answer's arrival. The page marks them busy in the very
+    handler of the keystroke or click that asks for a new result, before
+    the call that sent it returns, so a result on its way is never missed."""
     wait_for(driver, lambda d: d.execute_script(
         "return document.getElementById('resultat').getAttribute('aria-busy') !== 'true'"))

@@ -29,11 +29,9 @@ def add_row(driver, date, field, value):
     row = rows(driver)[-1]
     date_box = row.find_element(By.CSS_SELECTOR, ".endringsdato input")
     assert driver.switch_to.active_element == date_box  # the new row's date has the focus
-    date_box.send_keys(Keys.CONTROL, "a")
-    date_box.send_keys(date)
+    date_box.send_keys(Keys.CONTROL, "a", Keys.NULL, date)
     Select(row.find_element(By.CSS_SELECTOR, ".endringsvalg select")).select_by_value(field)
-    value_control(row).send_keys(Keys.CONTROL, "a")
-    value_control(row).send_keys(value)
+    value_control(row).send_keys(Keys.CONTROL, "a", Keys.NULL, value)
     settle(driver)
     return row
 

@@ -92,9 +92,8 @@ def fill(driver, typed):
             # first, as a customer would (a closed part's controls count
             # as displayed but take no keys).
             driver.execute_script("const d = arguments[0].closest('details'); if (d) d.open = true", c)
-            c.send_keys(Keys.CONTROL, "a")
-            c.send_keys(Keys.BACKSPACE)
-            c.send_keys(text)
+            # Select all, delete, type: one call (NULL lets go of CONTROL).
+            c.send_keys(Keys.CONTROL, "a", Keys.NULL, Keys.BACKSPACE, text)
     settle(driver)
 
 

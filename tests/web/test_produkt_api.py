@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import calc
+from conftest import CALC, calc
 
 SAK = os.environ.get("MIRVO_SAK", str(Path(os.environ.get("MIRVO_WEB", "build/bin/mirvo-web")).parent / "mirvo-sak"))
 CONFIG = os.environ.get("MIRVO_CONFIG", str(Path(__file__).parents[2] / "data" / "Configurations.xml"))
@@ -142,14 +142,33 @@ def test_downloads_carry_the_change_rows(server, workdir):
     library = [r for r in library if "sum" not in r[0] and not (r[0].startswith("E") and r[2] in ("0", ""))]
     assert lines == [";".join(r[:2] + [c.replace(".", "").replace(" ", "") for c in r[2:]]) for r in library]
 
-    # The plan's report (the rate-buffer course of these terms never ends:
-    # the library refuses it, and with it a PDF of every report).
+    # The plan's report.
     status, pdf = post(server, "/api/v1/laan/plan", {**request, "rapporter": ["StdForløp"]}, "application/pdf")
     assert status == 200 and pdf.startswith(b"%PDF-")
     (workdir / "endringer.pdf").write_bytes(pdf)
     shown = subprocess.run(["pdftotext", "-enc", "UTF-8", "-layout", str(workdir / "endringer.pdf"), "-"],
                            capture_output=True, text=True, check=True).stdout
-    for fid, value in calc(text, "TSUMRNT", "INFRDTO", "TSUMINNB").items():
+    figures = calc(text, "TSUMRNT", "INFRDTO", "TSUMINNB")
+    for fid, value in figures.items():
+        assert value in shown, fid
+
+    # Every report: the rate-buffer course of these terms never ends and the
+    # library refuses it (code 2); the report is made all the same, with the
+    # library's message in that course's place and everything else in it.
+    refused = subprocess.run([CALC, "-f", text, "MFORLOPv30"], capture_output=True, text=True, encoding="utf-8")
+    assert refused.returncode != 0 and "Lånet løper for lenge! For lavt terminbeløp!" in refused.stderr
+    status, pdf = post(server, "/api/v1/laan/plan", request, "application/pdf")
+    assert status == 200 and pdf.startswith(b"%PDF-")
+    (workdir / "endringer-alle.pdf").write_bytes(pdf)
+    shown = subprocess.run(["pdftotext", "-enc", "UTF-8", "-layout", str(workdir / "endringer-alle.pdf"), "-"],
+                           capture_output=True, text=True, check=True).stdout
+    lines = [line.strip() for line in shown.splitlines() if line.strip()]
+    at = lines.index("Forløp med rentebuffer")
+    assert lines[at + 1] == "Forløpet kan ikke beregnes: Lånet løper for lenge! For lavt terminbeløp!"
+    for title in ("Nedbetalingsplan", "Forløp med skatteeffekt/nåverdi"):
+        assert title in lines
+    assert lines[-1].startswith("Beregnet av Mirvo")
+    for fid, value in figures.items():
         assert value in shown, fid
 
 

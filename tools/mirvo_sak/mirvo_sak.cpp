@@ -49,7 +49,10 @@ constexpr char kHelp[] =
     "                                alle rapportene; ID: StdForløp, RentemrgForløp,\n"
     "                                NåverdiForløp, TerminbeløpAnalyse, StdRapport;\n"
     "                                N: 99 fullt forløp, 0 kun årssummer, ellers\n"
-    "                                årssummer fra N. årsskifte; standard 2)\n"
+    "                                årssummer fra N. årsskifte; standard 2);\n"
+    "                                et forløp biblioteket ikke kan beregne, får\n"
+    "                                bibliotekets melding i rapporten og en merknad\n"
+    "                                på standard feil\n"
     "  csv SAKSFIL CSVFIL [--fane N] skriver forløpet i fane N (0 Nedbetalingsplan,\n"
     "                                standard) med fullt forløp som CSV-fil\n"
     "\n"
@@ -268,8 +271,14 @@ int kjor(const TValg& v) {
         }
     } else if (kommando == "pdf" || kommando == "csv") {
         krevAntall(v, 3, 3);
+        // The PDF is written; a course shown as its message is noted for
+        // whoever runs the command.
+        mirvo::tools::TRapportValg rapport = v.rapport;
+        rapport.forlopFeilet = [](const std::u16string& forlop, const mirvo::mng::EBeregning& e) {
+            std::cerr << "mirvo-sak: merk: " << toUtf8(forlop) << ": " << toUtf8(e.message()) << "\n";
+        };
         try {
-            if (kommando == "pdf") mirvo::tools::skrivPdf(sak, v.args[2], v.rapport);
+            if (kommando == "pdf") mirvo::tools::skrivPdf(sak, v.args[2], rapport);
             else mirvo::tools::skrivCsv(sak, v.args[2], v.rapport);
         } catch (const std::invalid_argument& e) {
             throw EBruk(e.what());

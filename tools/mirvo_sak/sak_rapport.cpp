@@ -96,6 +96,7 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
     if (valgte.empty()) throw mng::EData(u"Saken har ingen av de valgte rapportene.");
     TReportSettings settings;
     settings.antAar = TAntAarList(valg.detalj.value_or(kDetaljStandard));
+    settings.courseFailed = valg.forlopFeilet;
     auto rapport = buildReport(c, valgte, settings);
     writePdf(*rapport, std::filesystem::u8path(pdfFil));
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/report/csv_export.h"
+#include "app/report/report_builder.h"
 
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ struct TRapportValg {
     // The first loan's input for the library in place of the one its
     // fields give (a caller that has the input text itself).
     std::optional<std::u16string> grunnlag;
+    // Told of each course of the PDF that shows the library's message in
+    // place of its table.
+    report::TCourseFailed forlopFeilet;
 };
 
 // The application object: for the report commands one with fonts that

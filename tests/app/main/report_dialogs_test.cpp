@@ -201,6 +201,54 @@ TEST_F(ReportDialogs, PdfOfACaseWithTwoLoans) {
     });
 }
 
+// A serial loan repayment-free from 15.05.2025 to 15.08.2025 by change rows:
+// the library cannot calculate its course at the higher rate. The PDF of
+// every report is written all the same, that course showing the library's
+// message, and no error box appears.
+TEST_F(ReportDialogs, PdfWithACourseTheLibraryCannotCalculate) {
+    mirvo::mng::TDataMng data(mirvo::ui::config::produktOppsett(), tmp / "Defaults.xml", tmp / "Saker",
+                              [](const std::u16string&, const std::u16string&) {});
+    mirvo::mng::TPortfolioData& sak = data.current();
+    sak.reset(false, false);
+    mirvo::mng::TProductData& loan = sak.add(2);
+    for (auto [id, text] : {std::pair{u"LBELOP", u"120000"}, {u"LOPETIDY", u"1"}, {u"LOPETIDM", u"0"},
+                            {u"UTBDTO", u"15.01.2025"}, {u"FORFDTO", u"15.02.2025"}})
+        loan.getSection(u"Initial")->getData(id)->setValue(mirvo::ui::script::TOleVariant::fromText(text));
+    auto& changes = static_cast<mirvo::mng::TChangesDataSection&>(*loan.getSection(u"Changes"));
+    for (auto [date, value] : {std::pair{u"15.05.2025", u"1"}, {u"15.08.2025", u"0"}}) {
+        mirvo::mng::TChangeDataItem* row = changes.appendRow(u"AVDRAGFRI");
+        row->setValue(mirvo::ui::script::TOleVariant::fromText(value));
+        row->setDate(date);
+    }
+    const fs::path file = tmp / "fri.mvs";
+    sak.save(file);
+    h->window->openCase(QString::fromStdString(file.string()));
+    ASSERT_EQ(h->window->sak().count(), 1u);
+
+    TBoxes boxes;
+    const fs::path pdf = tmp / "fri.pdf";
+    withDialog<mirvo::dlg::TFormPDF>("actionRapportPDF", [&](mirvo::dlg::TFormPDF& d) {
+        ASSERT_EQ(d.clbVelg->count(), 3);
+        ASSERT_EQ(u8(d.clbVelg->item(1)->text()), "Forløp med rentebuffer");
+        for (int i = 0; i < d.clbVelg->count(); ++i) d.clbVelg->item(i)->setCheckState(Qt::Checked);
+        d.edPdfFil->setText(QString::fromStdString(file.parent_path().string() + "/fri.pdf"));
+        d.chkApnePdf->setChecked(false);
+        d.btnOK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : u8(boxes.shown[0].text));
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = pdfText(pdf);
+    if (text.empty()) GTEST_SKIP() << "pdftotext mangler";
+    const size_t title = text.find("Forløp med rentebuffer");
+    ASSERT_NE(title, std::string::npos);
+    const size_t message = text.find("Forløpet kan ikke beregnes: Lånet løper for lenge! For lavt terminbeløp!");
+    ASSERT_NE(message, std::string::npos);
+    EXPECT_GT(message, title);
+    for (const char* s : {"Nedbetalingsplan", "Forløp med skatteeffekt/nåverdi", "Lånebeløp", "Beregnet av Mirvo"})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+}
+
 // The dialog opens with the first report picked and its options window
 // beside it, shown after the dialog so that it is in front of it.
 TEST_F(ReportDialogs, OptionsWindowOpensInFrontBesideTheDialog) {

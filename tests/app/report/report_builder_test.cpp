@@ -245,6 +245,144 @@ TEST_F(ReportBuilder, AFailureOrCancelLeavesNoReport) {
     EXPECT_EQ(calls, 1);
 }
 
+// A loan that is repayment-free for a year by change rows, as the
+// "Endringer" window makes them. Its plan is sound, but the library cannot
+// calculate its course at the higher interest rate (code 2). The report is
+// still made: that course keeps its title and shows the library's text in
+// place of its table, and every other row is the row of the same report
+// without that course. A loan that cannot be calculated at all still fails
+// the report (above).
+TEST_F(ReportBuilder, ACourseThatCannotBeCalculatedShowsItsMessageAndTheRestIsKept) {
+    const std::string rentebuffer = "Forløp med rentebuffer";
+    const std::string message = "Forløpet kan ikke beregnes: Lånet løper for lenge! For lavt terminbeløp!";
+    struct Case {
+        const char* name;
+        bool soundLoanFirst;
+        std::vector<std::string> courses;  // each rate-buffer course in report order: "tabell" or its text
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"ett lån", false, {message}, {"Annuitetslån: Forløp med rentebuffer"}},
+        {"to lån", true, {"tabell", message, message},
+         {"Annuitetslån: Forløp med rentebuffer", "SAMLET RAPPORT: Forløp med rentebuffer"}},
+    };
+    // Every row as text: page break, style and the cells.
+    auto rowTexts = [](rtf::TRtfReport& r) {
+        std::vector<std::string> out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            rtf::TReportRow& row = r.getReportRows(i);
+            std::string t = (row.PageBreakBefore ? "^" : "") + std::to_string(int(row.Style()));
+            for (int c = 0; c < row.CellCount(); ++c) t += "|" + text(row, c);
+            out.push_back(t);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sak().reset(false, false);
+        if (c.soundLoanFirst) addLoan(kAnnuitet);
+        mirvo::mng::TProductData& loan = addLoan(kAnnuitet);
+        addChange(loan, u"AVDRAGFRI", u"15.03.2025", u"1");
+        addChange(loan, u"AVDRAGFRI", u"15.03.2026", u"0");
+
+        std::vector<std::string> told;
+        TReportSettings s;
+        s.antAar = TAntAarList(kDetaljFullt);
+        s.courseFailed = [&](const std::u16string& course, const mirvo::mng::EBeregning& e) {
+            EXPECT_EQ(e.code(), 2);
+            told.push_back(u8(course));
+        };
+        const std::vector<TListItemObject> picked = all();
+        std::unique_ptr<rtf::TRtfReport> r;
+        ASSERT_NO_THROW(r = buildReport(rc, picked, s));
+        EXPECT_EQ(told, c.told);
+
+        // What stands under each rate-buffer title.
+        std::vector<std::string> courses;
+        std::vector<int> messageRows;
+        for (int i = 0; i + 1 < r->rowCount(); ++i) {
+            if (r->getReportRows(i).Style() != rtf::TRowStyle::rsTitle || text(r->getReportRows(i), 0) != rentebuffer)
+                continue;
+            rtf::TReportRow& next = r->getReportRows(i + 1);
+            if (next.Style() == rtf::TRowStyle::rsHeader) {
+                courses.push_back("tabell");
+                continue;
+            }
+            ASSERT_EQ(next.CellCount(), 1);
+            EXPECT_TRUE(next.getCells(0).Font().Bold);
+            EXPECT_DOUBLE_EQ(next.getCells(0).Width, kReportWidth);
+            courses.push_back(text(next, 0));
+            messageRows.push_back(i);
+        }
+        EXPECT_EQ(courses, c.courses);
+
+        // The report without the failed courses has every other row.
+        std::vector<TListItemObject> rest;
+        for (const TListItemObject& e : picked) {
+            const bool failing = e.rapportID == u"RentemrgForløp" && (e.enkeltProdukt != 0 || !c.soundLoanFirst);
+            if (!failing) rest.push_back(e);
+        }
+        TReportSettings plain;
+        plain.antAar = TAntAarList(kDetaljFullt);
+        std::vector<std::string> kept = rowTexts(*r);
+        for (auto i = messageRows.rbegin(); i != messageRows.rend(); ++i)
+            kept.erase(kept.begin() + *i, kept.begin() + *i + 2);
+        EXPECT_EQ(kept, rowTexts(*buildReport(rc, rest, plain)));
+
+        // The faulty loan's own plan: from 15.03.2025 to 15.03.2026 it pays
+        // interest and fee only, the interest being the balance at 5,25 %
+        // for the days of the term (actual/365); over the course it repays
+        // the amount lent, row by row and in the total.
+        auto krone = [](const std::string& t) {
+            std::string digits;
+            for (char ch : t)
+                if ((ch >= '0' && ch <= '9') || ch == '-') digits += ch;
+            return digits.empty() ? 0.0 : std::stod(digits);
+        };
+        auto date = [](const std::string& t) {  // days since 1.1.2000, for day counts
+            const int d = std::stoi(t.substr(0, 2)), m = std::stoi(t.substr(3, 2)), y = std::stoi(t.substr(6, 4));
+            const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+            return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045 - 2451545;
+        };
+        const std::string loanTitle = c.soundLoanFirst ? "LÅN 2: Annuitetslån" : "Annuitetslån";
+        int at = 0;
+        while (at < r->rowCount() && text(r->getReportRows(at), 0) != loanTitle) ++at;
+        ASSERT_LT(at, r->rowCount());
+        double repaid = 0, balance = 0;
+        int previousDue = 0, interestOnly = 0;
+        std::string total;
+        bool inPlan = false;
+        for (int i = at; i < r->rowCount(); ++i) {
+            rtf::TReportRow& row = r->getReportRows(i);
+            if (row.Style() == rtf::TRowStyle::rsTitle) {
+                if (inPlan) break;
+                inPlan = text(row, 0) == "Nedbetalingsplan";
+            }
+            if (!inPlan || row.CellCount() < 7) continue;
+            const std::string kind = text(row, 0);
+            if (kind == "Totalsum") total = text(row, 4);
+            if (kind != "Innbetaling" && kind != "Utbetaling") continue;
+            const int due = date(text(row, 1));
+            if (kind == "Innbetaling") {
+                repaid += krone(text(row, 4));
+                if (due >= date("15.03.2025") && due < date("15.03.2026")) {
+                    SCOPED_TRACE(text(row, 1));
+                    ++interestOnly;
+                    EXPECT_EQ(krone(text(row, 4)), 0);
+                    EXPECT_EQ(krone(text(row, 2)), krone(text(row, 3)) + krone(text(row, 5)));
+                    EXPECT_EQ(krone(text(row, 6)), balance);
+                    EXPECT_NEAR(krone(text(row, 3)), balance * 0.0525 * (due - previousDue) / 365, 1.0);
+                }
+            }
+            balance = krone(text(row, 6));
+            previousDue = due;
+        }
+        EXPECT_EQ(interestOnly, 12);
+        EXPECT_EQ(total, "2 000 000");
+        EXPECT_NEAR(repaid, 2000000, 300);  // each row rounded to the krone
+    }
+}
+
 // A schedule from a stand-in output, to show how lines are marked.
 class FixedOutput : public mirvo::mng::TOutput {
 public:

@@ -57,12 +57,18 @@ protected:
             }
         throw std::runtime_error("no field " + mirvo::text::toUtf8(id));
     }
+    // A change row as the "Endringer" window makes one: the field, its new
+    // value, the date.
+    static void addChange(mng::TProductData& loan, std::u16string_view field, std::u16string_view date,
+                          std::u16string_view value) {
+        auto& changes = static_cast<mng::TChangesDataSection&>(*loan.getSection(u"Changes"));
+        mng::TChangeDataItem* row = changes.appendRow(field);
+        row->setValue(mirvo::ui::script::TOleVariant::fromText(std::u16string(value)));
+        row->setDate(date);
+    }
     // A change of the interest rate during the course.
     static void addRateChange(mng::TProductData& loan, std::u16string_view date, std::u16string_view rate) {
-        auto& changes = static_cast<mng::TChangesDataSection&>(*loan.getSection(u"Changes"));
-        mng::TChangeDataItem* row = changes.appendRow(u"RNTSATS");
-        row->setValue(mirvo::ui::script::TOleVariant::fromText(std::u16string(rate)));
-        row->setDate(date);
+        addChange(loan, u"RNTSATS", date, rate);
     }
 
     TempDir dir;
