@@ -14,15 +14,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/dlg/msgbox.h"
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/input_attr_format.h"
 #include "app/ui/config/input_oppsett.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::frame {
 
-using dlg::setName;
+using widgets::setName;
 using mirvo::ui::qs;
 using ui::config::TCtrlKind;
 
@@ -382,7 +382,7 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
             ++FUpdating;
             edID->setText(text(f.ID()));
             --FUpdating;
-            dlg::showError(this, QStringLiteral("Advarsel!"),
+            widgets::showError(this, QStringLiteral("Advarsel!"),
                            QStringLiteral("\"%1\" kan ikke brukes som ID. En ID må begynne med en bokstav eller "
                                           "\"_\" og kan ellers bare inneholde bokstaver, sifre, \"_\", \"-\" og \".\".")
                                .arg(qs(id)));

@@ -12,15 +12,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::frame {
 namespace {
 
-using mirvo::dlg::setName;
+using mirvo::widgets::setName;
 
 constexpr int kEntryHeight = 26;
 constexpr int kEntrySpacing = 2;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/loan_list_view.h"
+#include "app/mng/loan_list_view.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +23,7 @@ class QVBoxLayout;
 
 namespace mirvo::frame {
 
-using main::TShortInfo;
+using mng::TShortInfo;
 using ui::config::TProduktGruppe;
 
 class TLaanListCtrlMng;
@@ -161,7 +161,7 @@ private:
     TProduktGruppe FProduktGruppe = TProduktGruppe::pgNedbetlaan;
 };
 
-class TLaanListCtrlMng : public QObject, public main::TLoanListView {
+class TLaanListCtrlMng : public QObject, public mng::TLoanListView {
 public:
     using TEntryEvent = std::function<void(TLaanItemCtrlLink& entry)>;
     // The product of an ID's group (from the product configuration).

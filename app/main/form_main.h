@@ -146,10 +146,6 @@ public:
     // "helpKeyword" of it or a parent), else the key goes on to the control.
     void helpF1();
     void showAbout();
-    // The help window of the program shows a topic; none until it exists.
-    using THelpHandler = std::function<void(const QString& keyword)>;
-    static void setHelpHandler(THelpHandler handler);
-    static const THelpHandler& helpHandler();
 
 protected:
     void changeEvent(QEvent* event) override;

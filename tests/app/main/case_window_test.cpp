@@ -17,9 +17,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/dlg/file_dlg.h"
 #include "app/dlg/form_std_verdi.h"
-#include "app/dlg/msgbox.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/input/input_wnd.h"
@@ -27,6 +25,8 @@
 #include "app/main/main_mng.h"
 #include "app/mng/mirvo_dll.h"
 #include "app/ui/fmt/numtext.h"
+#include "app/widgets/file_dlg.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/main_window_fixture.h"
 
@@ -113,15 +113,15 @@ using mirvo::test::TBoxes;
 
 // Answers the file dialogs with a name.
 struct TFileAnswers {
-    std::vector<mirvo::dlg::TFileDlgRequest> asked;
+    std::vector<mirvo::widgets::TFileDlgRequest> asked;
     QString answer;
     TFileAnswers() {
-        mirvo::dlg::setFileDlgResponder([this](const mirvo::dlg::TFileDlgRequest& r) {
+        mirvo::widgets::setFileDlgResponder([this](const mirvo::widgets::TFileDlgRequest& r) {
             asked.push_back(r);
             return answer;
         });
     }
-    ~TFileAnswers() { mirvo::dlg::setFileDlgResponder({}); }
+    ~TFileAnswers() { mirvo::widgets::setFileDlgResponder({}); }
 };
 
 int32_t productOf(TProduktGruppe g, int nth = 0) {
@@ -336,7 +336,7 @@ TEST(CaseWindow, ADamagedCaseFileIsReportedAndTheCaseStays) {
     }
     w.openCase(QString::fromStdU16String(bad.u16string()));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, mirvo::dlg::TMsgKind::Error);
+    EXPECT_EQ(boxes.shown[0].kind, mirvo::widgets::TMsgKind::Error);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Kan ikke lese filen")) << boxes.shown[0].text.toStdString();
     ASSERT_EQ(w.laanList().count(), 1);  // the list shows the case that stayed
     EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 123000);
