@@ -70,21 +70,6 @@ QString quoted(const QString& text) {
 
 }  // namespace
 
-TProdCfgSetup programProdCfgSetup() {
-    auto& state = mirvo::ui::settings::appState();
-    TProdCfgSetup s;
-    s.fileName = ui::config::defaultCfgFileName();
-    s.live = ui::config::hasProduktOppsett() ? &ui::config::produktOppsett() : nullptr;
-    s.readOnly = state.isCfgReadOnly();
-    s.appMode = state.appMode;
-    s.cfgID = state.cfgID;
-    s.markNotSaved = [] {
-        auto& st = mirvo::ui::settings::appState();
-        st.saveCfgState(st.cfgID, false);
-    };
-    return s;
-}
-
 std::vector<std::pair<char16_t, QString>> konfigurerMenu(TProduktGruppe group) {
     std::vector<std::pair<char16_t, QString>> m{{u'#', QStringLiteral("Produktnavn")}};
     if (group == TProduktGruppe::pgNedbetlaan) {

@@ -253,7 +253,6 @@ int TFrameReports::arssummerFra() const {
     return n && *n >= 0 && *n <= 9 ? int(*n) : 2;
 }
 
-bool TFrameReports::arssummerChosen() const { return FRbArssummer->isChecked(); }
 bool TFrameReports::fulltForlopChosen() const { return FRbFullt->isChecked(); }
 void TFrameReports::chooseFulltForlop() { FRbFullt->setChecked(true); }
 

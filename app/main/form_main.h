@@ -117,11 +117,6 @@ public:
     // A file that cannot be taken over is reported; the user closes the
     // program (no answer is written) or goes on without import mode.
     void startImport();
-    // Leaves import mode: no answer is written any more.
-    void leaveImportMode();
-    // Writes the answer for closing; when it cannot be written the user
-    // chooses between closing without an answer and staying.
-    bool closeImport();
     // The "Std.verdier" dialog of the product behind a product action.
     void editDefaults(int productIndex);
     // "Tilpass produkter": the product dialog over the live product list;

@@ -39,8 +39,6 @@ public:
     size_t count() const { return FSections.size(); }
 
 private:
-    void dropUnusedConfigs();
-
     struct TEntry {
         std::unique_ptr<TDataSection> section;
         std::shared_ptr<ui::config::TProduktOppsett> cfg;

@@ -19,7 +19,6 @@ TWndMode wndModeOf(int neededWndMode) {
 }
 
 QColor rowBorderColor() { return QColor(206, 222, 236); }
-QColor readonlyBackColor() { return readonlyColor(); }
 
 namespace {
 
