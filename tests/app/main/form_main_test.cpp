@@ -18,6 +18,7 @@
 #include "app/dlg/about_dlg.h"
 #include "app/widgets/msgbox.h"
 #include "app/frame/frame_reports.h"
+#include "app/help/help_handler.h"
 #include "app/log/logfile.h"
 #include "app/main/main_mng.h"
 #include "app/ui/config/produkt_liste.h"
