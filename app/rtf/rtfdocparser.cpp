@@ -371,22 +371,26 @@ void TRtfParagraphParser::modifyBorder(const std::function<void(TBorderSide&)>& 
     }
 }
 
+// Each group of action words has its own step; a step answers whether the
+// word belongs to its group. Every known action word is taken, also those
+// no step handles ("cb", "kerning", "s", ...).
 bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
+    if (code == TRtfActionCode::ra_unknown) return false;
+    charWord(t, code) || paragraphWord(t, code) || specialCharWord(code) || borderWord(t, code) ||
+        rowWord(t, code) || cellWord(t, code);
+    return true;
+}
+
+TColor TRtfParagraphParser::tableColor(int index) const { return F.colorTable.getColor(index); }
+
+bool TRtfParagraphParser::charWord(TRtfTokenizer& t, TRtfActionCode code) {
     using A = TRtfActionCode;
-    if (code == A::ra_unknown) return false;
     TCharStatus& c = S.chr;
     auto attrib = [&](TCharAttributes bit, bool on) {
         if (on) c.FAttributes |= bit;
         else c.FAttributes &= static_cast<TCharAttributes>(~bit);
         FWrkpar->setAttribute(bit, on);
     };
-    auto border = [&](BorderTarget target, TBorderIndex index) {
-        FDefiningBorder = target;
-        FDefiningBorderIndex = index;
-    };
-    auto style = [&](TBorderStyle s) { modifyBorder([s](TBorderSide& b) { b.Style = s; }); };
-    auto color = [&](int index) { return F.colorTable.getColor(index); };
-    auto brush = [&](TBrushStyle b) { FCurrCellDef.BrushStyle = b; };
     int p = t.getParam(0);
     switch (code) {
     case A::ra_plain: {
@@ -431,10 +435,19 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
         FWrkpar->changeExpansion(c.FExpand);
         break;
     case A::ra_cf:
-        if (color(p) == c.FColor) break;
-        c.FColor = color(p);
+        if (tableColor(p) == c.FColor) break;
+        c.FColor = tableColor(p);
         FWrkpar->changeFontColor(c.FColor);
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::paragraphWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_pard: {
         TStackableStatus d;
         d.chr = S.chr;
@@ -464,8 +477,8 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_sa: S.SpaceAfter = std::max(0, twips(t, 0)); break;
     case A::ra_sl: S.LineSpace = p == 1000 ? 0 : twips(t, 0); break;
     case A::ra_shading: S.ParShading = p; break;
-    case A::ra_cfpat: S.ParFgColor = color(p); break;
-    case A::ra_cbpat: S.ParBkColor = color(p); break;
+    case A::ra_cfpat: S.ParFgColor = tableColor(p); break;
+    case A::ra_cbpat: S.ParBkColor = tableColor(p); break;
     case A::ra_keep: S.Keep = true; break;
     case A::ra_keepn: S.KeepWithNext = true; break;
     case A::ra_pagebb: S.PageBreakBefore = true; break;
@@ -477,6 +490,14 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
         S.FTabs.add(S.tabDef);
         S.tabDef = {};
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::specialCharWord(TRtfActionCode code) {
+    using A = TRtfActionCode;
+    switch (code) {
     case A::ra_line: FWrkpar->LineBreak(); break;
     case A::ra_page: FWrkpar->PageBreak(); break;
     case A::ra_tab: FWrkpar->tabulator(); break;
@@ -486,6 +507,20 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_chpgn: FWrkpar->addGraphic(std::make_unique<TPageNumber>()); break;
     case A::ra_numpages: FWrkpar->addGraphic(std::make_unique<TNumPages>()); break;
     case A::ra_sectnum: FWrkpar->addGraphic(std::make_unique<TSectionNumber>()); break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::borderWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    auto border = [&](BorderTarget target, TBorderIndex index) {
+        FDefiningBorder = target;
+        FDefiningBorderIndex = index;
+    };
+    auto style = [&](TBorderStyle s) { modifyBorder([s](TBorderSide& b) { b.Style = s; }); };
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_brdrt: border(BorderTarget::paragraph, biTop); break;
     case A::ra_brdrb: border(BorderTarget::paragraph, biBottom); break;
     case A::ra_brdrl: border(BorderTarget::paragraph, biLeft); break;
@@ -514,7 +549,7 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_brdrdash: style(TBorderStyle::brdr_dashed); break;
     case A::ra_brdrhair: style(TBorderStyle::brdr_hairline); break;
     case A::ra_brdrcf: {
-        TColor col = color(p);
+        TColor col = tableColor(p);
         modifyBorder([col](TBorderSide& b) { b.Color = col; });
         break;
     }
@@ -523,6 +558,15 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
         modifyBorder([sp](TBorderSide& b) { b.Space = sp; });
         break;
     }
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::rowWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_trowd:
         ensureTable();
         FCurrRowDef = &FActiveTable->newRowDef();
@@ -541,6 +585,23 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_trqc: ensureRowDef(), FCurrRowDef->Align = TTextAlign::taCentered; break;
     case A::ra_trhdr: ensureRowDef(), FCurrRowDef->IsHeader = true; break;
     case A::ra_trkeep: ensureRowDef(), FCurrRowDef->Keep = true; break;
+    case A::ra_intbl: intable = true; break;
+    case A::ra_cell:
+        intable = true;
+        endParagraph(true);
+        if (FActiveRow) FActiveRow->endCell();
+        break;
+    case A::ra_row: finishRow(); intable = false; break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::cellWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    auto brush = [&](TBrushStyle b) { FCurrCellDef.BrushStyle = b; };
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_cellx: {
         ensureRowDef();
         int right = twips(t, 0);
@@ -565,18 +626,11 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_clbgbdiag: case A::ra_clbgdkbdiag: brush(TBrushStyle::bsBDiagonal); break;
     case A::ra_clbgcross: case A::ra_clbgdkcross: brush(TBrushStyle::bsCross); break;
     case A::ra_clbgdcross: case A::ra_clbgdkdcross: brush(TBrushStyle::bsDiagCross); break;
-    case A::ra_clcfpat: FCurrCellDef.fillcolor = color(p); break;
-    case A::ra_clcbpat: FCurrCellDef.backgrColor = color(p); break;
+    case A::ra_clcfpat: FCurrCellDef.fillcolor = tableColor(p); break;
+    case A::ra_clcbpat: FCurrCellDef.backgrColor = tableColor(p); break;
     case A::ra_clvmgf: FCurrCellDef.Mode = TCellMode::cmMerged; break;
     case A::ra_clvmrg: FCurrCellDef.Mode = TCellMode::cmHidden; break;
-    case A::ra_intbl: intable = true; break;
-    case A::ra_cell:
-        intable = true;
-        endParagraph(true);
-        if (FActiveRow) FActiveRow->endCell();
-        break;
-    case A::ra_row: finishRow(); intable = false; break;
-    default: break;  // words handled elsewhere or ignored ("cb", "kerning", "s", ...)
+    default: return false;
     }
     return true;
 }

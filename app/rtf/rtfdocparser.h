@@ -96,7 +96,16 @@ private:
 
     bool documentWord(TRtfTokenizer& t);
     bool frameWord(TRtfTokenizer& t);
+    // The action words, by group; each step answers whether the word is of its group.
     bool actionWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool charWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool paragraphWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool specialCharWord(TRtfActionCode code);
+    bool borderWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool rowWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool cellWord(TRtfTokenizer& t, TRtfActionCode code);
+    // An entry of the document's colour table.
+    TColor tableColor(int index) const;
     // Which handler takes a control word depends on the word alone: each
     // word is offered to them in turn once, then goes straight to its own
     // (with its action code).
