@@ -96,10 +96,10 @@ void TCaseController::cmdNew() {
 void TCaseController::cmdOpen() {
     if (!askSaveChanges()) return;
     const fs::path file = FView.chooseOpenFile(FSak.docDir());
-    if (!file.empty()) open(file);
+    if (!file.empty()) openCase(file);
 }
 
-void TCaseController::open(const fs::path& file) {
+void TCaseController::openCase(const fs::path& file) {
     FView.releaseLoans();
     try {
         FSak.load(file);  // the view shows the loans (FOnFileLoaded)

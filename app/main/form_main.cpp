@@ -230,11 +230,11 @@ void TformMain::wireActions() {
         FPnUpdate->setVisible(false);
         dlg::runUpdateDlg(this, *versionUpdate());
     });
-    connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNy);
-    connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdHent);
-    connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
-    connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { cmdLagreSom(); });
-    connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::cmdLeggTil);
+    connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNew);
+    connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdOpen);
+    connect(action("actionSakLagre"), &QAction::triggered, this, [this] { save(); });
+    connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { saveAs(); });
+    connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::addLoan);
     connect(action("actionOppsettTilpassProdukter"), &QAction::triggered, this, [this] { tilpassProdukter(); });
     connect(action("actionRapportPrint"), &QAction::triggered, this, [this] { cmdUtskrift(*this); });
     connect(action("actionRapportPDF"), &QAction::triggered, this, [this] { cmdPdf(*this); });
@@ -649,21 +649,21 @@ bool TformMain::caseChanged() const { return FCase->changed(); }
 
 bool TformMain::askSaveChanges() { return FCase->askSaveChanges(); }
 
-void TformMain::cmdNy() { FCase->cmdNew(); }
+void TformMain::cmdNew() { FCase->cmdNew(); }
 
-void TformMain::cmdHent() { FCase->cmdOpen(); }
+void TformMain::cmdOpen() { FCase->cmdOpen(); }
 
 void TformMain::openCase(const QString& fileName) {
-    FCase->open(std::filesystem::path(fileName.toStdU16String()));
+    FCase->openCase(std::filesystem::path(fileName.toStdU16String()));
 }
 
-bool TformMain::lagreTil(const std::filesystem::path& file) { return FCase->saveTo(file); }
+bool TformMain::saveTo(const std::filesystem::path& file) { return FCase->saveTo(file); }
 
-bool TformMain::cmdLagre() { return FCase->save(); }
+bool TformMain::save() { return FCase->save(); }
 
-bool TformMain::cmdLagreSom() { return FCase->saveAs(); }
+bool TformMain::saveAs() { return FCase->saveAs(); }
 
-void TformMain::cmdLeggTil() {
+void TformMain::addLoan() {
     if (FCase->addLoan()) FLaanList->setSelectedItem(&FLaanList->getItem(FLaanList->count() - 1));
 }
 

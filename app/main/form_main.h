@@ -97,14 +97,14 @@ public:
 
     // Case commands (the controller's, for the menus and the tests).
     void newCase();
-    void cmdNy();
-    void cmdHent();
+    void cmdNew();
+    void cmdOpen();
     // True when the case was written.
-    bool cmdLagre();
-    bool cmdLagreSom();
+    bool save();
+    bool saveAs();
     // Saves the case under the name; false (after an error box) on failure.
-    bool lagreTil(const std::filesystem::path& file);
-    void cmdLeggTil();
+    bool saveTo(const std::filesystem::path& file);
+    void addLoan();
     // Whether the case may be dropped (see TCaseController::askSaveChanges).
     bool askSaveChanges();
     // Whether the case has changes not written to its file.

@@ -77,7 +77,7 @@ void mainWindowViews(const fs::path& out, const fs::path& work) {
     setValue(w.sak().getItem(0), u"KUNDENAVN", u"Kari Nordmann");
     setValue(w.sak().getItem(0), u"LBELOP", u"2500000");
     setValue(w.sak().getItem(0), u"RNTSATS", u"4,9");
-    w.cmdLeggTil();
+    w.addLoan();
     w.laanList().selectIndex(0);
     for (auto [mode, name] : {std::pair{main::TShowMode::smStd, "mirvo_std.png"},
                               std::pair{main::TShowMode::smMini, "mirvo_mini.png"},

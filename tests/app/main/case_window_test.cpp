@@ -250,7 +250,7 @@ TEST(CaseWindow, FrameworkLoanCaseIsOneLoanWithItsMessageShown) {
     EXPECT_TRUE(list.getItem(0).frame()->txNr->isHidden());
     EXPECT_FALSE(list.msgPanel()->isHidden());  // always visible for one loan
     EXPECT_FALSE(w.action("actionSakLeggTil")->isEnabled());
-    w.cmdLeggTil();
+    w.addLoan();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Kan bare legge til flere lån i en sak med nedbetalingslån!");
     EXPECT_EQ(w.sak().count(), 1u);
@@ -291,7 +291,7 @@ TEST(CaseWindow, CtrlSSavesAndReopeningGivesTheSameValues) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     type(w.sak().getItem(0), u"Initial", u"LBELOP", u"750000");
-    w.cmdLeggTil();
+    w.addLoan();
     type(w.sak().getItem(1), u"Initial", u"RNTSATS", u"4,25");
     const fs::path file = h->dir / "Mine saker" / "Kunde.mvs";
     files.answer = QString::fromStdU16String(file.u16string());
@@ -355,7 +355,7 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     // Typed into, never saved: the question comes; Avbryt keeps the case.
     type(w.sak().getItem(0), u"Initial", u"LBELOP", u"450000");
     boxes.answer = QMessageBox::Cancel;
-    w.cmdNy();
+    w.cmdNew();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Advarsel!");
     EXPECT_EQ(boxes.shown[0].text, "Lagre endringer?");
@@ -371,7 +371,7 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     // Ja and a file: saved, then the new case.
     const fs::path file = h->dir / "Lagret.mvs";
     files.answer = QString::fromStdU16String(file.u16string());
-    w.cmdNy();
+    w.cmdNew();
     EXPECT_TRUE(fs::exists(file));
     EXPECT_NE(w.laanList().getItem(0).Laanebelop(), 450000);
     EXPECT_FALSE(w.caseChanged());
@@ -395,7 +395,7 @@ TEST(CaseWindow, ALoanAddedWithThePlusEntryIsAskedAboutBeforeANewCase) {
     ASSERT_EQ(w.sak().count(), 2u);
     EXPECT_TRUE(w.caseChanged());
     boxes.answer = QMessageBox::Cancel;
-    w.cmdNy();
+    w.cmdNew();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Lagre endringer?");
     EXPECT_EQ(w.sak().count(), 2u);

@@ -102,7 +102,7 @@ TEST(ImportWindow, CtrlSAndClosingAnswerWhatTheUserSawAndTheInputStaysAsItWas) {
 TEST(ImportWindow, AFileNameGivenToSaveIsRefusedWithItsText) {
     TBoxes boxes;
     TImportWindow t(kGoodInput);
-    EXPECT_FALSE(t.w().lagreTil(t.dir / "Kunde.mvs"));
+    EXPECT_FALSE(t.w().saveTo(t.dir / "Kunde.mvs"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Kan ikke angi lagringsfilnavn når VeV import/eksport er aktivert");
     EXPECT_FALSE(fs::exists(t.dir / "Kunde.mvs"));

@@ -704,7 +704,7 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     EXPECT_EQ(w.action("actionOppsettProdukt2")->text().toStdU16String(), before[0]);
     // A case saved now still opens after the next change of the list.
     const std::filesystem::path saved = files.dir / "sak.mvs";
-    ASSERT_TRUE(w.lagreTil(saved));
+    ASSERT_TRUE(w.saveTo(saved));
     // A product deleted under an open case: the case keeps working.
     const int32_t used = w.sak().getItem(0).productID();
     whenModal<TFormProduktKonfig>([&](TFormProduktKonfig& d) {
