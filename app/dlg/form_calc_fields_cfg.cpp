@@ -65,7 +65,7 @@ void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& lis
         row->setProperty("resultID", qs(e.ID()));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 1, 0, 1);
-        auto* caption = new QLabel(qs(e.Beskrivelse()), row);
+        auto* caption = new QLabel(qs(e.beskrivelse()), row);
         widgets::setName(caption, "laBeskrivelse");
         caption->setFixedWidth(kCaptionWidth);
         h->addWidget(caption);
@@ -76,7 +76,7 @@ void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& lis
         for (int c = 0; c < 3; ++c) {
             auto* box = new QCheckBox(row);
             widgets::setName(box, names[c]);
-            box->setAccessibleDescription(qs(e.Beskrivelse()));
+            box->setAccessibleDescription(qs(e.beskrivelse()));
             box->setChecked(values[c]);
             box->setEnabled((views & (1 << c)) != 0);
             auto* cell = new QHBoxLayout;

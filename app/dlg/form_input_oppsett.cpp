@@ -81,7 +81,7 @@ TFormInsertElement::TFormInsertElement(std::u16string_view productType, std::u16
     std::error_code ec;
     if (std::filesystem::is_regular_file(availableFields, ec)) {
         mirvo::ui::xml::TXMLDoc doc;
-        doc.Load(availableFields);
+        doc.load(availableFields);
         FAvailableFields->load(doc.getElement(u"Available\\" + FProdukttype + u"\\" + FGruppering));
     }
     auto* layout = new QVBoxLayout(this);
@@ -557,15 +557,15 @@ constexpr TPage kRmlnPages[] = {
 
 TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetup setup, QWidget* parent)
     : QDialog(parent), FProduct(product), FSetup(std::move(setup)) {
-    const bool rmln = product.Produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
+    const bool rmln = product.produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
     widgets::setName(this, rmln ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
-    setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.Beskrivelse()));
+    setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.beskrivelse()));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdScr"));
     auto* layout = new QVBoxLayout(this);
     pcPages = new QTabWidget(this);
     widgets::setName(pcPages, "pcPages");
     layout->addWidget(pcPages);
-    const ui::config::TProduktGruppe group = rmln ? product.Produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
+    const ui::config::TProduktGruppe group = rmln ? product.produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
     std::vector<TPage> pages(rmln ? std::begin(kRmlnPages) : std::begin(kNblnPages),
                              rmln ? std::end(kRmlnPages) : std::end(kNblnPages));
     for (const TPage& p : pages) {
@@ -587,7 +587,7 @@ TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetu
         } else {
             const bool isNew = windows.indexOf(p.window) < 0;
             TInputOppsett& w = windows.itemByID(p.window);
-            if (isNew && std::u16string_view(p.window) == u"Changes") w.Setkind(ui::config::TWndKind::wkChangesArray);
+            if (isNew && std::u16string_view(p.window) == u"Changes") w.setKind(ui::config::TWndKind::wkChangesArray);
             page->putList(w);
         }
         FPages.push_back(page);

@@ -91,7 +91,7 @@ ui::config::TProduktOppsett* createProdukt(QWidget* parent, ui::config::TProdukt
     ui::config::TProduktOppsett& p = draft.add();
     if (mal != 0)
         if (const ui::config::TProduktOppsett* source = draft.itemById(mal)) p.assign(*source);
-    p.SetBeskrivelse(dlg.edProduktnavn->text().toStdU16String());
+    p.setBeskrivelse(dlg.edProduktnavn->text().toStdU16String());
     p.setProduktgruppe(ui::config::produktGruppeOf(dlg.produktgruppe()));
     return &p;
 }
@@ -106,10 +106,10 @@ TFormName::TFormName(const ui::config::TProduktOppsett& product, bool readOnly, 
     pnEdit = new QFrame(this);
     widgets::setName(pnEdit, "pnEdit");
     auto* form = new QFormLayout(pnEdit);
-    edNaavaerende = new QLineEdit(qs(product.Beskrivelse()), pnEdit);
+    edNaavaerende = new QLineEdit(qs(product.beskrivelse()), pnEdit);
     widgets::setName(edNaavaerende, "edNaavaerende");
     edNaavaerende->setReadOnly(true);
-    edNyttNavn = new QLineEdit(qs(product.Beskrivelse()), pnEdit);
+    edNyttNavn = new QLineEdit(qs(product.beskrivelse()), pnEdit);
     widgets::setName(edNyttNavn, "edNyttNavn");
     form->addRow(QStringLiteral("Nåværende produktnavn"), edNaavaerende);
     form->addRow(QStringLiteral("Nytt produktnavn"), edNyttNavn);
@@ -127,7 +127,7 @@ TFormName::TFormName(const ui::config::TProduktOppsett& product, bool readOnly, 
 bool editProduktNavn(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     TFormName dlg(product, readOnly, parent);
     if (dlg.exec() != QDialog::Accepted || readOnly) return false;
-    product.SetBeskrivelse(dlg.edNyttNavn->text().toStdU16String());
+    product.setBeskrivelse(dlg.edNyttNavn->text().toStdU16String());
     return true;
 }
 

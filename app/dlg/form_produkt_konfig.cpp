@@ -114,7 +114,7 @@ TFrameProdCfgItem& TProdCfgList::add(const ui::config::TProduktOppsett& product)
     ++FCreateCounter;
     auto* e = new TFrameProdCfgItem(FOwner.pnList, product.ID());
     widgets::setName(e, ("cfgItems" + std::to_string(FCreateCounter)).c_str());
-    e->txProduktBeskr->setText(qs(product.Beskrivelse()));
+    e->txProduktBeskr->setText(qs(product.beskrivelse()));
     e->txProduktGruppe->setText(qs(product.getProduktgruppeStr()));
     QObject::connect(e->btnKonfigurer, &QPushButton::clicked, &FOwner, [this, e] { btnKonfigurerClick(*e); });
     QObject::connect(e->btnDelete, &QPushButton::clicked, &FOwner, [this, e] { deleteClick(*e); });
@@ -187,7 +187,7 @@ void TProdCfgList::deleteClick(TFrameProdCfgItem& entry) {
     const int i = indexOf(&entry);
     const ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (i < 0 || !product) return;
-    const QString text = quoted(QStringLiteral("Slette oppsettet for ") + qs(product->Beskrivelse()) + QLatin1Char('?')) +
+    const QString text = quoted(QStringLiteral("Slette oppsettet for ") + qs(product->beskrivelse()) + QLatin1Char('?')) +
                          QStringLiteral("\n\nSaker som er lagret med dette produktet vil ikke lenger kunne åpnes "
                                         "med det.");
     if (widgets::askQuestion(&FOwner, QStringLiteral("Advarsel!"), text) != QMessageBox::Yes) return;
@@ -203,7 +203,7 @@ void TProdCfgList::deleteClick(TFrameProdCfgItem& entry) {
 void TProdCfgList::btnKonfigurerClick(TFrameProdCfgItem& entry) {
     const ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (!product) return;
-    FOwner.showMenu(entry.btnKonfigurer, konfigurerMenu(product->Produktgruppe()),
+    FOwner.showMenu(entry.btnKonfigurer, konfigurerMenu(product->produktgruppe()),
                     [this, &entry](char16_t key) { konfigurerMenuClick(entry, key); });
 }
 
@@ -211,12 +211,12 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
     ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (!product) return;
     const bool ro = FOwner.readOnly();
-    const TProduktGruppe group = product->Produktgruppe();
+    const TProduktGruppe group = product->produktgruppe();
     QWidget* parent = &FOwner;
     FOwner.runSub([&] {
         switch (key) {
             case u'#':
-                if (editProduktNavn(parent, *product, ro)) entry.txProduktBeskr->setText(qs(product->Beskrivelse()));
+                if (editProduktNavn(parent, *product, ro)) entry.txProduktBeskr->setText(qs(product->beskrivelse()));
                 break;
             case u'I':
                 if (group == TProduktGruppe::pgNedbetlaan) editNblnInputOppsett(parent, *product, ro);

@@ -180,7 +180,7 @@ bool TFormPrint::makeOutput() {
     options.setCopyCount(job.copies);
     options.setPaperSource(1, cbPapirkilde1->currentIndex());
     options.setPaperSource(2, cbPapirkilde2->currentIndex());
-    FSetup.Save();
+    FSetup.save();
     return true;
 }
 

@@ -25,7 +25,7 @@ TFormStdVerdi::TFormStdVerdi(const ui::config::TProduktOppsett& product, mng::TP
                              TStdVerdiSetup setup, QWidget* parent)
     : QDialog(parent), FDefaults(defaults), FSetup(std::move(setup)) {
     widgets::setName(this, "TFormStdVerdi");
-    setWindowTitle(QStringLiteral("Mirvo  -  Std.verdier: ") + QString::fromStdU16String(product.Beskrivelse()));
+    setWindowTitle(QStringLiteral("Mirvo  -  Std.verdier: ") + QString::fromStdU16String(product.beskrivelse()));
     FData = defaults.itemByID(product.ID());
     if (!FData) throw mirvo::utils::EKavelin(u"Ukjent produktID! Kan ikke laste inn data!");
     FSnapshot = std::make_unique<TSnapshot>();

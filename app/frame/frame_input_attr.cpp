@@ -388,7 +388,7 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
                                .arg(qs(id)));
         }
     }
-    f.Setkind(TCtrlKind(kind));
+    f.setKind(TCtrlKind(kind));
     f.setState(ui::config::TCtrlState(choiceValue(cbStatus, int(f.state()))));
     f.setShowInDefaultValuesDlg(choiceValue(cbStdVerdiInput, 0) == 1);
     f.setIsDLLCalcField(choiceValue(cbBruksomraade, 0) == 0);
@@ -417,7 +417,7 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
             if (ui::config::hasChoices(f.kind())) f.setInputChoices(choiceLinesShown());
             break;
     }
-    f.SetdefaultValue(value(edInitVerdi));
+    f.setDefaultValue(value(edInitVerdi));
     f.setEventScript(edEventScript->toPlainText().toStdU16String());
     f.setHelpID(value(edHjelpID));
     if (kindChanged) showAttributes(f);

@@ -81,7 +81,7 @@ public:
     int32_t productID() const { return FProductID; }
     // A different product rebuilds the loan (refreshConfigAndDefaults).
     void setProductID(int32_t id);
-    ui::config::TProduktGruppe productGroup() const { return FCfg->Produktgruppe(); }
+    ui::config::TProduktGruppe productGroup() const { return FCfg->produktgruppe(); }
     const std::u16string& description() const { return FDescription; }
     const ui::config::TProduktOppsett& cfg() const { return *FCfg; }
 

@@ -108,7 +108,7 @@ class TTextFormatter {
 public:
     TTextFormatter(TAttributedText& p, TDrawingSurface& s, int width) : p(p), s(s), measure(s), width(width) {}
 
-    void Format(std::vector<std::unique_ptr<TTextSpace>>& out) {
+    void format(std::vector<std::unique_ptr<TTextSpace>>& out) {
         limit = width - p.rightIndent();
         if (limit < 1) limit = width;
         s.FCharStatus = p.FStartStatus;
@@ -360,7 +360,7 @@ private:
         if (c == cmd::graphic) {
             size_t gi = static_cast<std::uint16_t>(read16(b, sc.i + 1));
             if (gi < p.FGraphicList.size()) {
-                TSize sz = p.FGraphicList[gi]->Measure(s);
+                TSize sz = p.FGraphicList[gi]->measure(s);
                 measure.changed();
                 w = sz.cx;
                 a = std::max(a, sz.cy);
@@ -447,8 +447,8 @@ void TAttributedText::tabulator() {
     Buff.push_back(static_cast<char>(cmd::tab));
     Buff.append(2, '\0');
 }
-void TAttributedText::LineBreak() { Buff.push_back(static_cast<char>(cmd::lineBreak)); }
-void TAttributedText::PageBreak() { Buff.push_back(static_cast<char>(cmd::pageBreak)); }
+void TAttributedText::lineBreak() { Buff.push_back(static_cast<char>(cmd::lineBreak)); }
+void TAttributedText::pageBreak() { Buff.push_back(static_cast<char>(cmd::pageBreak)); }
 void TAttributedText::nonBreakingSpace() { Buff.push_back(static_cast<char>(cmd::nbSpace)); }
 void TAttributedText::nonBreakingHyphen() { Buff.push_back(static_cast<char>(cmd::nbHyphen)); }
 void TAttributedText::optionalHyphen() { Buff.push_back(static_cast<char>(cmd::optHyphen)); }
@@ -523,7 +523,7 @@ std::vector<TTextLine*> TAttributedText::lines() const {
     return out;
 }
 
-void TAttributedText::Format(TDrawingSurface& papir, int minheight) {
+void TAttributedText::format(TDrawingSurface& papir, int minheight) {
     FComLst.clear();
     int width = FormalWidth;
     FTextWidth = width - leftIndent() - rightIndent();
@@ -546,7 +546,7 @@ void TAttributedText::Format(TDrawingSurface& papir, int minheight) {
     if (FSpaceBefore != 0) items.push_back(band(FSpaceBefore, TVerticalSpace::Space, BorderFirst ? 0u : sides));
 
     TCharStatus saved = papir.FCharStatus;
-    TTextFormatter(*this, papir, width).Format(items);
+    TTextFormatter(*this, papir, width).format(items);
     papir.FCharStatus = saved;
 
     int total = 0;
@@ -569,25 +569,25 @@ void TAttributedText::drawBand(TDrawingSurface& surface, const TTextSpace& item,
     if (color != clWhite) surface.fillRect({left, top, right, bottom}, color);
     auto vline = [&](const TBorderSide& s, int x) {
         surface.pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
-        surface.Line({x, top}, {x, bottom});
+        surface.line({x, top}, {x, bottom});
     };
     if (sides & 1) vline(Borders.side(biLeft), left - Borders.side(biLeft).Space);
     if (sides & 2) vline(Borders.side(biRight), right + Borders.side(biRight).Space);
 }
 
-void TVerticalSpace::Draw(TDrawingSurface& surface, TPoint topLeft, double) {
+void TVerticalSpace::draw(TDrawingSurface& surface, TPoint topLeft, double) {
     if (!par) return;
     par->drawBand(surface, *this, topLeft, rmask);
     auto hline = [&](const TBorderSide& s, int y) {
         surface.pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
-        surface.Line({topLeft.x + par->leftIndent(), y}, {topLeft.x + par->FormalWidth - par->rightIndent(), y});
+        surface.line({topLeft.x + par->leftIndent(), y}, {topLeft.x + par->FormalWidth - par->rightIndent(), y});
     };
     if (kind == TopBorder) hline(par->Borders.side(biTop), topLeft.y + par->Borders.side(biTop).LineWidth / 2);
     if (kind == BottomBorder)
         hline(par->Borders.side(biBottom), topLeft.y + FHeight - par->Borders.side(biBottom).LineWidth / 2);
 }
 
-void TTextLine::Draw(TDrawingSurface& surface, TPoint topLeft, double) {
+void TTextLine::draw(TDrawingSurface& surface, TPoint topLeft, double) {
     if (par) par->drawLine(surface, *this, topLeft);
 }
 
@@ -639,8 +639,8 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
             size_t gi = static_cast<std::uint16_t>(read16(Buff, i + 1));
             if (gi < FGraphicList.size()) {
                 TInlineGraphic& g = *FGraphicList[gi];
-                int w = g.Measure(surface).cx;
-                g.DrawAt(surface, x, baseline);
+                int w = g.measure(surface).cx;
+                g.drawAt(surface, x, baseline);
                 measure.changed();
                 x += w;
             }

@@ -116,7 +116,7 @@ bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
                 };
                 useDefault(S.chr);
                 for (auto& st : FStateStack) useDefault(st.chr);
-                if (FWrkpar->IsEmpty()) useDefault(FWrkpar->FStartStatus);
+                if (FWrkpar->isEmpty()) useDefault(FWrkpar->FStartStatus);
             }
         }
         return true;
@@ -166,14 +166,14 @@ bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("do")) {
         TRTFDrawingObjectReader reader(F, S, FieldComputer);
         reader.readRTF(t);
-        if (auto obj = reader.result()) FDocRTFstraum->Add(std::move(obj));
+        if (auto obj = reader.result()) FDocRTFstraum->add(std::move(obj));
         return true;
     }
     if (t.token("shp") || t.token("shpgrp")) {
         // A shape shows the drawing of its result part, or else the result itself.
         TRTFShapeObject shape(F, S, FieldComputer);
         shape.readRTF(t);
-        if (auto obj = shape.drawing()) FDocRTFstraum->Add(std::move(obj));
+        if (auto obj = shape.drawing()) FDocRTFstraum->add(std::move(obj));
         else if (!shape.shprslt.empty()) readInPlace(shape.shprslt);
         return true;
     }
@@ -262,7 +262,7 @@ bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
     TTextSection& sec = doc->currSection();
     const std::string_view w = t.word;
     if (w == "sect") {
-        if (!FWrkpar->IsEmpty()) endParagraph(true);
+        if (!FWrkpar->isEmpty()) endParagraph(true);
         finishTable();
         DestinationPosFrame = nullptr;
         lastPlaced = nullptr;
@@ -498,8 +498,8 @@ bool TRtfParagraphParser::paragraphWord(TRtfTokenizer& t, TRtfActionCode code) {
 bool TRtfParagraphParser::specialCharWord(TRtfActionCode code) {
     using A = TRtfActionCode;
     switch (code) {
-    case A::ra_line: FWrkpar->LineBreak(); break;
-    case A::ra_page: FWrkpar->PageBreak(); break;
+    case A::ra_line: FWrkpar->lineBreak(); break;
+    case A::ra_page: FWrkpar->pageBreak(); break;
     case A::ra_tab: FWrkpar->tabulator(); break;
     case A::ra_nonbreakingspace: FWrkpar->nonBreakingSpace(); break;
     case A::ra_optionalhyphen: FWrkpar->optionalHyphen(); break;
@@ -674,7 +674,7 @@ void TRtfParagraphParser::finishTable() {
 }
 
 void TRtfParagraphParser::endParagraph(bool evenIfEmpty) {
-    if (!evenIfEmpty && FWrkpar->IsEmpty()) return;
+    if (!evenIfEmpty && FWrkpar->isEmpty()) return;
     std::unique_ptr<TAttributedText> p = std::move(FWrkpar);
     FWrkpar = newParagraph();
     p->FKeep = S.Keep;
@@ -712,7 +712,7 @@ void TRtfParagraphParser::placeItem(std::unique_ptr<TPageElement> item, const TP
         if (!DestinationPosFrame) {
             auto frame = std::make_unique<TTextFrame>(pos);
             DestinationPosFrame = frame.get();
-            FDocRTFstraum->Add(std::move(frame));
+            FDocRTFstraum->add(std::move(frame));
             lastPlaced = nullptr;
         }
         into = &DestinationPosFrame->Innhald;
@@ -724,7 +724,7 @@ void TRtfParagraphParser::placeItem(std::unique_ptr<TPageElement> item, const TP
         para->BorderFirst = false;
     }
     lastPlaced = para;
-    into->Add(std::move(item));
+    into->add(std::move(item));
 }
 
 void TRtfParagraphParser::finish() {

@@ -186,7 +186,7 @@ void TLabelAndField::buildControls() {
     FUnitCtrl->setVisible(!f.unitText().empty());
 
     placeControls();
-    SetReadonly(FReadonly);
+    setReadonly(FReadonly);
     FLastText.clear();
     FLabelCtrl->show();
     FFieldCtrl->show();
@@ -270,7 +270,7 @@ void TLabelAndField::setValue(const TOleVariant& v) {
     FLastText = variantText(value().v);
 }
 
-void TLabelAndField::SetReadonly(bool on) {
+void TLabelAndField::setReadonly(bool on) {
     // The design view shows every control read-only, without the grey-blue.
     const bool designing = FMode == TWndMode::wmDesigning;
     FReadonly = on || designing;
@@ -303,7 +303,7 @@ void TLabelAndField::SetReadonly(bool on) {
     }
 }
 
-void TLabelAndField::SetCaption(std::u16string_view caption) {
+void TLabelAndField::setCaption(std::u16string_view caption) {
     FCaption = caption;
     FLabelCtrl->setText(qs(caption));
     FLabelCtrl->adjustSize();

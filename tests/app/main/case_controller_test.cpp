@@ -51,7 +51,7 @@ protected:
     }
     static int32_t productOf(TProduktGruppe g) {
         for (size_t i = 0; i < cfg->count(); ++i)
-            if ((*cfg)[i].Produktgruppe() == g) return (*cfg)[i].ID();
+            if ((*cfg)[i].produktgruppe() == g) return (*cfg)[i].ID();
         return -1;
     }
     // The files (not folders) under the folder.

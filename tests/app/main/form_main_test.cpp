@@ -115,7 +115,7 @@ TEST(TformMain, ProductActionsFollowTheConfiguration) {
         QAction* a = w->action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         EXPECT_EQ(a->isVisible(), n <= cfg.count()) << n;
         if (n <= cfg.count()) {
-            EXPECT_EQ(a->text(), QString::fromStdU16String(cfg[n - 1].Beskrivelse()));
+            EXPECT_EQ(a->text(), QString::fromStdU16String(cfg[n - 1].beskrivelse()));
             EXPECT_EQ(a->data().toInt(), int(n - 1));
         }
     }

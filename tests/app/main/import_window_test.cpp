@@ -185,8 +185,8 @@ TEST(OldCaseWindow, AnOldCaseFromTheCommandLineOpensAndIsSavedUnderANewName) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ASSERT_EQ(w.laanList().count(), 1);
-    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 1500000);
-    EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
+    EXPECT_EQ(w.laanList().getItem(0).laanebelop(), 1500000);
+    EXPECT_EQ(w.laanList().getItem(0).errorMsg(), u"OK");
     std::vector<mirvo::widgets::TFileDlgRequest> asked;
     mirvo::widgets::setFileDlgResponder([&](const mirvo::widgets::TFileDlgRequest& r) {
         asked.push_back(r);

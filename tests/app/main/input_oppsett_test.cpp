@@ -46,7 +46,7 @@ struct InputOppsett : ::testing::Test {
 
     mirvo::ui::config::TProduktOppsett& makeProduct() {
         mirvo::ui::config::TProduktOppsett& p = draft.add();
-        p.SetBeskrivelse(u"Testlån");
+        p.setBeskrivelse(u"Testlån");
         p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
         TInputOppsett& w = p.inputOppsettListe().itemByID(u"Initial");
         field(w.addInputAltListe().add(), u"A", u"Alfa");
@@ -398,7 +398,7 @@ struct AttributeEditor : ::testing::Test {
     TFrameInputAttr attr;
     AttributeEditor() { attr.FOnChange = [this] { attr.applyAttributes(f); }; }
     void show(TCtrlKind kind, std::u16string_view fmt) {
-        f.Setkind(kind);
+        f.setKind(kind);
         f.setInputFmt(fmt);
         attr.showAttributes(f);
         attr.show();
@@ -453,7 +453,7 @@ TEST_F(AttributeEditor, MaskDateAndPeriodFormats) {
 }
 
 TEST_F(AttributeEditor, ChoiceRowsWithAndWithoutMapping) {
-    f.Setkind(TCtrlKind::ckDropDown);
+    f.setKind(TCtrlKind::ckDropDown);
     f.setInputChoices({u"1=Ja", u"A=A"});
     attr.showAttributes(f);
     attr.show();

@@ -460,7 +460,7 @@ TEST_F(InputWnd, UnknownElementsAndFlowsFail) {
     }
     op::TInputOppsett other;
     auto& e = other.addInputAltListe().add();
-    e.Setkind(op::TCtrlKind::ckPanel);
+    e.setKind(op::TCtrlKind::ckPanel);
     try {
         wnd->loadFromConfig(other);
         FAIL();
