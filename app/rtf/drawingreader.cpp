@@ -42,7 +42,7 @@ bool TRTFDrawingObjectReader::beginGroupHandler(TRtfTokenizer& t, bool) {
         return true;
     }
     TRtfParagraphParser p(F, box->txt, nullptr, fCurrstatus);
-    p.FieldComputer = FFields;
+    p.FFieldComputer = FFields;
     p.readRTF(t);
     p.finish();
     return true;

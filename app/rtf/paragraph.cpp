@@ -106,19 +106,20 @@ int lineHeight(int asc, int desc, int lineSpace) {
 // Breaks a paragraph into lines for a width.
 class TTextFormatter {
 public:
-    TTextFormatter(TAttributedText& p, TDrawingSurface& s, int width) : p(p), s(s), measure(s), width(width) {}
+    TTextFormatter(TAttributedText& par, TDrawingSurface& surface, int width)
+        : FPar(par), FSurface(surface), FMeasure(surface), FWidth(width) {}
 
     void format(std::vector<std::unique_ptr<TTextSpace>>& out) {
-        limit = width - p.rightIndent();
-        if (limit < 1) limit = width;
-        s.FCharStatus = p.FStartStatus;
-        measure.changed();
+        FLimit = FWidth - FPar.rightIndent();
+        if (FLimit < 1) FLimit = FWidth;
+        FSurface.FCharStatus = FPar.FStartStatus;
+        FMeasure.changed();
         size_t i = 0;
         bool first = true;
         bool pendingPageBreak = false;
-        const std::string& b = p.Buff;
+        const std::string& b = FPar.Buff;
         for (;;) {
-            Line line = scan(i, first ? p.leftIndent() + p.FFirstLineIndent : p.leftIndent());
+            Line line = scan(i, first ? FPar.leftIndent() + FPar.FFirstLineIndent : FPar.leftIndent());
             if (line.pageBreakOnly) {
                 pendingPageBreak = true;
                 i = line.next;
@@ -126,7 +127,7 @@ public:
                 line.last = true;
             }
             auto l = std::make_unique<TTextLine>();
-            l->par = &p;
+            l->par = &FPar;
             l->LineBgnInx = line.begin;
             l->LineEndInx = line.end;
             l->FState = line.state;
@@ -136,11 +137,11 @@ public:
             l->BreakCount = line.spaces;
             l->SoftHyphen = line.soft;
             l->PageBreak = pendingPageBreak;
-            l->FHeight = line.pageBreakOnly ? 0 : lineHeight(line.asc, line.desc, p.LineSpace);
-            int room = limit - line.endX;
+            l->FHeight = line.pageBreakOnly ? 0 : lineHeight(line.asc, line.desc, FPar.LineSpace);
+            int room = FLimit - line.endX;
             int shift = 0;
-            if (p.FAlign == TTextAlign::taRight) shift = room;
-            if (p.FAlign == TTextAlign::taCentered) shift = room / 2;
+            if (FPar.FAlign == TTextAlign::taRight) shift = room;
+            if (FPar.FAlign == TTextAlign::taCentered) shift = room / 2;
             l->Indent = line.x0 + std::max(0, shift);
             pendingPageBreak = false;
             first = false;
@@ -183,18 +184,18 @@ private:
         int w = t.stop.align == TTextAlign::taRight ? t.stop.pos - t.xAtTab - text
                                                      : t.stop.pos - t.xAtTab - text / 2;
         w = std::max(0, w);
-        write16(p.Buff, t.at + 1, w);
+        write16(FPar.Buff, t.at + 1, w);
         return w;
     }
 
     // Re-applies the format commands in [from, to) to the surface.
     void advanceState(size_t from, size_t to) {
-        const std::string& b = p.Buff;
+        const std::string& b = FPar.Buff;
         for (size_t i = from; i < to && i < b.size();) {
             auto c = static_cast<unsigned char>(b[i]);
             if (isFormat(c)) {
-                i += p.applyCommand(i, s.FCharStatus);
-                measure.changed();
+                i += FPar.applyCommand(i, FSurface.FCharStatus);
+                FMeasure.changed();
             } else {
                 i += unitLength(c);
             }
@@ -217,12 +218,12 @@ private:
     // that fits the width, broken after spaces, hyphens and tabs, else inside
     // a word with "-".
     Line scan(size_t begin, int x0) {
-        const std::string& b = p.Buff;
+        const std::string& b = FPar.Buff;
         Scan sc;
         sc.line.begin = begin;
         sc.line.x0 = x0;
-        sc.line.state = s.FCharStatus;
-        sc.startState = s.FCharStatus;
+        sc.line.state = FSurface.FCharStatus;
+        sc.startState = FSurface.FCharStatus;
         sc.x = x0;
         sc.i = begin;
         for (;;) {
@@ -232,8 +233,8 @@ private:
             }
             auto c = static_cast<unsigned char>(b[sc.i]);
             if (isFormat(c)) {
-                sc.i += p.applyCommand(sc.i, s.FCharStatus);
-                measure.changed();
+                sc.i += FPar.applyCommand(sc.i, FSurface.FCharStatus);
+                FMeasure.changed();
                 continue;
             }
             std::optional<Line> done;
@@ -258,12 +259,12 @@ private:
         line.endX = endX;
         line.spaces = sp;
         line.soft = soft;
-        if (a == 0 && d == 0) measure.metrics(a, d);
+        if (a == 0 && d == 0) FMeasure.metrics(a, d);
         line.asc = a;
         line.desc = d;
         // The next line starts in the state at its first byte.
-        s.FCharStatus = sc.startState;
-        measure.changed();
+        FSurface.FCharStatus = sc.startState;
+        FMeasure.changed();
         advanceState(line.begin, next);
         return line;
     }
@@ -288,8 +289,8 @@ private:
             line.next = i + 1;
             line.end = i + 1;
             line.endX = line.x0;
-            s.FCharStatus = sc.startState;
-            measure.changed();
+            FSurface.FCharStatus = sc.startState;
+            FMeasure.changed();
             advanceState(line.begin, i + 1);
             return line;
         }
@@ -305,20 +306,20 @@ private:
         Break before{sc.content && i > sc.line.begin, i, i, sc.x, sc.asc, sc.desc, sc.spaces, false};
         if (sc.inSpaces) before = sc.brk, before.next = i;
         sc.x += resolveTab(sc.tab, sc.x);
-        TTabPos stop = p.FTabs.next(sc.x);
+        TTabPos stop = FPar.FTabs.next(sc.x);
         if (stop.align == TTextAlign::taRight || stop.align == TTextAlign::taCentered) {
             sc.tab = {true, i, stop, sc.x};
-            write16(p.Buff, i + 1, 0);
+            write16(FPar.Buff, i + 1, 0);
         } else {
-            write16(p.Buff, i + 1, stop.pos - sc.x);
+            write16(FPar.Buff, i + 1, stop.pos - sc.x);
             sc.x = stop.pos;
         }
-        if (sc.x > limit && before.valid) {
+        if (sc.x > FLimit && before.valid) {
             sc.tab.active = false;
             sc.brk = before;
             return finishAtBreak(sc);
         }
-        measure.metrics(sc.asc, sc.desc);
+        FMeasure.metrics(sc.asc, sc.desc);
         sc.i += 3;
         sc.content = true;
         sc.inSpaces = false;
@@ -329,7 +330,7 @@ private:
 
     // An optional hyphen: a break opportunity that prints "-" when taken.
     void optionalHyphen(Scan& sc) {
-        int hw = measure.width(u'-');
+        int hw = FMeasure.width(u'-');
         sc.brk = {true, sc.i, sc.i + 1, sc.x + hw, sc.asc, sc.desc, sc.spaces, true};
         sc.inSpaces = false;
         sc.word.clear();
@@ -341,8 +342,8 @@ private:
     void space(Scan& sc) {
         if (!sc.inSpaces) sc.brk = {true, sc.i, sc.i, sc.x, sc.asc, sc.desc, sc.spaces, false};
         sc.inSpaces = true;
-        sc.x += measure.width(u' ');
-        measure.metrics(sc.asc, sc.desc);
+        sc.x += FMeasure.width(u' ');
+        FMeasure.metrics(sc.asc, sc.desc);
         ++sc.spaces;
         ++sc.i;
         sc.brk.end = sc.i;
@@ -354,33 +355,33 @@ private:
     // A character or an inline graphic; one that does not fit ends the line
     // at the last break opportunity, or inside a word wider than the line.
     std::optional<Line> printable(Scan& sc, unsigned char c) {
-        const std::string& b = p.Buff;
+        const std::string& b = FPar.Buff;
         int w = 0, a = sc.asc, d = sc.desc;
         size_t len = unitLength(c);
         if (c == cmd::graphic) {
             size_t gi = static_cast<std::uint16_t>(read16(b, sc.i + 1));
-            if (gi < p.FGraphicList.size()) {
-                TSize sz = p.FGraphicList[gi]->measure(s);
-                measure.changed();
+            if (gi < FPar.FGraphicList.size()) {
+                TSize sz = FPar.FGraphicList[gi]->measure(FSurface);
+                FMeasure.changed();
                 w = sz.cx;
                 a = std::max(a, sz.cy);
-                measure.metrics(a, d);
+                FMeasure.metrics(a, d);
             }
         } else if (char16_t ch = printed(c)) {
-            w = measure.width(ch);
-            measure.metrics(a, d);
+            w = FMeasure.width(ch);
+            FMeasure.metrics(a, d);
         } else {
             sc.i += len;  // a stray control byte prints nothing
             return std::nullopt;
         }
-        if (sc.content && sc.x + w > limit) {
+        if (sc.content && sc.x + w > FLimit) {
             if (sc.brk.valid) return finishAtBreak(sc);
             if (!sc.word.empty()) {
                 // A word wider than the line: keep the longest prefix that fits with "-".
-                int hw = measure.width(u'-');
+                int hw = FMeasure.width(u'-');
                 size_t k = 0;
                 for (size_t j = 1; j < sc.word.size(); ++j)
-                    if (sc.word[j].xAfter + hw <= limit) k = j;
+                    if (sc.word[j].xAfter + hw <= FLimit) k = j;
                 const Placed& pl = sc.word[k];
                 return finish(sc, pl.next, pl.next, pl.xAfter + hw, pl.asc, pl.desc, 0, true);
             }
@@ -399,11 +400,11 @@ private:
         return std::nullopt;
     }
 
-    TAttributedText& p;
-    TDrawingSurface& s;
-    TStateMeasure measure;
-    int width;
-    int limit = 0;
+    TAttributedText& FPar;
+    TDrawingSurface& FSurface;
+    TStateMeasure FMeasure;
+    int FWidth;
+    int FLimit = 0;
 };
 
 }  // namespace
