@@ -548,7 +548,7 @@ struct TPage {
     const char16_t* window;
 };
 constexpr TPage kNblnPages[] = {{"Forutsetninger", u"Initial"}, {"Endringer", u"Changes"}, {"Flere detaljer", u"Details"}};
-constexpr TPage kRmlnPages[] = {
+constexpr TPage kRammelaanPages[] = {
     {"Ordinær bevilgning", u"Part1"},   {"Tilleggsbevilgning", u"Part2"}, {"Tilleggsbevilgning 2", u"Part3"},
     {"Utnyttelsesprovisjon", u"Part4"}, {"Trapperente", u"Part5"},        {"Overtrekk", u"Part6"},
     {"Kontoholdsgebyr", u"Part7"},      {"Beregn utnyttelsesgrader", u"Part8"}};
@@ -557,17 +557,17 @@ constexpr TPage kRmlnPages[] = {
 
 TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetup setup, QWidget* parent)
     : QDialog(parent), FProduct(product), FSetup(std::move(setup)) {
-    const bool rmln = product.produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
-    widgets::setName(this, rmln ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
+    const bool rammelaan = product.produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
+    widgets::setName(this, rammelaan ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
     setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.beskrivelse()));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdScr"));
     auto* layout = new QVBoxLayout(this);
     pcPages = new QTabWidget(this);
     widgets::setName(pcPages, "pcPages");
     layout->addWidget(pcPages);
-    const ui::config::TProduktGruppe group = rmln ? product.produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
-    std::vector<TPage> pages(rmln ? std::begin(kRmlnPages) : std::begin(kNblnPages),
-                             rmln ? std::end(kRmlnPages) : std::end(kNblnPages));
+    const ui::config::TProduktGruppe group = rammelaan ? product.produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
+    std::vector<TPage> pages(rammelaan ? std::begin(kRammelaanPages) : std::begin(kNblnPages),
+                             rammelaan ? std::end(kRammelaanPages) : std::end(kNblnPages));
     for (const TPage& p : pages) {
         TFrameListInputOppsett::TSetup s{FSetup.readOnly, FSetup.availableFields,
                                          [this](std::u16string_view prefix) { return nextID(prefix); }};

@@ -104,9 +104,9 @@ void mainWindowViews(const fs::path& out, const fs::path& work) {
     frame->adjustSize();
     save(*frame, out, "mirvo_inndata_nbln.png");
     frame.reset();
-    mng::TProductData& rmln = data.current().add(ui::config::produktOppsett().firstIdOf(ui::config::TProduktGruppe::pgRammelaan));
-    frame = frame::input::createInputFrame(rmln);
-    frame->setLoan(&rmln);
+    mng::TProductData& rammelaan = data.current().add(ui::config::produktOppsett().firstIdOf(ui::config::TProduktGruppe::pgRammelaan));
+    frame = frame::input::createInputFrame(rammelaan);
+    frame->setLoan(&rammelaan);
     frame->resize(480, frame->sizeHint().height());
     frame->show();
     save(*frame, out, "mirvo_inndata_rmln.png");
