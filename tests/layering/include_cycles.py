@@ -33,13 +33,18 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 #   calculator, so calc/kjerne and calc/loan include each other;
 # - the export guard beside the shared units names the three calculators, so
 #   calc/shared and the calculators include each other.
-# - the calendar operations of common/utils take the date type that is still
-#   declared in common/finans, which uses those operations.
+#
+# The calendar operations of common/utils take the date type (Datorec,
+# TIntDate, minDato, maxDato) that common/finans/datorec.h still declares,
+# while common/finans uses those operations. The type belongs to common/utils:
+# once common/finans/datorec.h takes it from there (with using-declarations
+# for its own users), common/utils/dates.h no longer includes common/finans.
 ALLOWED = {
     ('calc/kjerne/forlop_rapport.h', 'calc/loan/run_mode.h'),
     ('calc/shared/calc_guard.h', 'calc/loan/calc_loan.h'),
     ('calc/shared/calc_guard.h', 'calc/portfolio/portfolio.h'),
     ('calc/shared/calc_guard.h', 'calc/rammelan/rmln.h'),
+    ('common/utils/dates.h', 'common/finans/datorec.h'),
 }
 
 
@@ -181,6 +186,8 @@ def main():
     stale = sorted(e for e in ALLOWED if not still_included(root, *e))
     for rel, target in stale:
         print(f'allowed include {rel} -> {target} is gone: remove it from ALLOWED')
+    for rel, target in sorted(set(ALLOWED) - set(stale)):
+        print(f'note: {rel} still includes {target} (allowed until the change that removes it)')
     sys.exit(1 if lines or stale else 0)
 
 

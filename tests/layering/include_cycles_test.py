@@ -76,6 +76,15 @@ class IncludeCycles(unittest.TestCase):
         self.assertIn('    app/dlg -> app/frame  (app/dlg/b.cpp:2 includes app/frame/f.h)', lines)
         self.assertIn('    app/frame -> app/dlg  (app/frame/f.h:1 includes app/dlg/b.h)', lines)
 
+    def test_an_allowed_include_that_is_gone_is_found(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, {'calc/kjerne/r.h': '#include "calc/loan/run_mode.h"\n',
+                              'calc/kjerne/q.h': '// #include "calc/loan/run_mode.h"\n',
+                              'calc/loan/run_mode.h': ''})
+            self.assertTrue(include_cycles.still_included(root, 'calc/kjerne/r.h', 'calc/loan/run_mode.h'))
+            self.assertFalse(include_cycles.still_included(root, 'calc/kjerne/q.h', 'calc/loan/run_mode.h'))
+            self.assertFalse(include_cycles.still_included(root, 'calc/kjerne/gone.h', 'calc/loan/run_mode.h'))
+
     def test_two_separate_cycles_are_both_reported(self):
         lines = self.report({
             'app/a/x.h': '#include "app/b/y.h"\n', 'app/b/y.h': '#include "app/a/x.h"\n',
