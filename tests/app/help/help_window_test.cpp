@@ -18,9 +18,9 @@
 
 #include "app/help/form_help.h"
 #include "app/help/help_cfg.h"
+#include "app/help/help_handler.h"
 #include "app/help/help_index.h"
 #include "app/help/help_mng.h"
-#include "app/main/form_main.h"
 #include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/help/help_fixture.h"
