@@ -14,7 +14,7 @@ namespace {
 std::u16string written(const TProduktOppsett& p) {
     xml::TXMLDoc doc;
     p.save(doc.getElement(u"Produkt"));
-    return doc.Text();
+    return doc.text();
 }
 
 std::u16string reread(const std::u16string& text) {

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!doc.root()) return 0;
-    std::u16string written = doc.Text();
+    std::u16string written = doc.text();
     TXMLDoc again;
     try {
         again.setText(written);

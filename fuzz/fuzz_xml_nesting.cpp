@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mirvo::ui::xml::TXMLDoc doc;
     try {
         doc.setText(text);
-        if (doc.root()) (void)doc.Text();
+        if (doc.root()) (void)doc.text();
     } catch (const std::exception&) {
     }
     return 0;

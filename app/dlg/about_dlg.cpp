@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dlg/widget_names.h"
-#include "app/main/app_globals.h"
+#include "app/widgets/widget_names.h"
 #include "app/mng/mirvo_dll.h"
 #include "app/ui/settings/deployment.h"
 #include "common/text/numtext.h"
@@ -25,16 +24,16 @@ QString configIdText(int32_t cfgID, int32_t stdCfgID) {
     return text;
 }
 
-TFormAbout::TFormAbout(int32_t cfgID, int32_t stdCfgID, std::function<void(const QString&)> showHelp,
-                       QWidget* parent)
+TFormAbout::TFormAbout(const TProgramVersions& versions, int32_t cfgID, int32_t stdCfgID,
+                       std::function<void(const QString&)> showHelp, QWidget* parent)
     : QDialog(parent) {
-    setName(this, "TFormAbout");
+    widgets::setName(this, "TFormAbout");
     setWindowTitle(QStringLiteral("Om Kavelin Lånemodell"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
 
-    auto* title = new QLabel(QStringLiteral("Mirvo ") + qs(main::programVersion()), this);
-    setName(title, "laProgram");
+    auto* title = new QLabel(QStringLiteral("Mirvo ") + qs(versions.product), this);
+    widgets::setName(title, "laProgram");
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.6);
     f.setBold(true);
@@ -43,12 +42,12 @@ TFormAbout::TFormAbout(int32_t cfgID, int32_t stdCfgID, std::function<void(const
 
     auto addLine = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
-        setName(l, name);
+        widgets::setName(l, name);
         l->setTextInteractionFlags(Qt::TextBrowserInteraction);
         layout->addWidget(l);
         return l;
     };
-    addLine("laFilversjon", QStringLiteral("Filversjon ") + qs(main::fileVersion()));
+    addLine("laFilversjon", QStringLiteral("Filversjon ") + qs(versions.file));
     addLine("laKonfigurasjon", QStringLiteral("Konfigurasjons-ID: ") + configIdText(cfgID, stdCfgID));
     addLine("laBibliotek", QStringLiteral("Mirvo32.dll - versjon ") + qs(mng::libraryVersionText()));
     layout->addSpacing(10);
@@ -61,13 +60,13 @@ TFormAbout::TFormAbout(int32_t cfgID, int32_t stdCfgID, std::function<void(const
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* mer = buttons->addButton(QStringLiteral("Mer om Mirvo"), QDialogButtonBox::HelpRole);
-    setName(mer, "btnMerOmMirvo");
+    widgets::setName(mer, "btnMerOmMirvo");
     mer->setEnabled(bool(showHelp));
     connect(mer, &QPushButton::clicked, this, [showHelp] {
         if (showHelp) showHelp(QStringLiteral("hlpOmMirvo"));
     });
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    setName(ok, "btnOK");
+    widgets::setName(ok, "btnOK");
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "app/dlg/msgbox.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
 #include "common/utils/error.h"
 #include "common/utils/os_error.h"
 
@@ -26,7 +26,7 @@ bool runCfgTransfer(QWidget* parent, const std::function<mng::TCfgMessage()>& tr
     using mirvo::ui::qs;
     const QString mirvo = QStringLiteral("Mirvo");
     if (!transfer) {
-        showError(parent, mirvo, qs(cfgServerNotSetUpText()));
+        widgets::showError(parent, mirvo, qs(cfgServerNotSetUpText()));
         return false;
     }
     auto titled = [&](const std::u16string& title) { return title.empty() ? mirvo : qs(title); };
@@ -36,19 +36,19 @@ bool runCfgTransfer(QWidget* parent, const std::function<mng::TCfgMessage()>& tr
         done = transfer();
     } catch (const mng::ECfgStore& e) {
         QApplication::restoreOverrideCursor();
-        showError(parent, titled(e.title()), qs(e.message()));
+        widgets::showError(parent, titled(e.title()), qs(e.message()));
         return false;
     } catch (const mirvo::utils::EKavelin& e) {
         QApplication::restoreOverrideCursor();
-        showError(parent, mirvo, qs(e.message()));
+        widgets::showError(parent, mirvo, qs(e.message()));
         return false;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        showError(parent, mirvo, QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(parent, mirvo, QString::fromStdString(mirvo::utils::failureText(e)));
         return false;
     }
     QApplication::restoreOverrideCursor();
-    if (!done.text.empty()) showInfo(parent, titled(done.title), qs(done.text));
+    if (!done.text.empty()) widgets::showInfo(parent, titled(done.title), qs(done.text));
     return true;
 }
 

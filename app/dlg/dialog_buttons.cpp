@@ -5,21 +5,21 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "app/dlg/widget_names.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 
 QFrame* okCancelRow(QWidget* owner, QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, const QString& okText,
                     const QString& cancelText) {
     auto* row = new QFrame(owner);
-    setName(row, "pnButtons");
+    widgets::setName(row, "pnButtons");
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 0);
     h->addStretch();
     ok = new QPushButton(okText, row);
-    setName(ok, "btnOK");
+    widgets::setName(ok, "btnOK");
     cancel = new QPushButton(cancelText, row);
-    setName(cancel, "btnCancel");
+    widgets::setName(cancel, "btnCancel");
     h->addWidget(ok);
     h->addWidget(cancel);
     if (dialog) {

@@ -1,8 +1,8 @@
 #include "app/dlg/form_auto_update.h"
 
-#include "app/dlg/msgbox.h"
-#include "app/dlg/widget_names.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -30,22 +30,22 @@ bool openWithPackageInstaller(const std::filesystem::path& package) {
 }  // namespace
 
 TFormAutoUpdate::TFormAutoUpdate(QWidget* parent, const QString& appName, bool autoCheck) : QDialog(parent) {
-    setName(this, "TFormAutoUpdate");
+    widgets::setName(this, "TFormAutoUpdate");
     setWindowTitle(appName + QStringLiteral(" - Oppdatering"));
     auto* v = new QVBoxLayout(this);
     auto named = [&](QString s) { return s.replace(QStringLiteral("programmet"), appName); };
     edAutoCheck = new QCheckBox(named(QStringLiteral("Automatisk sjekk hver gang programmet startes opp")), this);
-    setName(edAutoCheck, "edAutoCheck");
+    widgets::setName(edAutoCheck, "edAutoCheck");
     edAutoCheck->setChecked(autoCheck);
     memoInfo = new QPlainTextEdit(this);
-    setName(memoInfo, "memoInfo");
+    widgets::setName(memoInfo, "memoInfo");
     memoInfo->setReadOnly(true);
     memoInfo->setPlainText(named(QStringLiteral("Dersom du har internett-tilgang kan det ved oppstart av \n"
                                                 "programmet sjekkes om det foreligger ny versjon som er \n"
                                                 "tilgjengelig for nedlasting. ")));
     memoInfo->setFixedHeight(70);
     edUpdateNow = new QCheckBox(QStringLiteral("Sjekk oppdatering nå"), this);
-    setName(edUpdateNow, "edUpdateNow");
+    widgets::setName(edUpdateNow, "edUpdateNow");
     edUpdateNow->setChecked(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -64,16 +64,16 @@ void runUpdate(QWidget* parent, mng::TVersionUpdate& update) {
     const QString failed = QStringLiteral("Feil ved forsøk på å laste ned");
     const int64_t remote = mng::versionCount(update.remoteVersion());
     if (remote == 0) {
-        showError(parent, failed, QStringLiteral("Fant ikke versjonsinformasjon på server!"));
+        widgets::showError(parent, failed, QStringLiteral("Fant ikke versjonsinformasjon på server!"));
         return;
     }
     if (!update.updateNeeded()) {
-        showInfo(parent, QStringLiteral("Oppdatering er unødvendig"),
+        widgets::showInfo(parent, QStringLiteral("Oppdatering er unødvendig"),
                  QStringLiteral("Du har den nyeste versjonen av programmet"));
         return;
     }
     QProgressDialog progress(parent);
-    setName(&progress, "frmProgress");
+    widgets::setName(&progress, "frmProgress");
     progress.setWindowTitle(qs(update.appName()) + QStringLiteral(" - Laster ned ny versjon"));
     progress.setCancelButtonText(QStringLiteral("Avbryt"));
     progress.setWindowModality(Qt::WindowModal);
@@ -93,13 +93,13 @@ void runUpdate(QWidget* parent, mng::TVersionUpdate& update) {
     } catch (const mng::EUpdate& e) {
         progress.close();
         // A cancelled download ends quietly.
-        if (e.kind() != mng::EUpdate::ukCancelled) showError(parent, failed, qs(e.message()));
+        if (e.kind() != mng::EUpdate::ukCancelled) widgets::showError(parent, failed, qs(e.message()));
         return;
     }
     progress.close();
     const TInstallLauncher& launch = launcherRef() ? launcherRef() : TInstallLauncher(openWithPackageInstaller);
     if (!launch(package))
-        showError(parent, QStringLiteral("Feil"),
+        widgets::showError(parent, QStringLiteral("Feil"),
                   QStringLiteral("Pakken %1 kunne ikke åpnes med systemets pakkeinstallasjon.")
                       .arg(QString::fromStdString(package.string())));
 }
@@ -107,15 +107,15 @@ void runUpdate(QWidget* parent, mng::TVersionUpdate& update) {
 void runUpdateDlg(QWidget* parent, mng::TVersionUpdate& update) {
     const QString error = QStringLiteral("Error");
     if (!update.recognised()) {
-        showError(parent, error, qs(update.recognitionError()));
+        widgets::showError(parent, error, qs(update.recognitionError()));
         return;
     }
     if (!update.enabled()) {
-        showError(parent, error, QStringLiteral("Kan ikke kjøre oppdatering over internett\rFunksjonaliteten er deaktivert"));
+        widgets::showError(parent, error, QStringLiteral("Kan ikke kjøre oppdatering over internett\rFunksjonaliteten er deaktivert"));
         return;
     }
     if (!update.canInstall()) {
-        showError(parent, error,
+        widgets::showError(parent, error,
                   QStringLiteral("Kan ikke oppdatere programvaren.\rMangler aksess for å installere på katalog ") +
                       QString::fromStdString(update.setup().programDir.string()));
         return;
@@ -128,7 +128,7 @@ void runUpdateDlg(QWidget* parent, mng::TVersionUpdate& update) {
     update.checkRemoteVersion();
     if (update.updateNeeded()) runUpdate(parent, update);
     else
-        showInfo(parent, QStringLiteral("Oppdatering unødvendig"), QStringLiteral("Du har den nyeste versjonen av programmet"));
+        widgets::showInfo(parent, QStringLiteral("Oppdatering unødvendig"), QStringLiteral("Du har den nyeste versjonen av programmet"));
 }
 
 }  // namespace mirvo::dlg

@@ -10,9 +10,9 @@
 
 #include "app/dlg/dialog_buttons.h"
 #include "app/dlg/read_only_banner.h"
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/rapport_oppsett.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 
@@ -23,22 +23,22 @@ constexpr int kCaptionWidth = 260, kBoxWidth = 50;
 }
 
 TFrameCalcListCfg::TFrameCalcListCfg(QWidget* parent) : QWidget(parent) {
-    setName(this, "frameCalcListCfg");
+    widgets::setName(this, "frameCalcListCfg");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto* header = new QWidget(this);
-    setName(header, "pnHeader");
+    widgets::setName(header, "pnHeader");
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QLabel(QStringLiteral("Velg pr visningstype"), header);
-    setName(heading, "laVelg");
+    widgets::setName(heading, "laVelg");
     heading->setFixedWidth(kCaptionWidth);
     h->addWidget(heading);
     const char* names[3] = {"laMini", "laStd", "laPrint"};
     const char* texts[3] = {"Mini", "Std.", "Print"};
     for (int i = 0; i < 3; ++i) {
         FColumn[i] = new QLabel(QString::fromUtf8(texts[i]), header);
-        setName(FColumn[i], names[i]);
+        widgets::setName(FColumn[i], names[i]);
         FColumn[i]->setFixedWidth(kBoxWidth);
         FColumn[i]->setAlignment(Qt::AlignCenter);
         h->addWidget(FColumn[i]);
@@ -46,7 +46,7 @@ TFrameCalcListCfg::TFrameCalcListCfg(QWidget* parent) : QWidget(parent) {
     h->addStretch();
     layout->addWidget(header);
     FRowPanel = new QWidget(this);
-    setName(FRowPanel, "pnRows");
+    widgets::setName(FRowPanel, "pnRows");
     auto* rows = new QVBoxLayout(FRowPanel);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -61,12 +61,12 @@ void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& lis
     for (size_t i = 0; i < list.count(); ++i) {
         const ui::config::TBeregnetElementOppsett& e = list[i];
         auto* row = new QWidget(FRowPanel);
-        setName(row, ("calcItem" + std::to_string(i)).c_str());
+        widgets::setName(row, ("calcItem" + std::to_string(i)).c_str());
         row->setProperty("resultID", qs(e.ID()));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 1, 0, 1);
-        auto* caption = new QLabel(qs(e.Beskrivelse()), row);
-        setName(caption, "laBeskrivelse");
+        auto* caption = new QLabel(qs(e.beskrivelse()), row);
+        widgets::setName(caption, "laBeskrivelse");
         caption->setFixedWidth(kCaptionWidth);
         h->addWidget(caption);
         TRow r{row, e.ID(), nullptr, nullptr, nullptr};
@@ -75,8 +75,8 @@ void TFrameCalcListCfg::syncWithCfg(const ui::config::TBeregnetOppsettListe& lis
         const bool values[3] = {e.visibleInMiniView(), e.visibleInStdView(), e.visibleInPrint()};
         for (int c = 0; c < 3; ++c) {
             auto* box = new QCheckBox(row);
-            setName(box, names[c]);
-            box->setAccessibleDescription(qs(e.Beskrivelse()));
+            widgets::setName(box, names[c]);
+            box->setAccessibleDescription(qs(e.beskrivelse()));
             box->setChecked(values[c]);
             box->setEnabled((views & (1 << c)) != 0);
             auto* cell = new QHBoxLayout;
@@ -109,13 +109,13 @@ void TFrameCalcListCfg::commitChanges(ui::config::TBeregnetOppsettListe& list) c
 TFormCalcFieldsCfg::TFormCalcFieldsCfg(std::u16string_view title, const ui::config::TBeregnetOppsettListe& list,
                                        int views, bool readOnly, QWidget* parent)
     : QDialog(parent) {
-    setName(this, "TFormCalcFieldsCfg");
+    widgets::setName(this, "TFormCalcFieldsCfg");
     setWindowTitle(QStringLiteral("Mirvo konfigurering -  ") + qs(title));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdCalc"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    setName(scroll, "pnList");
+    widgets::setName(scroll, "pnList");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     frameList = new TFrameCalcListCfg(scroll);

@@ -10,8 +10,8 @@
 
 #include "app/dlg/cfg_transfer.h"
 #include "app/dlg/dialog_buttons.h"
-#include "app/dlg/msgbox.h"
-#include "app/dlg/widget_names.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 namespace {
@@ -24,7 +24,7 @@ constexpr Qt::WindowFlags kNoSystemButtons = Qt::Dialog | Qt::CustomizeWindowHin
 // ---- registration prompt
 
 TFormRegCfg::TFormRegCfg(QWidget* parent) : QDialog(parent, kNoSystemButtons) {
-    setName(this, "TFormRegCfg");
+    widgets::setName(this, "TFormRegCfg");
     setWindowTitle(QStringLiteral("Mirvo  -  Registrer konfigurasjon"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgReg"));
     auto* layout = new QVBoxLayout(this);
@@ -37,12 +37,12 @@ TFormRegCfg::TFormRegCfg(QWidget* parent) : QDialog(parent, kNoSystemButtons) {
                                            "endringer i Mirvo som krever at konfigurasjonen\n"
                                            "må tilpasses."),
                             this);
-    setName(text, "laTekst");
+    widgets::setName(text, "laTekst");
     layout->addWidget(text);
     layout->addWidget(okCancelRow(this, this, btnRegistrerNaa, btnRegistrerSenere, QStringLiteral("Registrer nå"),
                                   QStringLiteral("Registrer senere")));
-    setName(btnRegistrerNaa, "btnRegistrerNaa");
-    setName(btnRegistrerSenere, "btnRegistrerSenere");
+    widgets::setName(btnRegistrerNaa, "btnRegistrerNaa");
+    widgets::setName(btnRegistrerSenere, "btnRegistrerSenere");
 }
 
 bool askRegisterCfg(QWidget* parent, const TRegCfgSetup& setup) {
@@ -56,20 +56,20 @@ bool askRegisterCfg(QWidget* parent, const TRegCfgSetup& setup) {
 // ---- restore dialog
 
 TFormCfgLoad::TFormCfgLoad(int32_t cfgID, bool cfgSaved, QWidget* parent) : QDialog(parent, kNoSystemButtons) {
-    setName(this, "TFormCfgLoad");
+    widgets::setName(this, "TFormCfgLoad");
     setWindowTitle(QStringLiteral("Mirvo  -  Hent konfigurasjon"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgHent"));
     auto* layout = new QVBoxLayout(this);
     rbEgenKonfig = new QRadioButton(QStringLiteral("Hent tilbake egen registrert konfigurasjon."), this);
-    setName(rbEgenKonfig, "rbEgenKonfig");
+    widgets::setName(rbEgenKonfig, "rbEgenKonfig");
     rbEgenKonfig->setChecked(true);
     layout->addWidget(rbEgenKonfig);
     auto* idRow = new QHBoxLayout;
     idRow->addSpacing(20);
     laID = new QLabel(QStringLiteral("ID:"), this);
-    setName(laID, "laID");
+    widgets::setName(laID, "laID");
     edID = new QLineEdit(this);
-    setName(edID, "edID");
+    widgets::setName(edID, "edID");
     edID->setMaxLength(6);
     edID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edID));
     edID->setFixedWidth(80);
@@ -79,12 +79,12 @@ TFormCfgLoad::TFormCfgLoad(int32_t cfgID, bool cfgSaved, QWidget* parent) : QDia
     idRow->addStretch();
     layout->addLayout(idRow);
     rbStandardKonfig = new QRadioButton(QStringLiteral("Gjenopprett standard levert konfigurasjon fra Kavelin."), this);
-    setName(rbStandardKonfig, "rbStandardKonfig");
+    widgets::setName(rbStandardKonfig, "rbStandardKonfig");
     rbStandardKonfig->setEnabled(cfgID != 0 || !cfgSaved);
     layout->addWidget(rbStandardKonfig);
     layout->addWidget(okCancelRow(this, this, btnLastNed, btnAvbryt, QStringLiteral("Last ned")));
-    setName(btnLastNed, "btnLastNed");
-    setName(btnAvbryt, "btnAvbryt");
+    widgets::setName(btnLastNed, "btnLastNed");
+    widgets::setName(btnAvbryt, "btnAvbryt");
     connect(rbEgenKonfig, &QRadioButton::toggled, this, [this] { updateIdVisibility(); });
     updateIdVisibility();
     edID->setFocus(Qt::OtherFocusReason);
@@ -99,13 +99,13 @@ void TFormCfgLoad::accept() {
     if (rbEgenKonfig->isChecked()) {
         const QString id = edID->text().trimmed();
         if (id.isEmpty()) {
-            showError(this, QStringLiteral("ID mangler!"),
+            widgets::showError(this, QStringLiteral("ID mangler!"),
                       QStringLiteral("ID må fylles ut! Kontakt Kavelin om du har mistet ID'en."));
             edID->setFocus(Qt::OtherFocusReason);
             return;
         }
         if (id.size() != 6) {
-            showError(this, QStringLiteral("Feil ID"), QStringLiteral("ID skal være angitt med 6 siffer!"));
+            widgets::showError(this, QStringLiteral("Feil ID"), QStringLiteral("ID skal være angitt med 6 siffer!"));
             edID->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -13,9 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/dlg/dialog_buttons.h"
-#include "app/dlg/msgbox.h"
 #include "app/dlg/read_only_banner.h"
-#include "app/dlg/widget_names.h"
 #include "app/frame/frame_input_attr.h"
 #include "app/frame/input/input_wnd.h"
 #include "app/ui/config/input_attr_format.h"
@@ -23,6 +21,8 @@
 #include "app/ui/config/produkt_oppsett.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/xml/xml_doc.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 #include "common/utils/app_mng.h"
 #include "common/utils/error.h"
 
@@ -73,7 +73,7 @@ std::filesystem::path availableFieldsFile() {
 TFormInsertElement::TFormInsertElement(std::u16string_view productType, std::u16string_view windowID,
                                        const std::filesystem::path& availableFields, QWidget* parent)
     : QDialog(parent), FProdukttype(productType), FGruppering(windowID), FAvailableFields(std::make_unique<TInputOppsett>()) {
-    setName(this, "TFormInsertElement");
+    widgets::setName(this, "TFormInsertElement");
     setWindowTitle(QStringLiteral("Mirvo  -  Sett inn element"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdScr"));
     // The fields the program offers for this kind of product and window; a
@@ -81,23 +81,23 @@ TFormInsertElement::TFormInsertElement(std::u16string_view productType, std::u16
     std::error_code ec;
     if (std::filesystem::is_regular_file(availableFields, ec)) {
         mirvo::ui::xml::TXMLDoc doc;
-        doc.Load(availableFields);
+        doc.load(availableFields);
         FAvailableFields->load(doc.getElement(u"Available\\" + FProdukttype + u"\\" + FGruppering));
     }
     auto* layout = new QVBoxLayout(this);
     rbPredefinert = new QRadioButton(QStringLiteral("Predefinert felt/input"), this);
-    setName(rbPredefinert, "rbPredefinert");
+    widgets::setName(rbPredefinert, "rbPredefinert");
     rbEgendefinert = new QRadioButton(QStringLiteral("Egendefinert felt/input"), this);
-    setName(rbEgendefinert, "rbEgendefinert");
+    widgets::setName(rbEgendefinert, "rbEgendefinert");
     rbSkille = new QRadioButton(QStringLiteral("Mellomrom/Grupperingsskille"), this);
-    setName(rbSkille, "rbSkille");
+    widgets::setName(rbSkille, "rbSkille");
     rbPredefinert->setChecked(true);
     for (QRadioButton* r : {rbPredefinert, rbEgendefinert, rbSkille}) {
         layout->addWidget(r);
         connect(r, &QRadioButton::toggled, this, [this] { updateLayout(); });
     }
     lbFelter = new QListWidget(this);
-    setName(lbFelter, "lbFelter");
+    widgets::setName(lbFelter, "lbFelter");
     for (size_t i = 0; i < FAvailableFields->count(); ++i) {
         auto* place = FAvailableFields->place(i);
         if (!place) continue;
@@ -109,9 +109,9 @@ TFormInsertElement::TFormInsertElement(std::u16string_view productType, std::u16
     layout->addWidget(lbFelter, 1);
     auto* listButtons = new QHBoxLayout;
     btnAlle = new QPushButton(QStringLiteral("Alle"), this);
-    setName(btnAlle, "btnAlle");
+    widgets::setName(btnAlle, "btnAlle");
     btnIngen = new QPushButton(QStringLiteral("Ingen"), this);
-    setName(btnIngen, "btnIngen");
+    widgets::setName(btnIngen, "btnIngen");
     listButtons->addWidget(btnAlle);
     listButtons->addWidget(btnIngen);
     listButtons->addStretch();
@@ -175,16 +175,16 @@ void TFormInsertElement::insertInto(TInputOppsett& window,
 // ---- delete choice
 
 TFormDeleteElement::TFormDeleteElement(const QString& field, const QString& place, QWidget* parent) : QDialog(parent) {
-    setName(this, "TFormDeleteElement");
+    widgets::setName(this, "TFormDeleteElement");
     setWindowTitle(QStringLiteral("Mirvo  -  Bekreft sletting"));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Slett"), this);
-    setName(heading, "laSlett");
+    widgets::setName(heading, "laSlett");
     layout->addWidget(heading);
     rbFelt = new QRadioButton(field, this);
-    setName(rbFelt, "rbFelt");
+    widgets::setName(rbFelt, "rbFelt");
     rbPlass = new QRadioButton(place, this);
-    setName(rbPlass, "rbPlass");
+    widgets::setName(rbPlass, "rbPlass");
     rbFelt->setChecked(true);
     layout->addWidget(rbFelt);
     layout->addWidget(rbPlass);
@@ -209,24 +209,24 @@ struct TFrameListInputOppsett::TLocation {
 };
 
 TFrameListInputOppsett::TFrameListInputOppsett(TSetup setup, QWidget* parent) : QWidget(parent), FSetup(std::move(setup)) {
-    setName(this, "frameListInputOppsett");
+    widgets::setName(this, "frameListInputOppsett");
     auto* h = new QHBoxLayout(this);
     // Left: the elements and their buttons.
     auto* left = new QVBoxLayout;
     auto* headLeft = new QLabel(QStringLiteral("Skjermelementer"), this);
-    setName(headLeft, "laSkjermelementer");
+    widgets::setName(headLeft, "laSkjermelementer");
     left->addWidget(headLeft);
     sbElements = new QScrollArea(this);
-    setName(sbElements, "sbElements");
+    widgets::setName(sbElements, "sbElements");
     sbElements->setWidgetResizable(true);
     pnElements = new QWidget(sbElements);
-    setName(pnElements, "pnElements");
+    widgets::setName(pnElements, "pnElements");
     sbElements->setWidget(pnElements);
     left->addWidget(sbElements, 1);
     auto* tools = new QHBoxLayout;
     auto tool = [&](QPushButton*& b, const char* name, const QString& text, const char* hint) {
         b = new QPushButton(text, this);
-        setName(b, name);
+        widgets::setName(b, name);
         b->setToolTip(QString::fromUtf8(hint));
         tools->addWidget(b);
     };
@@ -241,17 +241,17 @@ TFrameListInputOppsett::TFrameListInputOppsett(TSetup setup, QWidget* parent) : 
     // Right: the attributes and OK / Avbryt.
     auto* right = new QVBoxLayout;
     auto* headRight = new QLabel(QStringLiteral("Attributter for valgt element"), this);
-    setName(headRight, "laAttributter");
+    widgets::setName(headRight, "laAttributter");
     right->addWidget(headRight);
     auto* attrScroll = new QScrollArea(this);
-    setName(attrScroll, "sbAttr");
+    widgets::setName(attrScroll, "sbAttr");
     attrScroll->setWidgetResizable(true);
     pnAttr = new QWidget(attrScroll);
-    setName(pnAttr, "pnAttr");
+    widgets::setName(pnAttr, "pnAttr");
     auto* attrLayout = new QVBoxLayout(pnAttr);
     attrLayout->setContentsMargins(0, 0, 0, 0);
     pnPlaceholder = new QLabel(pnAttr);
-    setName(pnPlaceholder, "pnPlaceholder");
+    widgets::setName(pnPlaceholder, "pnPlaceholder");
     attrLayout->addWidget(pnPlaceholder, 1);
     attrScroll->setWidget(pnAttr);
     right->addWidget(attrScroll, 1);
@@ -311,7 +311,7 @@ void TFrameListInputOppsett::syncView() {
     try {
         FViewMng->initCfgSetupSync(*FList);
     } catch (const mirvo::utils::EKavelin& e) {
-        showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
     }
     auto note = [this](frame::input::TWndElement& e) {
         FPanels[e.contentPanel()] = &e;
@@ -471,7 +471,7 @@ void TFrameListInputOppsett::btnAddClick() {
         if (dlg.exec() != QDialog::Accepted) return;
         dlg.insertInto(*FList, FSetup.nextID);
     } catch (const mirvo::utils::EKavelin& e) {
-        showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
         return;
     }
     syncView();
@@ -517,7 +517,7 @@ void TFrameListInputOppsett::btnDeleteClick() {
         }
     } else {
         const QString text = QStringLiteral("Skal elementet \"%1\" slettes").arg(describe(*FFocusedCfg));
-        if (askQuestion(this, QStringLiteral("Mirvo - Bekreft sletting!"), text) != QMessageBox::Yes) return;
+        if (widgets::askQuestion(this, QStringLiteral("Mirvo - Bekreft sletting!"), text) != QMessageBox::Yes) return;
         if (at.place) FList->deleteItem(*at.place);
         else FList->deleteItem(*at.separator);
     }
@@ -528,7 +528,7 @@ void TFrameListInputOppsett::btnDeleteClick() {
 
 void TFrameListInputOppsett::btnClearClick() {
     if (FSetup.readOnly) return;
-    if (askQuestion(this, QStringLiteral("Mirvo - Bekreft nullstilling!"),
+    if (widgets::askQuestion(this, QStringLiteral("Mirvo - Bekreft nullstilling!"),
                     QStringLiteral("Skal alle element fjernes fra oppsettet?")) != QMessageBox::Yes)
         return;
     if (FAttr) FAttr->changeTimer.stop();
@@ -548,7 +548,7 @@ struct TPage {
     const char16_t* window;
 };
 constexpr TPage kNblnPages[] = {{"Forutsetninger", u"Initial"}, {"Endringer", u"Changes"}, {"Flere detaljer", u"Details"}};
-constexpr TPage kRmlnPages[] = {
+constexpr TPage kRammelaanPages[] = {
     {"Ordinær bevilgning", u"Part1"},   {"Tilleggsbevilgning", u"Part2"}, {"Tilleggsbevilgning 2", u"Part3"},
     {"Utnyttelsesprovisjon", u"Part4"}, {"Trapperente", u"Part5"},        {"Overtrekk", u"Part6"},
     {"Kontoholdsgebyr", u"Part7"},      {"Beregn utnyttelsesgrader", u"Part8"}};
@@ -557,17 +557,17 @@ constexpr TPage kRmlnPages[] = {
 
 TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetup setup, QWidget* parent)
     : QDialog(parent), FProduct(product), FSetup(std::move(setup)) {
-    const bool rmln = product.Produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
-    setName(this, rmln ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
-    setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.Beskrivelse()));
+    const bool rammelaan = product.produktgruppe() == ui::config::TProduktGruppe::pgRammelaan;
+    widgets::setName(this, rammelaan ? "TFormRmlnInputOppsett" : "TFormNblnInputOppsett");
+    setWindowTitle(QStringLiteral("Mirvo  -  Skjermbildeoppsett: ") + qs(product.beskrivelse()));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdScr"));
     auto* layout = new QVBoxLayout(this);
     pcPages = new QTabWidget(this);
-    setName(pcPages, "pcPages");
+    widgets::setName(pcPages, "pcPages");
     layout->addWidget(pcPages);
-    const ui::config::TProduktGruppe group = rmln ? product.Produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
-    std::vector<TPage> pages(rmln ? std::begin(kRmlnPages) : std::begin(kNblnPages),
-                             rmln ? std::end(kRmlnPages) : std::end(kNblnPages));
+    const ui::config::TProduktGruppe group = rammelaan ? product.produktgruppe() : ui::config::TProduktGruppe::pgNedbetlaan;
+    std::vector<TPage> pages(rammelaan ? std::begin(kRammelaanPages) : std::begin(kNblnPages),
+                             rammelaan ? std::end(kRammelaanPages) : std::end(kNblnPages));
     for (const TPage& p : pages) {
         TFrameListInputOppsett::TSetup s{FSetup.readOnly, FSetup.availableFields,
                                          [this](std::u16string_view prefix) { return nextID(prefix); }};
@@ -587,7 +587,7 @@ TFormInputOppsett::TFormInputOppsett(ui::config::TProduktOppsett& product, TSetu
         } else {
             const bool isNew = windows.indexOf(p.window) < 0;
             TInputOppsett& w = windows.itemByID(p.window);
-            if (isNew && std::u16string_view(p.window) == u"Changes") w.Setkind(ui::config::TWndKind::wkChangesArray);
+            if (isNew && std::u16string_view(p.window) == u"Changes") w.setKind(ui::config::TWndKind::wkChangesArray);
             page->putList(w);
         }
         FPages.push_back(page);
@@ -618,7 +618,7 @@ void TFormInputOppsett::accept() {
             FPages[i]->validate();
         } catch (const mirvo::utils::EKavelin& e) {
             pcPages->setCurrentIndex(int(i));
-            showError(this, QStringLiteral("Advarsel!!"), qs(e.message()));
+            widgets::showError(this, QStringLiteral("Advarsel!!"), qs(e.message()));
             return;
         }
     }

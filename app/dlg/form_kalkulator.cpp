@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dlg/widget_names.h"
 #include "app/ui/fmt/editfilter.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 
@@ -21,16 +21,16 @@ using mirvo::ui::qs;
 }  // namespace
 
 TFormKalkulator::TFormKalkulator(QWidget* parent) : QDialog(parent) {
-    mirvo::dlg::setName(this, "TFormKalkulator");
+    mirvo::widgets::setName(this, "TFormKalkulator");
     setWindowTitle(qs(kalkulatorCaption(u"Mirvo")));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
     edUttrykk = new QLineEdit(this);
-    mirvo::dlg::setName(edUttrykk, "edUttrykk");
+    mirvo::widgets::setName(edUttrykk, "edUttrykk");
     edUttrykk->installEventFilter(this);
     edSum = new QLineEdit(this);
-    mirvo::dlg::setName(edSum, "edSum");
+    mirvo::widgets::setName(edSum, "edSum");
     edSum->setReadOnly(true);
     edSum->setFocusPolicy(Qt::NoFocus);
     edSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -102,7 +102,7 @@ TFormKalkulator::TFormKalkulator(QWidget* parent) : QDialog(parent) {
 
 QPushButton* TFormKalkulator::makeButton(const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, this);
-    mirvo::dlg::setName(b, name);
+    mirvo::widgets::setName(b, name);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumWidth(44);

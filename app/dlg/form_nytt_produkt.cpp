@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "app/dlg/dialog_buttons.h"
-#include "app/dlg/msgbox.h"
 #include "app/dlg/read_only_banner.h"
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 
@@ -26,7 +26,7 @@ using ui::config::TProduktGruppe;
 // ---- new product
 
 TFormNyttProdukt::TFormNyttProdukt(const ui::config::TProduktOppsettListe& draft, QWidget* parent) : QDialog(parent) {
-    setName(this, "TFormNyttProdukt");
+    widgets::setName(this, "TFormNyttProdukt");
     setWindowTitle(QStringLiteral("Mirvo  -  Opprett nytt produkt"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdList"));
     draft.getProduktListe(NblnList, TProduktGruppe::pgNedbetlaan);
@@ -35,23 +35,23 @@ TFormNyttProdukt::TFormNyttProdukt(const ui::config::TProduktOppsettListe& draft
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edProduktnavn = new QLineEdit(this);
-    setName(edProduktnavn, "edProduktnavn");
+    widgets::setName(edProduktnavn, "edProduktnavn");
     edProduktnavn->setMaxLength(30);
     form->addRow(QStringLiteral("Produktnavn"), edProduktnavn);
     auto* groups = new QWidget(this);
-    setName(groups, "rgProduktgruppe");
+    widgets::setName(groups, "rgProduktgruppe");
     auto* gl = new QVBoxLayout(groups);
     gl->setContentsMargins(0, 0, 0, 0);
     rbNedbetalingslaan = new QRadioButton(QStringLiteral("Nedbetalingslån"), groups);
-    setName(rbNedbetalingslaan, "rbNedbetalingslaan");
+    widgets::setName(rbNedbetalingslaan, "rbNedbetalingslaan");
     rbRammekreditt = new QRadioButton(QStringLiteral("Rammekreditt"), groups);
-    setName(rbRammekreditt, "rbRammekreditt");
+    widgets::setName(rbRammekreditt, "rbRammekreditt");
     rbNedbetalingslaan->setChecked(true);
     gl->addWidget(rbNedbetalingslaan);
     gl->addWidget(rbRammekreditt);
     form->addRow(QStringLiteral("Produktgruppe"), groups);
     cbMal = new QComboBox(this);
-    setName(cbMal, "cbMal");
+    widgets::setName(cbMal, "cbMal");
     form->addRow(QStringLiteral("Mal"), cbMal);
     layout->addLayout(form);
     layout->addWidget(okCancelRow(this, this, btnOK, btnCancel));
@@ -77,7 +77,7 @@ void TFormNyttProdukt::updateMalListen() {
 
 void TFormNyttProdukt::accept() {
     if (edProduktnavn->text().trimmed().isEmpty()) {
-        showError(this, QStringLiteral("Advarsel!"), QStringLiteral("Produktnavn må være gitt!"));
+        widgets::showError(this, QStringLiteral("Advarsel!"), QStringLiteral("Produktnavn må være gitt!"));
         edProduktnavn->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -91,7 +91,7 @@ ui::config::TProduktOppsett* createProdukt(QWidget* parent, ui::config::TProdukt
     ui::config::TProduktOppsett& p = draft.add();
     if (mal != 0)
         if (const ui::config::TProduktOppsett* source = draft.itemById(mal)) p.assign(*source);
-    p.SetBeskrivelse(dlg.edProduktnavn->text().toStdU16String());
+    p.setBeskrivelse(dlg.edProduktnavn->text().toStdU16String());
     p.setProduktgruppe(ui::config::produktGruppeOf(dlg.produktgruppe()));
     return &p;
 }
@@ -100,17 +100,17 @@ ui::config::TProduktOppsett* createProdukt(QWidget* parent, ui::config::TProdukt
 
 TFormName::TFormName(const ui::config::TProduktOppsett& product, bool readOnly, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setName(this, "TFormName");
+    widgets::setName(this, "TFormName");
     setWindowTitle(QStringLiteral("Mirvo - Endre produktnavn"));
     auto* layout = new QVBoxLayout(this);
     pnEdit = new QFrame(this);
-    setName(pnEdit, "pnEdit");
+    widgets::setName(pnEdit, "pnEdit");
     auto* form = new QFormLayout(pnEdit);
-    edNaavaerende = new QLineEdit(qs(product.Beskrivelse()), pnEdit);
-    setName(edNaavaerende, "edNaavaerende");
+    edNaavaerende = new QLineEdit(qs(product.beskrivelse()), pnEdit);
+    widgets::setName(edNaavaerende, "edNaavaerende");
     edNaavaerende->setReadOnly(true);
-    edNyttNavn = new QLineEdit(qs(product.Beskrivelse()), pnEdit);
-    setName(edNyttNavn, "edNyttNavn");
+    edNyttNavn = new QLineEdit(qs(product.beskrivelse()), pnEdit);
+    widgets::setName(edNyttNavn, "edNyttNavn");
     form->addRow(QStringLiteral("Nåværende produktnavn"), edNaavaerende);
     form->addRow(QStringLiteral("Nytt produktnavn"), edNyttNavn);
     layout->addWidget(pnEdit);
@@ -127,7 +127,7 @@ TFormName::TFormName(const ui::config::TProduktOppsett& product, bool readOnly, 
 bool editProduktNavn(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     TFormName dlg(product, readOnly, parent);
     if (dlg.exec() != QDialog::Accepted || readOnly) return false;
-    product.SetBeskrivelse(dlg.edNyttNavn->text().toStdU16String());
+    product.setBeskrivelse(dlg.edNyttNavn->text().toStdU16String());
     return true;
 }
 

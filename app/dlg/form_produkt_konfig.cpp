@@ -13,11 +13,11 @@
 #include "app/dlg/form_cfg_server.h"
 #include "app/dlg/form_input_oppsett.h"
 #include "app/dlg/form_nytt_produkt.h"
-#include "app/dlg/msgbox.h"
 #include "app/dlg/read_only_banner.h"
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 #include "common/utils/error.h"
 #include "common/utils/os_error.h"
 
@@ -33,7 +33,7 @@ constexpr int kNameWidth = 260, kGroupWidth = 130;
 
 QPushButton* iconButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const char* hint) {
     auto* b = new QPushButton(parent);
-    setName(b, name);
+    widgets::setName(b, name);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(QString::fromUtf8(hint));
     b->setFixedWidth(30);
@@ -47,13 +47,13 @@ void buildRow(QFrame* row, QLabel*& name, QLabel*& group, QPushButton*& konfig, 
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(6, 2, 6, 2);
     name = new QLabel(row);
-    setName(name, "txProduktBeskr");
+    widgets::setName(name, "txProduktBeskr");
     name->setFixedWidth(kNameWidth);
     group = new QLabel(row);
-    setName(group, "txProduktGruppe");
+    widgets::setName(group, "txProduktGruppe");
     group->setFixedWidth(kGroupWidth);
     konfig = new QPushButton(QStringLiteral("Konfigurer"), row);
-    setName(konfig, "btnKonfigurer");
+    widgets::setName(konfig, "btnKonfigurer");
     up = iconButton(row, "btnMoveUp", QStyle::SP_ArrowUp, "Flytt opp");
     down = iconButton(row, "btnMoveDown", QStyle::SP_ArrowDown, "Flytt ned");
     del = iconButton(row, "btnDelete", QStyle::SP_TrashIcon, "Slett produktet");
@@ -69,21 +69,6 @@ QString quoted(const QString& text) {
 }
 
 }  // namespace
-
-TProdCfgSetup programProdCfgSetup() {
-    auto& state = mirvo::ui::settings::appState();
-    TProdCfgSetup s;
-    s.fileName = ui::config::defaultCfgFileName();
-    s.live = ui::config::hasProduktOppsett() ? &ui::config::produktOppsett() : nullptr;
-    s.readOnly = state.isCfgReadOnly();
-    s.appMode = state.appMode;
-    s.cfgID = state.cfgID;
-    s.markNotSaved = [] {
-        auto& st = mirvo::ui::settings::appState();
-        st.saveCfgState(st.cfgID, false);
-    };
-    return s;
-}
 
 std::vector<std::pair<char16_t, QString>> konfigurerMenu(TProduktGruppe group) {
     std::vector<std::pair<char16_t, QString>> m{{u'#', QStringLiteral("Produktnavn")}};
@@ -128,8 +113,8 @@ TProdCfgList::~TProdCfgList() {
 TFrameProdCfgItem& TProdCfgList::add(const ui::config::TProduktOppsett& product) {
     ++FCreateCounter;
     auto* e = new TFrameProdCfgItem(FOwner.pnList, product.ID());
-    setName(e, ("cfgItems" + std::to_string(FCreateCounter)).c_str());
-    e->txProduktBeskr->setText(qs(product.Beskrivelse()));
+    widgets::setName(e, ("cfgItems" + std::to_string(FCreateCounter)).c_str());
+    e->txProduktBeskr->setText(qs(product.beskrivelse()));
     e->txProduktGruppe->setText(qs(product.getProduktgruppeStr()));
     QObject::connect(e->btnKonfigurer, &QPushButton::clicked, &FOwner, [this, e] { btnKonfigurerClick(*e); });
     QObject::connect(e->btnDelete, &QPushButton::clicked, &FOwner, [this, e] { deleteClick(*e); });
@@ -202,10 +187,10 @@ void TProdCfgList::deleteClick(TFrameProdCfgItem& entry) {
     const int i = indexOf(&entry);
     const ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (i < 0 || !product) return;
-    const QString text = quoted(QStringLiteral("Slette oppsettet for ") + qs(product->Beskrivelse()) + QLatin1Char('?')) +
+    const QString text = quoted(QStringLiteral("Slette oppsettet for ") + qs(product->beskrivelse()) + QLatin1Char('?')) +
                          QStringLiteral("\n\nSaker som er lagret med dette produktet vil ikke lenger kunne åpnes "
                                         "med det.");
-    if (askQuestion(&FOwner, QStringLiteral("Advarsel!"), text) != QMessageBox::Yes) return;
+    if (widgets::askQuestion(&FOwner, QStringLiteral("Advarsel!"), text) != QMessageBox::Yes) return;
     FDraft->deleteProdukt(entry.productID());
     FItems.erase(FItems.begin() + i);
     FOwner.FListLayout->removeWidget(&entry);
@@ -218,7 +203,7 @@ void TProdCfgList::deleteClick(TFrameProdCfgItem& entry) {
 void TProdCfgList::btnKonfigurerClick(TFrameProdCfgItem& entry) {
     const ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (!product) return;
-    FOwner.showMenu(entry.btnKonfigurer, konfigurerMenu(product->Produktgruppe()),
+    FOwner.showMenu(entry.btnKonfigurer, konfigurerMenu(product->produktgruppe()),
                     [this, &entry](char16_t key) { konfigurerMenuClick(entry, key); });
 }
 
@@ -226,12 +211,12 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
     ui::config::TProduktOppsett* product = FDraft->itemById(entry.productID());
     if (!product) return;
     const bool ro = FOwner.readOnly();
-    const TProduktGruppe group = product->Produktgruppe();
+    const TProduktGruppe group = product->produktgruppe();
     QWidget* parent = &FOwner;
     FOwner.runSub([&] {
         switch (key) {
             case u'#':
-                if (editProduktNavn(parent, *product, ro)) entry.txProduktBeskr->setText(qs(product->Beskrivelse()));
+                if (editProduktNavn(parent, *product, ro)) entry.txProduktBeskr->setText(qs(product->beskrivelse()));
                 break;
             case u'I':
                 if (group == TProduktGruppe::pgNedbetlaan) editNblnInputOppsett(parent, *product, ro);
@@ -254,7 +239,7 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
 // ---- dialog
 
 TFormProduktKonfig::TFormProduktKonfig(TProdCfgSetup setup, QWidget* parent) : QDialog(parent), FSetup(std::move(setup)) {
-    setName(this, "TFormProduktKonfig");
+    widgets::setName(this, "TFormProduktKonfig");
     QString caption = QStringLiteral("Mirvo  -  Produktoppsett");
     if (FSetup.cfgID != 0) caption += QStringLiteral("  (ID: %1)").arg(FSetup.cfgID, 6, 10, QLatin1Char('0'));
     setWindowTitle(caption);
@@ -264,10 +249,10 @@ TFormProduktKonfig::TFormProduktKonfig(TProdCfgSetup setup, QWidget* parent) : Q
     auto* headings = new QHBoxLayout;
     headings->setContentsMargins(8, 0, 8, 0);
     auto* h1 = new QLabel(QStringLiteral("Produktnavn"), this);
-    setName(h1, "laProduktnavn");
+    widgets::setName(h1, "laProduktnavn");
     h1->setFixedWidth(kNameWidth);
     auto* h2 = new QLabel(QStringLiteral("Produktgruppe"), this);
-    setName(h2, "laProduktgruppe");
+    widgets::setName(h2, "laProduktgruppe");
     QFont bold = h1->font();
     bold.setBold(true);
     h1->setFont(bold);
@@ -278,19 +263,19 @@ TFormProduktKonfig::TFormProduktKonfig(TProdCfgSetup setup, QWidget* parent) : Q
     layout->addLayout(headings);
 
     auto* scroll = new QScrollArea(this);
-    setName(scroll, "sbList");
+    widgets::setName(scroll, "sbList");
     scroll->setWidgetResizable(true);
     pnList = new QWidget(scroll);
-    setName(pnList, "pnList");
+    widgets::setName(pnList, "pnList");
     FListLayout = new QVBoxLayout(pnList);
     FListLayout->setContentsMargins(0, 0, 0, 0);
     FListLayout->setSpacing(1);
     laIngenProdukter = new QLabel(QStringLiteral("Ingen produkter er konfigurert!"), pnList);
-    setName(laIngenProdukter, "laIngenProdukter");
+    widgets::setName(laIngenProdukter, "laIngenProdukter");
     FListLayout->addWidget(laIngenProdukter);
     // The fixed entry of the common configuration.
     cfgItemFelles = new QFrame(pnList);
-    setName(cfgItemFelles, "cfgItemFelles");
+    widgets::setName(cfgItemFelles, "cfgItemFelles");
     QLabel *fName, *fGroup;
     QPushButton *fUp, *fDown, *fDel;
     buildRow(cfgItemFelles, fName, fGroup, btnFellesKonfigurer, fUp, fDown, fDel);
@@ -303,15 +288,15 @@ TFormProduktKonfig::TFormProduktKonfig(TProdCfgSetup setup, QWidget* parent) : Q
     layout->addWidget(scroll, 1);
 
     pnButtons = new QFrame(this);
-    setName(pnButtons, "pnButtons");
+    widgets::setName(pnButtons, "pnButtons");
     auto* row = new QHBoxLayout(pnButtons);
     btnAktiver = new QPushButton(QStringLiteral("Aktiver"), pnButtons);
-    setName(btnAktiver, "btnAktiver");
+    widgets::setName(btnAktiver, "btnAktiver");
     btnAktiver->setEnabled(false);
     btnAvbryt = new QPushButton(QStringLiteral("Avbryt"), pnButtons);
-    setName(btnAvbryt, "btnAvbryt");
+    widgets::setName(btnAvbryt, "btnAvbryt");
     btnNyttProdukt = new QPushButton(QStringLiteral("Nytt produkt"), pnButtons);
-    setName(btnNyttProdukt, "btnNyttProdukt");
+    widgets::setName(btnNyttProdukt, "btnNyttProdukt");
     row->addWidget(btnAktiver);
     row->addStretch();
     row->addWidget(btnNyttProdukt);
@@ -334,7 +319,7 @@ void TFormProduktKonfig::showMenu(QPushButton* under, const std::vector<std::pai
                                   std::function<void(char16_t)> onChoice) {
     delete FMenu;
     FMenu = new QMenu(this);
-    setName(FMenu, "pmKonfigurer");
+    widgets::setName(FMenu, "pmKonfigurer");
     for (const auto& [key, caption] : entries) {
         QAction* a = FMenu->addAction(caption);
         a->setObjectName(QStringLiteral("miKonfigurer") + (key == u'#' ? QStringLiteral("Navn") : QString(QChar(key))));
@@ -359,9 +344,9 @@ void TFormProduktKonfig::runSub(const std::function<void()>& action) {
     try {
         action();
     } catch (const mirvo::utils::EKavelin& e) {
-        showError(this, windowTitle(), qs(e.message()));
+        widgets::showError(this, windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
-        showError(this, windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(this, windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
     }
     if (shown && !FInExec) show();
     QApplication::processEvents();
@@ -402,13 +387,13 @@ bool TFormProduktKonfig::saveAndActivate() {
         FList->draft().save();
     } catch (const mirvo::utils::EKavelin& e) {
         // Nothing was written: the dialog stays open with the draft.
-        showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
         return false;
     }
     try {
         if (FSetup.live) FSetup.live->load();
     } catch (const mirvo::utils::EKavelin& e) {
-        showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("Advarsel!"), qs(e.message()));
     }
     QDialog::accept();
     return true;
@@ -416,7 +401,7 @@ bool TFormProduktKonfig::saveAndActivate() {
 
 void TFormProduktKonfig::reject() {
     if (!readOnly() && FList->draft().isChanged()) {
-        switch (askQuestion(this, QStringLiteral("Advarsel!"),
+        switch (widgets::askQuestion(this, QStringLiteral("Advarsel!"),
                             QStringLiteral("Det er foretatt endringer av oppsettet. Skal disse lagres og aktiveres?"),
                             true)) {
             case QMessageBox::Yes: saveAndActivate(); return;

@@ -48,9 +48,6 @@ struct TProdCfgSetup {
     std::function<void()> markNotSaved;
 };
 
-// The setup of the running program: its application state and product list.
-TProdCfgSetup programProdCfgSetup();
-
 class TFormProduktKonfig;
 
 // One product entry, a row of the dialog; its tag (property "productID") is

@@ -13,11 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/dlg/file_dlg.h"
 #include "app/dlg/kav_mail.h"
-#include "app/dlg/msgbox.h"
 #include "app/dlg/print_mng.h"
-#include "app/dlg/widget_names.h"
 #include "app/frame/frame_reports.h"
 #include "app/report/csv_export.h"
 #include "app/report/cups_print.h"
@@ -25,6 +22,9 @@
 #include "app/rtf/printoptions.h"
 #include "app/rtf/rtfreport.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/file_dlg.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 #include "common/utils/os_error.h"
 
 namespace mirvo::dlg {
@@ -42,9 +42,9 @@ bool guardedOutput(QWidget* parent, F&& step) {
     } catch (const report::EAvbrutt&) {
         return false;
     } catch (const mirvo::utils::EKavelin& e) {
-        showError(parent, parent->windowTitle(), qs(e.message()));
+        widgets::showError(parent, parent->windowTitle(), qs(e.message()));
     } catch (const std::exception& e) {
-        showError(parent, parent->windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(parent, parent->windowTitle(), QString::fromStdString(mirvo::utils::failureText(e)));
     }
     return false;
 }
@@ -59,17 +59,17 @@ QWidget* fileRow(QDialog* d, const char* name, const std::filesystem::path& prop
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     edit = new QLineEdit(row);
-    setName(edit, name);
+    widgets::setName(edit, name);
     edit->setText(QString::fromStdString(proposal.string()));
     browse = new QPushButton(QStringLiteral("..."), row);
-    setName(browse, "btnBla");
+    widgets::setName(browse, "btnBla");
     browse->setMaximumWidth(32);
     h->addWidget(edit);
     h->addWidget(browse);
     QLineEdit* field = edit;
     QObject::connect(browse, &QPushButton::clicked, d, [d, field, caption, filter] {
         const fs::path current = pathOf(field->text());
-        QString f = fileDialog(d, {true, caption, QString::fromStdString(current.parent_path().string()),
+        QString f = widgets::fileDialog(d, {true, caption, QString::fromStdString(current.parent_path().string()),
                                    QString::fromStdString(current.filename().string()), filter});
         if (!f.isEmpty()) field->setText(f);
     });
@@ -81,9 +81,9 @@ QDialogButtonBox* outputButtons(QDialog* d, const QString& text, const char* nam
                                 QPushButton*& cancel) {
     auto* buttons = new QDialogButtonBox(d);
     run = buttons->addButton(text, QDialogButtonBox::AcceptRole);
-    setName(run, name);
+    widgets::setName(run, name);
     cancel = buttons->addButton(QStringLiteral("Avbryt"), QDialogButtonBox::RejectRole);
-    setName(cancel, "btnAvbryt");
+    widgets::setName(cancel, "btnAvbryt");
     run->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
@@ -103,7 +103,7 @@ TFormRapport::TFormRapport(const report::TReportCase& sak, int startDetail, cons
     form->setObjectName(QStringLiteral("formLayout"));
     layout->addLayout(form);
     clbVelg = new QListWidget(this);
-    setName(clbVelg, "clbVelg");
+    widgets::setName(clbVelg, "clbVelg");
     form->addRow(QStringLiteral("Velg"), clbVelg);
     layout->addWidget(outputButtons(this, QStringLiteral("OK"), "btnOK", btnOK, btnAvbryt));
     FPrintMng = new TPrintMng(this);
@@ -118,7 +118,7 @@ void TFormRapport::addRow(const QString& label, QWidget* field) {
 
 void TFormRapport::accept() {
     if (FPrintMng->pickList().picked().empty()) {
-        showInfo(this, windowTitle(), QStringLiteral("Velg minst én rapport."));
+        widgets::showInfo(this, windowTitle(), QStringLiteral("Velg minst én rapport."));
         return;
     }
     if (guardedOutput(this, [&] { return makeOutput(); })) QDialog::accept();
@@ -129,25 +129,25 @@ void TFormRapport::accept() {
 TFormPrint::TFormPrint(const report::TReportCase& sak, int startDetail, mirvo::rtf::TPrinterSetup& setup,
                        QWidget* parent)
     : TFormRapport(sak, startDetail, QStringLiteral("Mirvo  -  Utskrift"), parent), FSetup(setup) {
-    setName(this, "FormPrint");
+    widgets::setName(this, "FormPrint");
     if (!FSetup.jobKindExists(0)) FSetup.addJobKind(0, u"Common");
     mirvo::rtf::TPrintJobOptions& job = *FSetup.getPrintOptions(0);
     cbPrinter = new QComboBox(this);
-    setName(cbPrinter, "cbPrinter");
+    widgets::setName(cbPrinter, "cbPrinter");
     for (const std::u16string& p : report::cupsPrinterNames()) cbPrinter->addItem(qs(p));
     std::u16string wanted = job.FPrinterName.empty() ? report::cupsDefaultPrinter() : job.FPrinterName;
     if (int i = cbPrinter->findText(qs(wanted)); i >= 0) cbPrinter->setCurrentIndex(i);
     addRow(QStringLiteral("Printer"), cbPrinter);
     cbEksemplarer = new QComboBox(this);
-    setName(cbEksemplarer, "cbEksemplarer");
+    widgets::setName(cbEksemplarer, "cbEksemplarer");
     cbEksemplarer->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     cbEksemplarer->setCurrentIndex(std::clamp(job.FCopyCount, 1, 3) - 1);
     addRow(QStringLiteral("Eksemplarer"), cbEksemplarer);
     cbPapirkilde1 = new QComboBox(this);
-    setName(cbPapirkilde1, "cbPapirkilde1");
+    widgets::setName(cbPapirkilde1, "cbPapirkilde1");
     addRow(QStringLiteral("Papirkilde, side 1."), cbPapirkilde1);
     cbPapirkilde2 = new QComboBox(this);
-    setName(cbPapirkilde2, "cbPapirkilde2");
+    widgets::setName(cbPapirkilde2, "cbPapirkilde2");
     addRow(QStringLiteral("Papirkilde, side 2,3,4 ..."), cbPapirkilde2);
     fillPaperSources();
     cbPapirkilde1->setCurrentIndex(std::max(0, std::min(job.getPaperSource(1), cbPapirkilde1->count() - 1)));
@@ -180,7 +180,7 @@ bool TFormPrint::makeOutput() {
     options.setCopyCount(job.copies);
     options.setPaperSource(1, cbPapirkilde1->currentIndex());
     options.setPaperSource(2, cbPapirkilde2->currentIndex());
-    FSetup.Save();
+    FSetup.save();
     return true;
 }
 
@@ -188,12 +188,12 @@ bool TFormPrint::makeOutput() {
 
 TFormPDF::TFormPDF(const report::TReportCase& sak, int startDetail, QWidget* parent)
     : TFormRapport(sak, startDetail, QStringLiteral("Mirvo  -  Generer PDF"), parent) {
-    setName(this, "FormPDF");
+    widgets::setName(this, "FormPDF");
     printMng().FPDFFix = false;
     addRow(QStringLiteral("PDF-fil"), fileRow(this, "edPdfFil", report::proposePdfName(report::outputFolder()),
                                               windowTitle(), QStringLiteral("PDF (*.pdf)"), edPdfFil, btnBla));
     chkApnePdf = new QCheckBox(QStringLiteral("Åpne PDF-filen etter generering"), this);
-    setName(chkApnePdf, "chkApnePdf");
+    widgets::setName(chkApnePdf, "chkApnePdf");
     chkApnePdf->setChecked(true);
     addRow(QString(), chkApnePdf);
 }
@@ -204,7 +204,7 @@ bool TFormPDF::makeOutput() {
     auto report = printMng().makeReport();
     report::writePdf(*report, file);
     if (chkApnePdf->isChecked() && !report::openWithViewer(file))
-        showError(this, QString::fromUtf8(kPdfFeilTittel), QString::fromUtf8(kPdfFeilTekst));
+        widgets::showError(this, QString::fromUtf8(kPdfFeilTittel), QString::fromUtf8(kPdfFeilTekst));
     return true;
 }
 
@@ -212,7 +212,7 @@ bool TFormPDF::makeOutput() {
 
 TFormEpost::TFormEpost(const report::TReportCase& sak, int startDetail, QWidget* parent)
     : TFormRapport(sak, startDetail, QStringLiteral("Mirvo  -  Generer til vedlegg i epost"), parent) {
-    setName(this, "FormEpost");
+    widgets::setName(this, "FormEpost");
 }
 
 bool TFormEpost::makeOutput() {
@@ -228,14 +228,14 @@ bool TFormEpost::makeOutput() {
 // ---- CSV export --------------------------------------------------------------------
 
 TFormExport::TFormExport(frame::TFrameReports& frame, QWidget* parent) : QDialog(parent), FFrame(frame) {
-    setName(this, "FormExport");
+    widgets::setName(this, "FormExport");
     setWindowTitle(QStringLiteral("Mirvo  -  Eksporter forløp til CSV-fil"));
     setMinimumWidth(520);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
     cbForlop = new QComboBox(this);
-    setName(cbForlop, "cbForlop");
+    widgets::setName(cbForlop, "cbForlop");
     for (int i = 0; i < frame.getTabPageCount(); ++i)
         if (frame.getTabPageVisible(i)) cbForlop->addItem(frame.getTabPageCaption(i).remove(QLatin1Char('&')).trimmed(), i);
     if (int i = cbForlop->findData(frame.activePageIndex()); i >= 0) cbForlop->setCurrentIndex(i);
@@ -245,7 +245,7 @@ TFormExport::TFormExport(frame::TFrameReports& frame, QWidget* parent) : QDialog
                          QStringLiteral("Mirvo -  Ekporter forløp"), QStringLiteral("Comma Separated Values (*.csv)"),
                          edDestinasjon, btnBla));
     chkApneCsv = new QCheckBox(QStringLiteral("Forsøk å åpne CSV-filen etter generering"), this);
-    setName(chkApneCsv, "chkApneCsv");
+    widgets::setName(chkApneCsv, "chkApneCsv");
     form->addRow(QString(), chkApneCsv);
     layout->addWidget(outputButtons(this, QStringLiteral("Eksporter"), "btnEksporter", btnEksporter, btnAvbryt));
 }
@@ -280,7 +280,7 @@ void TFormExport::accept() {
         }
         report::writeCsv(file, rows);
         if (chkApneCsv->isChecked() && !report::openWithViewer(file))
-            showError(this, windowTitle(), QStringLiteral("Kunne ikke starte opp verktøy for å vise CSV-filen!"));
+            widgets::showError(this, windowTitle(), QStringLiteral("Kunne ikke starte opp verktøy for å vise CSV-filen!"));
         return true;
     });
     if (done) QDialog::accept();

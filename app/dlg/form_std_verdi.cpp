@@ -5,12 +5,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/dlg/msgbox.h"
 #include "app/dlg/read_only_banner.h"
-#include "app/dlg/widget_names.h"
 #include "app/frame/input/frame_input.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/xml/xml_doc.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 #include "common/utils/error.h"
 
 namespace mirvo::dlg {
@@ -24,8 +24,8 @@ struct TFormStdVerdi::TSnapshot {
 TFormStdVerdi::TFormStdVerdi(const ui::config::TProduktOppsett& product, mng::TProductsDefaultData& defaults,
                              TStdVerdiSetup setup, QWidget* parent)
     : QDialog(parent), FDefaults(defaults), FSetup(std::move(setup)) {
-    setName(this, "TFormStdVerdi");
-    setWindowTitle(QStringLiteral("Mirvo  -  Std.verdier: ") + QString::fromStdU16String(product.Beskrivelse()));
+    widgets::setName(this, "TFormStdVerdi");
+    setWindowTitle(QStringLiteral("Mirvo  -  Std.verdier: ") + QString::fromStdU16String(product.beskrivelse()));
     FData = defaults.itemByID(product.ID());
     if (!FData) throw mirvo::utils::EKavelin(u"Ukjent produktID! Kan ikke laste inn data!");
     FSnapshot = std::make_unique<TSnapshot>();
@@ -36,24 +36,24 @@ TFormStdVerdi::TFormStdVerdi(const ui::config::TProduktOppsett& product, mng::TP
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     pnInputParent = new QScrollArea(this);
-    setName(pnInputParent, "pnInputParent");
+    widgets::setName(pnInputParent, "pnInputParent");
     pnInputParent->setWidgetResizable(true);
     pnInputParent->setFrameShape(QFrame::NoFrame);
     layout->addWidget(pnInputParent, 1);
     // The frame follows the product group; the default data puts it in its
     // default-values mode.
     FFrame = frame::input::createInputFrame(*FData, pnInputParent);
-    setName(FFrame.get(), "frameInput");
+    widgets::setName(FFrame.get(), "frameInput");
     pnInputParent->setWidget(FFrame.get());
     FFrame->setLoan(FData);
 
     pnButtons = new QFrame(this);
-    setName(pnButtons, "pnButtons");
+    widgets::setName(pnButtons, "pnButtons");
     pnButtons->setFrameShape(QFrame::StyledPanel);
     auto* buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(10, 8, 10, 8);
     btnCancel = new QPushButton(QStringLiteral("Avbryt"), pnButtons);
-    setName(btnCancel, "btnCancel");
+    widgets::setName(btnCancel, "btnCancel");
     buttons->addStretch();
     if (FSetup.readOnly) {
         // The values are shown, not edited: the banner and one button.
@@ -62,7 +62,7 @@ TFormStdVerdi::TFormStdVerdi(const ui::config::TProduktOppsett& product, mng::TP
         btnCancel = showReadOnlyBanner(pnButtons, TBannerPlacement::bpCentred);
     } else {
         btnOK = new QPushButton(QStringLiteral("OK"), pnButtons);
-        setName(btnOK, "btnOK");
+        widgets::setName(btnOK, "btnOK");
         btnOK->setDefault(true);
         buttons->addWidget(btnOK);
         buttons->addWidget(btnCancel);
@@ -98,7 +98,7 @@ void TFormStdVerdi::accept() {
         try {
             FDefaults.save();
         } catch (const mirvo::utils::EKavelin& e) {
-            showError(this, QStringLiteral("Std.verdier"), QString::fromStdU16String(e.message()));
+            widgets::showError(this, QStringLiteral("Std.verdier"), QString::fromStdU16String(e.message()));
             return;  // the dialog stays open with the values typed
         }
         if (FSetup.onSaved) FSetup.onSaved();

@@ -5,9 +5,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/dlg/msgbox.h"
 #include "app/report/output_files.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
 
 namespace mirvo::dlg {
 
@@ -31,10 +31,10 @@ TMailRoute sendMail(QWidget* parent, const report::TMailMessage& message) {
     if (report::sendWithMailProgram(message)) return TMailRoute::mrMailProgram;
     if (!message.attachments.empty()) {
         putFilesOnClipboard(message.attachments);
-        showInfo(parent, qs(report::kVedleggKlartTittel), qs(report::kVedleggKlartTekst));
+        widgets::showInfo(parent, qs(report::kVedleggKlartTittel), qs(report::kVedleggKlartTekst));
     }
     if (!report::openAddress(report::mailtoAddress(message))) {
-        showError(parent, qs(report::kMailtoFeilTittel), qs(report::kMailtoFeilTekst));
+        widgets::showError(parent, qs(report::kMailtoFeilTittel), qs(report::kMailtoFeilTekst));
         return TMailRoute::mrFailed;
     }
     return TMailRoute::mrClipboard;

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/dlg/widget_names.h"
 #include "app/rtf/rtfreport.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 
@@ -24,26 +24,26 @@ using report::TListItemKind;
 using report::TListItemObject;
 
 TFormForlopsvalg::TFormForlopsvalg(QWidget* owner) : QWidget(owner, Qt::Tool) {
-    setName(this, "FormForlopsvalg");
+    widgets::setName(this, "FormForlopsvalg");
     auto* layout = new QVBoxLayout(this);
     lbTittel = new QLabel(this);
-    setName(lbTittel, "lbTittel");
+    widgets::setName(lbTittel, "lbTittel");
     QFont bold = lbTittel->font();
     bold.setBold(true);
     lbTittel->setFont(bold);
     layout->addWidget(lbTittel);
     auto* box = new QGroupBox(QStringLiteral("Detaljnivå"), this);
-    setName(box, "gbDetaljniva");
+    widgets::setName(box, "gbDetaljniva");
     auto* b = new QVBoxLayout(box);
     rbFullt = new QRadioButton(QStringLiteral("Fullt forløp"), box);
-    setName(rbFullt, "rbFullt");
+    widgets::setName(rbFullt, "rbFullt");
     rbArssummer = new QRadioButton(QStringLiteral("Kun årssummer"), box);
-    setName(rbArssummer, "rbArssummer");
+    widgets::setName(rbArssummer, "rbArssummer");
     auto* fra = new QHBoxLayout;
     rbFra = new QRadioButton(QStringLiteral("Årsummer fra"), box);
-    setName(rbFra, "rbFra");
+    widgets::setName(rbFra, "rbFra");
     edAntAr = new QSpinBox(box);
-    setName(edAntAr, "edAntAr");
+    widgets::setName(edAntAr, "edAntAr");
     edAntAr->setRange(1, 98);
     edAntAr->setValue(report::kDetaljStandard);
     fra->addWidget(rbFra);
@@ -215,7 +215,7 @@ void TPrintMng::placeOptions() {
 std::unique_ptr<mirvo::rtf::TRtfReport> TPrintMng::makeReport() {
     const std::vector<TListItemObject> picked = FList.picked();
     QProgressDialog progress(QStringLiteral("Lager rapport..."), QStringLiteral("Avbryt"), 0, int(picked.size()), FOwner);
-    setName(&progress, "dlgFremdrift");
+    widgets::setName(&progress, "dlgFremdrift");
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     report::TReportSettings settings;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/dlg/widget_names.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::dlg {
 
@@ -21,7 +21,7 @@ QPushButton* showReadOnlyBanner(QWidget* buttonRow, TBannerPlacement placement) 
         }
     }
     auto* banner = new QLabel(QStringLiteral("Skrivebeskyttet"), buttonRow);
-    setName(banner, "pnSkrivebeskyttet");
+    widgets::setName(banner, "pnSkrivebeskyttet");
     banner->setAlignment(Qt::AlignCenter);
     banner->setStyleSheet(QStringLiteral("QLabel { background-color: red; color: yellow; font-weight: bold; border: none; }"));
     banner->setAutoFillBackground(true);
@@ -29,7 +29,7 @@ QPushButton* showReadOnlyBanner(QWidget* buttonRow, TBannerPlacement placement) 
     if (height > 0) banner->setFixedHeight(height);
 
     auto* close = new QPushButton(QStringLiteral("Lukk"), buttonRow);
-    setName(close, "btnLukk");
+    widgets::setName(close, "btnLukk");
     close->setDefault(true);
     if (auto* dialog = qobject_cast<QDialog*>(buttonRow->window()))
         QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -14,15 +14,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/dlg/msgbox.h"
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/input_attr_format.h"
 #include "app/ui/config/input_oppsett.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::frame {
 
-using dlg::setName;
+using widgets::setName;
 using mirvo::ui::qs;
 using ui::config::TCtrlKind;
 
@@ -382,13 +382,13 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
             ++FUpdating;
             edID->setText(text(f.ID()));
             --FUpdating;
-            dlg::showError(this, QStringLiteral("Advarsel!"),
+            widgets::showError(this, QStringLiteral("Advarsel!"),
                            QStringLiteral("\"%1\" kan ikke brukes som ID. En ID må begynne med en bokstav eller "
                                           "\"_\" og kan ellers bare inneholde bokstaver, sifre, \"_\", \"-\" og \".\".")
                                .arg(qs(id)));
         }
     }
-    f.Setkind(TCtrlKind(kind));
+    f.setKind(TCtrlKind(kind));
     f.setState(ui::config::TCtrlState(choiceValue(cbStatus, int(f.state()))));
     f.setShowInDefaultValuesDlg(choiceValue(cbStdVerdiInput, 0) == 1);
     f.setIsDLLCalcField(choiceValue(cbBruksomraade, 0) == 0);
@@ -417,7 +417,7 @@ void TFrameInputAttr::applyAttributes(ui::config::TInputElementOppsett& f) {
             if (ui::config::hasChoices(f.kind())) f.setInputChoices(choiceLinesShown());
             break;
     }
-    f.SetdefaultValue(value(edInitVerdi));
+    f.setDefaultValue(value(edInitVerdi));
     f.setEventScript(edEventScript->toPlainText().toStdU16String());
     f.setHelpID(value(edHjelpID));
     if (kindChanged) showAttributes(f);

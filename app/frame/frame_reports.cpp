@@ -13,16 +13,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/dlg/widget_names.h"
 #include "app/frame/kavelin_edit.h"
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::frame {
 namespace {
 
 using mirvo::frame::TCustomKavelinEdit;
-using mirvo::dlg::setName;
+using mirvo::widgets::setName;
 
 const char* const kTabCaptions[kReportPageCount] = {
     "  &Nedbetalingsplan", "     &Rentebuffer   ", "  Skatte&effekt og nåverdi", "  Effektiv rente",
@@ -253,7 +253,6 @@ int TFrameReports::arssummerFra() const {
     return n && *n >= 0 && *n <= 9 ? int(*n) : 2;
 }
 
-bool TFrameReports::arssummerChosen() const { return FRbArssummer->isChecked(); }
 bool TFrameReports::fulltForlopChosen() const { return FRbFullt->isChecked(); }
 void TFrameReports::chooseFulltForlop() { FRbFullt->setChecked(true); }
 

@@ -50,7 +50,6 @@ public:
     // Options.
     // 99 "Fullt forløp", N "Årssummer fra N. årsskifte", 0 "Årssummer".
     int forlopOption() const;
-    bool arssummerChosen() const;
     bool fulltForlopChosen() const;
     // The number in "Årssummer fra N. årsskifte" (2 when it holds none).
     int arssummerFra() const;

@@ -26,7 +26,7 @@ std::optional<int> windowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
 TCustomKavelinEdit::TCustomKavelinEdit(QWidget* parent, std::u16string_view mask)
     : QLineEdit(parent) {
     FFilter.setMask(mask);
-    connect(this, &QLineEdit::textEdited, this, [this] { FFilter.Change(); });
+    connect(this, &QLineEdit::textEdited, this, [this] { FFilter.change(); });
 }
 
 void TCustomKavelinEdit::setMask(std::u16string_view mask) {
@@ -72,7 +72,7 @@ void TCustomKavelinEdit::keyPressEvent(QKeyEvent* event) {
     }
     QString typed = event->text();
     if (typed.size() == 1 && typed.at(0).isPrint() && !(mods & (Qt::AltModifier | Qt::MetaModifier))) {
-        FFilter.KeyPress(typed.at(0).unicode());
+        FFilter.keyPress(typed.at(0).unicode());
         return event->accept();
     }
     QLineEdit::keyPressEvent(event);

@@ -12,15 +12,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::frame {
 namespace {
 
-using mirvo::dlg::setName;
+using mirvo::widgets::setName;
 
 constexpr int kEntryHeight = 26;
 constexpr int kEntrySpacing = 2;
@@ -48,7 +48,7 @@ void discard(QWidget* w) {
 TProduktGruppe configGroupOf(int32_t id) {
     if (!ui::config::hasProduktOppsett()) return TProduktGruppe::pgNedbetlaan;
     const ui::config::TProduktOppsett* p = ui::config::produktOppsett().itemById(id);
-    return p ? p->Produktgruppe() : TProduktGruppe::pgNone;
+    return p ? p->produktgruppe() : TProduktGruppe::pgNone;
 }
 
 }  // namespace
@@ -540,7 +540,7 @@ void TLaanListCtrlMng::renewMessages() {
     auto shown = [this](int i) { return FMultiCalculationEnabled || i == FSelectedIndex; };
     bool anyError = false;
     for (int i = 0; i < count(); ++i) {
-        const std::u16string& m = FItems[size_t(i)]->ErrorMsg();
+        const std::u16string& m = FItems[size_t(i)]->errorMsg();
         anyError |= shown(i) && !m.empty() && m != u"OK";
     }
     const bool visible = anyError || !several;
@@ -561,7 +561,7 @@ void TLaanListCtrlMng::renewMessages() {
     }
     for (int i = 0; i < count(); ++i) {
         TFrameItemMsg* f = FMsgFrames[size_t(i)];
-        f->setMessage(qs(FItems[size_t(i)]->ErrorMsg()));
+        f->setMessage(qs(FItems[size_t(i)]->errorMsg()));
         // A hidden frame keeps its row so the messages stay beside their loans.
         QSizePolicy sp = f->sizePolicy();
         sp.setRetainSizeWhenHidden(true);
@@ -584,7 +584,7 @@ void TLaanListCtrlMng::openProductChoice(TLaanItemCtrlLink& entry) {
         QAction* a = menu.addAction(qs(line.substr(eq + 1)));
         a->setData(id);
         a->setCheckable(true);
-        a->setChecked(id == entry.ProduktID());
+        a->setChecked(id == entry.produktID());
     }
     FChoiceOpen = true;
     QToolButton* button = entry.frame()->btnDropDown;

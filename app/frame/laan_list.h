@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/loan_list_view.h"
+#include "app/mng/loan_list_view.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +23,7 @@ class QVBoxLayout;
 
 namespace mirvo::frame {
 
-using main::TShortInfo;
+using mng::TShortInfo;
 using ui::config::TProduktGruppe;
 
 class TLaanListCtrlMng;
@@ -131,17 +131,17 @@ public:
     TLaanItemCtrlLink(TLaanListCtrlMng& mng, TFrameListItem* frame);
 
     TFrameListItem* frame() const { return FFrame; }
-    int32_t ProduktID() const { return FProduktID; }
+    int32_t produktID() const { return FProduktID; }
     void setProduktID(int32_t id) { FProduktID = id; }
     TProduktGruppe produktGruppe() const { return FProduktGruppe; }
     void setProduktGruppe(TProduktGruppe g);
-    const std::u16string& Beskrivelse() const { return FBeskrivelse; }
+    const std::u16string& beskrivelse() const { return FBeskrivelse; }
     void setBeskrivelse(const std::u16string& text);
-    double Laanebelop() const { return FLaanebelop; }
+    double laanebelop() const { return FLaanebelop; }
     void setLaanebelop(double amount);
     double getRentesats(int step) const { return FRentesatser.at(size_t(step - 1)); }
     void setRentesats(int step, double rate);
-    const std::u16string& ErrorMsg() const { return FErrorMsg; }
+    const std::u16string& errorMsg() const { return FErrorMsg; }
     void setErrorMsg(const std::u16string& message);
     int indeks() const;
 
@@ -161,7 +161,7 @@ private:
     TProduktGruppe FProduktGruppe = TProduktGruppe::pgNedbetlaan;
 };
 
-class TLaanListCtrlMng : public QObject, public main::TLoanListView {
+class TLaanListCtrlMng : public QObject, public mng::TLoanListView {
 public:
     using TEntryEvent = std::function<void(TLaanItemCtrlLink& entry)>;
     // The product of an ID's group (from the product configuration).

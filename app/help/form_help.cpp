@@ -13,14 +13,14 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-#include "app/dlg/widget_names.h"
 #include "app/help/help_cfg.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::help {
 namespace {
 
-using dlg::setName;
+using widgets::setName;
 using mirvo::ui::qs;
 
 constexpr int kTopicRole = Qt::UserRole + 1;

@@ -296,7 +296,7 @@ void THelpCfgMng::save() {
     FRoot->save(doc.getElement(u"item"), marks);
     const std::u16string name = FSetup.fileName(true);
     try {
-        doc.Save(std::filesystem::path(name));
+        doc.save(std::filesystem::path(name));
     } catch (const std::exception& e) {
         throw EHelpCfg(u"Kan ikke lagre hjelpetekstfilen \"" + name + u"\": " + messageOf(e));
     }

@@ -25,9 +25,9 @@
 
 #include <system_error>
 
-#include "app/dlg/file_dlg.h"
-#include "app/dlg/msgbox.h"
-#include "app/dlg/widget_names.h"
+#include "app/widgets/file_dlg.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 #include "app/help/form_help.h"
 #include "app/help/help_cfg.h"
 #include "app/help/help_mng.h"
@@ -44,7 +44,7 @@
 namespace mirvo::help {
 namespace {
 
-using dlg::setName;
+using widgets::setName;
 using mirvo::ui::qs;
 
 const char kCaption[] = "KavHelp  -  Konfigurering av hjelpetekster ";
@@ -179,7 +179,7 @@ TFormHelpLink::TFormHelpLink(const THelpCfgItem& root, QWidget* parent) : QDialo
     layout->addWidget(box, 3, 0, 1, 2);
     connect(box, &QDialogButtonBox::accepted, this, [this] {
         if (target().isEmpty())
-            dlg::showWarning(this, QStringLiteral("Mangler data!"),
+            widgets::showWarning(this, QStringLiteral("Mangler data!"),
                              QStringLiteral("Må angi fullstendig linkinformasjon!"));
         else
             accept();
@@ -519,16 +519,16 @@ void TFormHelpEdit::insertPicture(const QString& file) {
         const QString name = copyHelpImage(std::filesystem::path(file.toStdU16String()), FImagesDir);
         insertTemplate(QStringLiteral("<img src=\"HelpImages\\") + name + QStringLiteral("\">"));
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
     }
 }
 
 void TFormHelpEdit::askPicture() {
-    dlg::TFileDlgRequest r;
+    widgets::TFileDlgRequest r;
     r.caption = QStringLiteral("KavHelp -  Legg til billedfil");
     r.folder = QString::fromStdU16String(FImagesDir.u16string());
     r.filter = QStringLiteral("Billedfil (*.jpg *.jpeg *.png *.bmp *.gif)");
-    const QString file = dlg::fileDialog(this, r);
+    const QString file = widgets::fileDialog(this, r);
     if (!file.isEmpty()) insertPicture(file);
 }
 
@@ -585,9 +585,9 @@ void TFormHelpEdit::showIdList() {
         else
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(pdf.u16string())));
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(this, QStringLiteral("KavHelp"), QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(this, QStringLiteral("KavHelp"), QString::fromStdString(mirvo::utils::failureText(e)));
     }
 }
 
@@ -617,7 +617,7 @@ void TFormHelpEdit::activate() {
     try {
         saveTexts();
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
+        widgets::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
         return;
     }
     FActivated = true;
@@ -633,13 +633,13 @@ void TFormHelpEdit::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    switch (dlg::askQuestion(this, QStringLiteral("Advarsel!"),
+    switch (widgets::askQuestion(this, QStringLiteral("Advarsel!"),
                              QStringLiteral("Hjelpetekstene er blitt endret. Lagre endringer?"), true)) {
         case QMessageBox::Yes:
             try {
                 saveTexts();
             } catch (const mirvo::utils::EKavelin& e) {
-                dlg::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
+                widgets::showError(this, QStringLiteral("KavHelp"), qs(e.message()));
                 event->ignore();
                 return;
             }

@@ -8,13 +8,13 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/help/form_help.h"
 #include "app/help/help_cfg.h"
 #include "app/help/help_index.h"
+#include "app/help/help_handler.h"
 #include "app/help/help_keywords.h"
 #include "app/log/logfile.h"
-#include "app/main/form_main.h"
 #include "app/ui/qt_text.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
@@ -60,9 +60,9 @@ void THelpMng::guardedShow(F&& step) {
     try {
         step();
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showInfo(QApplication::activeWindow(), QStringLiteral("Mirvo"), qs(e.message()));
+        widgets::showInfo(QApplication::activeWindow(), QStringLiteral("Mirvo"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(QApplication::activeWindow(), QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(QApplication::activeWindow(), QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
     }
 }
 
@@ -73,7 +73,7 @@ THelpMng::THelpMng(THelpCfgMng& cfg, std::filesystem::path pageDir) : FCfg(cfg),
 THelpMng::~THelpMng() {
     FCfg.setOnLoaded({});
     if (FInstalled) {
-        main::TformMain::setHelpHandler({});
+        setHelpHandler({});
         if (qApp) qApp->removeEventFilter(this);
     }
     delete FForm.data();
@@ -247,7 +247,7 @@ void THelpMng::handleKeyword(const QString& keyword) {
 }
 
 void THelpMng::install() {
-    main::TformMain::setHelpHandler([this](const QString& keyword) { handleKeyword(keyword); });
+    setHelpHandler([this](const QString& keyword) { handleKeyword(keyword); });
     if (!FInstalled && qApp) qApp->installEventFilter(this);
     FInstalled = true;
 }

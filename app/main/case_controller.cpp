@@ -96,10 +96,10 @@ void TCaseController::cmdNew() {
 void TCaseController::cmdOpen() {
     if (!askSaveChanges()) return;
     const fs::path file = FView.chooseOpenFile(FSak.docDir());
-    if (!file.empty()) open(file);
+    if (!file.empty()) openCase(file);
 }
 
-void TCaseController::open(const fs::path& file) {
+void TCaseController::openCase(const fs::path& file) {
     FView.releaseLoans();
     try {
         FSak.load(file);  // the view shows the loans (FOnFileLoaded)
@@ -149,7 +149,7 @@ bool TCaseController::addLoan() {
 bool TCaseController::mayChooseProduct(int32_t productID) {
     if (FSak.count() <= 1) return true;
     const ui::config::TProduktOppsett* product = FSak.produkter().itemById(productID);
-    if (!product || product->Produktgruppe() != TProduktGruppe::pgRammelaan) return true;
+    if (!product || product->produktgruppe() != TProduktGruppe::pgRammelaan) return true;
     FView.showError(std::u16string(kWarning), u"Kan ikke velge et rammekredittprodukt ved beregning av flere lån! "
                                               u"Opprett ny sak, og beregn produktet alene.");
     return false;

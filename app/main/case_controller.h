@@ -84,7 +84,7 @@ public:
     void cmdOpen();
     // Opens a case file; a file that cannot be read is reported and the
     // case stays as it was.
-    void open(const std::filesystem::path& file);
+    void openCase(const std::filesystem::path& file);
 
     // "Lagre sak": to the case's file when it exists; otherwise the name is
     // chosen, offered the case's own. In import mode the answer is written.

@@ -1,7 +1,7 @@
 #include "app/main/cfg_server_actions.h"
 
-#include "app/dlg/msgbox.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
 #include "common/utils/os_error.h"
 
 #include <QApplication>
@@ -34,15 +34,15 @@ TCfgTransferResult run(QWidget* parent, bool changesConfig, F&& transfer) {
             TWaitCursor wait;
             done = transfer(place);
         }
-        dlg::showInfo(parent, qs(done.title), qs(done.text));
+        widgets::showInfo(parent, qs(done.title), qs(done.text));
         r.ok = true;
         r.configChanged = changesConfig;
     } catch (const mng::ECfgStore& e) {
-        dlg::showError(parent, qs(e.title()), qs(e.message()));
+        widgets::showError(parent, qs(e.title()), qs(e.message()));
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
+        widgets::showError(parent, QStringLiteral("Mirvo"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(parent, QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(parent, QStringLiteral("Mirvo"), QString::fromStdString(mirvo::utils::failureText(e)));
     }
     if (place.state) {
         r.cfgID = place.state->cfgID;
@@ -66,7 +66,7 @@ TCfgTransferResult runCfgRestore(QWidget* parent, std::optional<int32_t> id) {
 }
 
 TCfgTransferResult runCfgReset(QWidget* parent) {
-    if (dlg::askQuestion(parent, QStringLiteral("ADVARSEL!!"),
+    if (widgets::askQuestion(parent, QStringLiteral("ADVARSEL!!"),
                          QStringLiteral("Skal egen konfigurasjon nullstilles og standard Kavelin konfigurasjon "
                                         "gjenopprettes?")) != QMessageBox::Yes)
         return {};

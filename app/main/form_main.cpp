@@ -30,19 +30,20 @@
 #include <utility>
 
 #include "app/dlg/about_dlg.h"
-#include "app/dlg/file_dlg.h"
+#include "app/widgets/file_dlg.h"
 #include "app/dlg/form_kalkulator.h"
 #include "app/dlg/form_produkt_konfig.h"
 #include "app/dlg/form_std_verdi.h"
 #include "app/dlg/form_cfg_server.h"
-#include "app/dlg/msgbox.h"
-#include "app/dlg/widget_names.h"
+#include "app/widgets/msgbox.h"
+#include "app/widgets/widget_names.h"
 #include "app/dlg/form_auto_update.h"
 #include "app/main/cfg_server_actions.h"
 #include "app/main/update_check.h"
 #include "app/ui/settings/deployment.h"
 #include "app/help/help_cfg.h"
 #include "app/help/help_editor.h"
+#include "app/help/help_handler.h"
 #include "app/help/help_mng.h"
 #include "app/main/support_mail.h"
 #include "app/frame/frame_reports.h"
@@ -63,15 +64,11 @@ namespace mirvo::main {
 namespace {
 
 using mirvo::ui::settings::TAppMode;
-using mirvo::dlg::setName;
+using help::helpHandler;
+using mirvo::widgets::setName;
 using ui::config::TProduktGruppe;
 
 using mirvo::ui::qs;
-
-TformMain::THelpHandler& helpHandlerRef() {
-    static TformMain::THelpHandler h;
-    return h;
-}
 
 }  // namespace
 
@@ -82,20 +79,20 @@ public:
     explicit TCaseWindow(TformMain& w) : FWindow(w) {}
 
     TCaseAnswer ask(const std::u16string& caption, const std::u16string& text, bool withCancel) override {
-        switch (dlg::askQuestion(&FWindow, qs(caption), qs(text), withCancel)) {
+        switch (widgets::askQuestion(&FWindow, qs(caption), qs(text), withCancel)) {
             case QMessageBox::Yes: return TCaseAnswer::Yes;
             case QMessageBox::No: return TCaseAnswer::No;
             default: return TCaseAnswer::Cancel;
         }
     }
     void showError(const std::u16string& caption, const std::u16string& text) override {
-        dlg::showError(&FWindow, qs(caption), qs(text));
+        widgets::showError(&FWindow, qs(caption), qs(text));
     }
     std::filesystem::path chooseSaveFile(const std::filesystem::path& folder, const std::u16string& offered) override {
-        return fileOf(dlg::saveCaseDialog(&FWindow, qs(folder.u16string()), qs(offered)));
+        return fileOf(widgets::saveCaseDialog(&FWindow, qs(folder.u16string()), qs(offered)));
     }
     std::filesystem::path chooseOpenFile(const std::filesystem::path& folder) override {
-        return fileOf(dlg::openCaseDialog(&FWindow, qs(folder.u16string())));
+        return fileOf(widgets::openCaseDialog(&FWindow, qs(folder.u16string())));
     }
     void releaseLoans() override {
         FWindow.releaseInput();
@@ -122,9 +119,6 @@ QString mainCaption(const std::u16string& version, const TCommandLine& cl, const
         caption += QStringLiteral("  -  ") + qs(caseFile);
     return caption;
 }
-
-void TformMain::setHelpHandler(THelpHandler handler) { helpHandlerRef() = std::move(handler); }
-const TformMain::THelpHandler& TformMain::helpHandler() { return helpHandlerRef(); }
 
 TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent), FSetup(std::move(setup)) {
     setName(this, "TformMain");
@@ -162,7 +156,7 @@ TformMain::TformMain(TFormMainSetup setup, QWidget* parent) : QMainWindow(parent
     FMainMng = std::make_unique<TMainMng>(*FLaanList, *FFrameReports);
     FMainMng->setMultiColumn(FSetup.multiColumnKeyFigures);
     FMainMng->setErrorHandler([this](const std::u16string& text) {
-        dlg::showError(this, QStringLiteral("Mirvo"), qs(text));
+        widgets::showError(this, QStringLiteral("Mirvo"), qs(text));
     });
     wireCase();
     if (FSetup.commandLine.importMode) startImport();
@@ -236,11 +230,11 @@ void TformMain::wireActions() {
         FPnUpdate->setVisible(false);
         dlg::runUpdateDlg(this, *versionUpdate());
     });
-    connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNy);
-    connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdHent);
-    connect(action("actionSakLagre"), &QAction::triggered, this, [this] { cmdLagre(); });
-    connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { cmdLagreSom(); });
-    connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::cmdLeggTil);
+    connect(action("actionSakNy"), &QAction::triggered, this, &TformMain::cmdNew);
+    connect(action("actionSakHent"), &QAction::triggered, this, &TformMain::cmdOpen);
+    connect(action("actionSakLagre"), &QAction::triggered, this, [this] { save(); });
+    connect(action("actionSakLagreSom"), &QAction::triggered, this, [this] { saveAs(); });
+    connect(action("actionSakLeggTil"), &QAction::triggered, this, &TformMain::addLoan);
     connect(action("actionOppsettTilpassProdukter"), &QAction::triggered, this, [this] { tilpassProdukter(); });
     connect(action("actionRapportPrint"), &QAction::triggered, this, [this] { cmdUtskrift(*this); });
     connect(action("actionRapportPDF"), &QAction::triggered, this, [this] { cmdPdf(*this); });
@@ -511,7 +505,7 @@ void TformMain::helpF1() {
 void TformMain::showAbout() {
     std::function<void(const QString&)> help;
     if (helpHandler()) help = helpHandler();
-    dlg::TFormAbout about(FSetup.cfgID, FSetup.stdCfgID, help, this);
+    dlg::TFormAbout about({programVersion(), fileVersion()}, FSetup.cfgID, FSetup.stdCfgID, help, this);
     about.exec();
 }
 
@@ -522,9 +516,9 @@ void TformMain::guarded(const QString& caption, F&& step) {
     try {
         step();
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showError(this, caption, qs(e.message()));
+        widgets::showError(this, caption, qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(this, caption, QString::fromUtf8(e.what()));
+        widgets::showError(this, caption, QString::fromUtf8(e.what()));
     }
 }
 
@@ -621,7 +615,7 @@ void TformMain::selectLoan(int index) {
     mng::TProductData& loan = sak().getItem(size_t(index));
     const TProduktGruppe group = loan.productGroup();
     FFrameInput = frame::input::createInputFrame(loan, FPnInput);
-    dlg::setName(FFrameInput.get(), "frameInput");
+    widgets::setName(FFrameInput.get(), "frameInput");
     FPnInput->setWidget(FFrameInput.get());
     // Edits the case does not report (another alternative, a deleted change
     // row) are recomputed here; the list shows amount and rates again.
@@ -655,21 +649,21 @@ bool TformMain::caseChanged() const { return FCase->changed(); }
 
 bool TformMain::askSaveChanges() { return FCase->askSaveChanges(); }
 
-void TformMain::cmdNy() { FCase->cmdNew(); }
+void TformMain::cmdNew() { FCase->cmdNew(); }
 
-void TformMain::cmdHent() { FCase->cmdOpen(); }
+void TformMain::cmdOpen() { FCase->cmdOpen(); }
 
 void TformMain::openCase(const QString& fileName) {
-    FCase->open(std::filesystem::path(fileName.toStdU16String()));
+    FCase->openCase(std::filesystem::path(fileName.toStdU16String()));
 }
 
-bool TformMain::lagreTil(const std::filesystem::path& file) { return FCase->saveTo(file); }
+bool TformMain::saveTo(const std::filesystem::path& file) { return FCase->saveTo(file); }
 
-bool TformMain::cmdLagre() { return FCase->save(); }
+bool TformMain::save() { return FCase->save(); }
 
-bool TformMain::cmdLagreSom() { return FCase->saveAs(); }
+bool TformMain::saveAs() { return FCase->saveAs(); }
 
-void TformMain::cmdLeggTil() {
+void TformMain::addLoan() {
     if (FCase->addLoan()) FLaanList->setSelectedItem(&FLaanList->getItem(FLaanList->count() - 1));
 }
 

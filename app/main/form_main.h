@@ -97,14 +97,14 @@ public:
 
     // Case commands (the controller's, for the menus and the tests).
     void newCase();
-    void cmdNy();
-    void cmdHent();
+    void cmdNew();
+    void cmdOpen();
     // True when the case was written.
-    bool cmdLagre();
-    bool cmdLagreSom();
+    bool save();
+    bool saveAs();
     // Saves the case under the name; false (after an error box) on failure.
-    bool lagreTil(const std::filesystem::path& file);
-    void cmdLeggTil();
+    bool saveTo(const std::filesystem::path& file);
+    void addLoan();
     // Whether the case may be dropped (see TCaseController::askSaveChanges).
     bool askSaveChanges();
     // Whether the case has changes not written to its file.
@@ -117,11 +117,6 @@ public:
     // A file that cannot be taken over is reported; the user closes the
     // program (no answer is written) or goes on without import mode.
     void startImport();
-    // Leaves import mode: no answer is written any more.
-    void leaveImportMode();
-    // Writes the answer for closing; when it cannot be written the user
-    // chooses between closing without an answer and staying.
-    bool closeImport();
     // The "Std.verdier" dialog of the product behind a product action.
     void editDefaults(int productIndex);
     // "Tilpass produkter": the product dialog over the live product list;
@@ -146,10 +141,6 @@ public:
     // "helpKeyword" of it or a parent), else the key goes on to the control.
     void helpF1();
     void showAbout();
-    // The help window of the program shows a topic; none until it exists.
-    using THelpHandler = std::function<void(const QString& keyword)>;
-    static void setHelpHandler(THelpHandler handler);
-    static const THelpHandler& helpHandler();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -20,8 +20,6 @@ void TformMain::startImport() {
     }
 }
 
-void TformMain::leaveImportMode() { FImport->leave(); }
-
 void TformMain::importModeLeft() {
     FSetup.commandLine = TCommandLine{};
     commandLine() = FSetup.commandLine;
@@ -29,7 +27,5 @@ void TformMain::importModeLeft() {
     enableCaseFileActions(*this, true);
     updateCaption();
 }
-
-bool TformMain::closeImport() { return FCase->closeHandOver(); }
 
 }  // namespace mirvo::main

@@ -13,17 +13,17 @@
 #include <tuple>
 #include <vector>
 
-#include "app/dlg/widget_names.h"
 #include "app/ui/config/produkt_liste.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/settings/deployment.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::main {
 namespace {
 
 using mirvo::ui::settings::TAppMode;
 using mirvo::ui::qs;
-using mirvo::dlg::setName;
+using mirvo::widgets::setName;
 
 // The product actions as the product configuration fills them.
 class TMenuAction : public ui::config::TCfgMenuAction {

@@ -239,7 +239,7 @@ void TMainMng::showKeyFigures(mng::TOutput& output, const TBeregnetOppsettListe&
         if (text.empty()) continue;
         if (!e.outputPrefix().empty()) text = e.outputPrefix() + u" " + text;
         if (!e.outputPostfix().empty()) text += u" " + e.outputPostfix();
-        FFrameReports.addKeyFigure(qs(e.Beskrivelse()), qs(text));
+        FFrameReports.addKeyFigure(qs(e.beskrivelse()), qs(text));
     }
 }
 
@@ -252,12 +252,12 @@ void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregne
     grid.setColumnCount(columns);
     for (int c = 0; c < columns; ++c) {
         const auto& e = list[size_t(c)];
-        auto* title = new QTableWidgetItem(qs(e.Beskrivelse()));
+        auto* title = new QTableWidgetItem(qs(e.beskrivelse()));
         title->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         grid.setHorizontalHeaderItem(c, title);
         grid.setColumnHidden(c, !visibleInView(e.visibleInMiniView(), e.visibleInStdView()));
     }
-    const std::u16string text = output.getOutputFmt(list.Command(), uint16_t(option));
+    const std::u16string text = output.getOutputFmt(list.command(), uint16_t(option));
     const bool arssummer = option == 0;
     const bool fullt = option == frame::kFulltForlop;
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/main/loan_list_view.h"
 #include "app/main/show_mode.h"
+#include "app/mng/loan_list_view.h"
 #include "app/ui/config/oppsett_types.h"
 
 class QTableWidget;
@@ -37,6 +37,8 @@ class TFrameReports;
 
 namespace mirvo::main {
 
+using mng::TLoanListView;
+using mng::TShortInfo;
 using ui::config::TProduktGruppe;
 
 // The case as the main manager needs it; loans by index in case order.

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/help/help_cfg.h"
 #include "app/help/help_mng.h"
 #include "app/log/logfile.h"
@@ -84,7 +84,7 @@ std::vector<std::u16string> argsOf(int argc, char** argv) {
 }
 
 int fail(const QString& text) {
-    dlg::showError(nullptr, QStringLiteral("Mirvo"), text);
+    widgets::showError(nullptr, QStringLiteral("Mirvo"), text);
     mirvo::log::logLine(u"Programmet avsluttes.");
     return kExitStartupFailed;
 }
@@ -101,7 +101,7 @@ void loadProduktOppsett() {
         const std::u16string read = state.getCfgFileName(u"Configurations.xml", false);
         const std::u16string standard = mirvo::utils::appMng().getCfgFile(u"Configurations.xml");
         if (read == standard) throw;
-        dlg::showError(nullptr, QStringLiteral("Mirvo"),
+        widgets::showError(nullptr, QStringLiteral("Mirvo"),
                        textOf(e) + QStringLiteral("\n\nStandardkonfigurasjonen brukes i stedet."));
     }
     const std::u16string standard = mirvo::utils::appMng().getCfgFile(u"Configurations.xml");
@@ -115,7 +115,7 @@ void loadProduktOppsett() {
 void startHelp() {
     auto cfg = std::make_unique<help::THelpCfgMng>();
     if (!cfg->loadError().empty())
-        dlg::showError(nullptr, QStringLiteral("Mirvo"), QString::fromStdU16String(cfg->loadError()));
+        widgets::showError(nullptr, QStringLiteral("Mirvo"), QString::fromStdU16String(cfg->loadError()));
     auto mng = std::make_unique<help::THelpMng>(*cfg);
     mng->install();
     help::installHelp(std::move(cfg), std::move(mng));
@@ -188,7 +188,7 @@ int runMirvo(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("kavelin-mirvo"));
 
     if (const auto& w = mng.startupWarning())
-        dlg::showWarning(nullptr, QString::fromStdU16String(w->caption), QString::fromStdU16String(w->text));
+        widgets::showWarning(nullptr, QString::fromStdU16String(w->caption), QString::fromStdU16String(w->text));
 
     std::unique_ptr<mng::TDataMng> data;
     std::unique_ptr<TformMain> window;
@@ -223,7 +223,7 @@ int runMirvo(int argc, char** argv) {
             ui::config::produktOppsett(), std::filesystem::path(mng.getAppUserFile(u"Defaults.xml")),
             std::filesystem::path(mirvo::ui::settings::appState().getCaseFolder()),
             [](const std::u16string& caption, const std::u16string& text) {
-                dlg::showError(QApplication::activeWindow(), QString::fromStdU16String(caption),
+                widgets::showError(QApplication::activeWindow(), QString::fromStdU16String(caption),
                                QString::fromStdU16String(text));
             });
         auto& user = mirvo::ui::settings::userSettings();
@@ -256,7 +256,7 @@ int runMirvo(int argc, char** argv) {
     try {
         ui::config::freeProduktOppsett();
     } catch (const std::exception& e) {
-        dlg::showError(nullptr, QStringLiteral("Mirvo"), textOf(e));
+        widgets::showError(nullptr, QStringLiteral("Mirvo"), textOf(e));
         rc = kExitStartupFailed;
     }
     mirvo::log::logLine(u"Mirvo avsluttes");

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/main/app_globals.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/qt_text.h"
@@ -89,7 +89,7 @@ void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak) {
     try {
         dir = mirvo::utils::privateTempDir();
     } catch (const EKavelin& e) {
-        dlg::showError(parent, kCaption, mirvo::ui::qs(e.message()));
+        widgets::showError(parent, kCaption, mirvo::ui::qs(e.message()));
         return;
     }
     sendSupportMail(parent, sak, std::filesystem::path(mirvo::utils::appMng().getDefaultCfgDir()), dir);
@@ -99,13 +99,13 @@ void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak, const std:
                      const std::filesystem::path& dir) {
     const QString address = addressRef() ? addressRef()().trimmed() : QString();
     if (address.isEmpty()) {
-        dlg::showInfo(parent, kCaption,
+        widgets::showInfo(parent, kCaption,
                       QStringLiteral("Det er ikke satt opp noen adresse for brukerstøtte i denne installasjonen. "
                                      "Kontakt den som har installert Mirvo."));
         return;
     }
     if (!stepRef()) {
-        dlg::showInfo(parent, kCaption, QStringLiteral("E-post kan ikke lages fra denne installasjonen av Mirvo."));
+        widgets::showInfo(parent, kCaption, QStringLiteral("E-post kan ikke lages fra denne installasjonen av Mirvo."));
         return;
     }
     try {
@@ -129,9 +129,9 @@ void sendSupportMail(QWidget* parent, const mng::TPortfolioData& sak, const std:
         mail.body = QStringLiteral("\n");
         stepRef()(parent, mail);
     } catch (const EKavelin& e) {
-        dlg::showError(parent, kCaption, mirvo::ui::qs(e.message()));
+        widgets::showError(parent, kCaption, mirvo::ui::qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(parent, kCaption, QString::fromStdString(mirvo::utils::failureText(e)));
+        widgets::showError(parent, kCaption, QString::fromStdString(mirvo::utils::failureText(e)));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "app/main/update_check.h"
 
 #include "app/dlg/form_auto_update.h"
-#include "app/dlg/msgbox.h"
 #include "app/main/app_globals.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/settings/deployment.h"
+#include "app/widgets/msgbox.h"
 #include "common/utils/app_mng.h"
 #include "common/utils/private_temp.h"
 
@@ -110,7 +110,7 @@ void fillUpdatePanel(QLabel* panel, QWidget* window, std::shared_ptr<mng::TVersi
                        QStringLiteral(" >>"));
         panel->setCursor(Qt::PointingHandCursor);
         auto* click = new TPanelClick(panel, [window, update, hide] {
-            const auto answer = dlg::askQuestion(window, QStringLiteral("Mirvo - Ny versjon er tilgjengelig"),
+            const auto answer = widgets::askQuestion(window, QStringLiteral("Mirvo - Ny versjon er tilgjengelig"),
                                                  QStringLiteral("Installer oppdatering nå?"));
             hide();
             if (answer == QMessageBox::Yes) dlg::runUpdate(window, *update);

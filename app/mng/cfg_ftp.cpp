@@ -182,7 +182,7 @@ TCfgContent readCfgArchive(std::string_view zip, bool customNames) {
         try {
             mirvo::ui::xml::TXMLDoc doc;
             std::istringstream in(f.data);
-            doc.Load(in);
+            doc.load(in);
             if (!doc.root() || !mirvo::ui::xml::endsComplete(mirvo::ui::xml::decodeXmlFile(f.data), doc))
                 throw mirvo::utils::EKavelin(u"filen er tom eller ufullstendig");
         } catch (const std::exception& e) {

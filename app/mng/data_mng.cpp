@@ -84,7 +84,7 @@ std::unique_ptr<xml::TXMLDoc> TMultiProductData::readFile(const std::filesystem:
     }
     try {
         std::istringstream in(bytes);
-        doc->Load(in);
+        doc->load(in);
     } catch (const std::exception& e) {
         throw EData(prefix + u"filen er skadet (" + errorText(e) + u")");
     }
@@ -116,7 +116,7 @@ void TMultiProductData::writeFile(const std::filesystem::path& name, bool markSa
     try {
         if (name.has_parent_path()) std::filesystem::create_directories(name.parent_path());
         // A case file reached through a link is saved where the link points.
-        doc.Save(name, mirvo::utils::TLinks::follow);
+        doc.save(name, mirvo::utils::TLinks::follow);
     } catch (const mirvo::utils::EOSError& e) {
         throw EData(u"Kan ikke lagre filen \"" + fileText(name) + u"\": " +
                     mirvo::text::fromUtf8(mirvo::utils::osErrorText(e.code())) + u".");
@@ -216,7 +216,7 @@ void TPortfolioData::load(const std::filesystem::path& name) {
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
                             mirvo::text::fromUtf8(std::to_string(productID)) + u" finnes ikke her");
             const xml::TXMLElement* group = element->findChild(u"header\\produktgruppeID");
-            if (group && ui::config::produktGruppeOf(ui::config::parseInt(group->valueText())) != product->Produktgruppe())
+            if (group && ui::config::produktGruppeOf(ui::config::parseInt(group->valueText())) != product->produktgruppe())
                 throw EData(u"Saken er laget med et annet produktoppsett: produkt " +
                             mirvo::text::fromUtf8(std::to_string(productID)) + u" har en annen produktgruppe her");
             // An old case names only the fields it had.

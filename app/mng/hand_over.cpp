@@ -63,7 +63,7 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> readDocument(const fs::path& file) {
     std::u16string text;
     try {
         std::istringstream in(bytes);
-        doc->Load(in);
+        doc->load(in);
         text = mirvo::ui::xml::decodeXmlFile(bytes);
     } catch (const std::exception& e) {
         throw EData(u"filen er ikke lesbar XML (" + errorText(e) + u")");
@@ -334,7 +334,7 @@ std::unique_ptr<TProductData> readHandOver(TPortfolioData& sak, const fs::path& 
                 throw EData(u"Ingen produkt passer til lånetypen (\"lntype\" mangler)");
             throw EData(u"Ingen produkt passer til lånetypen \"" + lntype->valueText() + u"\"");
         }
-        if (sak.produkter().itemById(productID)->Produktgruppe() != ui::config::TProduktGruppe::pgNedbetlaan)
+        if (sak.produkter().itemById(productID)->produktgruppe() != ui::config::TProduktGruppe::pgNedbetlaan)
             throw EData(kKunNedbetlaan);
         TWithoutChanges withoutChanges(sak);
         return sak.newFilledLoan(productID, [&](TProductData& loan) {
@@ -441,7 +441,7 @@ void writeHandOverAnswer(const TProductData& loan, const THandOverFiles& files) 
         parametere.getChild(u"termbelop").setValue(termbelop);
         if (mirvo::ui::xml::TXMLElement* avdrfrihet = parametere.findChild(u"avdrfrihet"))
             avdrfrihet->setValue(periodeIMaske(avdrfrihet->valueText(), kSvarMaske));
-        doc->Save(files.output);
+        doc->save(files.output);
     } catch (const EKavelin& e) {
         throw EData(prefix + e.message());
     } catch (const std::exception& e) {

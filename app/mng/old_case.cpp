@@ -112,15 +112,15 @@ std::unique_ptr<mirvo::ui::xml::TXMLDoc> convertOldCase(const fs::path& file,
         auto doc = std::make_unique<mirvo::ui::xml::TXMLDoc>();
         doc->setFormattedOutput(false);
         mirvo::ui::xml::TXMLElement& loan = doc->getElement(u"file").getList(u"product").add();
-        loan.getChild(u"header\\produktgruppeID").setValue(int(product->Produktgruppe()));
+        loan.getChild(u"header\\produktgruppeID").setValue(int(product->produktgruppe()));
         loan.getChild(u"header\\produktID").setValue(id);
         mirvo::ui::xml::TXMLElement& content = loan.getChild(u"content");
         const ui::config::TInputOppsettListe& windows = product->inputOppsettListe();
-        const bool nedbet = product->Produktgruppe() == TProduktGruppe::pgNedbetlaan;
+        const bool nedbet = product->produktgruppe() == TProduktGruppe::pgNedbetlaan;
         for (const TWindowSource& s : nedbet ? std::span<const TWindowSource>(kNedbetSources)
                                              : std::span<const TWindowSource>(kRammeSources)) {
             const int w = windows.indexOf(s.window);
-            if (w >= 0) convertWindow(*ini, windows[size_t(w)], product->Produktgruppe(), s.section, content);
+            if (w >= 0) convertWindow(*ini, windows[size_t(w)], product->produktgruppe(), s.section, content);
         }
         if (nedbet && windows.indexOf(u"Changes") >= 0)
             convertChanges(*ini, u"Changes", content.getChild(u"Changes"));

@@ -80,7 +80,7 @@ void TProductData::build() {
     }
     FItems = std::move(sections);
     FCfg = std::move(cfg);
-    FDescription = product->Beskrivelse();
+    FDescription = product->beskrivelse();
 }
 
 void TProductData::afterCfgLoaded() {

@@ -39,8 +39,6 @@ public:
     size_t count() const { return FSections.size(); }
 
 private:
-    void dropUnusedConfigs();
-
     struct TEntry {
         std::unique_ptr<TDataSection> section;
         std::shared_ptr<ui::config::TProduktOppsett> cfg;
@@ -83,7 +81,7 @@ public:
     int32_t productID() const { return FProductID; }
     // A different product rebuilds the loan (refreshConfigAndDefaults).
     void setProductID(int32_t id);
-    ui::config::TProduktGruppe productGroup() const { return FCfg->Produktgruppe(); }
+    ui::config::TProduktGruppe productGroup() const { return FCfg->produktgruppe(); }
     const std::u16string& description() const { return FDescription; }
     const ui::config::TProduktOppsett& cfg() const { return *FCfg; }
 

@@ -41,7 +41,7 @@ void checkFieldValue(const ui::config::TInputElementOppsett& cfg, std::u16string
                     u"\". Tegnet \";\", linjeskift og nulltegn er ikke tillatt i en verdi.");
     if (!isChoiceField(cfg) || cfg.inputChoices().empty()) return;
     mirvo::ui::fmt::TChoiceList choices;
-    for (const std::u16string& line : cfg.inputChoices()) choices.Add(line);
+    for (const std::u16string& line : cfg.inputChoices()) choices.add(line);
     if (choices.indexOfValue(valueText) < 0)
         throw EData(u"Ugyldig verdi i feltet " + fieldName(cfg) + u": \"" + shown(valueText) +
                     u"\" er ikke et av valgene i listen.");

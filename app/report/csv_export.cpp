@@ -71,7 +71,7 @@ std::vector<TCsvRow> scheduleRows(const ui::config::TBeregnetOppsettListe& list,
     std::vector<TCsvRow> rows;
     TCsvRow header;
     for (size_t c = 0; c < list.count(); ++c)
-        if (list[c].visibleInStdView()) header.push_back(list[c].Beskrivelse());
+        if (list[c].visibleInStdView()) header.push_back(list[c].beskrivelse());
     rows.push_back(std::move(header));
     for (const auto& line : lines) {
         TCsvRow row;

@@ -104,8 +104,8 @@ std::vector<int> printReport(mirvo::rtf::TRtfReport& report, const TCupsJob& job
     const std::filesystem::path file = mirvo::utils::privateTempDir() / "report.pdf";
     mirvo::utils::TRemoveOnExit remove(file);
     mirvo::rtf::TRtfDocumentBuilder builder;
-    builder.OverrideOptions().setPrinterDevice(std::u16string(mirvo::rtf::PdfPrinterDevice));
-    builder.OverrideOptions().FPrinterPath = file.u16string();
+    builder.overrideOptions().setPrinterDevice(std::u16string(mirvo::rtf::PdfPrinterDevice));
+    builder.overrideOptions().FPrinterPath = file.u16string();
     builder.loadFromStream(report.rtfText());
     builder.beginPrinting(u"Mirvo");
     int pages = 0;

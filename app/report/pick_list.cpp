@@ -53,14 +53,14 @@ void TPickList::init(const TReportCase& sak) {
             const ui::config::TBeregnetOppsettListe* list = findReportList(sak, i, kStdRapport);
             if (!list) continue;
             FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(kStdRapport),
-                              FFlerelaan ? loanTitle(sak, i) : list->Beskrivelse(), list->Beskrivelse(), list, i});
+                              FFlerelaan ? loanTitle(sak, i) : list->beskrivelse(), list->beskrivelse(), list, i});
         }
     } else {
         for (std::u16string_view id : kNedbetlaanRapporter) {
             if (!FFlerelaan) {
                 if (const ui::config::TBeregnetOppsettListe* list = loanReport(sak, 0, id))
-                    FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(id), list->Beskrivelse(),
-                                      list->Beskrivelse(), list, 0});
+                    FItems.push_back({TListItemKind::ikChildSpesifik, std::u16string(id), list->beskrivelse(),
+                                      list->beskrivelse(), list, 0});
                 continue;
             }
             // A heading stands for the reports its loans and the combined entry offer.
@@ -69,7 +69,7 @@ void TPickList::init(const TReportCase& sak) {
                 if (isNedbetlaan(sak, i)) list = loanReport(sak, i, id);
             if (!list) list = findReportList(sak, std::nullopt, id);
             if (!list) continue;
-            FItems.push_back({TListItemKind::ikParent, std::u16string(id), list->Beskrivelse(), list->Beskrivelse(),
+            FItems.push_back({TListItemKind::ikParent, std::u16string(id), list->beskrivelse(), list->beskrivelse(),
                               list, -1});
         }
     }
@@ -96,11 +96,11 @@ void TPickList::expand(int heading) {
         everyLoanHasChanges &= FCase->loan(i).hasAnyChangeDataItems();
         if (const ui::config::TBeregnetOppsettListe* list = loanReport(*FCase, i, h.rapportID))
             children.push_back({TListItemKind::ikChildSpesifik, h.rapportID, loanTitle(*FCase, i),
-                                list->Beskrivelse(), list, i, true});
+                                list->beskrivelse(), list, i, true});
     }
     const ui::config::TBeregnetOppsettListe* samlet = findReportList(*FCase, std::nullopt, h.rapportID);
     if (samlet && !(h.rapportID == kTerminbelopAnalyse && everyLoanHasChanges))
-        children.push_back({TListItemKind::ikChildSamlet, h.rapportID, u"SAMLET RAPPORT", samlet->Beskrivelse(),
+        children.push_back({TListItemKind::ikChildSamlet, h.rapportID, u"SAMLET RAPPORT", samlet->beskrivelse(),
                             samlet, -1, true});
     FItems.insert(FItems.begin() + heading + 1, children.begin(), children.end());
 }

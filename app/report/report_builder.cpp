@@ -56,7 +56,7 @@ void addResults(TRowsNokkeltall& rows, mng::TOutput& output, const TBeregnetOpps
         std::u16string result = output.getOutputFmt(e.ID(), 0);
         if (result.empty()) continue;
         if (e.outputPostfix() == u"%") result = prosentTekst(result);
-        rows.addData(e.Beskrivelse(), e.outputPrefix() + result + e.outputPostfix());
+        rows.addData(e.beskrivelse(), e.outputPrefix() + result + e.outputPostfix());
     }
 }
 
@@ -121,7 +121,7 @@ bool addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
     double printedLength = 0;
     for (size_t c = 0; c < columns; ++c) {
         if (!list[c].visibleInPrint()) continue;
-        length[c] = measure(list[c].Beskrivelse());
+        length[c] = measure(list[c].beskrivelse());
         for (const TScheduleLine& l : lines)
             if (c < l.size()) length[c] = std::max(length[c], measure(trimmed(l[c])));
         printedLength += length[c];
@@ -141,7 +141,7 @@ bool addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
     };
 
     if (pdfFix) oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, {});
-    oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, list.Beskrivelse());
+    oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, list.beskrivelse());
 
     rtf::TReportRow& header = report.addAndGetRow();
     header.setStyle(rtf::TRowStyle::rsHeader);
@@ -150,7 +150,7 @@ bool addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
         if (!list[c].visibleInPrint()) continue;
         rtf::TReportCell& cell = header.addAndGetCell();
         cell.Width = width(c);
-        cell.Text = toCp1252(list[c].Beskrivelse());
+        cell.Text = toCp1252(list[c].beskrivelse());
         cell.VertAlignment = rtf::TVertAlignment::vaCenter;
         cell.Alignment = alignment(c);
     }
@@ -196,7 +196,7 @@ void closingRow(rtf::TRtfReport& report, const std::u16string& versjon) {
 }  // namespace
 
 std::vector<TScheduleLine> readSchedule(mng::TOutput& output, const TBeregnetOppsettListe& list, int detail) {
-    const std::u16string text = output.getOutputFmt(list.Command(), uint16_t(std::max(detail, 0)));
+    const std::u16string text = output.getOutputFmt(list.command(), uint16_t(std::max(detail, 0)));
     std::vector<TScheduleLine> lines;
     mirvo::buffer::TBufferParser parser(text.c_str());
     while (parser.readLn()) {

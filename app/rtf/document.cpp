@@ -4,35 +4,35 @@
 
 namespace mirvo::rtf {
 
-void TFormatable::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
+void TFormatable::draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     TCharStatus saved = surface.FCharStatus;
     int y = topLeft.y;
     for (int i = 0; i < itemCount(); ++i) {
-        TPrintable* item = Item(i);
-        if (!item) continue;
-        if (dynamic_cast<TPageRelative*>(item)) continue;  // placed by the page formatter
-        item->Draw(surface, {topLeft.x, y}, scale);
-        y += item->getHeight();
+        TPrintable* element = item(i);
+        if (!element) continue;
+        if (dynamic_cast<TPageRelative*>(element)) continue;  // placed by the page formatter
+        element->draw(surface, {topLeft.x, y}, scale);
+        y += element->getHeight();
     }
     surface.FCharStatus = saved;
 }
 
-void TTextSequence::Format(TDrawingSurface& papir, int minheight) {
+void TTextSequence::format(TDrawingSurface& papir, int minheight) {
     FormattedWith = &papir;
     ActualWidth = FormalWidth;
     int total = 0;
     // The last formatable is padded so that the whole reaches minheight.
     int last = -1;
     for (int i = 0; i < itemCount(); ++i)
-        if (dynamic_cast<TFormatable*>(At(i))) last = i;
+        if (dynamic_cast<TFormatable*>(at(i))) last = i;
     for (int i = 0; i < itemCount(); ++i) {
-        auto* f = dynamic_cast<TFormatable*>(At(i));
+        auto* f = dynamic_cast<TFormatable*>(at(i));
         if (!f) {
-            if (auto* rel = dynamic_cast<TPageRelative*>(At(i))) rel->formatFor(papir, FormalWidth);
+            if (auto* rel = dynamic_cast<TPageRelative*>(at(i))) rel->formatFor(papir, FormalWidth);
             continue;
         }
         f->setWidth(FormalWidth);
-        f->Format(papir, i == last ? std::max(0, minheight - total) : 0);
+        f->format(papir, i == last ? std::max(0, minheight - total) : 0);
         total += f->getHeight();
     }
     FHeight = std::max(total, 0);
@@ -55,14 +55,14 @@ int TTextFrame::getHeight() const {
 void TTextFrame::formatFor(TDrawingSurface& surface, int columnWidth) {
     FWidth = FPos.width > 0 ? FPos.width : columnWidth;
     Innhald.setWidth(FWidth);
-    Innhald.Format(surface, 0);
+    Innhald.format(surface, 0);
 }
 
-void TTextFrame::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
+void TTextFrame::draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     bool clip = FPos.height < 0;
     TRect r{topLeft.x, topLeft.y, topLeft.x + FWidth, topLeft.y + getHeight()};
     if (clip) surface.setClip(&r);
-    Innhald.Draw(surface, topLeft, scale);
+    Innhald.draw(surface, topLeft, scale);
     if (clip) surface.setClip(nullptr);
 }
 

@@ -19,12 +19,12 @@ public:
     const TDrawingSurface* FormattedWith = nullptr;
     int ActualWidth = 0;
 
-    void Add(std::unique_ptr<TPageElement> item) { FTextItems.push_back(std::move(item)); }
-    TPageElement* At(int index) const { return FTextItems[static_cast<size_t>(index)].get(); }
-    TPrintable* Item(int index) override { return At(index); }
+    void add(std::unique_ptr<TPageElement> item) { FTextItems.push_back(std::move(item)); }
+    TPageElement* at(int index) const { return FTextItems[static_cast<size_t>(index)].get(); }
+    TPrintable* item(int index) override { return at(index); }
     int itemCount() const override { return static_cast<int>(FTextItems.size()); }
     // Formats the formatables one below the other; the last is padded to minheight.
-    void Format(TDrawingSurface& papir, int minheight) override;
+    void format(TDrawingSurface& papir, int minheight) override;
 };
 
 // Frame position of paragraphs ("absw", "posx", "phpg", ...).
@@ -54,7 +54,7 @@ public:
     int getWidth() const override;
     int getHeight() const override;
     void formatFor(TDrawingSurface& surface, int columnWidth) override;
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
     bool equals(const TPosFrame& pos) const { return FPos == pos; }
 
 private:

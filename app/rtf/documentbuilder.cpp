@@ -151,7 +151,7 @@ void TDocumentBuilder::printRTFStream(std::string_view rtf, const std::u16string
 
 // ---- TRtfDocumentBuilder -----------------------------------------------------
 
-TPrintOptions& TRtfDocumentBuilder::OverrideOptions() {
+TPrintOptions& TRtfDocumentBuilder::overrideOptions() {
     if (!FOverrideOptions) FOverrideOptions = std::make_unique<TPrintOptions>();
     return *FOverrideOptions;
 }
@@ -161,7 +161,7 @@ void TRtfDocumentBuilder::setOverrideOptions(const TPrintOptions* options) {
         FOverrideOptions.reset();
         return;
     }
-    OverrideOptions().Assign(*options);
+    overrideOptions().assign(*options);
 }
 
 // ---- TRtfToPDF ---------------------------------------------------------------

@@ -75,7 +75,7 @@ private:
 class TRtfDocumentBuilder : public TDocumentBuilder {
 public:
     // Created empty on first use.
-    TPrintOptions& OverrideOptions();
+    TPrintOptions& overrideOptions();
     // Copies the options; null removes them.
     void setOverrideOptions(const TPrintOptions* options);
 };
@@ -84,7 +84,7 @@ public:
 class TRtfToPDF : public TDocumentBuilder {
 public:
     TRtfToPDF();
-    TPrintOptions& OverrideOptions() { return *FOverrideOptions; }
+    TPrintOptions& overrideOptions() { return *FOverrideOptions; }
 
     // The destination folder is created; the file appears whole or not at all.
     static void makeFile(std::string_view sourceRtf, const std::filesystem::path& destPdfFilename,

@@ -4,7 +4,7 @@
 
 namespace mirvo::rtf {
 
-void TRectGraphic::Draw(TDrawingSurface& surface, TPoint origin, double) {
+void TRectGraphic::draw(TDrawingSurface& surface, TPoint origin, double) {
     TColor background = surface.FColor;
     surface.pen(Linewidth, LineColor, LineStyle);
     surface.FColor = BackgrColor;
@@ -27,7 +27,7 @@ void TArc::drawShape(TDrawingSurface& surface, const TRect& r) {
     TPoint centre{fflipy ? r.left : r.right, fflipx ? r.bottom : r.top};
     // Counter-clockwise angles with y up: the quarter towards the box's inside.
     double start = fflipx ? (fflipy ? 0 : 90) : (fflipy ? 270 : 180);
-    surface.Arc({centre.x - w, centre.y - h, centre.x + w, centre.y + h}, start, 90);
+    surface.arc({centre.x - w, centre.y - h, centre.x + w, centre.y + h}, start, 90);
 }
 
 void TTextBox::setWidth(int w) {
@@ -37,7 +37,7 @@ void TTextBox::setWidth(int w) {
 
 void TTextBox::formatText(TDrawingSurface& surface) {
     txt.setWidth(std::max(0, fSize.cx - internmarg.left - internmarg.right));
-    txt.Format(surface, fSize.cy);
+    txt.format(surface, fSize.cy);
 }
 
 void TTextBox::drawShape(TDrawingSurface& surface, const TRect& r) {
@@ -45,7 +45,7 @@ void TTextBox::drawShape(TDrawingSurface& surface, const TRect& r) {
     formatText(surface);
     TRect clip{r.left - 1000, r.top, r.right, r.top + r.height() - internmarg.bottom};
     surface.setClip(&clip);
-    txt.Draw(surface, {r.left + internmarg.left, r.top + internmarg.top});
+    txt.draw(surface, {r.left + internmarg.left, r.top + internmarg.top});
     surface.setClip(nullptr);
 }
 
@@ -54,8 +54,8 @@ void TCallOutGraphic::formatText(TDrawingSurface& surface) {
 }
 
 void TCallOutGraphic::drawShape(TDrawingSurface& surface, const TRect& r) {
-    if (fPolyLine) fPolyLine->Draw(surface, {r.left, r.top});
-    if (fTextBox) fTextBox->Draw(surface, {r.left, r.top});
+    if (fPolyLine) fPolyLine->draw(surface, {r.left, r.top});
+    if (fTextBox) fTextBox->draw(surface, {r.left, r.top});
 }
 
 void TGroupGraphic::formatText(TDrawingSurface& surface) {
@@ -63,15 +63,15 @@ void TGroupGraphic::formatText(TDrawingSurface& surface) {
 }
 
 void TGroupGraphic::drawShape(TDrawingSurface& surface, const TRect& r) {
-    for (auto& g : elements) g->Draw(surface, {r.left, r.top});
+    for (auto& g : elements) g->draw(surface, {r.left, r.top});
 }
 
 TDrawingObject::TDrawingObject(std::unique_ptr<TRectGraphic> graphic) : e(std::move(graphic)) {
     TekstBryt = dynamic_cast<TTextBox*>(e.get()) != nullptr;
 }
 
-void TDrawingObject::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
-    e->Draw(surface, {topLeft.x - e->fTopLeft.x, topLeft.y - e->fTopLeft.y}, scale);
+void TDrawingObject::draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
+    e->draw(surface, {topLeft.x - e->fTopLeft.x, topLeft.y - e->fTopLeft.y}, scale);
 }
 
 }  // namespace mirvo::rtf

@@ -29,7 +29,7 @@ public:
 
     // Draws with origin as the owner's origin: pen and background of the
     // graphic, then the shape; the background colour is put back.
-    void Draw(TDrawingSurface& surface, TPoint origin, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint origin, double scale = 1.0) override;
     // Lays out contained text before drawing.
     virtual void formatText(TDrawingSurface&) {}
 
@@ -115,7 +115,7 @@ public:
     void setRelYpos(int y) override { e->fTopLeft.y = y; }
     void formatFor(TDrawingSurface& surface, int columnWidth) override { e->formatText(surface); }
     // Draws the graphic with its top left at topLeft.
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 };
 
 }  // namespace mirvo::rtf

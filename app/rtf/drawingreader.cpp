@@ -42,7 +42,7 @@ bool TRTFDrawingObjectReader::beginGroupHandler(TRtfTokenizer& t, bool) {
         return true;
     }
     TRtfParagraphParser p(F, box->txt, nullptr, fCurrstatus);
-    p.FieldComputer = FFields;
+    p.FFieldComputer = FFields;
     p.readRTF(t);
     p.finish();
     return true;
@@ -217,7 +217,7 @@ std::unique_ptr<TDrawingObject> TRTFShapeObject::drawing() {
     std::string content = groupContent(shprslt);
     TRtfTokenizer t(content);
     try {
-        if (t.Read() != TSymType::cLeftBrace || t.Read() != TSymType::ckwAsterisk || t.Read() != TSymType::cKeyWord ||
+        if (t.read() != TSymType::cLeftBrace || t.read() != TSymType::ckwAsterisk || t.read() != TSymType::cKeyWord ||
             t.word != "do")
             return nullptr;
     } catch (const ERtfSourceEnded&) {

@@ -18,7 +18,7 @@ public:
     virtual int getWidth() const = 0;
     virtual void setWidth(int) {}
     virtual void setHeight(int) {}
-    virtual void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) = 0;
+    virtual void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) = 0;
 };
 
 class TPrintable : public TImage {
@@ -48,18 +48,18 @@ public:
 
     virtual bool getWidowCtrl() const { return false; }
     virtual void setWidowCtrl(bool) {}
-    virtual TPrintable* Item(int index) = 0;
+    virtual TPrintable* item(int index) = 0;
     virtual bool getKeep() const { return false; }
     virtual bool getKeepWithNext() const { return false; }
     virtual bool getPageBreakBefore() const { return false; }
     virtual void setKeep(bool) {}
     virtual void setKeepWithNext(bool) {}
     virtual void setPageBreakBefore(bool) {}
-    virtual void Format(TDrawingSurface& papir, int minheight) = 0;
+    virtual void format(TDrawingSurface& papir, int minheight) = 0;
     virtual int itemCount() const = 0;
 
     // Draws the items one below the other and restores the character state.
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 };
 
 enum class TVertReference { vaPara, vaMargin, vaPage };

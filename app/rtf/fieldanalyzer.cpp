@@ -76,7 +76,7 @@ void TFieldAnalyzer::read(std::string_view instruction) {
     TRtfTokenizer t(instruction);
     try {
         for (;;) {
-            TSymType s = t.Read();
+            TSymType s = t.read();
             if (s == TSymType::cLeftBrace || s == TSymType::cRightBrace || s == TSymType::ckwAsterisk) {
                 fmt.append(t.raw());
                 continue;

@@ -102,13 +102,13 @@ bool compareKeys(const std::string& a, const std::string& op, const std::string&
 
 // ---- merge data ------------------------------------------------------------
 
-std::optional<std::u16string> TMergeValueMap::GetValue(std::u16string_view name) {
+std::optional<std::u16string> TMergeValueMap::getValue(std::u16string_view name) {
     auto it = values.find(mirvo::text::upperCase(name));
     if (it == values.end()) return std::nullopt;
     return it->second;
 }
 
-void TMergeValueMap::SetValue(std::u16string_view name, std::u16string_view value) {
+void TMergeValueMap::setValue(std::u16string_view name, std::u16string_view value) {
     values[mirvo::text::upperCase(name)] = std::u16string(value);
 }
 
@@ -158,13 +158,13 @@ void TKVFieldComputer::log(std::string_view line) const {
 
 std::string TKVFieldComputer::getMergeValue(const std::string& name) {
     if (!FData) return {};
-    auto v = FData->GetValue(mirvo::text::fromCp1252(name));
+    auto v = FData->getValue(mirvo::text::fromCp1252(name));
     return v ? ansi(*v) : std::string();
 }
 
 void TKVFieldComputer::setMergeValue(const std::string& name, const std::string& value) {
     if (!FData) throw std::runtime_error("SetFData Error! IAPPInfo not assigned!");
-    FData->SetValue(mirvo::text::fromCp1252(name), mirvo::text::fromCp1252(value));
+    FData->setValue(mirvo::text::fromCp1252(name), mirvo::text::fromCp1252(value));
 }
 
 std::filesystem::path TKVFieldComputer::findIncludeFile(const std::filesystem::path& name) const {
@@ -205,22 +205,22 @@ std::string TKVFieldComputer::resolveInstruction(TRtfFileParser& reader, std::st
     std::string out;
     try {
         for (;;) {
-            TSymType s = t.Read();
+            TSymType s = t.read();
             if (s != TSymType::cLeftBrace) {
                 out.append(t.raw());
                 continue;
             }
             std::string opening(t.raw());
-            s = t.Read();
+            s = t.read();
             if (s == TSymType::ckwAsterisk) {
                 opening.append(t.raw());
-                s = t.Read();
+                s = t.read();
             }
             if (s == TSymType::cKeyWord && t.word == "field") {
                 TRtfFieldParser nested;
                 nested.readRTF(t);
                 try {
-                    t.Read();  // its closing brace
+                    t.read();  // its closing brace
                 } catch (const ERtfSourceEnded&) {
                 }
                 if (FNesting < MaxFieldDepth) computeFieldLL(reader, nested, 0);
@@ -426,7 +426,7 @@ private:
         std::string name, collected;
         try {
             for (;;) {
-                TSymType s = t.Read();
+                TSymType s = t.read();
                 if (after) {
                     collected.append(t.raw());
                     continue;

@@ -23,15 +23,15 @@ class TMergeValueSource {
 public:
     virtual ~TMergeValueSource() = default;
     // The value of a name; nothing when the object does not know the name.
-    virtual std::optional<std::u16string> GetValue(std::u16string_view name) = 0;
-    virtual void SetValue(std::u16string_view name, std::u16string_view value) = 0;
+    virtual std::optional<std::u16string> getValue(std::u16string_view name) = 0;
+    virtual void setValue(std::u16string_view name, std::u16string_view value) = 0;
 };
 
 // Merge data held in a map; names compare ignoring case.
 class TMergeValueMap : public TMergeValueSource {
 public:
-    std::optional<std::u16string> GetValue(std::u16string_view name) override;
-    void SetValue(std::u16string_view name, std::u16string_view value) override;
+    std::optional<std::u16string> getValue(std::u16string_view name) override;
+    void setValue(std::u16string_view name, std::u16string_view value) override;
 
 private:
     std::map<std::u16string, std::u16string> values;

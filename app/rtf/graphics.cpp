@@ -2,14 +2,14 @@
 
 namespace mirvo::rtf {
 
-TSize TTextGraphic::Measure(TDrawingSurface& surface) {
+TSize TTextGraphic::measure(TDrawingSurface& surface) {
     if (surface.FOwner) surface.FOwner->fillTextGraphic(*this);
     Size = {surface.textLength(s), surface.getTextMetrics().Ascent};
     FSize = Size;
     return Size;
 }
 
-void TTextGraphic::DrawAt(TDrawingSurface& surface, int x, int baseline) {
+void TTextGraphic::drawAt(TDrawingSurface& surface, int x, int baseline) {
     if (surface.FOwner) surface.FOwner->fillTextGraphic(*this);
     surface.textOut(x, baseline, s);
 }
@@ -35,12 +35,12 @@ TSize TPrintablePicture::displaySize() const {
             static_cast<int>(static_cast<long long>(h) * scaleY / 100)};
 }
 
-TSize TPrintablePicture::Measure(TDrawingSurface&) {
+TSize TPrintablePicture::measure(TDrawingSurface&) {
     FSize = displaySize();
     return FSize;
 }
 
-void TPrintablePicture::DrawAt(TDrawingSurface& surface, int x, int baseline) {
+void TPrintablePicture::drawAt(TDrawingSurface& surface, int x, int baseline) {
     TSize sz = displaySize();
     surface.drawPicture(*this, {x, baseline - sz.cy, x + sz.cx, baseline});
 }

@@ -13,14 +13,14 @@ namespace mirvo::rtf {
 class TInlineGraphic : public TImage {
 public:
     // Width and height above the base line in the surface's character state.
-    virtual TSize Measure(TDrawingSurface& surface) = 0;
+    virtual TSize measure(TDrawingSurface& surface) = 0;
     // Draws with the base line at y.
-    virtual void DrawAt(TDrawingSurface& surface, int x, int baseline) = 0;
+    virtual void drawAt(TDrawingSurface& surface, int x, int baseline) = 0;
 
     int getHeight() const override { return FSize.cy; }
     int getWidth() const override { return FSize.cx; }
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override {
-        DrawAt(surface, topLeft.x, topLeft.y + FSize.cy);
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override {
+        drawAt(surface, topLeft.x, topLeft.y + FSize.cy);
     }
 
 protected:
@@ -32,8 +32,8 @@ public:
     std::u16string s;
     TSize Size;
 
-    TSize Measure(TDrawingSurface& surface) override;
-    void DrawAt(TDrawingSurface& surface, int x, int baseline) override;
+    TSize measure(TDrawingSurface& surface) override;
+    void drawAt(TDrawingSurface& surface, int x, int baseline) override;
 };
 
 class TUniCodeSymbolGraphic : public TTextGraphic {
@@ -64,8 +64,8 @@ public:
 
     // Displayed size: goal (or natural) size less cropping, scaled.
     TSize displaySize() const;
-    TSize Measure(TDrawingSurface& surface) override;
-    void DrawAt(TDrawingSurface& surface, int x, int baseline) override;
+    TSize measure(TDrawingSurface& surface) override;
+    void drawAt(TDrawingSurface& surface, int x, int baseline) override;
 };
 
 }  // namespace mirvo::rtf

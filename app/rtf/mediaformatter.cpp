@@ -66,8 +66,8 @@ void TMediaFormatter::cornerMarks() {
     int l = Page.left + tenthsMmToTwips(m.left), t = Page.top + tenthsMmToTwips(m.top);
     int r = Page.left + tenthsMmToTwips(m.right), b = Page.top + tenthsMmToTwips(m.bottom);
     for (TPoint c : {TPoint{l, t}, TPoint{r, t}, TPoint{l, b}, TPoint{r, b}}) {
-        Media.Line({c.x - 50, c.y}, {c.x + 50, c.y});
-        Media.Line({c.x, c.y - 50}, {c.x, c.y + 50});
+        Media.line({c.x - 50, c.y}, {c.x + 50, c.y});
+        Media.line({c.x, c.y - 50}, {c.x, c.y + 50});
     }
 }
 

@@ -54,7 +54,7 @@ bool showsPageCount(TDocument& doc) {
 
 }  // namespace
 
-void TSpalteProfil::Merge(const TRect& r) {
+void TSpalteProfil::merge(const TRect& r) {
     if (r.right > r.left && r.bottom > r.top) rects.push_back(r);
 }
 
@@ -121,7 +121,7 @@ void TPageFormatter::run(TDocument& doc) {
     pageHasContent = false;
     KeepNQ.clear();
     PosObjectQ.clear();
-    ColumnProfil.Clear();
+    ColumnProfil.clear();
     MaxRelY = 0;
     CurrPosY = 0;
     auto& sections = doc.sectionList();
@@ -160,12 +160,12 @@ void TPageFormatter::printSection(TTextSection& section, bool first) {
         footer = section.footer();
         if (header) {
             header->setWidth(textWidth);
-            header->Format(Media, 0);
+            header->format(Media, 0);
             headerMarg = HeaderY + header->getHeight();
         }
         if (footer) {
             footer->setWidth(textWidth);
-            footer->Format(Media, 0);
+            footer->format(Media, 0);
             footerMarg = FooterY + footer->getHeight();
         }
     }
@@ -178,7 +178,7 @@ void TPageFormatter::printSection(TTextSection& section, bool first) {
     columnTop = CurrPosY;
     columnHasContent = false;
 
-    for (int i = 0; i < section.IList.itemCount(); ++i) printElement(*section.IList.At(i));
+    for (int i = 0; i < section.IList.itemCount(); ++i) printElement(*section.IList.at(i));
     flushKeepQ();
 }
 
@@ -190,7 +190,7 @@ void TPageFormatter::beginPage() {
     pageHasContent = false;
     columnHasContent = false;
     UnprintableY = 0;
-    ColumnProfil.Clear();
+    ColumnProfil.clear();
     PosObjectQ.clear();
     if (FDrawing) Media.beginPage({Page.width(), Page.height()});
     if (header) drawAt(*header, {textLeft(), Page.top + HeaderY});
@@ -246,7 +246,7 @@ bool TPageFormatter::roomCheck(int height) {
 }
 
 void TPageFormatter::drawAt(TImage& image, TPoint p) {
-    if (FDrawing) image.Draw(Media, p);
+    if (FDrawing) image.draw(Media, p);
 }
 
 void TPageFormatter::printItem(TPrintable& item) {
@@ -268,7 +268,7 @@ void TPageFormatter::flushKeepQ() {
     for (const KeepEntry& k : queue) total += k.item->getHeight();
     roomCheck(total);
     for (const KeepEntry& k : queue) {
-        if (roomCheck(k.item->getHeight()) && k.owner->FOnPageBreakInTable && k.item != k.owner->Item(0))
+        if (roomCheck(k.item->getHeight()) && k.owner->FOnPageBreakInTable && k.item != k.owner->item(0))
             k.owner->FOnPageBreakInTable(*this);
         printItem(*k.item);
     }
@@ -281,7 +281,7 @@ void TPageFormatter::printElement(TPageElement& e) {
     }
     if (auto* f = dynamic_cast<TFormatable*>(&e)) {
         f->setWidth(columnWidth());
-        f->Format(Media, 0);
+        f->format(Media, 0);
         printFormatable(*f);
     }
 }
@@ -295,25 +295,25 @@ void TPageFormatter::printFormatable(TFormatable& f) {
         roomCheck(f.getHeight());
     }
     if (f.getKeepWithNext()) {
-        for (int i = 0; i < n; ++i) KeepNQ.push_back({&f, f.Item(i)});
+        for (int i = 0; i < n; ++i) KeepNQ.push_back({&f, f.item(i)});
         return;
     }
     // Lines (or rows), leaving out the bands of space.
     std::vector<int> lines;
     for (int i = 0; i < n; ++i)
-        if (!f.Item(i)->isVerticalSpace()) lines.push_back(i);
+        if (!f.item(i)->isVerticalSpace()) lines.push_back(i);
     if (f.getWidowCtrl() || !KeepNQ.empty()) {
         int h = 0;
         for (const KeepEntry& k : KeepNQ) h += k.item->getHeight();
-        for (size_t j = 0; j < lines.size() && j < 2; ++j) h += f.Item(lines[j])->getHeight();
+        for (size_t j = 0; j < lines.size() && j < 2; ++j) h += f.item(lines[j])->getHeight();
         roomCheck(h);
     }
     flushKeepQ();
     int lastButOne = f.getWidowCtrl() && lines.size() >= 3 ? lines[lines.size() - 2] : -1;
     for (int i = 0; i < n; ++i) {
-        TPrintable& item = *f.Item(i);
+        TPrintable& item = *f.item(i);
         if (item.PageBreak) newPage();
-        if (i == lastButOne) roomCheck(item.getHeight() + f.Item(lines.back())->getHeight());
+        if (i == lastButOne) roomCheck(item.getHeight() + f.item(lines.back())->getHeight());
         if (roomCheck(item.getHeight()) && i > 0 && f.FOnPageBreakInTable) f.FOnPageBreakInTable(*this);
         printItem(item);
     }
@@ -351,7 +351,7 @@ void TPageFormatter::printRelative(TPageRelative& r) {
     }
     TRect placed{x, y, x + w, y + h};
     PosObjectQ.push_back({placed, &r});
-    if (r.TekstBryt) ColumnProfil.Merge({x, y - r.AvstOver, x + w, y + h + r.AvstUnder});
+    if (r.TekstBryt) ColumnProfil.merge({x, y - r.AvstOver, x + w, y + h + r.AvstUnder});
     MaxRelY = std::max(MaxRelY, placed.bottom);
     pageHasContent = true;
 }

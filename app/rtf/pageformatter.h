@@ -19,8 +19,8 @@ namespace mirvo::rtf {
 // placement as left and right boundary profiles.
 class TSpalteProfil {
 public:
-    void Clear() { rects.clear(); }
-    void Merge(const TRect& r);
+    void clear() { rects.clear(); }
+    void merge(const TRect& r);
     // The first y at or below y where a band of height h is free over [left, right).
     int findRoom(int y, int h, int left, int right) const;
     const std::vector<TRect>& obstacles() const { return rects; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "common/text/encoding.h"
 
@@ -105,19 +106,20 @@ int lineHeight(int asc, int desc, int lineSpace) {
 // Breaks a paragraph into lines for a width.
 class TTextFormatter {
 public:
-    TTextFormatter(TAttributedText& p, TDrawingSurface& s, int width) : p(p), s(s), measure(s), width(width) {}
+    TTextFormatter(TAttributedText& par, TDrawingSurface& surface, int width)
+        : FPar(par), FSurface(surface), FMeasure(surface), FWidth(width) {}
 
-    void Format(std::vector<std::unique_ptr<TTextSpace>>& out) {
-        limit = width - p.rightIndent();
-        if (limit < 1) limit = width;
-        s.FCharStatus = p.FStartStatus;
-        measure.changed();
+    void format(std::vector<std::unique_ptr<TTextSpace>>& out) {
+        FLimit = FWidth - FPar.rightIndent();
+        if (FLimit < 1) FLimit = FWidth;
+        FSurface.FCharStatus = FPar.FStartStatus;
+        FMeasure.changed();
         size_t i = 0;
         bool first = true;
         bool pendingPageBreak = false;
-        const std::string& b = p.Buff;
+        const std::string& b = FPar.Buff;
         for (;;) {
-            Line line = scan(i, first ? p.leftIndent() + p.FFirstLineIndent : p.leftIndent());
+            Line line = scan(i, first ? FPar.leftIndent() + FPar.FFirstLineIndent : FPar.leftIndent());
             if (line.pageBreakOnly) {
                 pendingPageBreak = true;
                 i = line.next;
@@ -125,7 +127,7 @@ public:
                 line.last = true;
             }
             auto l = std::make_unique<TTextLine>();
-            l->par = &p;
+            l->par = &FPar;
             l->LineBgnInx = line.begin;
             l->LineEndInx = line.end;
             l->FState = line.state;
@@ -135,11 +137,11 @@ public:
             l->BreakCount = line.spaces;
             l->SoftHyphen = line.soft;
             l->PageBreak = pendingPageBreak;
-            l->FHeight = line.pageBreakOnly ? 0 : lineHeight(line.asc, line.desc, p.LineSpace);
-            int room = limit - line.endX;
+            l->FHeight = line.pageBreakOnly ? 0 : lineHeight(line.asc, line.desc, FPar.LineSpace);
+            int room = FLimit - line.endX;
             int shift = 0;
-            if (p.FAlign == TTextAlign::taRight) shift = room;
-            if (p.FAlign == TTextAlign::taCentered) shift = room / 2;
+            if (FPar.FAlign == TTextAlign::taRight) shift = room;
+            if (FPar.FAlign == TTextAlign::taCentered) shift = room / 2;
             l->Indent = line.x0 + std::max(0, shift);
             pendingPageBreak = false;
             first = false;
@@ -182,185 +184,227 @@ private:
         int w = t.stop.align == TTextAlign::taRight ? t.stop.pos - t.xAtTab - text
                                                      : t.stop.pos - t.xAtTab - text / 2;
         w = std::max(0, w);
-        write16(p.Buff, t.at + 1, w);
+        write16(FPar.Buff, t.at + 1, w);
         return w;
     }
 
     // Re-applies the format commands in [from, to) to the surface.
     void advanceState(size_t from, size_t to) {
-        const std::string& b = p.Buff;
+        const std::string& b = FPar.Buff;
         for (size_t i = from; i < to && i < b.size();) {
             auto c = static_cast<unsigned char>(b[i]);
             if (isFormat(c)) {
-                i += p.applyCommand(i, s.FCharStatus);
-                measure.changed();
+                i += FPar.applyCommand(i, FSurface.FCharStatus);
+                FMeasure.changed();
             } else {
                 i += unitLength(c);
             }
         }
     }
 
-    Line scan(size_t begin, int x0) {
-        const std::string& b = p.Buff;
+    // One line being scanned: where it stands and what it may break at.
+    struct Scan {
         Line line;
-        line.begin = begin;
-        line.x0 = x0;
-        line.state = s.FCharStatus;
-        TCharStatus startState = s.FCharStatus;
-        int x = x0, asc = 0, desc = 0, spaces = 0;
+        TCharStatus startState;
+        size_t i = 0;
+        int x = 0, asc = 0, desc = 0, spaces = 0;
         bool inSpaces = false, content = false;
         Break brk;
         PendingTab tab;
         std::vector<Placed> word;  // characters since the last break opportunity
+    };
 
-        auto finish = [&](size_t end, size_t next, int endX, int a, int d, int sp, bool soft) {
-            if (tab.active && tab.at < end) endX += resolveTab(tab, endX);
-            line.end = end;
-            line.next = next;
-            line.endX = endX;
-            line.spaces = sp;
-            line.soft = soft;
-            if (a == 0 && d == 0) measure.metrics(a, d);
-            line.asc = a;
-            line.desc = d;
-            // The next line starts in the state at its first byte.
-            s.FCharStatus = startState;
-            measure.changed();
-            advanceState(begin, next);
-            return line;
-        };
-        auto finishAtBreak = [&]() { return finish(brk.end, brk.next, brk.endX, brk.asc, brk.desc, brk.spaces, brk.soft); };
-
-        size_t i = begin;
+    // The line that starts at begin, x0 from the left edge: the longest run
+    // that fits the width, broken after spaces, hyphens and tabs, else inside
+    // a word with "-".
+    Line scan(size_t begin, int x0) {
+        const std::string& b = FPar.Buff;
+        Scan sc;
+        sc.line.begin = begin;
+        sc.line.x0 = x0;
+        sc.line.state = FSurface.FCharStatus;
+        sc.startState = FSurface.FCharStatus;
+        sc.x = x0;
+        sc.i = begin;
         for (;;) {
-            if (i >= b.size()) {
-                line.last = true;
-                if (inSpaces) return finish(i, i, brk.endX, asc, desc, brk.spaces, false);
-                return finish(i, i, x, asc, desc, spaces, false);
+            if (sc.i >= b.size()) {
+                sc.line.last = true;
+                return endWithoutBreak(sc, sc.i);
             }
-            auto c = static_cast<unsigned char>(b[i]);
+            auto c = static_cast<unsigned char>(b[sc.i]);
             if (isFormat(c)) {
-                i += p.applyCommand(i, s.FCharStatus);
-                measure.changed();
+                sc.i += FPar.applyCommand(sc.i, FSurface.FCharStatus);
+                FMeasure.changed();
                 continue;
             }
+            std::optional<Line> done;
             switch (c) {
-            case cmd::lineBreak:
-                if (inSpaces) return finish(i + 1, i + 1, brk.endX, asc, desc, brk.spaces, false);
-                return finish(i + 1, i + 1, x, asc, desc, spaces, false);
-            case cmd::pageBreak:
-                if (!content) {
-                    line.pageBreakOnly = true;
-                    line.next = i + 1;
-                    line.end = i + 1;
-                    line.endX = x0;
-                    s.FCharStatus = startState;
-                    measure.changed();
-                    advanceState(begin, i + 1);
-                    return line;
-                }
-                if (inSpaces) brk.next = i;
-                else brk = {true, i, i, x, asc, desc, spaces, false};
-                return finishAtBreak();
-            case cmd::tab: {
-                Break before{content && i > begin, i, i, x, asc, desc, spaces, false};
-                if (inSpaces) before = brk, before.next = i;
-                x += resolveTab(tab, x);
-                TTabPos stop = p.FTabs.next(x);
-                if (stop.align == TTextAlign::taRight || stop.align == TTextAlign::taCentered) {
-                    tab = {true, i, stop, x};
-                    write16(p.Buff, i + 1, 0);
-                } else {
-                    write16(p.Buff, i + 1, stop.pos - x);
-                    x = stop.pos;
-                }
-                if (x > limit && before.valid) {
-                    tab.active = false;
-                    brk = before;
-                    return finishAtBreak();
-                }
-                measure.metrics(asc, desc);
-                i += 3;
-                content = true;
-                inSpaces = false;
-                brk = {true, i, i, x, asc, desc, spaces, false};
-                word.clear();
-                continue;
+            case cmd::lineBreak: return endWithoutBreak(sc, sc.i + 1);
+            case cmd::pageBreak: return pageBreak(sc);
+            case cmd::tab: done = tabStop(sc); break;
+            case cmd::optHyphen: optionalHyphen(sc); break;
+            case ' ': space(sc); break;
+            default: done = printable(sc, c); break;
             }
-            case cmd::optHyphen: {
-                int hw = measure.width(u'-');
-                brk = {true, i, i + 1, x + hw, asc, desc, spaces, true};
-                inSpaces = false;
-                word.clear();
-                ++i;
-                continue;
-            }
-            case ' ': {
-                if (!inSpaces) brk = {true, i, i, x, asc, desc, spaces, false};
-                inSpaces = true;
-                x += measure.width(u' ');
-                measure.metrics(asc, desc);
-                ++spaces;
-                ++i;
-                brk.end = i;
-                brk.next = i;
-                content = true;
-                word.clear();
-                continue;
-            }
-            default: break;
-            }
-
-            // A character or an inline graphic.
-            int w = 0, a = asc, d = desc;
-            size_t len = unitLength(c);
-            if (c == cmd::graphic) {
-                size_t gi = static_cast<std::uint16_t>(read16(b, i + 1));
-                if (gi < p.FGraphicList.size()) {
-                    TSize sz = p.FGraphicList[gi]->Measure(s);
-                    measure.changed();
-                    w = sz.cx;
-                    a = std::max(a, sz.cy);
-                    measure.metrics(a, d);
-                }
-            } else if (char16_t ch = printed(c)) {
-                w = measure.width(ch);
-                measure.metrics(a, d);
-            } else {
-                i += len;  // a stray control byte prints nothing
-                continue;
-            }
-            if (content && x + w > limit) {
-                if (brk.valid) return finishAtBreak();
-                if (!word.empty()) {
-                    // A word wider than the line: keep the longest prefix that fits with "-".
-                    int hw = measure.width(u'-');
-                    size_t k = 0;
-                    for (size_t j = 1; j < word.size(); ++j)
-                        if (word[j].xAfter + hw <= limit) k = j;
-                    const Placed& pl = word[k];
-                    return finish(pl.next, pl.next, pl.xAfter + hw, pl.asc, pl.desc, 0, true);
-                }
-            }
-            x += w;
-            asc = a;
-            desc = d;
-            content = true;
-            inSpaces = false;
-            i += len;
-            word.push_back({i, x, asc, desc});
-            if (c == '-') {
-                brk = {true, i, i, x, asc, desc, spaces, false};
-                word.clear();
-            }
+            if (done) return *done;
         }
     }
 
-    TAttributedText& p;
-    TDrawingSurface& s;
-    TStateMeasure measure;
-    int width;
-    int limit = 0;
+    // Ends the line: its last byte before end, the next line from next.
+    Line finish(Scan& sc, size_t end, size_t next, int endX, int a, int d, int sp, bool soft) {
+        Line& line = sc.line;
+        if (sc.tab.active && sc.tab.at < end) endX += resolveTab(sc.tab, endX);
+        line.end = end;
+        line.next = next;
+        line.endX = endX;
+        line.spaces = sp;
+        line.soft = soft;
+        if (a == 0 && d == 0) FMeasure.metrics(a, d);
+        line.asc = a;
+        line.desc = d;
+        // The next line starts in the state at its first byte.
+        FSurface.FCharStatus = sc.startState;
+        FMeasure.changed();
+        advanceState(line.begin, next);
+        return line;
+    }
+
+    Line finishAtBreak(Scan& sc) {
+        const Break& brk = sc.brk;
+        return finish(sc, brk.end, brk.next, brk.endX, brk.asc, brk.desc, brk.spaces, brk.soft);
+    }
+
+    // The end of the text or a line break at end: trailing spaces do not count.
+    Line endWithoutBreak(Scan& sc, size_t end) {
+        if (sc.inSpaces) return finish(sc, end, end, sc.brk.endX, sc.asc, sc.desc, sc.brk.spaces, false);
+        return finish(sc, end, end, sc.x, sc.asc, sc.desc, sc.spaces, false);
+    }
+
+    // A page break: alone it makes a line of its own, else it ends the line.
+    Line pageBreak(Scan& sc) {
+        const size_t i = sc.i;
+        if (!sc.content) {
+            Line& line = sc.line;
+            line.pageBreakOnly = true;
+            line.next = i + 1;
+            line.end = i + 1;
+            line.endX = line.x0;
+            FSurface.FCharStatus = sc.startState;
+            FMeasure.changed();
+            advanceState(line.begin, i + 1);
+            return line;
+        }
+        if (sc.inSpaces) sc.brk.next = i;
+        else sc.brk = {true, i, i, sc.x, sc.asc, sc.desc, sc.spaces, false};
+        return finishAtBreak(sc);
+    }
+
+    // A tab: moves to the next stop (a right or centred stop waits for the
+    // text after it); a tab past the width ends the line before it.
+    std::optional<Line> tabStop(Scan& sc) {
+        const size_t i = sc.i;
+        Break before{sc.content && i > sc.line.begin, i, i, sc.x, sc.asc, sc.desc, sc.spaces, false};
+        if (sc.inSpaces) before = sc.brk, before.next = i;
+        sc.x += resolveTab(sc.tab, sc.x);
+        TTabPos stop = FPar.FTabs.next(sc.x);
+        if (stop.align == TTextAlign::taRight || stop.align == TTextAlign::taCentered) {
+            sc.tab = {true, i, stop, sc.x};
+            write16(FPar.Buff, i + 1, 0);
+        } else {
+            write16(FPar.Buff, i + 1, stop.pos - sc.x);
+            sc.x = stop.pos;
+        }
+        if (sc.x > FLimit && before.valid) {
+            sc.tab.active = false;
+            sc.brk = before;
+            return finishAtBreak(sc);
+        }
+        FMeasure.metrics(sc.asc, sc.desc);
+        sc.i += 3;
+        sc.content = true;
+        sc.inSpaces = false;
+        sc.brk = {true, sc.i, sc.i, sc.x, sc.asc, sc.desc, sc.spaces, false};
+        sc.word.clear();
+        return std::nullopt;
+    }
+
+    // An optional hyphen: a break opportunity that prints "-" when taken.
+    void optionalHyphen(Scan& sc) {
+        int hw = FMeasure.width(u'-');
+        sc.brk = {true, sc.i, sc.i + 1, sc.x + hw, sc.asc, sc.desc, sc.spaces, true};
+        sc.inSpaces = false;
+        sc.word.clear();
+        ++sc.i;
+    }
+
+    // A space: the line may break before it; spaces at the end of a line do
+    // not count to its length.
+    void space(Scan& sc) {
+        if (!sc.inSpaces) sc.brk = {true, sc.i, sc.i, sc.x, sc.asc, sc.desc, sc.spaces, false};
+        sc.inSpaces = true;
+        sc.x += FMeasure.width(u' ');
+        FMeasure.metrics(sc.asc, sc.desc);
+        ++sc.spaces;
+        ++sc.i;
+        sc.brk.end = sc.i;
+        sc.brk.next = sc.i;
+        sc.content = true;
+        sc.word.clear();
+    }
+
+    // A character or an inline graphic; one that does not fit ends the line
+    // at the last break opportunity, or inside a word wider than the line.
+    std::optional<Line> printable(Scan& sc, unsigned char c) {
+        const std::string& b = FPar.Buff;
+        int w = 0, a = sc.asc, d = sc.desc;
+        size_t len = unitLength(c);
+        if (c == cmd::graphic) {
+            size_t gi = static_cast<std::uint16_t>(read16(b, sc.i + 1));
+            if (gi < FPar.FGraphicList.size()) {
+                TSize sz = FPar.FGraphicList[gi]->measure(FSurface);
+                FMeasure.changed();
+                w = sz.cx;
+                a = std::max(a, sz.cy);
+                FMeasure.metrics(a, d);
+            }
+        } else if (char16_t ch = printed(c)) {
+            w = FMeasure.width(ch);
+            FMeasure.metrics(a, d);
+        } else {
+            sc.i += len;  // a stray control byte prints nothing
+            return std::nullopt;
+        }
+        if (sc.content && sc.x + w > FLimit) {
+            if (sc.brk.valid) return finishAtBreak(sc);
+            if (!sc.word.empty()) {
+                // A word wider than the line: keep the longest prefix that fits with "-".
+                int hw = FMeasure.width(u'-');
+                size_t k = 0;
+                for (size_t j = 1; j < sc.word.size(); ++j)
+                    if (sc.word[j].xAfter + hw <= FLimit) k = j;
+                const Placed& pl = sc.word[k];
+                return finish(sc, pl.next, pl.next, pl.xAfter + hw, pl.asc, pl.desc, 0, true);
+            }
+        }
+        sc.x += w;
+        sc.asc = a;
+        sc.desc = d;
+        sc.content = true;
+        sc.inSpaces = false;
+        sc.i += len;
+        sc.word.push_back({sc.i, sc.x, sc.asc, sc.desc});
+        if (c == '-') {
+            sc.brk = {true, sc.i, sc.i, sc.x, sc.asc, sc.desc, sc.spaces, false};
+            sc.word.clear();
+        }
+        return std::nullopt;
+    }
+
+    TAttributedText& FPar;
+    TDrawingSurface& FSurface;
+    TStateMeasure FMeasure;
+    int FWidth;
+    int FLimit = 0;
 };
 
 }  // namespace
@@ -404,8 +448,8 @@ void TAttributedText::tabulator() {
     Buff.push_back(static_cast<char>(cmd::tab));
     Buff.append(2, '\0');
 }
-void TAttributedText::LineBreak() { Buff.push_back(static_cast<char>(cmd::lineBreak)); }
-void TAttributedText::PageBreak() { Buff.push_back(static_cast<char>(cmd::pageBreak)); }
+void TAttributedText::lineBreak() { Buff.push_back(static_cast<char>(cmd::lineBreak)); }
+void TAttributedText::pageBreak() { Buff.push_back(static_cast<char>(cmd::pageBreak)); }
 void TAttributedText::nonBreakingSpace() { Buff.push_back(static_cast<char>(cmd::nbSpace)); }
 void TAttributedText::nonBreakingHyphen() { Buff.push_back(static_cast<char>(cmd::nbHyphen)); }
 void TAttributedText::optionalHyphen() { Buff.push_back(static_cast<char>(cmd::optHyphen)); }
@@ -480,7 +524,7 @@ std::vector<TTextLine*> TAttributedText::lines() const {
     return out;
 }
 
-void TAttributedText::Format(TDrawingSurface& papir, int minheight) {
+void TAttributedText::format(TDrawingSurface& papir, int minheight) {
     FComLst.clear();
     int width = FormalWidth;
     FTextWidth = width - leftIndent() - rightIndent();
@@ -503,7 +547,7 @@ void TAttributedText::Format(TDrawingSurface& papir, int minheight) {
     if (FSpaceBefore != 0) items.push_back(band(FSpaceBefore, TVerticalSpace::Space, BorderFirst ? 0u : sides));
 
     TCharStatus saved = papir.FCharStatus;
-    TTextFormatter(*this, papir, width).Format(items);
+    TTextFormatter(*this, papir, width).format(items);
     papir.FCharStatus = saved;
 
     int total = 0;
@@ -526,25 +570,25 @@ void TAttributedText::drawBand(TDrawingSurface& surface, const TTextSpace& item,
     if (color != clWhite) surface.fillRect({left, top, right, bottom}, color);
     auto vline = [&](const TBorderSide& s, int x) {
         surface.pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
-        surface.Line({x, top}, {x, bottom});
+        surface.line({x, top}, {x, bottom});
     };
     if (sides & 1) vline(Borders.side(biLeft), left - Borders.side(biLeft).Space);
     if (sides & 2) vline(Borders.side(biRight), right + Borders.side(biRight).Space);
 }
 
-void TVerticalSpace::Draw(TDrawingSurface& surface, TPoint topLeft, double) {
+void TVerticalSpace::draw(TDrawingSurface& surface, TPoint topLeft, double) {
     if (!par) return;
     par->drawBand(surface, *this, topLeft, rmask);
     auto hline = [&](const TBorderSide& s, int y) {
         surface.pen(s.LineWidth, s.Color, TLineStyle::lsSolid);
-        surface.Line({topLeft.x + par->leftIndent(), y}, {topLeft.x + par->FormalWidth - par->rightIndent(), y});
+        surface.line({topLeft.x + par->leftIndent(), y}, {topLeft.x + par->FormalWidth - par->rightIndent(), y});
     };
     if (kind == TopBorder) hline(par->Borders.side(biTop), topLeft.y + par->Borders.side(biTop).LineWidth / 2);
     if (kind == BottomBorder)
         hline(par->Borders.side(biBottom), topLeft.y + FHeight - par->Borders.side(biBottom).LineWidth / 2);
 }
 
-void TTextLine::Draw(TDrawingSurface& surface, TPoint topLeft, double) {
+void TTextLine::draw(TDrawingSurface& surface, TPoint topLeft, double) {
     if (par) par->drawLine(surface, *this, topLeft);
 }
 
@@ -596,8 +640,8 @@ void TAttributedText::drawLine(TDrawingSurface& surface, const TTextLine& line, 
             size_t gi = static_cast<std::uint16_t>(read16(Buff, i + 1));
             if (gi < FGraphicList.size()) {
                 TInlineGraphic& g = *FGraphicList[gi];
-                int w = g.Measure(surface).cx;
-                g.DrawAt(surface, x, baseline);
+                int w = g.measure(surface).cx;
+                g.drawAt(surface, x, baseline);
                 measure.changed();
                 x += w;
             }

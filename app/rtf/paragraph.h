@@ -43,7 +43,7 @@ public:
     Kind kind = Space;
     unsigned rmask = 0;  // 1: the left border crosses it, 2: the right border
     bool isVerticalSpace() const override { return true; }
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 };
 
 // One line of a paragraph.
@@ -58,7 +58,7 @@ public:
     bool SoftHyphen = false;    // the line ends at a hyphenation point: print "-"
     TCharStatus FState;         // character state at the line's start
 
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 };
 
 class TAttributedText : public TFormatable {
@@ -96,20 +96,20 @@ public:
     void setAttribute(TCharAttributes bit, bool on);
     void setAttributes(TCharAttributes set);
     void tabulator();
-    void LineBreak();
-    void PageBreak();
+    void lineBreak();
+    void pageBreak();
     void nonBreakingSpace();
     void nonBreakingHyphen();
     void optionalHyphen();
     void addGraphic(std::unique_ptr<TInlineGraphic> graphic);
     void changeKerning(int) {}
-    bool IsEmpty() const { return Buff.empty(); }
+    bool isEmpty() const { return Buff.empty(); }
     size_t FUsedBuffLen() const { return Buff.size(); }
 
     // TFormatable
     bool getWidowCtrl() const override { return FWidCtrl; }
     void setWidowCtrl(bool on) override { FWidCtrl = on; }
-    TPrintable* Item(int index) override { return FComLst[static_cast<size_t>(index)].get(); }
+    TPrintable* item(int index) override { return FComLst[static_cast<size_t>(index)].get(); }
     int itemCount() const override { return static_cast<int>(FComLst.size()); }
     bool getKeep() const override { return FKeep; }
     bool getKeepWithNext() const override { return FKeepWithNext; }
@@ -117,7 +117,7 @@ public:
     void setKeep(bool on) override { FKeep = on; }
     void setKeepWithNext(bool on) override { FKeepWithNext = on; }
     void setPageBreakBefore(bool on) override { FPageBreakBefore = on; }
-    void Format(TDrawingSurface& papir, int minheight) override;
+    void format(TDrawingSurface& papir, int minheight) override;
 
     int leftIndent() const { return Borders.FIndent.left; }
     int rightIndent() const { return Borders.FIndent.right; }

@@ -79,7 +79,7 @@ void TPrintOptions::setOrientation(int page, int code) {
     FChanged = true;
 }
 
-void TPrintOptions::Assign(const TPrintOptions& s) {
+void TPrintOptions::assign(const TPrintOptions& s) {
     TPrintOptions::operator=(s);
 }
 
@@ -109,15 +109,15 @@ void TPrintOptions::loadFrom(const TKavIni& ini) {
     }
 }
 
-void TPrintOptions::SaveTo(TKavIni& ini) const {
+void TPrintOptions::saveTo(TKavIni& ini) const {
     ini.setInt(u"CopyCount", FCopyCount);
     ini.setBool(u"DeviceDefaultFont", FDeviceDefaultFont);
-    ini.SetStr(u"ChrMaps", FDeviceFontChrMaps);
+    ini.setStr(u"ChrMaps", FDeviceFontChrMaps);
     ini.setInt(u"Duplex", FDuplexCode);
-    ini.SetStr(u"Watermark1", FWaterMark);
+    ini.setStr(u"Watermark1", FWaterMark);
     ini.setInt(u"DeltaX1", FDeltaX);
     ini.setInt(u"DeltaY1", FDeltaY);
-    ini.SetFloat(u"Scale1", FScale);
+    ini.setFloat(u"Scale1", FScale);
     ini.setInt(u"PaperH1", FPaperHeight);
     ini.setInt(u"PaperW1", FPaperWidth);
     ini.setInt(u"PageH1", FPageHeight);
@@ -183,7 +183,7 @@ void TPrinterSetup::selectPrinter(int id, const std::u16string& printerName) {
     FOptions[id] = std::move(fresh);
 }
 
-void TPrinterSetup::Save() {
+void TPrinterSetup::save() {
     {
         TKavIni app(FAppFile, TIniOpenMode::imOpenCreate);
         app.setSection(u"Network");
@@ -198,10 +198,10 @@ void TPrinterSetup::Save() {
     TKavIni ini(FSetupFileName, TIniOpenMode::imOpenCreate);
     for (auto& [id, o] : FOptions) {
         ini.setSection(sectionOf(id));
-        ini.SetStr(u"PrinterName", o->FPrinterName);
+        ini.setStr(u"PrinterName", o->FPrinterName);
         if (o->FPrinterName.empty()) continue;
         ini.setSection(sectionOf(id) + u" " + o->FPrinterName);
-        o->SaveTo(ini);
+        o->saveTo(ini);
         o->FChanged = false;
     }
 }

@@ -82,11 +82,11 @@ public:
     int getOrientation(int page) const;
     void setOrientation(int page, int code);
     void setCopyCount(int n) { FCopyCount = n, FChanged = true; }
-    void Assign(const TPrintOptions& source);
+    void assign(const TPrintOptions& source);
 
     // The settings of one job kind and printer (current section of ini).
     void loadFrom(const ui::ini::TKavIni& ini);
-    void SaveTo(ui::ini::TKavIni& ini) const;
+    void saveTo(ui::ini::TKavIni& ini) const;
 };
 
 class TPrinterSetup;
@@ -118,7 +118,7 @@ public:
     // Switches a job kind to another printer, loading that printer's last settings.
     void selectPrinter(int id, const std::u16string& printerName);
     // Writes the shared/override flags and every job kind.
-    void Save();
+    void save();
 
 private:
     void chooseFile();

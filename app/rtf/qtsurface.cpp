@@ -263,7 +263,7 @@ void TQtSurface::pen(int width, TColor color, TLineStyle style) {
     FPen = QPen(toQColor(color), std::max(1, width), ps, Qt::FlatCap);
 }
 
-void TQtSurface::Line(TPoint a, TPoint b) {
+void TQtSurface::line(TPoint a, TPoint b) {
     if (!FPainter) return;
     flush();
     FPainter->setPen(FPen);
@@ -297,7 +297,7 @@ void TQtSurface::polyline(const std::vector<TPoint>& points) {
     FPainter->drawPolyline(poly);
 }
 
-void TQtSurface::Arc(const TRect& box, double startDeg, double spanDeg) {
+void TQtSurface::arc(const TRect& box, double startDeg, double spanDeg) {
     if (!FPainter) return;
     flush();
     FPainter->setPen(FPen);

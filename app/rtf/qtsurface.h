@@ -48,11 +48,11 @@ public:
     void textOutRotated(int x, int y, std::u16string_view text, double angleDeg) override;
     void fillRect(const TRect& r, TColor color) override;
     void pen(int width, TColor color, TLineStyle style) override;
-    void Line(TPoint from, TPoint to) override;
+    void line(TPoint from, TPoint to) override;
     void rectangle(const TRect& r) override;
     void ellipse(const TRect& r) override;
     void polyline(const std::vector<TPoint>& points) override;
-    void Arc(const TRect& box, double startDeg, double spanDeg) override;
+    void arc(const TRect& box, double startDeg, double spanDeg) override;
     void setClip(const TRect* r) override;
     void drawPicture(const TPrintablePicture& picture, const TRect& dest) override;
 

@@ -51,21 +51,21 @@ bool TRtfFieldParser::ctrlWordHandler(TRtfTokenizer& t) {
 
 TRtfParagraphParser::TRtfParagraphParser(TRtfFileSettings& settings, TTextSequence& target, TDocument* document,
                                          const TStackableStatus& start)
-    : TRtfFileParser(settings), S(start), FDocRTFstraum(&target), doc(document) {
+    : TRtfFileParser(settings), FState(start), FDocRTFstraum(&target), FDoc(document) {
     FWrkpar = newParagraph();
 }
 
 TRtfParagraphParser::~TRtfParagraphParser() = default;
 
 std::unique_ptr<TAttributedText> TRtfParagraphParser::newParagraph() const {
-    return std::make_unique<TAttributedText>(S.chr);
+    return std::make_unique<TAttributedText>(FState.chr);
 }
 
 // ---- groups ----------------------------------------------------------------
 
 void TRtfParagraphParser::openBrace(TRtfTokenizer& t) {
     FSkipchars = 0;
-    if (FStateStack.size() < MaxStack) FStateStack.push_back(S);
+    if (FStateStack.size() < MaxStack) FStateStack.push_back(FState);
     else ++FUnsavedLevels;
     TRtfFileParser::openBrace(t);
 }
@@ -80,22 +80,22 @@ void TRtfParagraphParser::closeBrace(TRtfTokenizer&) {
     TStackableStatus restored = std::move(FStateStack.back());
     FStateStack.pop_back();
     TCharStatus chr = restored.chr;
-    restored.chr = S.chr;  // what the open paragraph holds now
-    S = std::move(restored);
+    restored.chr = FState.chr;  // what the open paragraph holds now
+    FState = std::move(restored);
     setCharState(chr);
 }
 
 void TRtfParagraphParser::setCharState(const TCharStatus& to) {
     // S.chr is the state the open paragraph ends in; commands are added for
     // whatever differs.
-    const TCharStatus& now = S.chr;
+    const TCharStatus& now = FState.chr;
     if (now.FName != to.FName || now.FCharset != to.FCharset) FWrkpar->changeFontName(to.FName, to.FCharset);
     if (now.FHeight != to.FHeight) FWrkpar->changeFontHeight(to.FHeight);
     if (now.FColor != to.FColor) FWrkpar->changeFontColor(to.FColor);
     if (now.FAttributes != to.FAttributes) FWrkpar->setAttributes(to.FAttributes);
     if (now.FExpand != to.FExpand) FWrkpar->changeExpansion(to.FExpand);
     if (now.FVerticalDisp != to.FVerticalDisp) FWrkpar->changeVerticalDisplacement(to.FVerticalDisp);
-    S.chr = to;
+    FState.chr = to;
 }
 
 void TRtfParagraphParser::readInPlace(std::string_view rtf) {
@@ -114,9 +114,9 @@ bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
                     c.FName = f->Name;
                     c.FCharset = static_cast<std::uint8_t>(f->FCharset);
                 };
-                useDefault(S.chr);
+                useDefault(FState.chr);
                 for (auto& st : FStateStack) useDefault(st.chr);
-                if (FWrkpar->IsEmpty()) useDefault(FWrkpar->FStartStatus);
+                if (FWrkpar->isEmpty()) useDefault(FWrkpar->FStartStatus);
             }
         }
         return true;
@@ -127,12 +127,12 @@ bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
     for (auto& [w, index] : hdrftr)
         if (t.token(w)) {
             auto seq = std::make_unique<TTextSequence>();
-            TRtfParagraphParser hp(F, *seq, nullptr, S);
-            hp.FieldComputer = FieldComputer;
+            TRtfParagraphParser hp(F, *seq, nullptr, FState);
+            hp.FFieldComputer = FFieldComputer;
             hp.FFieldDepth = FFieldDepth;
             hp.readRTF(t);
             hp.finish();
-            if (doc) doc->setHeader(index, std::move(seq));
+            if (FDoc) FDoc->setHeader(index, std::move(seq));
             return true;
         }
     bool object = t.token("field") || t.token("pict") || t.token("do") || t.token("shp") || t.token("shpgrp");
@@ -140,7 +140,7 @@ bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("field")) {
         TRtfFieldParser fp;
         fp.readRTF(t);
-        if (FieldComputer && FFieldDepth < MaxFieldDepth) FieldComputer->computeField(*this, fp);
+        if (FFieldComputer && FFieldDepth < MaxFieldDepth) FFieldComputer->computeField(*this, fp);
         if (!fp.fldrslt.empty()) {
             ++FFieldDepth;
             try {
@@ -164,16 +164,16 @@ bool TRtfParagraphParser::beginGroupHandler(TRtfTokenizer& t, bool star) {
         return true;
     }
     if (t.token("do")) {
-        TRTFDrawingObjectReader reader(F, S, FieldComputer);
+        TRTFDrawingObjectReader reader(F, FState, FFieldComputer);
         reader.readRTF(t);
-        if (auto obj = reader.result()) FDocRTFstraum->Add(std::move(obj));
+        if (auto obj = reader.result()) FDocRTFstraum->add(std::move(obj));
         return true;
     }
     if (t.token("shp") || t.token("shpgrp")) {
         // A shape shows the drawing of its result part, or else the result itself.
-        TRTFShapeObject shape(F, S, FieldComputer);
+        TRTFShapeObject shape(F, FState, FFieldComputer);
         shape.readRTF(t);
-        if (auto obj = shape.drawing()) FDocRTFstraum->Add(std::move(obj));
+        if (auto obj = shape.drawing()) FDocRTFstraum->add(std::move(obj));
         else if (!shape.shprslt.empty()) readInPlace(shape.shprslt);
         return true;
     }
@@ -199,7 +199,7 @@ void TRtfParagraphParser::unicodeChar(int value) {
     if (FMetaOnly) throw ERTFBreak();
     // Negative parameters stand for code units above 32767.
     char32_t u = static_cast<char32_t>(value < 0 ? (value >= -32768 ? value + 65536 : 0xFFFD) : std::min(value, 0xFFFF));
-    FSkipchars = S.UniCodeSkipCount;
+    FSkipchars = FState.UniCodeSkipCount;
     if (u >= 0xD800 && u <= 0xDBFF) {
         FHighSurrogate = static_cast<char16_t>(u);
         return;
@@ -231,12 +231,12 @@ bool TRtfParagraphParser::ctrlWordHandler(TRtfTokenizer& t) {
         return true;
     }
     if (t.token("uc")) {
-        S.UniCodeSkipCount = std::clamp(t.getParam(1), 0, 16);
+        FState.UniCodeSkipCount = std::clamp(t.getParam(1), 0, 16);
         return true;
     }
     if (t.token("shppict")) return true;  // its picture is read in place
     if (t.token("shprslt") || t.token("nonshppict")) {
-        S.SuppressLFonPar = true;
+        FState.SuppressLFonPar = true;
         return true;
     }
     if (auto known = FRoutes.find(t.word); known != FRoutes.end()) {
@@ -251,7 +251,7 @@ bool TRtfParagraphParser::ctrlWordHandler(TRtfTokenizer& t) {
     Route route = Route::none;
     const TRtfActionCode code = actionOf(t.word);
     if (TRtfFileParser::ctrlWordHandler(t)) route = Route::file;
-    else if (doc && documentWord(t)) route = Route::document;
+    else if (FDoc && documentWord(t)) route = Route::document;
     else if (frameWord(t)) route = Route::frame;
     else if (actionWord(t, code)) route = Route::action;
     FRoutes.emplace(t.word, KnownWord{route, code});
@@ -259,22 +259,22 @@ bool TRtfParagraphParser::ctrlWordHandler(TRtfTokenizer& t) {
 }
 
 bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
-    TTextSection& sec = doc->currSection();
+    TTextSection& sec = FDoc->currSection();
     const std::string_view w = t.word;
     if (w == "sect") {
-        if (!FWrkpar->IsEmpty()) endParagraph(true);
+        if (!FWrkpar->isEmpty()) endParagraph(true);
         finishTable();
-        DestinationPosFrame = nullptr;
-        lastPlaced = nullptr;
-        FDocRTFstraum = &doc->newSection().IList;
+        FDestinationPosFrame = nullptr;
+        FLastPlaced = nullptr;
+        FDocRTFstraum = &FDoc->newSection().IList;
     } else if (w == "sectd") {
         sec.NumCols = 1;
         sec.colspace = 720;
         sec.Break = 2;
         sec.LineBetCol = false;
-        sec.marg = doc->marg;
-        sec.landscape = doc->landscape;
-        sec.papersize = doc->papersize;
+        sec.marg = FDoc->marg;
+        sec.landscape = FDoc->landscape;
+        sec.papersize = FDoc->papersize;
         sec.paperbin = sec.paperbinfirst = 0;
     } else if (w == "sbknone") sec.Break = 0;
     else if (w == "sbkcol") sec.Break = 1;
@@ -295,20 +295,20 @@ bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
     else if (w == "margrsxn") sec.marg.right = twips(t, 1800);
     else if (w == "margtsxn") sec.marg.top = twips(t, 1440);
     else if (w == "margbsxn") sec.marg.bottom = twips(t, 1440);
-    else if (w == "uselogicalpagesize") doc->UseDocPaperSize = true;
-    else if (w == "hyphhotz") doc->hyphotz = twips(t, 720);
-    else if (w == "hyphauto") doc->hyphauto = t.getboolean();
-    else if (w == "facingp") doc->facingp = true;
-    else if (w == "gutter") doc->gutter = twips(t, 0);
+    else if (w == "uselogicalpagesize") FDoc->UseDocPaperSize = true;
+    else if (w == "hyphhotz") FDoc->hyphotz = twips(t, 720);
+    else if (w == "hyphauto") FDoc->hyphauto = t.getboolean();
+    else if (w == "facingp") FDoc->facingp = true;
+    else if (w == "gutter") FDoc->gutter = twips(t, 0);
     else if (w == "widowctrl") F.WidowCtrl = true;
-    else if (w == "landscape") doc->landscape = sec.landscape = true;
+    else if (w == "landscape") FDoc->landscape = sec.landscape = true;
     else if (w == "lndscpsxn") sec.landscape = true;
-    else if (w == "margl") doc->marg.left = sec.marg.left = twips(t, 1800);
-    else if (w == "margr") doc->marg.right = sec.marg.right = twips(t, 1800);
-    else if (w == "margt") doc->marg.top = sec.marg.top = twips(t, 1440);
-    else if (w == "margb") doc->marg.bottom = sec.marg.bottom = twips(t, 1440);
-    else if (w == "paperw") doc->papersize.cx = sec.papersize.cx = std::max(1, twips(t, 12240));
-    else if (w == "paperh") doc->papersize.cy = sec.papersize.cy = std::max(1, twips(t, 15840));
+    else if (w == "margl") FDoc->marg.left = sec.marg.left = twips(t, 1800);
+    else if (w == "margr") FDoc->marg.right = sec.marg.right = twips(t, 1800);
+    else if (w == "margt") FDoc->marg.top = sec.marg.top = twips(t, 1440);
+    else if (w == "margb") FDoc->marg.bottom = sec.marg.bottom = twips(t, 1440);
+    else if (w == "paperw") FDoc->papersize.cx = sec.papersize.cx = std::max(1, twips(t, 12240));
+    else if (w == "paperh") FDoc->papersize.cy = sec.papersize.cy = std::max(1, twips(t, 15840));
     else if (w == "headery") sec.HeaderY = twips(t, 0);
     else if (w == "footery") sec.FooterY = twips(t, 0);
     else if (w == "deftab") F.defaultTab = std::max(0, twips(t, 720));
@@ -317,7 +317,7 @@ bool TRtfParagraphParser::documentWord(TRtfTokenizer& t) {
 }
 
 bool TRtfParagraphParser::frameWord(TRtfTokenizer& t) {
-    TPosFrame& f = S.PosFrame;
+    TPosFrame& f = FState.PosFrame;
     const std::string_view w = t.word;
     auto setX = [&](int x) { f.x = x, f.hasX = true; };
     auto setY = [&](int y) { f.y = y, f.hasY = true; };
@@ -354,16 +354,16 @@ void TRtfParagraphParser::setFont(int number) {
     const std::u16string& name = f ? f->Name : unnamed;
     const auto charset = f ? static_cast<std::uint8_t>(f->FCharset) : std::uint8_t(0);
     // A report names the font of every cell; the paragraph only records changes.
-    if (S.chr.FName == name && S.chr.FCharset == charset) return;
-    S.chr.FName = name;
-    S.chr.FCharset = charset;
-    FWrkpar->changeFontName(S.chr.FName, S.chr.FCharset);
+    if (FState.chr.FName == name && FState.chr.FCharset == charset) return;
+    FState.chr.FName = name;
+    FState.chr.FCharset = charset;
+    FWrkpar->changeFontName(FState.chr.FName, FState.chr.FCharset);
 }
 
 void TRtfParagraphParser::modifyBorder(const std::function<void(TBorderSide&)>& change) {
     switch (FDefiningBorder) {
     case BorderTarget::none: return;
-    case BorderTarget::paragraph: S.FBorders.modify(FDefiningBorderIndex, change); return;
+    case BorderTarget::paragraph: FState.FBorders.modify(FDefiningBorderIndex, change); return;
     case BorderTarget::row:
         if (FCurrRowDef) FCurrRowDef->FBorders.modify(FDefiningBorderIndex, change);
         return;
@@ -371,22 +371,26 @@ void TRtfParagraphParser::modifyBorder(const std::function<void(TBorderSide&)>& 
     }
 }
 
+// Each group of action words has its own step; a step answers whether the
+// word belongs to its group. Every known action word is taken, also those
+// no step handles ("cb", "kerning", "s", ...).
 bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
+    if (code == TRtfActionCode::ra_unknown) return false;
+    charWord(t, code) || paragraphWord(t, code) || specialCharWord(code) || borderWord(t, code) ||
+        rowWord(t, code) || cellWord(t, code);
+    return true;
+}
+
+TColor TRtfParagraphParser::tableColor(int index) const { return F.colorTable.getColor(index); }
+
+bool TRtfParagraphParser::charWord(TRtfTokenizer& t, TRtfActionCode code) {
     using A = TRtfActionCode;
-    if (code == A::ra_unknown) return false;
-    TCharStatus& c = S.chr;
+    TCharStatus& c = FState.chr;
     auto attrib = [&](TCharAttributes bit, bool on) {
         if (on) c.FAttributes |= bit;
         else c.FAttributes &= static_cast<TCharAttributes>(~bit);
         FWrkpar->setAttribute(bit, on);
     };
-    auto border = [&](BorderTarget target, TBorderIndex index) {
-        FDefiningBorder = target;
-        FDefiningBorderIndex = index;
-    };
-    auto style = [&](TBorderStyle s) { modifyBorder([s](TBorderSide& b) { b.Style = s; }); };
-    auto color = [&](int index) { return F.colorTable.getColor(index); };
-    auto brush = [&](TBrushStyle b) { FCurrCellDef.BrushStyle = b; };
     int p = t.getParam(0);
     switch (code) {
     case A::ra_plain: {
@@ -431,54 +435,71 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
         FWrkpar->changeExpansion(c.FExpand);
         break;
     case A::ra_cf:
-        if (color(p) == c.FColor) break;
-        c.FColor = color(p);
+        if (tableColor(p) == c.FColor) break;
+        c.FColor = tableColor(p);
         FWrkpar->changeFontColor(c.FColor);
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::paragraphWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_pard: {
         TStackableStatus d;
-        d.chr = S.chr;
-        d.UniCodeSkipCount = S.UniCodeSkipCount;
-        S = d;
-        intable = false;
+        d.chr = FState.chr;
+        d.UniCodeSkipCount = FState.UniCodeSkipCount;
+        FState = d;
+        FInTable = false;
         FDefiningBorder = BorderTarget::none;
         break;
     }
     case A::ra_par:
-        if (S.SuppressLFonPar) {
-            S.SuppressLFonPar = false;
+        if (FState.SuppressLFonPar) {
+            FState.SuppressLFonPar = false;
             break;
         }
         endParagraph(true);
         break;
-    case A::ra_widctlpar: S.fWidCtrl = 1; break;
-    case A::ra_nowidctlpar: S.fWidCtrl = 0; break;
-    case A::ra_fi: S.FirstLineIndent = twips(t, 0); break;
-    case A::ra_li: S.FBorders.FIndent.left = twips(t, 0); break;
-    case A::ra_ri: S.FBorders.FIndent.right = twips(t, 0); break;
-    case A::ra_ql: S.Align = TTextAlign::taLeft; break;
-    case A::ra_qr: S.Align = TTextAlign::taRight; break;
-    case A::ra_qj: S.Align = TTextAlign::taJustify; break;
-    case A::ra_qc: S.Align = TTextAlign::taCentered; break;
-    case A::ra_sb: S.SpaceBefore = std::max(0, twips(t, 0)); break;
-    case A::ra_sa: S.SpaceAfter = std::max(0, twips(t, 0)); break;
-    case A::ra_sl: S.LineSpace = p == 1000 ? 0 : twips(t, 0); break;
-    case A::ra_shading: S.ParShading = p; break;
-    case A::ra_cfpat: S.ParFgColor = color(p); break;
-    case A::ra_cbpat: S.ParBkColor = color(p); break;
-    case A::ra_keep: S.Keep = true; break;
-    case A::ra_keepn: S.KeepWithNext = true; break;
-    case A::ra_pagebb: S.PageBreakBefore = true; break;
-    case A::ra_tql: S.tabDef.align = TTextAlign::taLeft; break;
-    case A::ra_tqr: S.tabDef.align = TTextAlign::taRight; break;
-    case A::ra_tqc: S.tabDef.align = TTextAlign::taCentered; break;
+    case A::ra_widctlpar: FState.fWidCtrl = 1; break;
+    case A::ra_nowidctlpar: FState.fWidCtrl = 0; break;
+    case A::ra_fi: FState.FirstLineIndent = twips(t, 0); break;
+    case A::ra_li: FState.FBorders.FIndent.left = twips(t, 0); break;
+    case A::ra_ri: FState.FBorders.FIndent.right = twips(t, 0); break;
+    case A::ra_ql: FState.Align = TTextAlign::taLeft; break;
+    case A::ra_qr: FState.Align = TTextAlign::taRight; break;
+    case A::ra_qj: FState.Align = TTextAlign::taJustify; break;
+    case A::ra_qc: FState.Align = TTextAlign::taCentered; break;
+    case A::ra_sb: FState.SpaceBefore = std::max(0, twips(t, 0)); break;
+    case A::ra_sa: FState.SpaceAfter = std::max(0, twips(t, 0)); break;
+    case A::ra_sl: FState.LineSpace = p == 1000 ? 0 : twips(t, 0); break;
+    case A::ra_shading: FState.ParShading = p; break;
+    case A::ra_cfpat: FState.ParFgColor = tableColor(p); break;
+    case A::ra_cbpat: FState.ParBkColor = tableColor(p); break;
+    case A::ra_keep: FState.Keep = true; break;
+    case A::ra_keepn: FState.KeepWithNext = true; break;
+    case A::ra_pagebb: FState.PageBreakBefore = true; break;
+    case A::ra_tql: FState.tabDef.align = TTextAlign::taLeft; break;
+    case A::ra_tqr: FState.tabDef.align = TTextAlign::taRight; break;
+    case A::ra_tqc: FState.tabDef.align = TTextAlign::taCentered; break;
     case A::ra_tx:
-        S.tabDef.pos = twips(t, 0);
-        S.FTabs.add(S.tabDef);
-        S.tabDef = {};
+        FState.tabDef.pos = twips(t, 0);
+        FState.FTabs.add(FState.tabDef);
+        FState.tabDef = {};
         break;
-    case A::ra_line: FWrkpar->LineBreak(); break;
-    case A::ra_page: FWrkpar->PageBreak(); break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::specialCharWord(TRtfActionCode code) {
+    using A = TRtfActionCode;
+    switch (code) {
+    case A::ra_line: FWrkpar->lineBreak(); break;
+    case A::ra_page: FWrkpar->pageBreak(); break;
     case A::ra_tab: FWrkpar->tabulator(); break;
     case A::ra_nonbreakingspace: FWrkpar->nonBreakingSpace(); break;
     case A::ra_optionalhyphen: FWrkpar->optionalHyphen(); break;
@@ -486,6 +507,20 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_chpgn: FWrkpar->addGraphic(std::make_unique<TPageNumber>()); break;
     case A::ra_numpages: FWrkpar->addGraphic(std::make_unique<TNumPages>()); break;
     case A::ra_sectnum: FWrkpar->addGraphic(std::make_unique<TSectionNumber>()); break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::borderWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    auto border = [&](BorderTarget target, TBorderIndex index) {
+        FDefiningBorder = target;
+        FDefiningBorderIndex = index;
+    };
+    auto style = [&](TBorderStyle s) { modifyBorder([s](TBorderSide& b) { b.Style = s; }); };
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_brdrt: border(BorderTarget::paragraph, biTop); break;
     case A::ra_brdrb: border(BorderTarget::paragraph, biBottom); break;
     case A::ra_brdrl: border(BorderTarget::paragraph, biLeft); break;
@@ -514,7 +549,7 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_brdrdash: style(TBorderStyle::brdr_dashed); break;
     case A::ra_brdrhair: style(TBorderStyle::brdr_hairline); break;
     case A::ra_brdrcf: {
-        TColor col = color(p);
+        TColor col = tableColor(p);
         modifyBorder([col](TBorderSide& b) { b.Color = col; });
         break;
     }
@@ -523,12 +558,21 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
         modifyBorder([sp](TBorderSide& b) { b.Space = sp; });
         break;
     }
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::rowWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_trowd:
         ensureTable();
         FCurrRowDef = &FActiveTable->newRowDef();
         FCurrCellDef = {};
-        cPos = 0;
-        cellDefined = false;
+        FCellPos = 0;
+        FCellDefined = false;
         break;
     case A::ra_trleft: ensureRowDef(), FCurrRowDef->Left = twips(t, 0); break;
     case A::ra_trgaph: ensureRowDef(), FCurrRowDef->CellGaph = std::max(0, twips(t, 0)); break;
@@ -541,15 +585,32 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_trqc: ensureRowDef(), FCurrRowDef->Align = TTextAlign::taCentered; break;
     case A::ra_trhdr: ensureRowDef(), FCurrRowDef->IsHeader = true; break;
     case A::ra_trkeep: ensureRowDef(), FCurrRowDef->Keep = true; break;
+    case A::ra_intbl: FInTable = true; break;
+    case A::ra_cell:
+        FInTable = true;
+        endParagraph(true);
+        if (FActiveRow) FActiveRow->endCell();
+        break;
+    case A::ra_row: finishRow(); FInTable = false; break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TRtfParagraphParser::cellWord(TRtfTokenizer& t, TRtfActionCode code) {
+    using A = TRtfActionCode;
+    auto brush = [&](TBrushStyle b) { FCurrCellDef.BrushStyle = b; };
+    int p = t.getParam(0);
+    switch (code) {
     case A::ra_cellx: {
         ensureRowDef();
         int right = twips(t, 0);
-        FCurrCellDef.Width = right - (cellDefined ? cPos : FCurrRowDef->Left);
+        FCurrCellDef.Width = right - (FCellDefined ? FCellPos : FCurrRowDef->Left);
         if (FCurrCellDef.Width < 0) FCurrCellDef.Width = 0;
         FCurrRowDef->addCellDef(FCurrCellDef);
         FCurrCellDef = {};
-        cPos = right;
-        cellDefined = true;
+        FCellPos = right;
+        FCellDefined = true;
         break;
     }
     case A::ra_clvertalt: FCurrCellDef.VertAlign = TCellVertAlign::caTop; break;
@@ -565,18 +626,11 @@ bool TRtfParagraphParser::actionWord(TRtfTokenizer& t, TRtfActionCode code) {
     case A::ra_clbgbdiag: case A::ra_clbgdkbdiag: brush(TBrushStyle::bsBDiagonal); break;
     case A::ra_clbgcross: case A::ra_clbgdkcross: brush(TBrushStyle::bsCross); break;
     case A::ra_clbgdcross: case A::ra_clbgdkdcross: brush(TBrushStyle::bsDiagCross); break;
-    case A::ra_clcfpat: FCurrCellDef.fillcolor = color(p); break;
-    case A::ra_clcbpat: FCurrCellDef.backgrColor = color(p); break;
+    case A::ra_clcfpat: FCurrCellDef.fillcolor = tableColor(p); break;
+    case A::ra_clcbpat: FCurrCellDef.backgrColor = tableColor(p); break;
     case A::ra_clvmgf: FCurrCellDef.Mode = TCellMode::cmMerged; break;
     case A::ra_clvmrg: FCurrCellDef.Mode = TCellMode::cmHidden; break;
-    case A::ra_intbl: intable = true; break;
-    case A::ra_cell:
-        intable = true;
-        endParagraph(true);
-        if (FActiveRow) FActiveRow->endCell();
-        break;
-    case A::ra_row: finishRow(); intable = false; break;
-    default: break;  // words handled elsewhere or ignored ("cb", "kerning", "s", ...)
+    default: return false;
     }
     return true;
 }
@@ -591,8 +645,8 @@ void TRtfParagraphParser::ensureRowDef() {
     ensureTable();
     if (!FCurrRowDef) {
         FCurrRowDef = &FActiveTable->newRowDef();
-        cPos = 0;
-        cellDefined = false;
+        FCellPos = 0;
+        FCellDefined = false;
     }
 }
 
@@ -620,57 +674,57 @@ void TRtfParagraphParser::finishTable() {
 }
 
 void TRtfParagraphParser::endParagraph(bool evenIfEmpty) {
-    if (!evenIfEmpty && FWrkpar->IsEmpty()) return;
+    if (!evenIfEmpty && FWrkpar->isEmpty()) return;
     std::unique_ptr<TAttributedText> p = std::move(FWrkpar);
     FWrkpar = newParagraph();
-    p->FKeep = S.Keep;
-    p->FKeepWithNext = S.KeepWithNext;
-    p->FPageBreakBefore = S.PageBreakBefore;
-    p->FWidCtrl = S.fWidCtrl >= 0 ? S.fWidCtrl == 1 : F.WidowCtrl;
-    p->FAlign = S.Align;
-    p->FFirstLineIndent = S.FirstLineIndent;
-    p->LineSpace = S.LineSpace;
-    p->FSpaceAfter = S.SpaceAfter;
-    p->FSpaceBefore = S.SpaceBefore;
-    p->Borders = S.FBorders;
-    p->FTabs = S.FTabs;
+    p->FKeep = FState.Keep;
+    p->FKeepWithNext = FState.KeepWithNext;
+    p->FPageBreakBefore = FState.PageBreakBefore;
+    p->FWidCtrl = FState.fWidCtrl >= 0 ? FState.fWidCtrl == 1 : F.WidowCtrl;
+    p->FAlign = FState.Align;
+    p->FFirstLineIndent = FState.FirstLineIndent;
+    p->LineSpace = FState.LineSpace;
+    p->FSpaceAfter = FState.SpaceAfter;
+    p->FSpaceBefore = FState.SpaceBefore;
+    p->Borders = FState.FBorders;
+    p->FTabs = FState.FTabs;
     p->FTabs.FDefaultTab = F.defaultTab;
-    p->color = mix(S.ParBkColor, S.ParFgColor, S.ParShading);
+    p->color = mix(FState.ParBkColor, FState.ParFgColor, FState.ParShading);
 
-    if (intable) {
+    if (FInTable) {
         ensureTable();
         if (!FActiveRow) FActiveRow = std::make_unique<TTableRow>();
         FActiveRow->addText(std::move(p));
-        FActiveTable->FPosFrame = S.PosFrame;
+        FActiveTable->FPosFrame = FState.PosFrame;
         return;
     }
     finishTable();
-    placeItem(std::move(p), S.PosFrame);
+    placeItem(std::move(p), FState.PosFrame);
 }
 
 void TRtfParagraphParser::placeItem(std::unique_ptr<TPageElement> item, const TPosFrame& pos) {
-    if (DestinationPosFrame && !DestinationPosFrame->equals(pos)) {
-        DestinationPosFrame = nullptr;
-        lastPlaced = nullptr;
+    if (FDestinationPosFrame && !FDestinationPosFrame->equals(pos)) {
+        FDestinationPosFrame = nullptr;
+        FLastPlaced = nullptr;
     }
     TTextSequence* into = FDocRTFstraum;
     if (pos.active()) {
-        if (!DestinationPosFrame) {
+        if (!FDestinationPosFrame) {
             auto frame = std::make_unique<TTextFrame>(pos);
-            DestinationPosFrame = frame.get();
-            FDocRTFstraum->Add(std::move(frame));
-            lastPlaced = nullptr;
+            FDestinationPosFrame = frame.get();
+            FDocRTFstraum->add(std::move(frame));
+            FLastPlaced = nullptr;
         }
-        into = &DestinationPosFrame->Innhald;
+        into = &FDestinationPosFrame->Innhald;
     }
     // Consecutive paragraphs with the same border share one box.
     auto* para = dynamic_cast<TAttributedText*>(item.get());
-    if (para && lastPlaced && para->Borders.hasBorder() && para->Borders == lastPlaced->Borders) {
-        lastPlaced->BorderLast = false;
+    if (para && FLastPlaced && para->Borders.hasBorder() && para->Borders == FLastPlaced->Borders) {
+        FLastPlaced->BorderLast = false;
         para->BorderFirst = false;
     }
-    lastPlaced = para;
-    into->Add(std::move(item));
+    FLastPlaced = para;
+    into->add(std::move(item));
 }
 
 void TRtfParagraphParser::finish() {
@@ -686,7 +740,7 @@ std::unique_ptr<TDocument> TRtfDocumentParser::loadRTFDocument(std::string_view 
     TStackableStatus start;
     TRtfParagraphParser parser(settings, body, doc.get(), start);
     parser.FMetaOnly = metaOnly;
-    parser.FieldComputer = fields;
+    parser.FFieldComputer = fields;
     TRtfTokenizer t(rtf);
     try {
         parser.loadRTFDocument(t);

@@ -73,7 +73,7 @@ public:
                         const TStackableStatus& start);
     ~TRtfParagraphParser() override;
 
-    TFieldComputer* FieldComputer = nullptr;
+    TFieldComputer* FFieldComputer = nullptr;
     bool FMetaOnly = false;
     int FFieldDepth = 0;  // field results being read in place
 
@@ -81,7 +81,7 @@ public:
     void finish();
     // Reads RTF text as if it stood at the current position.
     void readInPlace(std::string_view rtf);
-    const TStackableStatus& state() const { return S; }
+    const TStackableStatus& state() const { return FState; }
 
 protected:
     void openBrace(TRtfTokenizer& t) override;
@@ -96,7 +96,16 @@ private:
 
     bool documentWord(TRtfTokenizer& t);
     bool frameWord(TRtfTokenizer& t);
+    // The action words, by group; each step answers whether the word is of its group.
     bool actionWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool charWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool paragraphWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool specialCharWord(TRtfActionCode code);
+    bool borderWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool rowWord(TRtfTokenizer& t, TRtfActionCode code);
+    bool cellWord(TRtfTokenizer& t, TRtfActionCode code);
+    // An entry of the document's colour table.
+    TColor tableColor(int index) const;
     // Which handler takes a control word depends on the word alone: each
     // word is offered to them in turn once, then goes straight to its own
     // (with its action code).
@@ -121,7 +130,7 @@ private:
     void finishTable();
     void modifyBorder(const std::function<void(TBorderSide&)>& change);
 
-    TStackableStatus S;
+    TStackableStatus FState;
     std::vector<TStackableStatus> FStateStack;
     int FUnsavedLevels = 0;  // groups deeper than the stack keeps
     std::unique_ptr<TAttributedText> FWrkpar;
@@ -129,16 +138,16 @@ private:
     char16_t FHighSurrogate = 0;
 
     TTextSequence* FDocRTFstraum;
-    TDocument* doc;
+    TDocument* FDoc;
     std::unique_ptr<TTableParagraph> FActiveTable;
     std::unique_ptr<TTableRow> FActiveRow;
     TCellDef FCurrCellDef;
     TRowDef* FCurrRowDef = nullptr;
-    int cPos = 0;
-    bool cellDefined = false;
-    bool intable = false;
-    TTextFrame* DestinationPosFrame = nullptr;
-    TAttributedText* lastPlaced = nullptr;
+    int FCellPos = 0;  // right edge of the last cell defined
+    bool FCellDefined = false;
+    bool FInTable = false;
+    TTextFrame* FDestinationPosFrame = nullptr;
+    TAttributedText* FLastPlaced = nullptr;
     BorderTarget FDefiningBorder = BorderTarget::none;
     TBorderIndex FDefiningBorderIndex = biTop;
 };

@@ -59,7 +59,7 @@ void TRtfIncludeParser::finish() {
 
 void TRtfIncludeParser::mapColors() {
     colorindex.clear();
-    for (TColor c : F.colorTable.colors) colorindex.push_back(ftarget.colorTable.Add(c));
+    for (TColor c : F.colorTable.colors) colorindex.push_back(ftarget.colorTable.add(c));
 }
 
 void TRtfIncludeParser::mapFonts() {

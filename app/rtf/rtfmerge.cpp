@@ -9,7 +9,7 @@ TRTFFletteReader::TRTFFletteReader(TRtfFileSettings& settings, TFieldComputer& f
     notrlat = true;
 }
 
-void TRTFFletteReader::Clear() {
+void TRTFFletteReader::clear() {
     lnl = 0;
     targetstream.clear();
 }

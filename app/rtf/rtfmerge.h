@@ -15,7 +15,7 @@ public:
     // (WriteToStream writes them around the body).
     TRTFFletteReader(TRtfFileSettings& settings, TFieldComputer& fields, std::string& target);
 
-    void Clear();
+    void clear();
 
 protected:
     void openBrace(TRtfTokenizer& t) override;

@@ -43,7 +43,7 @@ void skipGroup(TRtfTokenizer& t) {
     int depth = 0;
     try {
         for (;;) {
-            TSymType s = t.Read();
+            TSymType s = t.read();
             if (s == TSymType::cLeftBrace) ++depth;
             if (s == TSymType::cRightBrace && --depth < 0) {
                 t.pushBack();
@@ -63,7 +63,7 @@ void TRtfParser::readRTF(TRtfTokenizer& t) {
     int depth = 0;
     try {
         for (;;) {
-            switch (t.Read()) {
+            switch (t.read()) {
             case TSymType::cLeftBrace:
                 openBrace(t);
                 ++depth;
@@ -95,7 +95,7 @@ void TRtfParser::readRTF(TRtfTokenizer& t) {
 void TRtfGroupParser::openBrace(TRtfTokenizer& t) {
     TSymType s;
     try {
-        s = t.Read();
+        s = t.read();
     } catch (const ERtfSourceEnded&) {
         return;
     }
@@ -105,7 +105,7 @@ void TRtfGroupParser::openBrace(TRtfTokenizer& t) {
         return;
     }
     try {
-        s = t.Read();
+        s = t.read();
     } catch (const ERtfSourceEnded&) {
         return;
     }
@@ -129,10 +129,10 @@ std::string copyGroup(TRtfTokenizer& t, std::string_view opening) {
 bool readGroupStart(TRtfTokenizer& t, TSymType& s, bool& star) {
     star = false;
     try {
-        s = t.Read();
+        s = t.read();
         if (s == TSymType::ckwAsterisk) {
             star = true;
-            s = t.Read();
+            s = t.read();
         }
     } catch (const ERtfSourceEnded&) {
         return false;
@@ -143,9 +143,9 @@ bool readGroupStart(TRtfTokenizer& t, TSymType& s, bool& star) {
 std::string groupContent(std::string_view group) {
     TRtfTokenizer t(group);
     try {
-        if (t.Read() != TSymType::cLeftBrace) return std::string(group);
-        TSymType s = t.Read();
-        if (s == TSymType::ckwAsterisk) s = t.Read();
+        if (t.read() != TSymType::cLeftBrace) return std::string(group);
+        TSymType s = t.read();
+        if (s == TSymType::ckwAsterisk) s = t.read();
         if (s != TSymType::cKeyWord) return {};
         size_t start = static_cast<size_t>(t.raw().data() + t.raw().size() - group.data());
         size_t end = group.size();
@@ -192,7 +192,7 @@ TColor TColorTableParser::getColor(int index) const {
     return colors[static_cast<size_t>(index)];
 }
 
-int TColorTableParser::Add(TColor c) {
+int TColorTableParser::add(TColor c) {
     auto it = std::find(colors.begin(), colors.end(), c);
     if (it != colors.end()) return static_cast<int>(it - colors.begin());
     colors.push_back(c);
@@ -361,7 +361,7 @@ std::unique_ptr<TPrintablePicture> TRtfPictReader::makePicture() const {
 
 void TRtfFileParser::loadRTFDocument(TRtfTokenizer& t) {
     try {
-        if (t.Read() != TSymType::cLeftBrace || t.Read() != TSymType::cKeyWord || t.word != "rtf")
+        if (t.read() != TSymType::cLeftBrace || t.read() != TSymType::cKeyWord || t.word != "rtf")
             throw ERtfError("No RTF.");
     } catch (const ERtfSourceEnded&) {
         throw ERtfError("No RTF.");

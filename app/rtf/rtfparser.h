@@ -110,7 +110,7 @@ public:
     int red = 0, green = 0, blue = 0;
     std::vector<TColor> colors;
     TColor getColor(int index) const;
-    int Add(TColor c);
+    int add(TColor c);
 
 protected:
     bool ctrlWordHandler(TRtfTokenizer& t) override;

@@ -140,20 +140,20 @@ int TReportRow::addCell() {
     auto c = std::make_unique<TReportCell>();
     applyStyle(*c);
     FCells.push_back(std::move(c));
-    return CellCount() - 1;
+    return cellCount() - 1;
 }
 
 TReportCell& TReportRow::addAndGetCell() { return getCells(addCell()); }
 
 TReportCell& TReportRow::getCells(int index) {
-    if (index < 0 || index >= CellCount()) outOfBounds();
+    if (index < 0 || index >= cellCount()) outOfBounds();
     return *FCells[static_cast<size_t>(index)];
 }
 
 void TReportRow::setCellCount(int n) {
     n = std::max(n, 0);
-    while (CellCount() > n) FCells.pop_back();
-    while (CellCount() < n) addCell();
+    while (cellCount() > n) FCells.pop_back();
+    while (cellCount() < n) addCell();
 }
 
 void TReportRow::setStyle(TRowStyle s) {
@@ -162,14 +162,14 @@ void TReportRow::setStyle(TRowStyle s) {
     for (auto& c : FCells) applyStyle(*c);
 }
 
-double TReportRow::Width() const {
+double TReportRow::width() const {
     double w = 0;
     for (const auto& c : FCells)
         if (c->Visible) w += c->Width;
     return w;
 }
 
-void TReportRow::Assign(const TReportRow& source) {
+void TReportRow::assign(const TReportRow& source) {
     FCells.clear();
     for (const auto& c : source.FCells) FCells.push_back(std::make_unique<TReportCell>(*c));
 }
@@ -236,7 +236,7 @@ TFontHelper& fontHelper() {
 TRtfReport::TRtfReport() = default;
 TRtfReport::~TRtfReport() = default;
 
-int TRtfReport::AddRow() {
+int TRtfReport::addRow() {
     auto r = std::make_unique<TReportRow>();
     r->PageBreakBefore = FPageBreakAtNextRow;
     FPageBreakAtNextRow = false;
@@ -244,7 +244,7 @@ int TRtfReport::AddRow() {
     return rowCount() - 1;
 }
 
-TReportRow& TRtfReport::addAndGetRow() { return getReportRows(AddRow()); }
+TReportRow& TRtfReport::addAndGetRow() { return getReportRows(addRow()); }
 
 TReportRow& TRtfReport::getReportRows(int index) {
     if (index < 0 || index >= rowCount()) outOfBounds();
@@ -362,7 +362,7 @@ void TRtfReport::saveToFile(const std::filesystem::path& fileName) { mirvo::util
 
 void TRtfReport::saveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::makeFile(rtfText(), fileName); }
 
-void TRtfReport::Print() {
+void TRtfReport::print() {
     std::filesystem::path file = mirvo::utils::privateTempDir() / "report.rtf";
     mirvo::utils::writeFileAtomic(file, rtfText());
     mirvo::utils::TRemoveOnExit remove(file);
@@ -378,15 +378,15 @@ TPrintOptions& TRtfReport::printOptions() {
 
 void TRtfReport::setPrintOptions(const TPrintOptions* options) {
     if (!options) FPrintOptions.reset();
-    else printOptions().Assign(*options);
+    else printOptions().assign(*options);
 }
 
-void TRtfReport::Merge(const TRtfReport& source) {
+void TRtfReport::merge(const TRtfReport& source) {
     setRowCount(std::max(rowCount(), source.rowCount()));
     double widest = 0;
-    for (auto& r : FRows) widest = std::max(widest, r->Width());
+    for (auto& r : FRows) widest = std::max(widest, r->width());
     for (auto& r : FRows) {
-        double gap = widest - r->Width() + 0.7;
+        double gap = widest - r->width() + 0.7;
         TReportCell& spacer = r->addAndGetCell();
         spacer.FBackGround.Style = TReportFill::fsClear;
         spacer.setBorders(0);

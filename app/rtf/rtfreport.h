@@ -63,16 +63,16 @@ public:
     std::string Text;  // Windows-1252; may hold line breaks and tabs
     bool Visible = true;
 
-    const TReportFont& Font() const { return FFont; }
+    const TReportFont& font() const { return FFont; }
     void setFont(const TReportFont& f) { FFont = f; }
     TReportFont& font() { return FFont; }
     const TReportBrush& backGround() const { return FBackGround; }
     void setBackGround(const TReportBrush& b) { FBackGround = b; }
-    TReportBorders Borders() const { return FBorders; }
+    TReportBorders borders() const { return FBorders; }
     // A change makes the cell keep its own borders from then on.
     void setBorders(TReportBorders b);
     bool overrideRowBorders() const { return FOverrideRowBorders; }
-    void Assign(const TReportCell& source) { *this = source; }
+    void assign(const TReportCell& source) { *this = source; }
 
 private:
     friend class TReportRow;
@@ -93,13 +93,13 @@ public:
     int addCell();
     TReportCell& addAndGetCell();
     TReportCell& getCells(int index);
-    int CellCount() const { return static_cast<int>(FCells.size()); }
+    int cellCount() const { return static_cast<int>(FCells.size()); }
     void setCellCount(int n);
-    TRowStyle Style() const { return FStyle; }
+    TRowStyle style() const { return FStyle; }
     void setStyle(TRowStyle s);
     // The sum of the visible cells' widths.
-    double Width() const;
-    void Assign(const TReportRow& source);
+    double width() const;
+    void assign(const TReportRow& source);
 
 private:
     friend class TRtfReport;
@@ -141,7 +141,7 @@ public:
     double PaperWidth = 21.001, PaperHeight = 29.7;
     bool PageNumberEnabled = false;
 
-    int AddRow();
+    int addRow();
     TReportRow& addAndGetRow();
     void addPageBreak() { FPageBreakAtNextRow = true; }
     TReportRow& getReportRows(int index);
@@ -158,7 +158,7 @@ public:
     // Writes "report.rtf" in the temporary folder and prints it with the
     // report's print options; the file is removed afterwards, also when
     // printing fails.
-    void Print();
+    void print();
 
     // Created empty on first use.
     TPrintOptions& printOptions();
@@ -166,7 +166,7 @@ public:
     void setPrintOptions(const TPrintOptions* options);
 
     // Places source to the right of this report, after a 0.7 cm gap.
-    void Merge(const TRtfReport& source);
+    void merge(const TRtfReport& source);
     // Gives every column the width of its widest text.
     void autoSize();
 

@@ -20,7 +20,7 @@ int hexValue(char c) {
 
 TRtfTokenizer::TRtfTokenizer(std::string_view source) : sstrm(source) {}
 
-TSymType TRtfTokenizer::Read() {
+TSymType TRtfTokenizer::read() {
     if (ispushedback) {
         ispushedback = false;
         return symboltype;

@@ -22,7 +22,7 @@ public:
     explicit TRtfTokenizer(std::string_view source);
 
     // The next token; throws ERtfSourceEnded at the end of the source.
-    TSymType Read();
+    TSymType read();
     // The last token is delivered again by the next Read.
     void pushBack() { ispushedback = true; }
 

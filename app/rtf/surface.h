@@ -56,13 +56,13 @@ public:
 
     virtual void fillRect(const TRect& r, TColor color) = 0;
     virtual void pen(int width, TColor color, TLineStyle style) = 0;
-    virtual void Line(TPoint from, TPoint to) = 0;
+    virtual void line(TPoint from, TPoint to) = 0;
     // Outline with the pen, filled with FColor.
     virtual void rectangle(const TRect& r) = 0;
     virtual void ellipse(const TRect& r) = 0;
     virtual void polyline(const std::vector<TPoint>& points) = 0;
     // Arc of the ellipse inscribed in box, counter-clockwise from start to end angle (degrees).
-    virtual void Arc(const TRect& box, double startDeg, double spanDeg) = 0;
+    virtual void arc(const TRect& box, double startDeg, double spanDeg) = 0;
     // Clip to r; nullptr removes the clip.
     virtual void setClip(const TRect* r) = 0;
     virtual void drawPicture(const TPrintablePicture& picture, const TRect& dest) = 0;

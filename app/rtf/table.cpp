@@ -58,7 +58,7 @@ TTableRow::TTableRow() {
 
 const TRowDef& TTableRow::def() const { return FRowDef ? *FRowDef : emptyRowDef(); }
 
-void TTableRow::addText(std::unique_ptr<TPageElement> paragraph) { FWrkContent->Add(std::move(paragraph)); }
+void TTableRow::addText(std::unique_ptr<TPageElement> paragraph) { FWrkContent->add(std::move(paragraph)); }
 
 void TTableRow::endCell() {
     FCellsContent.push_back(std::make_unique<TTextSequence>());
@@ -71,7 +71,7 @@ int TTableRow::maxBottomLW() const {
     return m;
 }
 
-void TTableRow::Format(TDrawingSurface& surface, int width) {
+void TTableRow::format(TDrawingSurface& surface, int width) {
     const TRowDef& rd = def();
     FTableWidth = width;
     MaxTopLW = 0;
@@ -86,11 +86,11 @@ void TTableRow::Format(TDrawingSurface& surface, int width) {
         int h;
         if (cd.TextDirection != TTextDirection::txd_horizontal) {
             content.setWidth(std::max(1, want));
-            content.Format(surface, 0);
+            content.format(surface, 0);
             h = want;
         } else {
             content.setWidth(std::max(1, cd.Width - rd.getCellGaphL() - rd.getCellGaphR()));
-            content.Format(surface, 0);
+            content.format(surface, 0);
             h = rd.exactHeight() ? want - MaxTopLW : std::max(content.getHeight(), want);
         }
         if (cd.Mode == TCellMode::cmHidden) continue;  // part of the merge above
@@ -111,7 +111,7 @@ int TTableRow::mergedHeight(int index) const {
     return h;
 }
 
-void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
+void TTableRow::draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
     const TRowDef& rd = def();
     int total = 0;
     for (int i = 0; i < cellCount(); ++i) total += rd.getCellDef(i).Width;
@@ -167,7 +167,7 @@ void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
         if (cd.VertAlign == TCellVertAlign::caBottom) dy = c.room;
         dy = std::max(0, dy);
         if (c.clip) surface.setClip(&cell);
-        content.Draw(surface, {cell.left + rd.getCellGaphL(), cell.top + MaxTopLW + dy}, scale);
+        content.draw(surface, {cell.left + rd.getCellGaphL(), cell.top + MaxTopLW + dy}, scale);
         if (c.clip) surface.setClip(nullptr);
         surface.FColor = savedBack;
 
@@ -177,7 +177,7 @@ void TTableRow::Draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
             surface.pen(s.LineWidth, s.Color, s.Style == TBorderStyle::brdr_dotted ? TLineStyle::lsDot
                                               : s.Style == TBorderStyle::brdr_dashed ? TLineStyle::lsDash
                                                                                     : TLineStyle::lsSolid);
-            surface.Line(a, b);
+            surface.line(a, b);
         };
         line(biTop, {cell.left, cell.top}, {cell.right, cell.top});
         line(biBottom, {cell.left, cell.bottom}, {cell.right, cell.bottom});
@@ -200,9 +200,9 @@ void TTableParagraph::add(std::unique_ptr<TTableRow> row) {
     FRows.push_back(std::move(row));
 }
 
-void TTableParagraph::Format(TDrawingSurface& papir, int minheight) {
+void TTableParagraph::format(TDrawingSurface& papir, int minheight) {
     for (auto& r : FRows) r->FUnMergedHeight = 0;
-    for (auto& r : FRows) r->Format(papir, FormalWidth);
+    for (auto& r : FRows) r->format(papir, FormalWidth);
     FHeight = 0;
     FHeader = nullptr;
     for (size_t i = 0; i < FRows.size(); ++i) {

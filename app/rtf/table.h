@@ -78,11 +78,11 @@ public:
     void addDef(const TRowDef* def) { FRowDef = def; }
     void addText(std::unique_ptr<TPageElement> paragraph);
     void endCell();
-    void Format(TDrawingSurface& surface, int width);
+    void format(TDrawingSurface& surface, int width);
 
     int getHeight() const override { return FHeight; }
     int getWidth() const override { return FTableWidth; }
-    void Draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
+    void draw(TDrawingSurface& surface, TPoint topLeft, double scale = 1.0) override;
 
     const TRowDef& def() const;
     int cellCount() const { return static_cast<int>(FCellsContent.size()); }
@@ -105,13 +105,13 @@ public:
     TRowDef& newRowDef();
     void add(std::unique_ptr<TTableRow> row);
 
-    TPrintable* Item(int index) override { return FRows[static_cast<size_t>(index)].get(); }
+    TPrintable* item(int index) override { return FRows[static_cast<size_t>(index)].get(); }
     int itemCount() const override { return static_cast<int>(FRows.size()); }
     bool getKeep() const override { return FKeep; }
     bool getKeepWithNext() const override { return FKeepWithNext; }
     void setKeep(bool on) override { FKeep = on; }
     void setKeepWithNext(bool on) override { FKeepWithNext = on; }
-    void Format(TDrawingSurface& papir, int minheight) override;
+    void format(TDrawingSurface& papir, int minheight) override;
 };
 
 }  // namespace mirvo::rtf

@@ -123,16 +123,9 @@ def check_namespaces(root):
     return bad
 
 
-# PascalCase functions whose lowerCamel form is already another name in the
-# tree (Load/load, Save/save, SetValue/setValue, ...): each needs a distinct
-# name chosen by hand before it can follow the rule.
-LEGACY = set("""
-Add AddRow Arc Assign At BeginUpdate Beskrivelse Borders CellCount Change Clear Command Dager360
-Delete DeleteSection Draw DrawAt EndUpdate ErrorMsg Exists Flush Font Format GetValue IndexOf
-InputPair Insert IsEmpty Item KeyPress Laanebelop LastError Line LineBreak Load Measure Merge
-OverrideOptions PageBreak Print ProduktID Produktgruppe Put Read Save SaveTo Section SetBeskrivelse
-SetCaption SetFloat SetReadonly SetStr SetValue SetdefaultValue Setkind Style Text Width
-""".split())
+# PascalCase functions of the calculation engine that still wait for their
+# lowerCamel name (their lowerCamel form names something else there).
+LEGACY = {'Dager360', 'InputPair'}
 
 KEYWORDS = {'return', 'new', 'delete', 'throw', 'else', 'case', 'co_return', 'co_yield', 'typename',
             'goto', 'sizeof', 'alignof', 'decltype', 'operator', 'using', 'namespace', 'template'}

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     try {
         mirvo::ui::calculator::TExpression e;
         e.setExpression(expr);
-        double v = e.GetValue();
+        double v = e.getValue();
         std::cout << mirvo::text::toUtf8(mirvo::ui::fmt::writeNumberTrimmed(v, 10, false)) << '\n';
         return 0;
     } catch (const mirvo::ui::calculator::EExpressionError& err) {

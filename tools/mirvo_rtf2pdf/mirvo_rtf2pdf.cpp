@@ -109,7 +109,7 @@ void readMergeFile(const fs::path& p, TMergeValueMap& data) {
         std::u16string value = fromUtf8(text);
         if (toUtf8(value) != text)
             throw EToolError{"Linje " + std::to_string(number) + " i flettefilen " + quoted(p) + " er ikke UTF-8."};
-        data.SetValue(fromUtf8(name), value);
+        data.setValue(fromUtf8(name), value);
     }
 }
 
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         TMergeValueMap* merge = mergeFile ? &data : nullptr;
         if (printer) {
             mirvo::rtf::TRtfDocumentBuilder builder;
-            builder.OverrideOptions().setPrinterName(fromUtf8(*printer));
+            builder.overrideOptions().setPrinterName(fromUtf8(*printer));
             builder.printRTFFile(input, merge);
         } else {
             fs::path output(args[1]);

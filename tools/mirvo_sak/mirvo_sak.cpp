@@ -153,7 +153,7 @@ void skrivListe(const op::TBeregnetOppsettListe& liste, mirvo::mng::TOutput& kil
         const op::TBeregnetElementOppsett& e = liste[i];
         std::u16string verdi = kilde.getOutputFmt(e.ID(), 0);
         if (!verdi.empty()) verdi = e.outputPrefix() + verdi + (e.outputPostfix().empty() ? u"" : u" " + e.outputPostfix());
-        std::cout << toUtf8(e.Beskrivelse()) << ": " << toUtf8(verdi) << "\n";
+        std::cout << toUtf8(e.beskrivelse()) << ": " << toUtf8(verdi) << "\n";
     }
 }
 

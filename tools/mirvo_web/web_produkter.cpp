@@ -81,7 +81,7 @@ TJson nokkeltallJson(const op::TBeregnetOppsettListe* liste) {
     for (size_t i = 0; i < liste->count(); ++i) {
         const op::TBeregnetElementOppsett& e = (*liste)[i];
         ut.push_back({{"id", tekst(e.ID())},
-                      {"tekst", tekst(e.Beskrivelse())},
+                      {"tekst", tekst(e.beskrivelse())},
                       {"prefiks", tekst(e.outputPrefix())},
                       {"postfiks", tekst(e.outputPostfix())}});
     }
@@ -225,8 +225,8 @@ std::string TProduktTjeneste::lagProdukterJson() {
                                {"felter", felter}});
         }
         produkter.push_back({{"id", produkt.ID()},
-                             {"navn", tekst(produkt.Beskrivelse())},
-                             {"gruppe", gruppeTekst(produkt.Produktgruppe())},
+                             {"navn", tekst(produkt.beskrivelse())},
+                             {"gruppe", gruppeTekst(produkt.produktgruppe())},
                              {"vinduer", vinduer},
                              {"nokkeltall", nokkeltallJson(nokkeltallListe(produkt))}});
         // A framework credit shows its effective-rate report instead.
@@ -349,7 +349,7 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
                 if (!vist.empty())
                     vist = e.outputPrefix() + vist + (e.outputPostfix().empty() ? u"" : u" " + e.outputPostfix());
                 nokkeltall.push_back({{"id", tekst(e.ID())},
-                                      {"tekst", tekst(e.Beskrivelse())},
+                                      {"tekst", tekst(e.beskrivelse())},
                                       {"verdi", resultatVerdi(beregning->getOutput(e.ID(), 0))},
                                       {"vist", tekst(vist)},
                                       {"mini", e.visibleInMiniView()},
@@ -382,7 +382,7 @@ TSvar TProduktTjeneste::beregn(int id, const TJson& f) {
     // product's plan list), and the price example, in the same answer.
     if (detalj >= 0 && laan.productGroup() == op::TProduktGruppe::pgNedbetlaan) {
         const op::TBeregnetOppsettListe* plan = rapportListe(laan.cfg(), u"StdForløp");
-        const std::u16string kommando = plan && !plan->Command().empty() ? plan->Command() : u"NBPLAN";
+        const std::u16string kommando = plan && !plan->command().empty() ? plan->command() : u"NBPLAN";
         resultat["plan"] = TJson::parse(planJson(TKalkulator(grunnlag).hent(kommando, uint16_t(detalj), false)));
         try {
             resultat["priseksempel"] = priseksempelJson(grunnlag);

@@ -16,13 +16,13 @@
 #include "app/dlg/form_calc_fields_cfg.h"
 #include "app/dlg/form_input_oppsett.h"
 #include "app/dlg/form_produkt_konfig.h"
-#include "app/dlg/msgbox.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/laan_list.h"
 #include "app/main/form_main.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "common/utils/error.h"
 #include "tools/cli.h"
@@ -77,7 +77,7 @@ void mainWindowViews(const fs::path& out, const fs::path& work) {
     setValue(w.sak().getItem(0), u"KUNDENAVN", u"Kari Nordmann");
     setValue(w.sak().getItem(0), u"LBELOP", u"2500000");
     setValue(w.sak().getItem(0), u"RNTSATS", u"4,9");
-    w.cmdLeggTil();
+    w.addLoan();
     w.laanList().selectIndex(0);
     for (auto [mode, name] : {std::pair{main::TShowMode::smStd, "mirvo_std.png"},
                               std::pair{main::TShowMode::smMini, "mirvo_mini.png"},
@@ -104,9 +104,9 @@ void mainWindowViews(const fs::path& out, const fs::path& work) {
     frame->adjustSize();
     save(*frame, out, "mirvo_inndata_nbln.png");
     frame.reset();
-    mng::TProductData& rmln = data.current().add(ui::config::produktOppsett().firstIdOf(ui::config::TProduktGruppe::pgRammelaan));
-    frame = frame::input::createInputFrame(rmln);
-    frame->setLoan(&rmln);
+    mng::TProductData& rammelaan = data.current().add(ui::config::produktOppsett().firstIdOf(ui::config::TProduktGruppe::pgRammelaan));
+    frame = frame::input::createInputFrame(rammelaan);
+    frame->setLoan(&rammelaan);
     frame->resize(480, frame->sizeHint().height());
     frame->show();
     save(*frame, out, "mirvo_inndata_rmln.png");
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     const fs::path out = fs::u8path(argv[1]);
     const fs::path shipped = argc == 3 ? fs::u8path(argv[2]) : fs::path(MIRVO_SOURCE_DIR) / "data" / "Configurations.xml";
     // Message boxes are answered without showing them.
-    dlg::setMsgResponder([](const dlg::TMsgBox& b) {
+    widgets::setMsgResponder([](const widgets::TMsgBox& b) {
         std::cerr << b.caption.toStdString() << ": " << b.text.toStdString() << '\n';
         return QMessageBox::Ok;
     });

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "app/dlg/widget_names.h"
 #include "app/frame/input/input_controls.h"
 #include "app/frame/input/wnd_layout.h"
 #include "app/mng/data_item.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/widget_names.h"
 
 namespace mirvo::frame::input {
 
@@ -99,7 +99,7 @@ TChangeArrayField::TChangeArrayField(TChangeWndElements& owner, const ui::config
     FDateCtrl = new TDatetimeEdit(panel, u"DD.MM.YYYY");
     FDateCtrl->setGeometry(kDateX, 2, designing ? kDateWDesign : kDateW, 19);
     FDateCtrl->setProperty("helpKeyword", QStringLiteral("hlpNblnEndrGenerelt"));
-    dlg::setName(FDateCtrl, (name + QStringLiteral("Endringsdato")).toUtf8().constData());
+    widgets::setName(FDateCtrl, (name + QStringLiteral("Endringsdato")).toUtf8().constData());
     if (designing) {
         FDateCtrl->setCalendarEnabled(false);
         FDateCtrl->QLineEdit::setText(QStringLiteral("Endr.dato"));
@@ -111,7 +111,7 @@ TChangeArrayField::TChangeArrayField(TChangeWndElements& owner, const ui::config
 
     FLabelChoicesEdit = new TDropDownMenuEdit(panel);
     FLabelChoicesEdit->setProperty("helpKeyword", QStringLiteral("hlpNblnEndr"));
-    dlg::setName(FLabelChoicesEdit, (name + QStringLiteral("HvaEndres")).toUtf8().constData());
+    widgets::setName(FLabelChoicesEdit, (name + QStringLiteral("HvaEndres")).toUtf8().constData());
     FLabelChoicesEdit->setChoices(owner.availableItems());
     FLabelChoicesEdit->FOnDropDown = [this] { FLabelChoicesEdit->setChoices(changeOwner().availableItems()); };
     QObject::connect(FLabelChoicesEdit, &TDropDownMenuEdit::userChanged, panel,
@@ -119,7 +119,7 @@ TChangeArrayField::TChangeArrayField(TChangeWndElements& owner, const ui::config
     if (designing) FLabelChoicesEdit->setReadonly(true, false);
 
     FDelBtnCtrl = new QPushButton(QStringLiteral("X"), panel);
-    dlg::setName(FDelBtnCtrl, (name + QStringLiteral("Slett")).toUtf8().constData());
+    widgets::setName(FDelBtnCtrl, (name + QStringLiteral("Slett")).toUtf8().constData());
     FDelBtnCtrl->setToolTip(QStringLiteral("Slett endringen"));
     FDelBtnCtrl->setFocusPolicy(Qt::ClickFocus);
     QPalette p = FDelBtnCtrl->palette();

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/frame/input/input_wnd.h"
 #include "app/mng/product_data.h"
-#include "app/dlg/widget_names.h"
+#include "app/widgets/widget_names.h"
 #include "app/ui/script/variants.h"
 #include "app/ui/qt_text.h"
 
@@ -23,7 +23,7 @@ using mirvo::ui::qs;
 
 QPushButton* barButton(QWidget* parent, const QString& text, const char* name) {
     auto* b = new QPushButton(text, parent);
-    dlg::setName(b, name);
+    widgets::setName(b, name);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -56,7 +56,7 @@ TFrameLoanInput::TArea& TFrameLoanInput::addArea(std::u16string_view sectionID, 
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     a->header = new QFrame(a->box);
-    dlg::setName(a->header, headerName);
+    widgets::setName(a->header, headerName);
     a->header->setFixedHeight(26);
     auto* h = new QHBoxLayout(a->header);
     h->setContentsMargins(8, 2, 4, 2);
@@ -68,7 +68,7 @@ TFrameLoanInput::TArea& TFrameLoanInput::addArea(std::u16string_view sectionID, 
     h->addStretch(1);
     v->addWidget(a->header);
     a->body = new QWidget(a->box);
-    dlg::setName(a->body, bodyName);
+    widgets::setName(a->body, bodyName);
     v->addWidget(a->body);
     auto* frameLayout = static_cast<QVBoxLayout*>(layout());
     frameLayout->insertWidget(frameLayout->count() - 1, a->box);
@@ -144,13 +144,13 @@ void TFrameLoanInput::relayout() {
 void TFrameLoanInput::showFailure(const std::exception& e) {
     QString text = QString::fromUtf8(e.what());
     if (auto* k = dynamic_cast<const mirvo::utils::EKavelin*>(&e)) text = qs(k->message());
-    dlg::showError(this, QStringLiteral("Feil"), text);
+    widgets::showError(this, QStringLiteral("Feil"), text);
 }
 
 // ---- TFrameNblnInput -----------------------------------------------------------------
 
 TFrameNblnInput::TFrameNblnInput(QWidget* parent) : TFrameLoanInput(parent) {
-    dlg::setName(this, "frameNblnInput");
+    widgets::setName(this, "frameNblnInput");
     addArea(u"Initial", QStringLiteral("Forutsetninger"), "pnForutsetninger", "pnInitial");
 
     TArea& changes = addArea(u"Changes", QStringLiteral("Endringer"), "pnEndringer", "pnChanges");
@@ -159,7 +159,7 @@ TFrameNblnInput::TFrameNblnInput(QWidget* parent) : TFrameLoanInput(parent) {
     connect(FBtnNyEndring, &QPushButton::clicked, this, &TFrameNblnInput::addChange);
     // The column header sits between the bar and the rows.
     FChangesHeader = new QWidget(changes.box);
-    dlg::setName(FChangesHeader, "pnEndringerKolonner");
+    widgets::setName(FChangesHeader, "pnEndringerKolonner");
     FChangesHeader->setFixedHeight(18);
     FHdrDato = new QLabel(QStringLiteral("Endringsdato"), FChangesHeader);
     FHdrHva = new QLabel(QStringLiteral("Hva skal endres"), FChangesHeader);
@@ -236,7 +236,7 @@ void TFrameNblnInput::arrange() {
 // ---- TFrameRmlnInput -----------------------------------------------------------------
 
 TFrameRmlnInput::TFrameRmlnInput(QWidget* parent) : TFrameLoanInput(parent) {
-    dlg::setName(this, "frameRmlnInput");
+    widgets::setName(this, "frameRmlnInput");
     static const char* const kTitles[] = {"Ordinær bevilgning",   "Tilleggsbevilgning", "Tilleggsbevilgning 2 ",
                                           "Utnyttelsesprovisjon", "Trapperente",        "Overtrekk",
                                           "Kontohold",            "Beregn for utnyttelsesgrader"};

@@ -166,8 +166,8 @@ TDropDownMenuEdit::TDropDownMenuEdit(QWidget* parent) : QComboBox(parent) {
 void TDropDownMenuEdit::setChoices(const std::vector<std::u16string>& lines) {
     const std::u16string selected = selectedValue();
     FShowing = true;
-    FChoices.Clear();
-    for (const auto& l : lines) FChoices.Add(l);
+    FChoices.clear();
+    for (const auto& l : lines) FChoices.add(l);
     clear();
     for (int i = 0; i < FChoices.count(); ++i) addItem(qs(FChoices.item(i).text));
     setCurrentIndex(FChoices.indexOfValue(selected));
@@ -216,7 +216,7 @@ void TDropDownMenuEdit::wheelEvent(QWheelEvent* e) {
 
 TRadioGroupEdit::TRadioGroupEdit(QWidget* parent, const std::vector<std::u16string>& lines, int maxColumns)
     : QWidget(parent), FGroup(new QButtonGroup(this)) {
-    for (const auto& l : lines) FChoices.Add(l);
+    for (const auto& l : lines) FChoices.add(l);
     FColumns = std::clamp(FChoices.count(), 1, std::max(1, maxColumns));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 0, 2, 0);

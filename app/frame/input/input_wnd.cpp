@@ -1,8 +1,8 @@
 #include "app/frame/input/input_wnd.h"
 
-#include "app/dlg/msgbox.h"
 #include "app/mng/product_data.h"
 #include "app/ui/qt_text.h"
+#include "app/widgets/msgbox.h"
 #include "common/utils/error.h"
 
 namespace mirvo::frame::input {
@@ -91,9 +91,9 @@ void TSectionView::guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const mirvo::utils::EKavelin& e) {
-        dlg::showError(FWnd->wnd(), QStringLiteral("Feil"), qs(e.message()));
+        widgets::showError(FWnd->wnd(), QStringLiteral("Feil"), qs(e.message()));
     } catch (const std::exception& e) {
-        dlg::showError(FWnd->wnd(), QStringLiteral("Feil"), QString::fromUtf8(e.what()));
+        widgets::showError(FWnd->wnd(), QStringLiteral("Feil"), QString::fromUtf8(e.what()));
     }
 }
 

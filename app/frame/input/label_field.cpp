@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "app/dlg/widget_names.h"
 #include "app/frame/input/input_controls.h"
 #include "app/frame/input/wnd_layout.h"
 #include "app/ui/fmt/numtext.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/script/variants.h"
+#include "app/widgets/widget_names.h"
 #include "common/text/numtext.h"
 
 namespace mirvo::frame::input {
@@ -112,7 +112,7 @@ void TLabelAndField::buildControls() {
 
     FLabelCtrl = new QLabel(qs(FCaption), panel);
     FLabelCtrl->setAttribute(Qt::WA_TransparentForMouseEvents);
-    dlg::setName(FLabelCtrl, (ctlName + QStringLiteral("Label")).toUtf8().constData());
+    widgets::setName(FLabelCtrl, (ctlName + QStringLiteral("Label")).toUtf8().constData());
 
     const std::u16string& fmt = f.inputFmt();
     switch (FCtrlKind) {
@@ -169,7 +169,7 @@ void TLabelAndField::buildControls() {
         default:
             throw mng::EData(u"Ukjent type element! (" + kindNumber(FCtrlKind));
     }
-    dlg::setName(FFieldCtrl, (ctlName + qs(FID)).toUtf8().constData());
+    widgets::setName(FFieldCtrl, (ctlName + qs(FID)).toUtf8().constData());
     FFieldCtrl->setAccessibleDescription(qs(FCaption));
     if (!f.hint().empty()) FFieldCtrl->setToolTip(qs(f.hint()));
     QString help = qs(f.helpID());
@@ -182,11 +182,11 @@ void TLabelAndField::buildControls() {
 
     FUnitCtrl = new QLabel(qs(f.unitText()), panel);
     FUnitCtrl->setAttribute(Qt::WA_TransparentForMouseEvents);
-    dlg::setName(FUnitCtrl, (ctlName + QStringLiteral("Unit")).toUtf8().constData());
+    widgets::setName(FUnitCtrl, (ctlName + QStringLiteral("Unit")).toUtf8().constData());
     FUnitCtrl->setVisible(!f.unitText().empty());
 
     placeControls();
-    SetReadonly(FReadonly);
+    setReadonly(FReadonly);
     FLastText.clear();
     FLabelCtrl->show();
     FFieldCtrl->show();
@@ -270,7 +270,7 @@ void TLabelAndField::setValue(const TOleVariant& v) {
     FLastText = variantText(value().v);
 }
 
-void TLabelAndField::SetReadonly(bool on) {
+void TLabelAndField::setReadonly(bool on) {
     // The design view shows every control read-only, without the grey-blue.
     const bool designing = FMode == TWndMode::wmDesigning;
     FReadonly = on || designing;
@@ -303,7 +303,7 @@ void TLabelAndField::SetReadonly(bool on) {
     }
 }
 
-void TLabelAndField::SetCaption(std::u16string_view caption) {
+void TLabelAndField::setCaption(std::u16string_view caption) {
     FCaption = caption;
     FLabelCtrl->setText(qs(caption));
     FLabelCtrl->adjustSize();
@@ -367,7 +367,7 @@ TLabelAndFieldExt::TLabelAndFieldExt(TStdWndElements& owner, TElementList& paren
         if (index < 0 || index >= int(FElementList->count())) index = 0;
         FLabelChoicesEdit = new TDropDownMenuEdit(FContentPanel);
         FLabelChoicesEdit->setFocusPolicy(Qt::ClickFocus);  // no tab stop
-        dlg::setName(FLabelChoicesEdit, (TWndElements::nextControlName() + QStringLiteral("AltValg")).toUtf8().constData());
+        widgets::setName(FLabelChoicesEdit, (TWndElements::nextControlName() + QStringLiteral("AltValg")).toUtf8().constData());
         updateChooserLines();
         QObject::connect(FLabelChoicesEdit, &TDropDownMenuEdit::userChanged, FContentPanel, [this] {
             const auto value = mirvo::ui::fmt::tryReadInteger(FLabelChoicesEdit->selectedValue());

@@ -33,9 +33,9 @@ public:
     ui::script::TOleVariant value() const;
     void setValue(const ui::script::TOleVariant& v);
     bool readonly() const { return FReadonly; }
-    void SetReadonly(bool on);
+    void setReadonly(bool on);
     const std::u16string& caption() const { return FCaption; }
-    void SetCaption(std::u16string_view caption);
+    void setCaption(std::u16string_view caption);
     bool visible() const override;
     void setVisible(bool on) override;
     std::u16string description() const override;
@@ -47,8 +47,8 @@ public:
     std::u16string controlID() const override { return FID; }
     ui::script::TOleVariant controlValue() const override { return value(); }
     void showValue(const ui::script::TOleVariant& value) override { setValue(value); }
-    void showReadonly(bool readonly) override { SetReadonly(readonly); }
-    void showCaption(std::u16string_view caption) override { SetCaption(caption); }
+    void showReadonly(bool readonly) override { setReadonly(readonly); }
+    void showCaption(std::u16string_view caption) override { setCaption(caption); }
     void showVisible(bool visible) override { setVisible(visible); }
 
 protected:

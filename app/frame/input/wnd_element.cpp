@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/dlg/widget_names.h"
+#include "app/widgets/widget_names.h"
 #include "app/frame/input/label_field.h"
 #include "app/frame/input/wnd_layout.h"
 #include "app/frame/input/input_controls.h"
@@ -19,7 +19,6 @@ TWndMode wndModeOf(int neededWndMode) {
 }
 
 QColor rowBorderColor() { return QColor(206, 222, 236); }
-QColor readonlyBackColor() { return readonlyColor(); }
 
 namespace {
 
@@ -68,7 +67,7 @@ TWndElement::TWndElement(TWndElements& owner, TElementList& parent, const ui::co
     const bool row = dynamic_cast<const ui::config::TInputElementOppsett*>(source) != nullptr;
     FContentPanel = new TRowPanel(parent.wnd(), filled ? TRowPanel::lkFilled : row ? TRowPanel::lkRow : TRowPanel::lkPlain,
                                   [this] { FOwner.setFocused(this); });
-    dlg::setName(FContentPanel, TWndElements::nextControlName().toUtf8().constData());
+    widgets::setName(FContentPanel, TWndElements::nextControlName().toUtf8().constData());
 }
 
 TWndElement::~TWndElement() {

@@ -25,9 +25,8 @@ enum class TWndMode { wmNormalInput = 0, wmDesigning = 1, wmDefaultsInput = 2 };
 TWndMode wndModeOf(int neededWndMode);
 
 // Colours of the input windows: the bottom border of a row and the design
-// view's separator strip; the background of read-only controls.
+// view's separator strip.
 QColor rowBorderColor();
-QColor readonlyBackColor();
 
 class TWndElements;
 class TElementList;

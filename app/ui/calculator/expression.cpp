@@ -102,7 +102,7 @@ double TExpressionLL::checked(double v) {
     return v;
 }
 
-double TExpressionLL::GetValue() {
+double TExpressionLL::getValue() {
     FUnbalanced = false;
     FDepth = 0;
     double v = evalFull(FExpression);

@@ -53,7 +53,7 @@ public:
 
     // The value; raises EExpressionError with a Norwegian text on an
     // unbalanced ")", division by zero and the other arithmetic faults.
-    double GetValue();
+    double getValue();
 
 protected:
     std::u16string FExpression;

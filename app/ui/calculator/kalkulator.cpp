@@ -30,7 +30,7 @@ std::u16string completed(std::u16string_view expr) {
 double evaluate(std::u16string_view text) {
     calculator::TExpression e;
     e.setExpression(text);
-    return e.GetValue();
+    return e.getValue();
 }
 
 std::u16string withoutBlanks(std::u16string s) {

@@ -37,7 +37,7 @@ void TSkjermElementOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     setID(attribText(e, u"ID"));
     setGroupID(childText(e, u"GroupID"));
-    Setkind(ctrlKindOf(childText(e, u"Kind")));
+    setKind(ctrlKindOf(childText(e, u"Kind")));
     setState(ctrlStateOf(childText(e, u"State")));
     setPanelFlow(flowKindOf(childText(e, u"PanelFlow")));
     setPanelDim(dimOf(childText(e, u"PanelDim")));
@@ -65,7 +65,7 @@ TInputElementOppsett::TInputElementOppsett(TOppsettBaseClass* parent) : TSkjermE
     FPanelDim = {380, 23};
 }
 
-void TInputElementOppsett::Setkind(TCtrlKind v) {
+void TInputElementOppsett::setKind(TCtrlKind v) {
     if (v == FKind) return;
     switch (v) {
         case TCtrlKind::ckNum:
@@ -141,7 +141,7 @@ void TInputElementOppsett::load(const xml::TXMLElement& e) {
     }
     setUnitText(childText(e, u"UnitText"));
     setUnitPos(pointOf(childText(e, u"UnitPos")));
-    SetdefaultValue(childText(e, u"DefaultValue"));
+    setDefaultValue(childText(e, u"DefaultValue"));
     setEventScript(childText(e, u"EventScript"));
     setHint(childText(e, u"Hint"));
     setHelpID(childText(e, u"HelpID"));
@@ -209,7 +209,7 @@ std::unique_ptr<TOppsettBaseClass> TInputElementAltOppsettListe::copy(TOppsettBa
 
 // ---- window
 
-void TInputOppsett::Setkind(TWndKind v) {
+void TInputOppsett::setKind(TWndKind v) {
     if (v == FKind) return;
     if (!FItems.empty()) throw EOppsett(u"Kan ikke endre inputoppsettype etter at elementer er lagt til");
     FKind = v;
@@ -280,7 +280,7 @@ void TInputOppsett::save(xml::TXMLElement& e) const {
 void TInputOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     setID(attribText(e, u"ID"));
-    Setkind(wndKindOf(attribText(e, u"Type")));
+    setKind(wndKindOf(attribText(e, u"Type")));
     for (const xml::TXMLElement* item : childrenNamed(e, u"Item")) {
         std::u16string type = attribText(*item, u"Type");
         if (sameText(type, u"Input")) addInputAltListe().load(*item);

@@ -21,7 +21,7 @@ public:
 
     void setID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
     void setGroupID(std::u16string_view v) { setValue(FGroupID, std::u16string(v)); }
-    virtual void Setkind(TCtrlKind v) { setValue(FKind, v); }
+    virtual void setKind(TCtrlKind v) { setValue(FKind, v); }
     void setState(TCtrlState v) { setValue(FState, v); }
     void setPanelFlow(TFlowKind v) { setValue(FPanelFlow, v); }
     void setPanelDim(TDimension v) { setValue(FPanelDim, v); }
@@ -67,7 +67,7 @@ public:
     bool showInDefaultValuesDlg() const { return FShowInDefaultValueDialog; }
 
     // Applies the kind's defaults (format, length, choices) on a real change.
-    void Setkind(TCtrlKind v) override;
+    void setKind(TCtrlKind v) override;
     void setIsDLLCalcField(bool v) { setValue(FIsDLLCalcField, v); }
     void setLabelText(std::u16string_view v) { setValue(FLabelText, std::u16string(v)); }
     void setLabelPos(TPunkt v) { setValue(FLabelPos, v); }
@@ -79,7 +79,7 @@ public:
     void setInputChoices(const std::vector<std::u16string>& v) { setValue(FInputChoices, v); }
     void setUnitText(std::u16string_view v) { setValue(FUnitText, std::u16string(v)); }
     void setUnitPos(TPunkt v) { setValue(FUnitPos, v); }
-    void SetdefaultValue(std::u16string_view v) { setValue(FDefaultValue, std::u16string(v)); }
+    void setDefaultValue(std::u16string_view v) { setValue(FDefaultValue, std::u16string(v)); }
     void setEventScript(std::u16string_view v) { setValue(FEventScript, std::u16string(v)); }
     void setHint(std::u16string_view v) { setValue(FHint, std::u16string(v)); }
     void setHelpID(std::u16string_view v) { setValue(FHelpID, std::u16string(v)); }
@@ -145,7 +145,7 @@ public:
     void setID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
     // "Kan ikke endre inputoppsettype etter at elementer er lagt til" when
     // the window has items and the kind differs.
-    void Setkind(TWndKind v);
+    void setKind(TWndKind v);
 
     TInputElementAltOppsettListe& addInputAltListe();
     TSkilleElementOppsett& addSeparator();

@@ -70,7 +70,7 @@ void TProduktOppsettListe::save() {
     for (size_t i = 0; i < count(); ++i) (*this)[i].save(root.getList(u"Produkt").add());
     std::u16string name = FFileName(true);
     try {
-        doc.Save(std::filesystem::path(name));
+        doc.save(std::filesystem::path(name));
     } catch (const std::exception& e) {
         throw EOppsett(u"Kan ikke lagre konfigurasjonsfilen \"" + name + u"\": " + messageOf(e));
     }
@@ -98,7 +98,7 @@ void TProduktOppsettListe::deleteProdukt(int32_t id) {
 
 int32_t TProduktOppsettListe::firstIdOf(TProduktGruppe group) const {
     for (size_t i = 0; i < count(); ++i)
-        if (group == TProduktGruppe::pgNone || (*this)[i].Produktgruppe() == group) return (*this)[i].ID();
+        if (group == TProduktGruppe::pgNone || (*this)[i].produktgruppe() == group) return (*this)[i].ID();
     return -1;
 }
 
@@ -106,8 +106,8 @@ void TProduktOppsettListe::getProduktListe(std::vector<std::u16string>& lines, T
     lines.clear();
     for (size_t i = 0; i < count(); ++i) {
         const TProduktOppsett& p = (*this)[i];
-        if (group != TProduktGruppe::pgNone && p.Produktgruppe() != group) continue;
-        if (!p.Beskrivelse().empty()) lines.push_back(formatInt(p.ID()) + u"=" + p.Beskrivelse());
+        if (group != TProduktGruppe::pgNone && p.produktgruppe() != group) continue;
+        if (!p.beskrivelse().empty()) lines.push_back(formatInt(p.ID()) + u"=" + p.beskrivelse());
     }
 }
 
@@ -117,7 +117,7 @@ void TProduktOppsettListe::initCfgMenu(TCfgMenuWindow& window) const {
         TCfgMenuAction* action = window.findAction(u"actionOppsettProdukt" + formatInt(static_cast<int64_t>(n)));
         if (!action) continue;
         if (count() >= n) {
-            action->setCaption((*this)[n - 1].Beskrivelse());
+            action->setCaption((*this)[n - 1].beskrivelse());
             action->setTag(static_cast<int>(n - 1));
             action->setVisible(true);
         } else {
@@ -141,7 +141,7 @@ int32_t TProduktOppsettListe::findClosestProductID(const xml::TXMLElement& eleme
 
 int32_t TProduktOppsettListe::findClosestProductID(std::u16string_view name) const {
     std::vector<std::u16string> descriptions;
-    for (size_t i = 0; i < count(); ++i) descriptions.push_back((*this)[i].Beskrivelse());
+    for (size_t i = 0; i < count(); ++i) descriptions.push_back((*this)[i].beskrivelse());
     TFindMatchResult match = findClosestMatch(name, descriptions);
     return match.inx >= 0 ? (*this)[match.inx].ID() : -1;
 }

@@ -39,7 +39,7 @@ void TProduktOppsett::save(xml::TXMLElement& e) const {
 
 void TProduktOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
-    SetBeskrivelse(childText(e, u"Beskrivelse"));
+    setBeskrivelse(childText(e, u"Beskrivelse"));
     // A new group brings its built-in lists before the stored ones merge in.
     setProduktgruppe(produktGruppeOf(childInt(e, u"Produktgruppe")));
     if (const xml::TXMLElement* w = e.findChild(u"InputOppsettListe")) FInputOppsettListe->load(*w);

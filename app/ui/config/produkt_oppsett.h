@@ -13,12 +13,12 @@ public:
     explicit TProduktOppsett(int32_t id, TOppsettBaseClass* parent = nullptr);
 
     int32_t ID() const { return FID; }
-    const std::u16string& Beskrivelse() const { return FBeskrivelse; }
-    TProduktGruppe Produktgruppe() const { return FProduktgruppe; }
+    const std::u16string& beskrivelse() const { return FBeskrivelse; }
+    TProduktGruppe produktgruppe() const { return FProduktgruppe; }
     TInputOppsettListe& inputOppsettListe() const { return *FInputOppsettListe; }
     TProduktRapporterListe& rapportOppsettListe() const { return *FRapportOppsettListe; }
 
-    void SetBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
+    void setBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
     // A real change appends the new group's built-in report lists.
     void setProduktgruppe(TProduktGruppe g);
     std::u16string_view getProduktgruppeStr() const { return produktGruppeStr(FProduktgruppe); }

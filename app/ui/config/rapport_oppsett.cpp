@@ -16,7 +16,7 @@ void TBeregnetElementOppsett::save(xml::TXMLElement& e) const {
 void TBeregnetElementOppsett::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
     std::u16string caption = childText(e, u"Beskrivelse");
-    if (!caption.empty()) SetBeskrivelse(caption);
+    if (!caption.empty()) setBeskrivelse(caption);
     setVisibleInMiniView(childBool(e, u"VisibleInMiniView"));
     setVisibleInStdView(childBool(e, u"VisibleInStdView"));
     setVisibleInPrint(childBool(e, u"VisibleInPrint"));
@@ -50,7 +50,7 @@ TBeregnetElementOppsett& TBeregnetOppsettListe::addElement(std::u16string_view i
                                                            std::u16string_view postfix) {
     TBeregnetElementOppsett& e = add();
     e.setID(id);
-    e.SetBeskrivelse(caption);
+    e.setBeskrivelse(caption);
     e.setVisibleInMiniView(mini);
     e.setVisibleInStdView(std);
     e.setVisibleInPrint(print);
@@ -68,7 +68,7 @@ void TBeregnetOppsettListe::save(xml::TXMLElement& e) const {
 
 void TBeregnetOppsettListe::load(const xml::TXMLElement& e) {
     TLoadGuard guard(*this);
-    SetBeskrivelse(childText(e, u"Beskrivelse"));
+    setBeskrivelse(childText(e, u"Beskrivelse"));
     setCommand(childText(e, u"Command"));
     loadItems(e, u"Item");
 }

@@ -12,7 +12,7 @@ public:
     using TOppsettBaseClass::TOppsettBaseClass;
 
     const std::u16string& ID() const { return FID; }
-    const std::u16string& Beskrivelse() const { return FBeskrivelse; }
+    const std::u16string& beskrivelse() const { return FBeskrivelse; }
     bool visibleInMiniView() const { return FVisibleInMiniView; }
     bool visibleInStdView() const { return FVisibleInStdView; }
     bool visibleInPrint() const { return FVisibleInPrint; }
@@ -20,7 +20,7 @@ public:
     const std::u16string& outputPostfix() const { return FOutputPostfix; }
 
     void setID(std::u16string_view v) { setValue(FID, std::u16string(v)); }
-    void SetBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
+    void setBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
     void setVisibleInMiniView(bool v) { setValue(FVisibleInMiniView, v); }
     void setVisibleInStdView(bool v) { setValue(FVisibleInStdView, v); }
     void setVisibleInPrint(bool v) { setValue(FVisibleInPrint, v); }
@@ -51,9 +51,9 @@ public:
         : TOppsettList(parent), FID(id) {}
 
     const std::u16string& ID() const { return FID; }
-    const std::u16string& Beskrivelse() const { return FBeskrivelse; }
-    const std::u16string& Command() const { return FCommand; }
-    void SetBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
+    const std::u16string& beskrivelse() const { return FBeskrivelse; }
+    const std::u16string& command() const { return FCommand; }
+    void setBeskrivelse(std::u16string_view v) { setValue(FBeskrivelse, std::u16string(v)); }
     void setCommand(std::u16string_view v) { setValue(FCommand, std::u16string(v)); }
 
     TBeregnetElementOppsett& add();

@@ -27,7 +27,7 @@ void addList(TProduktRapporterListe& lists, const TListDef& def, std::initialize
              bool quiet = false) {
     TBeregnetOppsettListe& list = lists.add(def.id);
     if (quiet) list.beginLoad();
-    list.SetBeskrivelse(def.title);
+    list.setBeskrivelse(def.title);
     list.setCommand(def.command);
     for (const TElementDef& e : elements) list.addElement(e.id, e.caption, e.mini, e.std, e.print, u"", e.postfix);
     if (quiet) list.endLoad();

@@ -43,7 +43,7 @@ void TChoiceList::changed() {
     if (FUpdating == 0 && FOnChange) FOnChange();
 }
 
-void TChoiceList::EndUpdate() {
+void TChoiceList::endUpdate() {
     if (FUpdating > 0 && --FUpdating == 0) changed();
 }
 
@@ -80,30 +80,30 @@ TChoiceList::Item TChoiceList::item(int i) const {
     return {line.substr(0, eq), line.substr(eq + 1)};
 }
 
-void TChoiceList::Add(std::u16string_view item) { Insert(FCount, item); }
+void TChoiceList::add(std::u16string_view item) { insert(FCount, item); }
 
-void TChoiceList::Insert(int index, std::u16string_view item) {
+void TChoiceList::insert(int index, std::u16string_view item) {
     auto l = lines();
     index = std::clamp(index, 0, int(l.size()));
     l.insert(l.begin() + index, normalise(item));
     setLines(l);
 }
 
-void TChoiceList::Delete(int index) {
+void TChoiceList::remove(int index) {
     auto l = lines();
     if (index < 0 || index >= int(l.size())) return;
     l.erase(l.begin() + index);
     setLines(l);
 }
 
-void TChoiceList::Put(int index, std::u16string_view item) {
+void TChoiceList::put(int index, std::u16string_view item) {
     auto l = lines();
     if (index < 0 || index >= int(l.size())) return;
     l[size_t(index)] = normalise(item);
     setLines(l);
 }
 
-void TChoiceList::Clear() {
+void TChoiceList::clear() {
     FMapKind = TMapKind::mkUnknown;
     FItemSepKind = TItemSepKind::isUnknown;
     setLines({});
@@ -121,7 +121,7 @@ int TChoiceList::indexOfText(std::u16string_view t) const {
     return -1;
 }
 
-int TChoiceList::IndexOf(std::u16string_view s) const {
+int TChoiceList::indexOf(std::u16string_view s) const {
     for (int i = 0; i < FCount; ++i) {
         Item it = item(i);
         if (sameText(it.value, s) || sameText(it.text, s)) return i;
@@ -129,7 +129,7 @@ int TChoiceList::IndexOf(std::u16string_view s) const {
     return -1;
 }
 
-std::u16string TChoiceList::Text() const {
+std::u16string TChoiceList::text() const {
     std::u16string out;
     auto l = lines();
     for (size_t i = 0; i < l.size(); ++i) {
@@ -145,8 +145,8 @@ std::u16string TChoiceList::Text() const {
 }
 
 void TChoiceList::setText(std::u16string_view t) {
-    BeginUpdate();
-    Clear();
+    beginUpdate();
+    clear();
     char16_t sep = 0;
     if (t.find(u'\r') != std::u16string_view::npos) {
         FItemSepKind = TItemSepKind::isCR;
@@ -162,14 +162,14 @@ void TChoiceList::setText(std::u16string_view t) {
             std::u16string_view part = s.substr(0, p);
             if (!part.empty() && part.front() == u'\n') part.remove_prefix(1);  // CR LF
             if (p == std::u16string_view::npos) {
-                if (!part.empty()) Add(part);  // no empty item after a final separator
+                if (!part.empty()) add(part);  // no empty item after a final separator
                 break;
             }
-            Add(part);
+            add(part);
             s.remove_prefix(p + 1);
         }
     }
-    EndUpdate();
+    endUpdate();
 }
 
 std::u16string TChoiceFmt::getMaskedStr(std::u16string_view key) const {

@@ -29,23 +29,23 @@ public:
     std::u16string operator[](int i) const;
     Item item(int i) const;
 
-    void Add(std::u16string_view item);
-    void Insert(int index, std::u16string_view item);
-    void Delete(int index);
-    void Put(int index, std::u16string_view item);
-    void Clear();
+    void add(std::u16string_view item);
+    void insert(int index, std::u16string_view item);
+    void remove(int index);
+    void put(int index, std::u16string_view item);
+    void clear();
     // First item whose value or text equals s (case ignored); -1 when none.
-    int IndexOf(std::u16string_view s) const;
+    int indexOf(std::u16string_view s) const;
     int indexOfValue(std::u16string_view value) const;
     int indexOfText(std::u16string_view text) const;
 
     // The items joined with the separator they came with, brackets restored.
-    std::u16string Text() const;
+    std::u16string text() const;
     // Splits at CR when the text has one, else at "\".
     void setText(std::u16string_view text);
 
-    void BeginUpdate() { ++FUpdating; }
-    void EndUpdate();
+    void beginUpdate() { ++FUpdating; }
+    void endUpdate();
     std::function<void()> FOnChange;
 
 private:

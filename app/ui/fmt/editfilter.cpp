@@ -42,7 +42,7 @@ void TEditFilter::show(const std::u16string& text, int selStart, int selLength) 
     FInPreventChangeEvent = false;
 }
 
-bool TEditFilter::KeyPress(char16_t c) {
+bool TEditFilter::keyPress(char16_t c) {
     if (!FEnabled || c < u' ') return false;
     std::u16string text = FOwner->text();
     int start = std::clamp(FOwner->selStart(), 0, int(text.size()));
@@ -126,7 +126,7 @@ void TEditFilter::killFocus() {
     else FText = text;
 }
 
-void TEditFilter::Change() {
+void TEditFilter::change() {
     if (FInPreventChangeEvent) return;
     FText = FOwner->text();
 }

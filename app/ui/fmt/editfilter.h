@@ -47,13 +47,13 @@ public:
     void setMultilineEdit(bool v) { FMultilineEdit = v; }
 
     // A typed character; true when the filter took care of it (inserted or refused).
-    bool KeyPress(char16_t c);
+    bool keyPress(char16_t c);
     // A key; true when the filter handled it and the control must not.
     bool keyDown(TEditKey key, bool shift, bool ctrl, int virtualKey = 0);
     void setFocus();
     void killFocus();
     // The control's text was changed from outside (paste, program).
-    void Change();
+    void change();
     // Writes a value text into the control in its displayed form.
     void setValue(std::u16string_view value);
 

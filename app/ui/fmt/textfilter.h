@@ -52,7 +52,7 @@ public:
     // false when refused, else text and caret are updated. `extraLimit` is a
     // length limit from the control, used when the format has none.
     bool validateCharInsert(std::u16string& text, char16_t c, int& caret, int extraLimit = 0) const;
-    // Delete (forward) or Backspace: the selection, or one character.
+    // delete (forward) or Backspace: the selection, or one character.
     TEditResult deleteChars(std::u16string_view text, int selStart, int selLength,
                             bool backspace) const;
     // The text when the field gets / loses the focus.

@@ -71,13 +71,13 @@ bool TKavIni::getBool(std::u16string_view name) const {
     return v;
 }
 
-void TKavIni::SetStr(std::u16string_view name, std::u16string_view value) {
+void TKavIni::setStr(std::u16string_view name, std::u16string_view value) {
     FSection->setValue(name, encodeIniString(value));
 }
 
 void TKavIni::setInt(std::u16string_view name, long long value) { FSection->setValue(name, formatIniInt(value)); }
 
-void TKavIni::SetFloat(std::u16string_view name, double value) { FSection->setValue(name, formatIniFloat(value)); }
+void TKavIni::setFloat(std::u16string_view name, double value) { FSection->setValue(name, formatIniFloat(value)); }
 
 void TKavIni::setBool(std::u16string_view name, bool value) { FSection->setValue(name, formatIniBool(value)); }
 
@@ -88,14 +88,14 @@ void TKavIni::sectionToStrings(std::u16string_view section, std::vector<std::u16
     for (const auto& line : s->lines()) list.push_back(restoreLineBreaks(line));
 }
 
-bool TKavIni::DeleteSection(std::u16string_view name) {
+bool TKavIni::deleteSection(std::u16string_view name) {
     TIniSection* s = FFile->findSection(name);
     if (!s || s == &FFile->unnamed()) return false;
     TIniFileList::instance().sectionDeleted(*FFile, *s);
     return FFile->deleteSection(*s);
 }
 
-void TKavIni::Flush() { FFile->save(); }
+void TKavIni::flush() { FFile->save(); }
 
 namespace {
 
@@ -131,8 +131,8 @@ bool writeIniString(const std::filesystem::path& fileName, std::u16string_view s
     std::unique_ptr<TKavIni> ini;
     if (!openOrCreateIni(ini, fileName)) return false;
     ini->setSection(section);
-    ini->SetStr(key, value);
-    ini->Flush();
+    ini->setStr(key, value);
+    ini->flush();
     return ini->error() == 0;
 }
 

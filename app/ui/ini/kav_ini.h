@@ -43,7 +43,7 @@ public:
     bool seekSection(std::u16string_view name);
     // Makes the section current, appending an empty one when missing.
     void setSection(std::u16string_view name);
-    const std::u16string& Section() const { return FSection->name(); }
+    const std::u16string& section() const { return FSection->name(); }
 
     // Store the value and answer true when the key exists; else leave the
     // variable alone and answer false.
@@ -57,16 +57,16 @@ public:
     double getFloat(std::u16string_view name) const;
     bool getBool(std::u16string_view name) const;
 
-    void SetStr(std::u16string_view name, std::u16string_view value);
+    void setStr(std::u16string_view name, std::u16string_view value);
     void setInt(std::u16string_view name, long long value);
-    void SetFloat(std::u16string_view name, double value);
+    void setFloat(std::u16string_view name, double value);
     void setBool(std::u16string_view name, bool value);
 
     // The section's lines, line breaks restored; empty when it is missing.
     void sectionToStrings(std::u16string_view section, std::vector<std::u16string>& list) const;
-    bool DeleteSection(std::u16string_view name);
+    bool deleteSection(std::u16string_view name);
     // Writes the file now if it has changed.
-    void Flush();
+    void flush();
 
 private:
     friend class TIniFileList;

@@ -91,7 +91,7 @@ TActiveScriptSite::TActiveScriptSite()
 
 TActiveScriptSite::~TActiveScriptSite() {
     FWatchdog.reset();
-    Clear();
+    clear();
 }
 
 void TActiveScriptSite::addNamedItem(std::u16string_view name, IDispatch* object, unsigned flags) {
@@ -100,7 +100,7 @@ void TActiveScriptSite::addNamedItem(std::u16string_view name, IDispatch* object
     if (i < FAddNamedSyncCount) FAddNamedSyncCount = i;
 }
 
-void TActiveScriptSite::Clear() {
+void TActiveScriptSite::clear() {
     // The engine goes first: its Proxies call into the bridge.
     FEngine.reset();
     FBridge.reset();

@@ -98,12 +98,12 @@ public:
     std::u16string runExpression(std::u16string_view code);
 
     // Frees the engine; the named objects stay registered.
-    void Clear();
+    void clear();
     bool isClear() const { return !FEngine; }
     // Runs in progress (more than one when a script started a nested run).
     int runDepth() const { return FRunDepth; }
 
-    const std::u16string& LastError() const { return FLastError; }
+    const std::u16string& lastError() const { return FLastError; }
     int errorLine() const { return FErrorLine; }
     int errorPos() const { return FErrorPos; }
     TErrorEvent OnError;

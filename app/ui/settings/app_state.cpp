@@ -62,7 +62,7 @@ bool TAppState::saveCfgState(int32_t id, bool saved) {
     ini->setSection(u"Config");
     ini->setInt(u"ID", id);
     ini->setBool(u"Saved", saved);
-    ini->Flush();
+    ini->flush();
     if (ini->error() != 0) return false;
     cfgID = id;
     cfgSaved = saved;

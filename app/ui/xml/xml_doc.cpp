@@ -183,7 +183,7 @@ std::unique_ptr<TXMLElement> TXMLElement::copyOf(const TXMLElement& source, TXML
     return copy;
 }
 
-std::u16string TXMLElement::Text() const { return TXMLWriter(*FOwner).write(*this); }
+std::u16string TXMLElement::text() const { return TXMLWriter(*FOwner).write(*this); }
 
 void TXMLElement::setText(std::u16string_view xmlText) {
     checkWritable();
@@ -192,20 +192,20 @@ void TXMLElement::setText(std::u16string_view xmlText) {
 }
 
 void TXMLElement::save(std::ostream& out) const {
-    std::string bytes = encodeText(Text(), FOwner->FEncoding);
+    std::string bytes = encodeText(text(), FOwner->FEncoding);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 void TXMLElement::save(const std::filesystem::path& fileName) const {
-    utils::writeFileAtomic(fileName, encodeText(Text(), FOwner->FEncoding));
+    utils::writeFileAtomic(fileName, encodeText(text(), FOwner->FEncoding));
 }
 
-void TXMLElement::Load(std::istream& in) {
+void TXMLElement::load(std::istream& in) {
     std::string bytes = readStream(in);
     parseInto(FOwner->FEncoding == TXMLEncoding::encUTF8 ? text::fromUtf8(bytes) : text::fromCp1252(bytes));
 }
 
-void TXMLElement::Load(const std::filesystem::path& fileName) {
+void TXMLElement::load(const std::filesystem::path& fileName) {
     std::string bytes = utils::readFileWithRetry(fileName);
     parseInto(FOwner->FEncoding == TXMLEncoding::encUTF8 ? text::fromUtf8(bytes) : text::fromCp1252(bytes));
 }
@@ -272,28 +272,28 @@ void TXMLDoc::parse(std::u16string_view text) {
     TXMLParser(*this, nullptr).run(text);
 }
 
-void TXMLDoc::Load(std::istream& in) { parse(decodeXmlFile(readStream(in))); }
+void TXMLDoc::load(std::istream& in) { parse(decodeXmlFile(readStream(in))); }
 
-void TXMLDoc::Load(const std::filesystem::path& fileName) { parse(decodeXmlFile(utils::readFileWithRetry(fileName))); }
+void TXMLDoc::load(const std::filesystem::path& fileName) { parse(decodeXmlFile(utils::readFileWithRetry(fileName))); }
 
 void TXMLDoc::setText(std::u16string_view xmlText) { parse(xmlText); }
 
-std::u16string TXMLDoc::Text() const {
+std::u16string TXMLDoc::text() const {
     if (!FRoot) return {};
     return TXMLWriter(*this).write(*FRoot);
 }
 
 std::string TXMLDoc::encodedText() const {
     if (!FRoot) throw std::runtime_error("Kan ikke lagre XML uten rotelement");
-    return encodeText(Text(), FEncoding);
+    return encodeText(text(), FEncoding);
 }
 
-void TXMLDoc::Save(std::ostream& out) const {
+void TXMLDoc::save(std::ostream& out) const {
     std::string bytes = encodedText();
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-void TXMLDoc::Save(const std::filesystem::path& fileName, utils::TLinks links) const {
+void TXMLDoc::save(const std::filesystem::path& fileName, utils::TLinks links) const {
     utils::writeFileAtomic(fileName, encodedText(), links);
 }
 

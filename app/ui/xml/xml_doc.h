@@ -69,7 +69,7 @@ public:
     size_t attribCount() const { return FAttribs.size(); }
     const std::pair<std::u16string, std::u16string>& getAttribByIndex(size_t i) const;
 
-    bool Exists(std::u16string_view tagPath) const { return findChild(tagPath) != nullptr; }
+    bool exists(std::u16string_view tagPath) const { return findChild(tagPath) != nullptr; }
     bool existsAndHasData(std::u16string_view tagPath) const;
     bool hasData() const { return !FValue.empty() || !FChildren.empty(); }
 
@@ -85,14 +85,14 @@ public:
 
     // This element as XML text (with the declaration when the document's
     // header is enabled).
-    std::u16string Text() const;
+    std::u16string text() const;
     // Clears this element and parses the text into it.
     void setText(std::u16string_view xmlText);
     void save(std::ostream& out) const;
     void save(const std::filesystem::path& fileName) const;
     // Parses bytes in the document's current encoding into this element.
-    void Load(std::istream& in);
-    void Load(const std::filesystem::path& fileName);
+    void load(std::istream& in);
+    void load(const std::filesystem::path& fileName);
 
     // Comments that stood before this element, in order.
     std::vector<std::u16string>& comments() { return FComments; }
@@ -163,22 +163,22 @@ public:
     // Discards the tree and parses the whole text. The bytes are decoded by
     // their byte-order mark, else as UTF-8 when the declaration names it and
     // they are valid UTF-8, else as Windows-1252.
-    void Load(std::istream& in);
-    void Load(const std::filesystem::path& fileName);
+    void load(std::istream& in);
+    void load(const std::filesystem::path& fileName);
     // Writes the tree ("Kan ikke lagre XML uten rotelement" without a root);
     // a file is replaced atomically.
-    void Save(std::ostream& out) const;
+    void save(std::ostream& out) const;
     // Atomically; a symbolic link is replaced unless links says follow.
-    void Save(const std::filesystem::path& fileName, utils::TLinks links = utils::TLinks::replace) const;
+    void save(const std::filesystem::path& fileName, utils::TLinks links = utils::TLinks::replace) const;
     void clear();
 
     // The element at the path, created when missing.
     TXMLElement& getElement(std::u16string_view tagPath);
     TXMLElement* findElement(std::u16string_view tagPath) const;
-    bool Exists(std::u16string_view tagPath) const { return findElement(tagPath) != nullptr; }
+    bool exists(std::u16string_view tagPath) const { return findElement(tagPath) != nullptr; }
     bool existsAndHasData(std::u16string_view tagPath) const;
 
-    std::u16string Text() const;
+    std::u16string text() const;
     // Parses the text into a fresh tree.
     void setText(std::u16string_view xmlText);
 

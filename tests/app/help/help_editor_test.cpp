@@ -20,9 +20,9 @@
 #include <memory>
 #include <string>
 
-#include "app/dlg/msgbox.h"
 #include "app/help/help_cfg.h"
 #include "app/help/help_editor.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/help/help_fixture.h"
 #include "tests/support/widgets_app.h"
@@ -85,7 +85,7 @@ struct HelpEditor : ::testing::Test {
     test::TempDir pages;
     std::unique_ptr<THelpCfgMng> cfg;
     std::unique_ptr<TFormHelpEdit> editor;
-    std::vector<mirvo::dlg::TMsgBox> boxes;
+    std::vector<mirvo::widgets::TMsgBox> boxes;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
 
     HelpEditor() {
@@ -104,14 +104,14 @@ struct HelpEditor : ::testing::Test {
         cfg->save();
         files.userMode = true;
         cfg = files.open();
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& b) {
             boxes.push_back(b);
             return answer;
         });
     }
     ~HelpEditor() override {
         editor.reset();
-        mirvo::dlg::setMsgResponder({});
+        mirvo::widgets::setMsgResponder({});
     }
     void open(bool readOnly = false) {
         editor = std::make_unique<TFormHelpEdit>(*cfg, readOnly, pages.path(), files.dir / "HelpImages");

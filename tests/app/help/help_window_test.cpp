@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/dlg/msgbox.h"
 #include "app/help/form_help.h"
 #include "app/help/help_cfg.h"
+#include "app/help/help_handler.h"
 #include "app/help/help_index.h"
 #include "app/help/help_mng.h"
-#include "app/main/form_main.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/help/help_fixture.h"
 #include "tests/app/main/main_window_fixture.h"
@@ -50,7 +50,7 @@ struct HelpWindow : ::testing::Test {
     std::unique_ptr<THelpCfgMng> cfg = files.open();
     std::unique_ptr<THelpMng> mng;
     std::vector<QUrl> opened;
-    std::vector<mirvo::dlg::TMsgBox> boxes;
+    std::vector<mirvo::widgets::TMsgBox> boxes;
 
     HelpWindow() {
         THelpCfgItem& laan = add(cfg->root(), u"hlpLaan", u"Lån", u"<p></p>", u"lån");
@@ -61,12 +61,12 @@ struct HelpWindow : ::testing::Test {
         add(cfg->root(), u"hlpSak", u"Saker og saksfiler", u"<p>En sak holder ett eller flere lån.</p>", u"sak");
         mng = std::make_unique<THelpMng>(*cfg, pages.path());
         mng->setUrlOpener([this](const QUrl& u) { opened.push_back(u); });
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& b) {
             boxes.push_back(b);
             return QMessageBox::Ok;
         });
     }
-    ~HelpWindow() override { mirvo::dlg::setMsgResponder({}); }
+    ~HelpWindow() override { mirvo::widgets::setMsgResponder({}); }
 
     TFormHelp& form() { return *mng->form(); }
     std::string page() { return test::readBytes(pages / "HelpFile.html"); }
@@ -231,9 +231,9 @@ TEST_F(HelpWindow, F1InADialogOpensTheTopicOfTheFocusedControlOrTheDialog) {
     without->setFocus();
     QTest::keyClick(without, Qt::Key_F1);
     EXPECT_EQ(mng->currKey(), "hlpSak");
-    EXPECT_EQ(mirvo::main::TformMain::helpHandler() != nullptr, true);
+    EXPECT_EQ(mirvo::help::helpHandler() != nullptr, true);
     mng.reset();  // uninstalls
-    EXPECT_EQ(mirvo::main::TformMain::helpHandler() != nullptr, false);
+    EXPECT_EQ(mirvo::help::helpHandler() != nullptr, false);
 }
 
 }  // namespace

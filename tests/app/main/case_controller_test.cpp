@@ -51,7 +51,7 @@ protected:
     }
     static int32_t productOf(TProduktGruppe g) {
         for (size_t i = 0; i < cfg->count(); ++i)
-            if ((*cfg)[i].Produktgruppe() == g) return (*cfg)[i].ID();
+            if ((*cfg)[i].produktgruppe() == g) return (*cfg)[i].ID();
         return -1;
     }
     // The files (not folders) under the folder.
@@ -114,7 +114,7 @@ TEST_P(CaseControllerAnswers, AChangedCaseAsksAndTheAnswerDecides) {
     EXPECT_TRUE(view.errors.empty());
     if (c.written) {
         // The file holds the typed value.
-        controller->open(file);
+        controller->openCase(file);
         EXPECT_EQ(amount(0), u"450000");
         EXPECT_FALSE(controller->changed());
     }
@@ -275,7 +275,7 @@ TEST_F(CaseController, OpeningReplacesTheCaseAndADamagedFileLeavesItAsItWas) {
     // A damaged file: reported, and the case stays and is shown again.
     const fs::path bad = dir / "Skadet.mvs";
     std::ofstream(bad, std::ios::binary) << "<?xml version=\"1.0\"?><file><product>";
-    controller->open(bad);
+    controller->openCase(bad);
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_EQ(view.errors[0].caption, u"Mirvo - Åpne fil");
     EXPECT_EQ(view.errors[0].text.rfind(u"Kan ikke lese filen", 0), 0u) << toUtf8(view.errors[0].text);
@@ -285,7 +285,7 @@ TEST_F(CaseController, OpeningReplacesTheCaseAndADamagedFileLeavesItAsItWas) {
 
     // A loan added before a failed open stays a change of the case.
     ASSERT_TRUE(controller->addLoan());
-    controller->open(bad);
+    controller->openCase(bad);
     EXPECT_EQ(sak().count(), 2u);
     EXPECT_TRUE(controller->structureChanged());
     EXPECT_TRUE(controller->changed());

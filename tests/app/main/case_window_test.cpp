@@ -17,9 +17,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/dlg/file_dlg.h"
 #include "app/dlg/form_std_verdi.h"
-#include "app/dlg/msgbox.h"
 #include "app/frame/frame_reports.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/input/input_wnd.h"
@@ -27,6 +25,8 @@
 #include "app/main/main_mng.h"
 #include "app/mng/mirvo_dll.h"
 #include "app/ui/fmt/numtext.h"
+#include "app/widgets/file_dlg.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/main_window_fixture.h"
 
@@ -113,21 +113,21 @@ using mirvo::test::TBoxes;
 
 // Answers the file dialogs with a name.
 struct TFileAnswers {
-    std::vector<mirvo::dlg::TFileDlgRequest> asked;
+    std::vector<mirvo::widgets::TFileDlgRequest> asked;
     QString answer;
     TFileAnswers() {
-        mirvo::dlg::setFileDlgResponder([this](const mirvo::dlg::TFileDlgRequest& r) {
+        mirvo::widgets::setFileDlgResponder([this](const mirvo::widgets::TFileDlgRequest& r) {
             asked.push_back(r);
             return answer;
         });
     }
-    ~TFileAnswers() { mirvo::dlg::setFileDlgResponder({}); }
+    ~TFileAnswers() { mirvo::widgets::setFileDlgResponder({}); }
 };
 
 int32_t productOf(TProduktGruppe g, int nth = 0) {
     auto& cfg = mirvo::ui::config::produktOppsett();
     for (size_t i = 0; i < cfg.count(); ++i)
-        if (cfg[i].Produktgruppe() == g && nth-- == 0) return cfg[i].ID();
+        if (cfg[i].produktgruppe() == g && nth-- == 0) return cfg[i].ID();
     return -1;
 }
 
@@ -148,12 +148,12 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     EXPECT_EQ(offered[0], u"1=Annuitetslån");
     for (size_t p = 0; p < cfg.count(); ++p) {
         const auto& product = cfg[p];
-        SCOPED_TRACE(QString::fromStdU16String(product.Beskrivelse()).toStdString());
+        SCOPED_TRACE(QString::fromStdU16String(product.beskrivelse()).toStdString());
         list.chooseProduct(list.getItem(0), product.ID());
         EXPECT_EQ(w.sak().getItem(0).productID(), product.ID());
-        EXPECT_EQ(list.getItem(0).Beskrivelse(), product.Beskrivelse());
-        EXPECT_EQ(list.getItem(0).ErrorMsg(), u"OK");
-        if (product.Produktgruppe() == TProduktGruppe::pgNedbetlaan) {
+        EXPECT_EQ(list.getItem(0).beskrivelse(), product.beskrivelse());
+        EXPECT_EQ(list.getItem(0).errorMsg(), u"OK");
+        if (product.produktgruppe() == TProduktGruppe::pgNedbetlaan) {
             EXPECT_GT(w.frameReports().keyFigureCount(), 0);
             EXPECT_GT(w.frameReports().grid(mirvo::frame::rpNedbet)->rowCount(), 1);
         } else {
@@ -170,7 +170,7 @@ TEST(CaseWindow, EveryStandardProductCalculatesAndAnEditUpdatesKeyFiguresAndGrid
     type(loan, u"Initial", u"LBELOP", u"1000000");
     type(loan, u"Initial", u"RNTSATS", u"5");
     type(loan, u"Initial", u"LOPETIDY", u"20");
-    EXPECT_EQ(list.getItem(0).Laanebelop(), 1000000);  // "LBELOP" refreshes the list entry
+    EXPECT_EQ(list.getItem(0).laanebelop(), 1000000);  // "LBELOP" refreshes the list entry
     EXPECT_EQ(list.getItem(0).frame()->txBelop->text(), "1 000 000,-");
     EXPECT_EQ(list.getItem(0).frame()->txRente->text(), "5%");
     mirvo::frame::TFrameReports& f = w.frameReports();
@@ -213,8 +213,8 @@ TEST(CaseWindow, SecondLoanAndTheWholeCaseCalculation) {
     type(w.sak().getItem(1), u"Initial", u"LBELOP", u"300000");
     f.setSamletBeregning(true);
     EXPECT_TRUE(w.laanList().multiCalculationEnabled());
-    EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
-    EXPECT_EQ(w.laanList().getItem(1).ErrorMsg(), u"OK");
+    EXPECT_EQ(w.laanList().getItem(0).errorMsg(), u"OK");
+    EXPECT_EQ(w.laanList().getItem(1).errorMsg(), u"OK");
     EXPECT_GT(f.keyFigureCount(), 0);
     EXPECT_FALSE(f.getTabPageVisible(mirvo::frame::rpTermbelop));
 
@@ -250,7 +250,7 @@ TEST(CaseWindow, FrameworkLoanCaseIsOneLoanWithItsMessageShown) {
     EXPECT_TRUE(list.getItem(0).frame()->txNr->isHidden());
     EXPECT_FALSE(list.msgPanel()->isHidden());  // always visible for one loan
     EXPECT_FALSE(w.action("actionSakLeggTil")->isEnabled());
-    w.cmdLeggTil();
+    w.addLoan();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Kan bare legge til flere lån i en sak med nedbetalingslån!");
     EXPECT_EQ(w.sak().count(), 1u);
@@ -269,7 +269,7 @@ TEST(CaseWindow, ABadLoanShowsTheLibraryErrorInTheMessageColumn) {
     lib.setInput(w.mainMng().getBeregningsgrunnlag(0));
     const std::u16string expected = lib.errorMsg();
     ASSERT_NE(expected, u"OK");
-    EXPECT_EQ(list.getItem(0).ErrorMsg(), expected);
+    EXPECT_EQ(list.getItem(0).errorMsg(), expected);
     EXPECT_FALSE(list.msgPanel()->isHidden());
     ASSERT_NE(list.messageFrame(0), nullptr);
     EXPECT_EQ(list.messageFrame(0)->laMsg->text(), "  " + QString::fromStdU16String(expected));
@@ -278,7 +278,7 @@ TEST(CaseWindow, ABadLoanShowsTheLibraryErrorInTheMessageColumn) {
     EXPECT_EQ(w.frameReports().grid(mirvo::frame::rpNedbet)->rowCount(), 0);
     EXPECT_TRUE(boxes.shown.empty());  // no box, no crash
     type(loan, u"Initial", u"LBELOP", u"500000");
-    EXPECT_EQ(list.getItem(0).ErrorMsg(), u"OK");
+    EXPECT_EQ(list.getItem(0).errorMsg(), u"OK");
     EXPECT_TRUE(list.msgPanel()->isHidden());
 }
 
@@ -319,7 +319,7 @@ TEST(CaseWindow, CtrlSSavesAndReopeningGivesTheSameValues) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     type(w.sak().getItem(0), u"Initial", u"LBELOP", u"750000");
-    w.cmdLeggTil();
+    w.addLoan();
     type(w.sak().getItem(1), u"Initial", u"RNTSATS", u"4,25");
     const fs::path file = h->dir / "Mine saker" / "Kunde.mvs";
     files.answer = QString::fromStdU16String(file.u16string());
@@ -344,7 +344,7 @@ TEST(CaseWindow, CtrlSSavesAndReopeningGivesTheSameValues) {
     w.openCase(QString::fromStdU16String(file.u16string()));
     ASSERT_EQ(w.sak().count(), 2u);
     ASSERT_EQ(w.laanList().count(), 2);
-    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 800000);
+    EXPECT_EQ(w.laanList().getItem(0).laanebelop(), 800000);
     EXPECT_EQ(w.laanList().getItem(1).getRentesats(1), 4.25);
     EXPECT_EQ(w.laanList().getItem(1).frame()->txRente->text(), "4,25%");
     EXPECT_EQ(w.laanList().selectedIndex(), 0);
@@ -364,10 +364,10 @@ TEST(CaseWindow, ADamagedCaseFileIsReportedAndTheCaseStays) {
     }
     w.openCase(QString::fromStdU16String(bad.u16string()));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, mirvo::dlg::TMsgKind::Error);
+    EXPECT_EQ(boxes.shown[0].kind, mirvo::widgets::TMsgKind::Error);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Kan ikke lese filen")) << boxes.shown[0].text.toStdString();
     ASSERT_EQ(w.laanList().count(), 1);  // the list shows the case that stayed
-    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 123000);
+    EXPECT_EQ(w.laanList().getItem(0).laanebelop(), 123000);
     EXPECT_EQ(w.laanList().selectedIndex(), 0);
 }
 
@@ -383,12 +383,12 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     // Typed into, never saved: the question comes; Avbryt keeps the case.
     type(w.sak().getItem(0), u"Initial", u"LBELOP", u"450000");
     boxes.answer = QMessageBox::Cancel;
-    w.cmdNy();
+    w.cmdNew();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Advarsel!");
     EXPECT_EQ(boxes.shown[0].text, "Lagre endringer?");
     EXPECT_EQ(boxes.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 450000);
+    EXPECT_EQ(w.laanList().getItem(0).laanebelop(), 450000);
 
     // Ja with a cancelled save dialog keeps the case as well.
     boxes.answer = QMessageBox::Yes;
@@ -399,9 +399,9 @@ TEST(CaseWindow, AskSaveChangesAlsoForANeverSavedCase) {
     // Ja and a file: saved, then the new case.
     const fs::path file = h->dir / "Lagret.mvs";
     files.answer = QString::fromStdU16String(file.u16string());
-    w.cmdNy();
+    w.cmdNew();
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_NE(w.laanList().getItem(0).Laanebelop(), 450000);
+    EXPECT_NE(w.laanList().getItem(0).laanebelop(), 450000);
     EXPECT_FALSE(w.caseChanged());
 
     // Nei drops the changes.
@@ -423,7 +423,7 @@ TEST(CaseWindow, ALoanAddedWithThePlusEntryIsAskedAboutBeforeANewCase) {
     ASSERT_EQ(w.sak().count(), 2u);
     EXPECT_TRUE(w.caseChanged());
     boxes.answer = QMessageBox::Cancel;
-    w.cmdNy();
+    w.cmdNew();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Lagre endringer?");
     EXPECT_EQ(w.sak().count(), 2u);
@@ -451,7 +451,7 @@ TEST(CaseWindow, DefaultValuesDialogSavesDefaultsXmlAndNewLoansUseThem) {
     // Avbryt leaves the values as they were and writes nothing.
     {
         mirvo::dlg::TFormStdVerdi dlg(product, defaults, {}, &w);
-        EXPECT_EQ(dlg.windowTitle(), "Mirvo  -  Std.verdier: " + QString::fromStdU16String(product.Beskrivelse()));
+        EXPECT_EQ(dlg.windowTitle(), "Mirvo  -  Std.verdier: " + QString::fromStdU16String(product.beskrivelse()));
         ASSERT_NE(dlg.data(), nullptr);
         mirvo::mng::TDataItem* rate = dlg.data()->getSection(u"Initial")->getData(u"RNTSATS");
         ASSERT_NE(rate, nullptr);

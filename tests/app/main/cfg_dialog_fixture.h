@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/ui/config/produkt_liste.h"
 #include "tests/support/widgets_app.h"
 #include "tests/support/source_dir.h"
@@ -46,11 +46,11 @@ struct TCfgFiles {
 
 // Answers message boxes from a queue (then with `otherwise`) and keeps them.
 struct TAnswers {
-    std::vector<dlg::TMsgBox> shown;
+    std::vector<widgets::TMsgBox> shown;
     std::deque<QMessageBox::StandardButton> next;
     QMessageBox::StandardButton otherwise = QMessageBox::Ok;
     TAnswers() {
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        widgets::setMsgResponder([this](const widgets::TMsgBox& b) {
             shown.push_back(b);
             if (next.empty()) return otherwise;
             auto a = next.front();
@@ -58,7 +58,7 @@ struct TAnswers {
             return a;
         });
     }
-    ~TAnswers() { dlg::setMsgResponder({}); }
+    ~TAnswers() { widgets::setMsgResponder({}); }
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
 };
 

@@ -1,8 +1,8 @@
 // The configuration server from the main window's menu and registration
 // panel, against a real FTP server on 127.0.0.1.
 #include "app/dlg/form_cfg_server.h"
-#include "app/dlg/msgbox.h"
 #include "app/main/cfg_server_actions.h"
+#include "app/widgets/msgbox.h"
 #include "tests/app/main/main_window_fixture.h"
 #include "tests/app/mng/cfg_store_fixture.h"
 
@@ -25,15 +25,15 @@ namespace fs = std::filesystem;
 class CfgServerMenuTest : public test::CfgStoreTest {
 protected:
     CfgServerMenuTest() {
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& b) {
             FBoxes.push_back(b);
-            return b.kind == mirvo::dlg::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
+            return b.kind == mirvo::widgets::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
         });
         setCfgPlaceProvider([this] { return place(); });
     }
     ~CfgServerMenuTest() override {
         setCfgPlaceProvider({});
-        mirvo::dlg::setMsgResponder({});
+        mirvo::widgets::setMsgResponder({});
     }
 
     std::unique_ptr<test::TWindowHolder> window(bool cfgSaved) {
@@ -62,7 +62,7 @@ protected:
         d->accept();
     }
 
-    std::vector<mirvo::dlg::TMsgBox> FBoxes;
+    std::vector<mirvo::widgets::TMsgBox> FBoxes;
 };
 
 TEST_F(CfgServerMenuTest, RegisterRestoreAndResetFromTheWindow) {
@@ -91,7 +91,7 @@ TEST_F(CfgServerMenuTest, RegisterRestoreAndResetFromTheWindow) {
     ASSERT_EQ(FBoxes.size(), 3u);
     EXPECT_EQ(FBoxes[0].caption, "ID mangler!");
     EXPECT_EQ(FBoxes[1].caption, "Feil ID");
-    EXPECT_EQ(FBoxes[2].kind, mirvo::dlg::TMsgKind::Information) << FBoxes[2].text.toStdString();
+    EXPECT_EQ(FBoxes[2].kind, mirvo::widgets::TMsgKind::Information) << FBoxes[2].text.toStdString();
     EXPECT_EQ(readBytes(cfg() / "custom_Configurations.xml"), test::ownConfiguration());
 
     // Reset after "ADVARSEL!!" answered Ja.
@@ -115,7 +115,7 @@ TEST_F(CfgServerMenuTest, WithoutAServerTheEntriesSaySoAtOnce) {
     const auto before = test::snapshot(cfg());
     w->action("actionOppsettBackup")->trigger();
     ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].kind, mirvo::dlg::TMsgKind::Error);
+    EXPECT_EQ(FBoxes[0].kind, mirvo::widgets::TMsgKind::Error);
     EXPECT_TRUE(FBoxes[0].text.startsWith("Konfigurasjonsserveren er ikke satt opp.\n"));
     EXPECT_FALSE(w->pnReg()->isHidden());
     EXPECT_TRUE(w->action("actionOppsettBackup")->isEnabled());

@@ -16,8 +16,9 @@
 #include <filesystem>
 
 #include "app/dlg/about_dlg.h"
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/frame/frame_reports.h"
+#include "app/help/help_handler.h"
 #include "app/log/logfile.h"
 #include "app/main/main_mng.h"
 #include "app/ui/config/produkt_liste.h"
@@ -114,7 +115,7 @@ TEST(TformMain, ProductActionsFollowTheConfiguration) {
         QAction* a = w->action(QStringLiteral("actionOppsettProdukt%1").arg(n));
         EXPECT_EQ(a->isVisible(), n <= cfg.count()) << n;
         if (n <= cfg.count()) {
-            EXPECT_EQ(a->text(), QString::fromStdU16String(cfg[n - 1].Beskrivelse()));
+            EXPECT_EQ(a->text(), QString::fromStdU16String(cfg[n - 1].beskrivelse()));
             EXPECT_EQ(a->data().toInt(), int(n - 1));
         }
     }
@@ -183,11 +184,13 @@ TEST(TformMain, CaptionAndAboutBox) {
     auto& w = hw->window;
     EXPECT_EQ(w->windowTitle(), " M i r v o   " + QString::fromStdU16String(programVersion()));
     mirvo::test::ensureWidgetsApp();
-    mirvo::dlg::TFormAbout about(0, 42, {});
+    mirvo::dlg::TFormAbout about({u"3.0", u"3.0.0.0"}, 0, 42, {});
     EXPECT_EQ(about.windowTitle(), "Om Kavelin Lånemodell");
     QStringList texts;
     for (QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
     QString all = texts.join('\n');
+    EXPECT_TRUE(all.contains("Mirvo 3.0\n")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Filversjon 3.0.0.0")) << all.toStdString();
     EXPECT_TRUE(all.contains("Konfigurasjons-ID: 000000 (Standard ver. 42)")) << all.toStdString();
     EXPECT_TRUE(all.contains("Mirvo32.dll - versjon 3.0")) << all.toStdString();
     EXPECT_FALSE(about.findChild<QWidget*>("btnMerOmMirvo")->isEnabled());  // no help window
@@ -198,7 +201,7 @@ TEST(TformMain, F1ShowsTheHelpTopicOfTheFocusedControl) {
     auto& w = hw->window;
     w->show();
     QString shown;
-    TformMain::setHelpHandler([&](const QString& k) { shown = k; });
+    mirvo::help::setHelpHandler([&](const QString& k) { shown = k; });
     w->pnInput()->setProperty("helpKeyword", "hlpInput");
     auto* edit = new QLineEdit(w->pnInput());
     edit->show();
@@ -206,7 +209,7 @@ TEST(TformMain, F1ShowsTheHelpTopicOfTheFocusedControl) {
     QApplication::setActiveWindow(w.get());
     w->helpF1();
     EXPECT_EQ(shown, "hlpInput");
-    TformMain::setHelpHandler({});
+    mirvo::help::setHelpHandler({});
 }
 
 TEST(TformMain, F1WithoutAHelpTopicDoesNothing) {
@@ -222,25 +225,25 @@ TEST(TformMain, F1WithoutAHelpTopicDoesNothing) {
     edit->setFocus();
     int calls = 0;
     for (bool withHandler : {false, true}) {
-        if (withHandler) TformMain::setHelpHandler([&](const QString&) { ++calls; });
+        if (withHandler) mirvo::help::setHelpHandler([&](const QString&) { ++calls; });
         QTest::keyClick(edit, Qt::Key_F1);
         w->helpF1();
     }
     EXPECT_EQ(calls, 0);
-    TformMain::setHelpHandler({});
+    mirvo::help::setHelpHandler({});
 }
 
 TEST(MessageBoxes, EveryBoxIsWrittenToTheLog) {
     mirvo::test::ensureWidgetsApp();
     mirvo::test::TempDir dir;
     mirvo::log::startLog(u"Mirvo", {dir.path()});
-    mirvo::dlg::TMsgBox seen;
-    mirvo::dlg::setMsgResponder([&](const mirvo::dlg::TMsgBox& b) {
+    mirvo::widgets::TMsgBox seen;
+    mirvo::widgets::setMsgResponder([&](const mirvo::widgets::TMsgBox& b) {
         seen = b;
         return QMessageBox::No;
     });
-    EXPECT_EQ(mirvo::dlg::askQuestion(nullptr, "Advarsel!", "Lagre endringer?", true), QMessageBox::No);
-    mirvo::dlg::setMsgResponder({});
+    EXPECT_EQ(mirvo::widgets::askQuestion(nullptr, "Advarsel!", "Lagre endringer?", true), QMessageBox::No);
+    mirvo::widgets::setMsgResponder({});
     mirvo::log::stopLog();
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     std::string log = mirvo::test::readBytes(dir / "Mirvo.log");

@@ -12,7 +12,7 @@ namespace mirvo::test {
 // A value of "parametere" in the answer file; "<mangler>" when it has none.
 inline std::string handOverAnswer(const std::filesystem::path& output, const char16_t* name) {
     mirvo::ui::xml::TXMLDoc doc;
-    doc.Load(output);
+    doc.load(output);
     const auto* e = doc.root()->findChild(std::u16string(u"parametere\\") + name);
     return e ? mirvo::text::toUtf8(e->valueText()) : "<mangler>";
 }

@@ -57,7 +57,7 @@ protected:
     int32_t otherInstallmentProduct() {
         const auto& cfg = mirvo::ui::config::produktOppsett();
         for (size_t i = 0; i < cfg.count(); ++i)
-            if (cfg[i].Produktgruppe() == TProduktGruppe::pgNedbetlaan && cfg[i].ID() != sak().getItem(0).productID())
+            if (cfg[i].produktgruppe() == TProduktGruppe::pgNedbetlaan && cfg[i].ID() != sak().getItem(0).productID())
                 return cfg[i].ID();
         return -1;
     }

@@ -10,11 +10,11 @@
 
 #include <cmath>
 
-#include "app/dlg/file_dlg.h"
-#include "app/dlg/msgbox.h"
 #include "app/frame/input/input_wnd.h"
 #include "app/frame/laan_list.h"
 #include "app/ui/xml/xml_doc.h"
+#include "app/widgets/file_dlg.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/hand_over_answer.h"
 #include "tests/app/main/main_window_fixture.h"
@@ -102,7 +102,7 @@ TEST(ImportWindow, CtrlSAndClosingAnswerWhatTheUserSawAndTheInputStaysAsItWas) {
 TEST(ImportWindow, AFileNameGivenToSaveIsRefusedWithItsText) {
     TBoxes boxes;
     TImportWindow t(kGoodInput);
-    EXPECT_FALSE(t.w().lagreTil(t.dir / "Kunde.mvs"));
+    EXPECT_FALSE(t.w().saveTo(t.dir / "Kunde.mvs"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Kan ikke angi lagringsfilnavn når VeV import/eksport er aktivert");
     EXPECT_FALSE(fs::exists(t.dir / "Kunde.mvs"));
@@ -185,15 +185,15 @@ TEST(OldCaseWindow, AnOldCaseFromTheCommandLineOpensAndIsSavedUnderANewName) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ASSERT_EQ(w.laanList().count(), 1);
-    EXPECT_EQ(w.laanList().getItem(0).Laanebelop(), 1500000);
-    EXPECT_EQ(w.laanList().getItem(0).ErrorMsg(), u"OK");
-    std::vector<mirvo::dlg::TFileDlgRequest> asked;
-    mirvo::dlg::setFileDlgResponder([&](const mirvo::dlg::TFileDlgRequest& r) {
+    EXPECT_EQ(w.laanList().getItem(0).laanebelop(), 1500000);
+    EXPECT_EQ(w.laanList().getItem(0).errorMsg(), u"OK");
+    std::vector<mirvo::widgets::TFileDlgRequest> asked;
+    mirvo::widgets::setFileDlgResponder([&](const mirvo::widgets::TFileDlgRequest& r) {
         asked.push_back(r);
         return QString::fromStdU16String((dir / "kunde-1.mvs").u16string());
     });
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-    mirvo::dlg::setFileDlgResponder({});
+    mirvo::widgets::setFileDlgResponder({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].fileName, "kunde-1.mvs");
     EXPECT_EQ(readBytes(dir / "kunde.mvs"), old);

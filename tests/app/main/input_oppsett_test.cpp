@@ -46,7 +46,7 @@ struct InputOppsett : ::testing::Test {
 
     mirvo::ui::config::TProduktOppsett& makeProduct() {
         mirvo::ui::config::TProduktOppsett& p = draft.add();
-        p.SetBeskrivelse(u"Testlån");
+        p.setBeskrivelse(u"Testlån");
         p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
         TInputOppsett& w = p.inputOppsettListe().itemByID(u"Initial");
         field(w.addInputAltListe().add(), u"A", u"Alfa");
@@ -359,17 +359,17 @@ TEST_F(InputOppsett, AnIdThatIsNoNameIsRefusedWhereItIsTyped) {
 
 TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
     product.inputOppsettListe().deleteItem(product.inputOppsettListe().itemByID(u"Initial"));
-    mirvo::ui::config::TProduktOppsett& rmln = draft.add();
-    rmln.setProduktgruppe(TProduktGruppe::pgRammelaan);
+    mirvo::ui::config::TProduktOppsett& rammelaan = draft.add();
+    rammelaan.setProduktgruppe(TProduktGruppe::pgRammelaan);
     draft.clearChangeFlags();
     TFormInputOppsett::TSetup s;
     s.readOnly = true;
-    TFormInputOppsett dlg(rmln, s);
+    TFormInputOppsett dlg(rammelaan, s);
     dlg.show();
     EXPECT_EQ(dlg.objectName(), "TFormRmlnInputOppsett");
     ASSERT_EQ(dlg.pcPages->count(), 8);
     EXPECT_EQ(dlg.pcPages->tabText(7), "Beregn utnyttelsesgrader");
-    EXPECT_EQ(rmln.inputOppsettListe().count(), 0u);
+    EXPECT_EQ(rammelaan.inputOppsettListe().count(), 0u);
     EXPECT_FALSE(draft.isChanged());
     TFrameListInputOppsett& page = *dlg.pages()[0];
     for (QPushButton* b : {page.btnAdd, page.btnMoveUp, page.btnMoveDown, page.btnDelete, page.btnClear})
@@ -382,9 +382,9 @@ TEST_F(InputOppsett, ReadOnlyShowsTheWindowsAndChangesNothing) {
     EXPECT_FALSE(dlg.isVisible());
     // Not read-only: the eight windows are added to the product.
     TFormInputOppsett::TSetup w;
-    TFormInputOppsett edit(rmln, w);
-    EXPECT_EQ(rmln.inputOppsettListe().count(), 8u);
-    EXPECT_EQ(rmln.inputOppsettListe()[7].ID(), u"Part8");
+    TFormInputOppsett edit(rammelaan, w);
+    EXPECT_EQ(rammelaan.inputOppsettListe().count(), 8u);
+    EXPECT_EQ(rammelaan.inputOppsettListe()[7].ID(), u"Part8");
     EXPECT_TRUE(draft.isChanged());
 }
 
@@ -398,7 +398,7 @@ struct AttributeEditor : ::testing::Test {
     TFrameInputAttr attr;
     AttributeEditor() { attr.FOnChange = [this] { attr.applyAttributes(f); }; }
     void show(TCtrlKind kind, std::u16string_view fmt) {
-        f.Setkind(kind);
+        f.setKind(kind);
         f.setInputFmt(fmt);
         attr.showAttributes(f);
         attr.show();
@@ -453,7 +453,7 @@ TEST_F(AttributeEditor, MaskDateAndPeriodFormats) {
 }
 
 TEST_F(AttributeEditor, ChoiceRowsWithAndWithoutMapping) {
-    f.Setkind(TCtrlKind::ckDropDown);
+    f.setKind(TCtrlKind::ckDropDown);
     f.setInputChoices({u"1=Ja", u"A=A"});
     attr.showAttributes(f);
     attr.show();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/main/form_main.h"
 #include "app/mng/data_mng.h"
 #include "app/ui/config/produkt_liste.h"
@@ -29,15 +29,15 @@ inline void ensureConfiguration() {
 
 // Answers every message box with the button given and records it.
 struct TBoxes {
-    std::vector<dlg::TMsgBox> shown;
+    std::vector<widgets::TMsgBox> shown;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     TBoxes() {
-        dlg::setMsgResponder([this](const dlg::TMsgBox& b) {
+        widgets::setMsgResponder([this](const widgets::TMsgBox& b) {
             shown.push_back(b);
             return answer;
         });
     }
-    ~TBoxes() { dlg::setMsgResponder({}); }
+    ~TBoxes() { widgets::setMsgResponder({}); }
 };
 
 // Errors the data manager reports (script errors, unreadable defaults).

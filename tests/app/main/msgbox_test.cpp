@@ -1,13 +1,13 @@
 // Message boxes show the line breaks of texts that break lines with a single
 // carriage return.
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(MessageBox, CarriageReturnsBreakLines) {
-    using mirvo::dlg::shownLines;
+    using mirvo::widgets::shownLines;
     struct Case {
         const char* given;
         const char* shown;
@@ -21,12 +21,12 @@ TEST(MessageBox, CarriageReturnsBreakLines) {
 
     // What the user (here the responder) is given.
     QString seen;
-    mirvo::dlg::setMsgResponder([&](const mirvo::dlg::TMsgBox& box) {
+    mirvo::widgets::setMsgResponder([&](const mirvo::widgets::TMsgBox& box) {
         seen = box.text;
         return QMessageBox::Ok;
     });
-    mirvo::dlg::showError(nullptr, QStringLiteral("Feil"), QStringLiteral("Serveren svarte ikke.\rPrøv igjen."));
-    mirvo::dlg::setMsgResponder({});
+    mirvo::widgets::showError(nullptr, QStringLiteral("Feil"), QStringLiteral("Serveren svarte ikke.\rPrøv igjen."));
+    mirvo::widgets::setMsgResponder({});
     EXPECT_EQ(seen, QStringLiteral("Serveren svarte ikke.\nPrøv igjen."));
 }
 

@@ -37,7 +37,7 @@ using test::whenModal;
 
 std::vector<std::u16string> names(const TProduktOppsettListe& list) {
     std::vector<std::u16string> n;
-    for (size_t i = 0; i < list.count(); ++i) n.push_back(list[i].Beskrivelse());
+    for (size_t i = 0; i < list.count(); ++i) n.push_back(list[i].beskrivelse());
     return n;
 }
 
@@ -158,7 +158,7 @@ TEST_F(ProduktKonfig, DeletingTheFirstOfThreeProducts) {
     EXPECT_EQ(dlg.list().count(), 3u);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Advarsel!");
-    EXPECT_TRUE(boxes.shown[0].text.startsWith("'Slette oppsettet for " + QString::fromStdU16String((*live)[0].Beskrivelse()) + "?'"))
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("'Slette oppsettet for " + QString::fromStdU16String((*live)[0].beskrivelse()) + "?'"))
         << boxes.shown[0].text.toStdString();
     // The question tells what happens to the product's cases.
     EXPECT_TRUE(boxes.shown[0].text.contains("Saker som er lagret med dette produktet")) << boxes.shown[0].text.toStdString();
@@ -182,7 +182,7 @@ TEST_F(ProduktKonfig, DeletingTheFirstOfThreeProducts) {
 TEST_F(ProduktKonfig, QuotesInTheProductNameAreDoubledInTheDeleteQuestion) {
     {
         TProduktOppsettListe l(files.fileName());
-        l[0].SetBeskrivelse(u"Bankens 'beste' lån");
+        l[0].setBeskrivelse(u"Bankens 'beste' lån");
         l.save();
     }
     TFormProduktKonfig dlg(setup());
@@ -209,8 +209,8 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     dlg.btnNyttProdukt->click();
     ASSERT_EQ(dlg.list().count(), 5u);
     const mirvo::ui::config::TProduktOppsett& blank = dlg.list().draft()[4];
-    EXPECT_EQ(blank.Beskrivelse(), u"Byggekreditt");
-    EXPECT_EQ(blank.Produktgruppe(), TProduktGruppe::pgRammelaan);
+    EXPECT_EQ(blank.beskrivelse(), u"Byggekreditt");
+    EXPECT_EQ(blank.produktgruppe(), TProduktGruppe::pgRammelaan);
     EXPECT_EQ(blank.inputOppsettListe().count(), 0u);
     EXPECT_GE(blank.rapportOppsettListe().indexOf(u"StdRapport"), 0);
     EXPECT_EQ(dlg.list().getItem(4).txProduktBeskr->text(), "Byggekreditt");
@@ -224,8 +224,8 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     dlg.btnNyttProdukt->click();
     ASSERT_EQ(dlg.list().count(), 6u);
     const mirvo::ui::config::TProduktOppsett& copy = dlg.list().draft()[5];
-    EXPECT_EQ(copy.Beskrivelse(), u"Grønt lån");
-    EXPECT_EQ(copy.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
+    EXPECT_EQ(copy.beskrivelse(), u"Grønt lån");
+    EXPECT_EQ(copy.produktgruppe(), TProduktGruppe::pgNedbetlaan);
     ASSERT_EQ(copy.inputOppsettListe().count(), annuitet.inputOppsettListe().count());
     EXPECT_EQ(copy.inputOppsettListe()[0].count(), annuitet.inputOppsettListe()[0].count());
     EXPECT_EQ(copy.rapportOppsettListe().count(), annuitet.rapportOppsettListe().count());
@@ -236,7 +236,7 @@ TEST_F(ProduktKonfig, NewProductsFromTemplatesAndBlank) {
     // Saved and read again, both are there.
     ASSERT_TRUE(dlg.saveAndActivate());
     EXPECT_EQ(names(*live).back(), u"Grønt lån");
-    EXPECT_EQ(live->itemById(5)->Produktgruppe(), TProduktGruppe::pgRammelaan);
+    EXPECT_EQ(live->itemById(5)->produktgruppe(), TProduktGruppe::pgRammelaan);
     EXPECT_TRUE(files.standardUntouched());
 }
 
@@ -290,7 +290,7 @@ TEST_F(ProduktKonfig, RenamingThroughTheMenu) {
     // The menu entry's handler runs queued, once the menu is closed.
     dlg.konfigurerMenuWidget()->findChild<QAction*>("miKonfigurerNavn")->trigger();
     QTRY_COMPARE(dlg.list().getItem(0).txProduktBeskr->text(), QStringLiteral("Fastrentelån"));
-    EXPECT_EQ(dlg.list().draft()[0].Beskrivelse(), u"Fastrentelån");
+    EXPECT_EQ(dlg.list().draft()[0].beskrivelse(), u"Fastrentelån");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.list().draft().isChanged());
 }
@@ -704,7 +704,7 @@ TEST_F(ProduktKonfigMainWindow, TheProductMenuAndTheCaseFollowASavedConfiguratio
     EXPECT_EQ(w.action("actionOppsettProdukt2")->text().toStdU16String(), before[0]);
     // A case saved now still opens after the next change of the list.
     const std::filesystem::path saved = files.dir / "sak.mvs";
-    ASSERT_TRUE(w.lagreTil(saved));
+    ASSERT_TRUE(w.saveTo(saved));
     // A product deleted under an open case: the case keeps working.
     const int32_t used = w.sak().getItem(0).productID();
     whenModal<TFormProduktKonfig>([&](TFormProduktKonfig& d) {

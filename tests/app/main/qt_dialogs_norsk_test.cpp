@@ -15,9 +15,9 @@
 
 #include <fstream>
 
-#include "app/dlg/file_dlg.h"
 #include "app/main/desktop_dialogs.h"
 #include "app/ui/qt_bokmaal.h"
+#include "app/widgets/file_dlg.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets_app.h"
 
@@ -79,7 +79,7 @@ TEST_F(QtDialogsNorsk, TheSaveDialogAndItsQuestionSpeakNorwegian) {
         });
         d->findChildren<QDialogButtonBox*>().front()->button(QDialogButtonBox::Save)->click();
     });
-    answered = mirvo::dlg::saveCaseDialog(nullptr, QString::fromStdString(dir.path().string()), QString());
+    answered = mirvo::widgets::saveCaseDialog(nullptr, QString::fromStdString(dir.path().string()), QString());
     EXPECT_TRUE(answered.isEmpty()) << answered.toStdString();
     for (const char* l : {"Søk i:", "Fil&navn:", "Filtype:"}) EXPECT_TRUE(labels.contains(QString::fromUtf8(l))) << l << ": " << labels.join('|').toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("&Lagre"))) << buttons.join('|').toStdString();
@@ -100,7 +100,7 @@ TEST_F(QtDialogsNorsk, QtsOwnTextsAreNorwegian) {
         openText = d->findChildren<QDialogButtonBox*>().front()->button(QDialogButtonBox::Open)->text();
         d->reject();
     });
-    EXPECT_TRUE(mirvo::dlg::openCaseDialog(nullptr, QString::fromStdString(dir.path().string())).isEmpty());
+    EXPECT_TRUE(mirvo::widgets::openCaseDialog(nullptr, QString::fromStdString(dir.path().string())).isEmpty());
     EXPECT_EQ(openText, QStringLiteral("&Åpne"));
 
     const std::pair<QDialogButtonBox::StandardButton, const char*> standard[] = {

@@ -22,15 +22,15 @@
 #include <fstream>
 #include <functional>
 
-#include "app/dlg/file_dlg.h"
 #include "app/dlg/form_rapport.h"
-#include "app/dlg/msgbox.h"
 #include "app/dlg/print_mng.h"
 #include "app/frame/frame_reports.h"
 #include "app/help/help_cfg.h"
 #include "app/help/help_mng.h"
 #include "app/main/report_commands.h"
 #include "app/rtf/printoptions.h"
+#include "app/widgets/file_dlg.h"
+#include "app/widgets/msgbox.h"
 #include "common/text/encoding.h"
 #include "tests/app/main/main_window_fixture.h"
 #include "tests/app/report/cupsd_server.h"
@@ -65,14 +65,14 @@ private:
 
 // Records the message boxes and answers OK.
 struct TBoxes {
-    std::vector<mirvo::dlg::TMsgBox> shown;
+    std::vector<mirvo::widgets::TMsgBox> shown;
     TBoxes() {
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& b) {
             shown.push_back(b);
             return QMessageBox::Ok;
         });
     }
-    ~TBoxes() { mirvo::dlg::setMsgResponder({}); }
+    ~TBoxes() { mirvo::widgets::setMsgResponder({}); }
 };
 
 std::string u8(const QString& s) { return s.toStdString(); }
@@ -347,8 +347,8 @@ TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
     ASSERT_TRUE(h->window->action("actionRapportEksporter")->isEnabled());
     const fs::path proposal = tmp / "Dok" / "Kavelin" / "Mirvo" / "FilEksport1.csv";
     const fs::path csv = tmp / "valgt.csv";
-    std::vector<mirvo::dlg::TFileDlgRequest> asked;
-    mirvo::dlg::setFileDlgResponder([&](const mirvo::dlg::TFileDlgRequest& r) {
+    std::vector<mirvo::widgets::TFileDlgRequest> asked;
+    mirvo::widgets::setFileDlgResponder([&](const mirvo::widgets::TFileDlgRequest& r) {
         asked.push_back(r);
         return QString::fromStdString(csv.string());
     });
@@ -362,7 +362,7 @@ TEST_F(ReportDialogs, CsvExportOfTheShownSchedule) {
         EXPECT_EQ(u8(d.edDestinasjon->text()), csv.string());
         d.btnEksporter->click();
     });
-    mirvo::dlg::setFileDlgResponder({});
+    mirvo::widgets::setFileDlgResponder({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(u8(asked[0].caption), "Mirvo -  Ekporter forløp");
     EXPECT_EQ(u8(asked[0].fileName), "FilEksport1.csv");

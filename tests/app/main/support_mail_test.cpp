@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dlg/msgbox.h"
 #include "app/main/support_mail.h"
+#include "app/widgets/msgbox.h"
 #include "tests/app/main/main_window_fixture.h"
 
 namespace mirvo::main {
@@ -28,20 +28,20 @@ std::set<std::string> entriesOf(const std::filesystem::path& archive) {
 struct SupportMail : ::testing::Test {
     std::unique_ptr<test::TWindowHolder> hw = test::makeMainWindow();
     test::TempDir cfg, out;
-    std::vector<mirvo::dlg::TMsgBox> boxes;
+    std::vector<mirvo::widgets::TMsgBox> boxes;
     std::vector<TSupportMail> sent;
 
     SupportMail() {
         test::writeBytes(cfg / "Configurations.xml", "<Oppsett/>");
         test::writeBytes(cfg / "HelpConfig.XML", "<item/>");
         test::writeBytes(cfg / "Mirvo.ini", "[Config]");
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& b) {
             boxes.push_back(b);
             return QMessageBox::Ok;
         });
     }
     ~SupportMail() override {
-        mirvo::dlg::setMsgResponder({});
+        mirvo::widgets::setMsgResponder({});
         setSupportAddress({});
         setSupportMailStep({});
     }

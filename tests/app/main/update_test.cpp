@@ -2,7 +2,7 @@
 // the update panel, the dialog and the download that installs only a package
 // whose checksum matches.
 #include "app/dlg/form_auto_update.h"
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/main/update_check.h"
 #include "tests/app/main/main_window_fixture.h"
 #include "common/text/encoding.h"
@@ -56,9 +56,9 @@ protected:
         setVersion("3.1.0.0");
         setChecksum(FPackage);
         FServer = std::make_unique<test::TLocalServer>(std::vector<std::string>{"http", (FDir / "www").string()});
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& b) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& b) {
             FBoxes.push_back(b);
-            return b.kind == mirvo::dlg::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
+            return b.kind == mirvo::widgets::TMsgKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
         });
         mirvo::dlg::setInstallLauncher([this](const fs::path& p) {
             FInstalled.push_back(readBytes(p));
@@ -67,7 +67,7 @@ protected:
     }
     ~UpdateTest() override {
         mirvo::dlg::setInstallLauncher({});
-        mirvo::dlg::setMsgResponder({});
+        mirvo::widgets::setMsgResponder({});
         installVersionUpdate({});
     }
 
@@ -96,7 +96,7 @@ protected:
     test::TempDir FDir;
     std::string FPackage;
     std::unique_ptr<test::TLocalServer> FServer;
-    std::vector<mirvo::dlg::TMsgBox> FBoxes;
+    std::vector<mirvo::widgets::TMsgBox> FBoxes;
     std::vector<std::string> FInstalled;
 };
 
@@ -165,7 +165,7 @@ TEST_F(UpdateTest, APackageWhoseChecksumDoesNotMatchIsNeverInstalled) {
     mirvo::dlg::runUpdate(nullptr, *manager());
     EXPECT_TRUE(FInstalled.empty());
     ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].kind, mirvo::dlg::TMsgKind::Error);
+    EXPECT_EQ(FBoxes[0].kind, mirvo::widgets::TMsgKind::Error);
 }
 
 TEST_F(UpdateTest, TheServerVersionDecidesWhatRunUpdateSays) {

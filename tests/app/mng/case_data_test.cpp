@@ -82,7 +82,7 @@ TEST_F(CaseData, EveryProductGivesANewLoanItsDefaultsAndInitScriptsAndTheLibrary
     for (size_t p = 0; p < cfg->count(); ++p) {
         const op::TProduktOppsett& product = cfg->getProduktOppsett(p);
         TProductData& loan = sak().add(product.ID());
-        SCOPED_TRACE(toUtf8(product.Beskrivelse()));
+        SCOPED_TRACE(toUtf8(product.beskrivelse()));
         EXPECT_FALSE(loan.changed());
         for (size_t s = 0; s < loan.count(); ++s)
             for (size_t i = 0; i < loan.getItem(s).count(); ++i) {

@@ -107,7 +107,7 @@ protected:
     // The answer's "parametere" as name=value lines.
     std::string answerValues() const {
         mirvo::ui::xml::TXMLDoc doc;
-        doc.Load(files.output);
+        doc.load(files.output);
         std::string lines;
         const auto* p = doc.root()->findChild(u"parametere");
         for (size_t i = 0; p && i < p->childCount(); ++i)
@@ -116,7 +116,7 @@ protected:
     }
     std::string answerValue(const char16_t* name) const {
         mirvo::ui::xml::TXMLDoc doc;
-        doc.Load(files.output);
+        doc.load(files.output);
         const auto* e = doc.root()->findChild(std::u16string(u"parametere\\") + name);
         return e ? toUtf8(e->valueText()) : "<mangler>";
     }
@@ -280,7 +280,7 @@ TEST_F(HandOver, TheAnswerCarriesTheCalculatedTermAmountAndLeavesTheInputAsItWas
                               "lopetid=20aar\ntermbelop=" + answerValue(u"termbelop") + "\n");
     EXPECT_NEAR(std::stod(answerValue(u"termbelop")), mirvo::test::monthlyAnnuity(2000000, 5.25, 240), 1.0);
     mirvo::ui::xml::TXMLDoc doc;
-    doc.Load(files.output);
+    doc.load(files.output);
     EXPECT_EQ(toUtf8(doc.root()->findChild(u"context\\refid")->valueText()), "REF-7");
     EXPECT_TRUE(std::regex_match(toUtf8(doc.root()->findChild(u"context\\generated")->valueText()),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));

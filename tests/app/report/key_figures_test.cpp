@@ -50,12 +50,12 @@ TEST_P(KeyFigureWidths, FollowTheLongestCaptionAndValue) {
     rows.output(report);
     ASSERT_EQ(report.rowCount(), 1);
     rtf::TReportRow& row = report.getReportRows(0);
-    ASSERT_EQ(row.CellCount(), 5);
+    ASSERT_EQ(row.cellCount(), 5);
     EXPECT_DOUBLE_EQ(row.Height, 0.6);
     EXPECT_NEAR(row.getCells(2).Width, c.gap, 1e-9);
     EXPECT_NEAR(row.getCells(0).Width, c.caption, 1e-9);
     EXPECT_NEAR(row.getCells(0).Width + row.getCells(1).Width, (17.0 - c.gap) / 2, 1e-9);
-    EXPECT_NEAR(row.Width(), 17.0, 1e-9);
+    EXPECT_NEAR(row.width(), 17.0, 1e-9);
     // The empty right part is white.
     EXPECT_EQ(row.getCells(3).backGround().Color, rtf::clWhite);
 }

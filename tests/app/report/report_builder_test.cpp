@@ -51,7 +51,7 @@ protected:
         std::map<std::string, std::string> figures;
         for (int i = 0; i < r.rowCount(); ++i) {
             rtf::TReportRow& row = r.getReportRows(i);
-            if (row.CellCount() != 5) continue;
+            if (row.cellCount() != 5) continue;
             figures[text(row, 0)] = text(row, 1);
             figures[text(row, 3)] = text(row, 4);
         }
@@ -60,7 +60,7 @@ protected:
     static std::vector<std::string> titles(rtf::TRtfReport& r) {
         std::vector<std::string> out;
         for (int i = 0; i < r.rowCount(); ++i)
-            if (r.getReportRows(i).Style() == rtf::TRowStyle::rsDocTitle) out.push_back(text(r.getReportRows(i), 0));
+            if (r.getReportRows(i).style() == rtf::TRowStyle::rsDocTitle) out.push_back(text(r.getReportRows(i), 0));
         return out;
     }
     // The rows of the schedule table titled `title`, up to the next title.
@@ -69,10 +69,10 @@ protected:
         bool in = false;
         for (int i = 0; i < r.rowCount(); ++i) {
             rtf::TReportRow& row = r.getReportRows(i);
-            bool titleRow = row.Style() == rtf::TRowStyle::rsTitle || row.Style() == rtf::TRowStyle::rsDocTitle;
+            bool titleRow = row.style() == rtf::TRowStyle::rsTitle || row.style() == rtf::TRowStyle::rsDocTitle;
             if (titleRow && in) break;
-            if (in && row.Style() != rtf::TRowStyle::rsHeader && row.CellCount() > 1) out.push_back(&row);
-            if (titleRow && row.CellCount() == 1 && text(row, 0) == title) in = true;
+            if (in && row.style() != rtf::TRowStyle::rsHeader && row.cellCount() > 1) out.push_back(&row);
+            if (titleRow && row.cellCount() == 1 && text(row, 0) == title) in = true;
         }
         return out;
     }
@@ -120,7 +120,7 @@ TEST_F(ReportBuilder, DetailLevelsGiveTheFullCourseOrAnnualSumsOnly) {
     for (rtf::TReportRow* row : tableRows(*sums, "Nedbetalingsplan")) {
         EXPECT_NE(text(*row, 0), "Innbetaling");
         // Annual sums are not set in bold at level 0.
-        EXPECT_FALSE(row->getCells(0).Font().Bold) << text(*row, 0);
+        EXPECT_FALSE(row->getCells(0).font().Bold) << text(*row, 0);
     }
 }
 
@@ -393,7 +393,7 @@ public:
 
 TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
     mirvo::ui::config::TBeregnetOppsettListe list(u"X");
-    list.SetBeskrivelse(u"Plan");
+    list.setBeskrivelse(u"Plan");
     list.addElement(u"KODE", u"Beskr.", true, true, true);
     list.addElement(u"DATO", u"Dato", true, true, true);
     list.addElement(u"BELOP", u"Beløp", true, true, true);
@@ -411,7 +411,7 @@ TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
     EXPECT_EQ(text(r.getReportRows(0), 0), "");
     EXPECT_EQ(text(r.getReportRows(1), 0), "Plan");
     rtf::TReportRow& header = r.getReportRows(2);
-    ASSERT_EQ(header.CellCount(), 3);  // the column not printed is left out
+    ASSERT_EQ(header.cellCount(), 3);  // the column not printed is left out
     EXPECT_EQ(header.getCells(1).Alignment, rtf::TAlignment::taLeftJustify);
     EXPECT_EQ(header.getCells(2).Alignment, rtf::TAlignment::taRightJustify);
     double width = 0;
@@ -425,10 +425,10 @@ TEST_F(ReportBuilder, ScheduleLinesAreMarkedByTheirFirstLetter) {
     rtf::TReportRow& total = r.getReportRows(6);
     EXPECT_NE(first.getCells(0).backGround().Color, shade);
     EXPECT_EQ(second.getCells(0).backGround().Color, shade);
-    EXPECT_FALSE(second.getCells(0).Font().Bold);
-    EXPECT_TRUE(annual.getCells(2).Font().Bold);
+    EXPECT_FALSE(second.getCells(0).font().Bold);
+    EXPECT_TRUE(annual.getCells(2).font().Bold);
     EXPECT_EQ(annual.Borders, 0);
-    EXPECT_TRUE(total.getCells(0).Font().Bold);
+    EXPECT_TRUE(total.getCells(0).font().Bold);
     EXPECT_EQ(total.Borders, rtf::brdTop | rtf::brdLeft | rtf::brdRight | rtf::brdBtm);
     EXPECT_DOUBLE_EQ(total.Height, 0.6);
     EXPECT_DOUBLE_EQ(annual.Height, 0.5);
@@ -478,7 +478,7 @@ TEST_F(ReportBuilder, FullCourseOfThreeLoansAsPdfShowsEveryCell) {
     size_t at = 0, words = 0;
     for (int r = 0; r < report->rowCount(); ++r) {
         rtf::TReportRow& row = report->getReportRows(r);
-        for (int c = 0; c < row.CellCount(); ++c) {
+        for (int c = 0; c < row.cellCount(); ++c) {
             std::istringstream cell(text(row, c));
             for (std::string word; cell >> word;) {
                 const size_t found = shown.find(word, at);

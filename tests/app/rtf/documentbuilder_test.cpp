@@ -111,8 +111,8 @@ protected:
 
 TEST_F(PdfOutput, TemplateWithFieldsLongTableAndPageNumbers) {
     TMergeValueMap data;
-    data.SetValue(u"Kunde", u"Kari Nordmann");
-    data.SetValue(u"BELOP", u"250 000");
+    data.setValue(u"Kunde", u"Kari Nordmann");
+    data.setValue(u"BELOP", u"250 000");
     auto dest = dir / "plan.pdf";
     TRtfToPDF::makeFileFrom(dataDir() / "betalingsplan_mal.rtf", dest, &data);
     // 60 rows of 12 pt after four paragraphs need more than the 13 964 twips of an A4 text area.
@@ -161,8 +161,8 @@ TEST_F(PdfOutput, ReportBuilderPlanOverSeveralPages) {
 TEST_F(PdfOutput, OneJobForSeveralDocumentsAndCopies) {
     auto dest = dir / "jobb.pdf";
     TRtfDocumentBuilder b;
-    b.OverrideOptions().setPrinterDevice(std::u16string(PdfPrinterDevice));
-    b.OverrideOptions().FPrinterPath = dest.u16string();
+    b.overrideOptions().setPrinterDevice(std::u16string(PdfPrinterDevice));
+    b.overrideOptions().FPrinterPath = dest.u16string();
     b.beginPrinting(u"Jobb");
     b.loadFromStream("{\\rtf1 En\\par}");
     b.printDocument();
@@ -173,7 +173,7 @@ TEST_F(PdfOutput, OneJobForSeveralDocumentsAndCopies) {
     EXPECT_EQ(pdfPages(dest), 3);
 
     // Two copies print the whole document twice, not page by page.
-    b.OverrideOptions().setCopyCount(2);
+    b.overrideOptions().setCopyCount(2);
     b.printRTFStream("{\\rtf1 Forside\\page Bakside\\par}");
     EXPECT_EQ(pdfPages(dest), 4);
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext mangler";
@@ -187,8 +187,8 @@ TEST_F(PdfOutput, FailedJobLeavesTheOldFile) {
     auto dest = dir / "gammel.pdf";
     writeBytes(dest, "gammel");
     TRtfToPDF b;
-    b.OverrideOptions().setPrinterDevice(std::u16string(PdfPrinterDevice));
-    b.OverrideOptions().FPrinterPath = dest.u16string();
+    b.overrideOptions().setPrinterDevice(std::u16string(PdfPrinterDevice));
+    b.overrideOptions().FPrinterPath = dest.u16string();
     int pages = 0;
     b.FOnPagePostPaint = [&](TDrawingSurface&, const TRect&) {
         if (++pages == 2) throw std::runtime_error("skriverfeil");
@@ -203,7 +203,7 @@ TEST_F(PdfOutput, FailedJobLeavesTheOldFile) {
     EXPECT_EQ(readBytes(dest), "gammel");
     // The PDF device needs a destination.
     TRtfDocumentBuilder noPath;
-    noPath.OverrideOptions().setPrinterDevice(u"microsoft print to pdf");
+    noPath.overrideOptions().setPrinterDevice(u"microsoft print to pdf");
     EXPECT_THROW(noPath.printRTFStream("{\\rtf1 x}"), std::runtime_error);
 }
 
@@ -216,7 +216,7 @@ TEST_F(PdfOutput, ReportPrintsThroughATemporaryRtfFile) {
     buildPlan(r, 3);
     r.printOptions().setPrinterName(u"Mirvo testskriver som ikke finnes");
     try {
-        r.Print();
+        r.print();
         ADD_FAILURE() << "skrev ut på en skriver som ikke finnes";
     } catch (const EPrinterNotFound& e) {
         EXPECT_STREQ(e.what(), "Printer \"Mirvo testskriver som ikke finnes\" not found");

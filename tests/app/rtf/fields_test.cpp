@@ -40,7 +40,7 @@ protected:
         c.FData = nullptr;
         return r;
     }
-    void set(const char* name, const char* value) { data.SetValue(fromUtf8(name), fromUtf8(value)); }
+    void set(const char* name, const char* value) { data.setValue(fromUtf8(name), fromUtf8(value)); }
 
     TKVFieldComputer c;
     TRtfFileSettings settings;
@@ -207,13 +207,13 @@ TEST_F(Fields, MergeFieldValues) {
 TEST_F(Fields, PrivateCommandsWriteMergeData) {
     EXPECT_FALSE(eval("PRIVATE $$SC SET navn \"x\""));  // no merge data
     ASSERT_TRUE(evalWith("PRIVATE $$SC SET navn 72 105 \" der\""));
-    EXPECT_EQ(*data.GetValue(u"NAVN"), u"Hi der");
+    EXPECT_EQ(*data.getValue(u"NAVN"), u"Hi der");
     ASSERT_TRUE(evalWith("PRIVATE $$SC IFBLANK navn \"ny\""));
-    EXPECT_EQ(*data.GetValue(u"navn"), u"Hi der");
+    EXPECT_EQ(*data.getValue(u"navn"), u"Hi der");
     ASSERT_TRUE(evalWith("PRIVATE $$SC IFBLANK tom \"ny\""));
-    EXPECT_EQ(*data.GetValue(u"tom"), u"ny");
+    EXPECT_EQ(*data.getValue(u"tom"), u"ny");
     ASSERT_TRUE(evalWith("PRIVATE $$SC VARTEXT omtale {\\b fet} tekst"));
-    EXPECT_EQ(mirvo::text::toUtf8(*data.GetValue(u"omtale")), "\\rtf1 {\\b fet} tekst");
+    EXPECT_EQ(mirvo::text::toUtf8(*data.getValue(u"omtale")), "\\rtf1 {\\b fet} tekst");
     EXPECT_EQ(*evalWith("MERGEFIELD omtale"), "{\\b fet} tekst");
     EXPECT_EQ(*eval("PRIVATE $$SC USEPAGESIZE"), "\\uselogicalpagesize1 ");
     EXPECT_EQ(*eval("PRIVATE $$SC REM hva som helst"), "");

@@ -56,14 +56,14 @@ public:
         ops.push_back("fill");
     }
     void pen(int, TColor, TLineStyle) override {}
-    void Line(TPoint a, TPoint b) override {
+    void line(TPoint a, TPoint b) override {
         lines.push_back({a, b});
         ops.push_back("line");
     }
     void rectangle(const TRect& r) override { rects.push_back(r); }
     void ellipse(const TRect& r) override { ellipses.push_back(r); }
     void polyline(const std::vector<TPoint>& p) override { polylines.push_back(p); }
-    void Arc(const TRect& box, double, double) override { arcs.push_back(box); }
+    void arc(const TRect& box, double, double) override { arcs.push_back(box); }
     void setClip(const TRect* r) override {
         if (r) clips.push_back(*r);
         ops.push_back(r ? "clip" : "unclip");

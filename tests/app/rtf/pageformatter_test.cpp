@@ -25,7 +25,7 @@ struct Doc {
         auto p = std::make_unique<TAttributedText>();
         p->textOut(text);
         auto& ref = *p;
-        (in ? in : sec)->IList.Add(std::move(p));
+        (in ? in : sec)->IList.add(std::move(p));
         return ref;
     }
     // Paragraph of n lines "l1" ... (each word fills a line of the 2800 text width).
@@ -109,7 +109,7 @@ TEST(PageFormatter, KeepWithNextJoinsTheTablesFirstTwoRows) {
     Doc d;
     d.lines("a", 3);
     d.para("k1").FKeepWithNext = true;
-    d.sec->IList.Add(table({"r1", "r2", "r3"}, false));
+    d.sec->IList.add(table({"r1", "r2", "r3"}, false));
     FixedSurface s;
     TPageFormatter f(s);
     f.printDocument(d.doc);
@@ -119,7 +119,7 @@ TEST(PageFormatter, KeepWithNextJoinsTheTablesFirstTwoRows) {
 
 TEST(PageFormatter, HeaderRowIsRepeatedOnTheNextPage) {
     Doc d;
-    d.sec->IList.Add(table({"hd", "r1", "r2", "r3", "r4", "r5"}, true));
+    d.sec->IList.add(table({"hd", "r1", "r2", "r3", "r4", "r5"}, true));
     FixedSurface s;
     TPageFormatter f(s);
     f.printDocument(d.doc);
@@ -134,7 +134,7 @@ std::unique_ptr<TTextSequence> pageNumberText(const char* before) {
     p->addGraphic(std::make_unique<TPageNumber>());
     p->textOut("/");
     p->addGraphic(std::make_unique<TNumPages>());
-    seq->Add(std::move(p));
+    seq->add(std::move(p));
     return seq;
 }
 
@@ -153,7 +153,7 @@ TEST(PageFormatter, FooterOnlyOnPagesWithContentAndPageCount) {
     d.sec->FooterY = 0;
     d.sec->hdrftr[hf_footer] = pageNumberText("F");
     auto& p = d.para("a");
-    p.PageBreak();  // the second page receives nothing
+    p.pageBreak();  // the second page receives nothing
     FixedSurface s;
     TPageFormatter f(s);
     f.printDocument(d.doc);
@@ -167,9 +167,9 @@ TEST(PageFormatter, OddPageSectionInsertsABlankPage) {
     Doc d;
     d.sec->hdrftr[hf_header] = pageNumberText("H");
     auto& p = d.para("a");
-    p.PageBreak();
+    p.pageBreak();
     p.textOut("b");
-    p.PageBreak();
+    p.pageBreak();
     p.textOut("c");
     TTextSection& odd = d.section(4);
     odd.marg = d.doc.marg;
@@ -232,8 +232,8 @@ TEST(PageFormatter, ColumnsAndPageRelativeObjects) {
     auto frame = std::make_unique<TTextFrame>(pos);
     auto inner = std::make_unique<TAttributedText>();
     inner->textOut("in");
-    frame->Innhald.Add(std::move(inner));
-    fr.sec->IList.Add(std::move(frame));
+    frame->Innhald.add(std::move(inner));
+    fr.sec->IList.add(std::move(frame));
     fr.para("out");
     FixedSurface s2;
     TPageFormatter f2(s2);
@@ -255,9 +255,9 @@ namespace {
 struct CountedPara : TAttributedText {
     int* formats;
     explicit CountedPara(int* counter) : formats(counter) { textOut("a"); }
-    void Format(TDrawingSurface& papir, int minheight) override {
+    void format(TDrawingSurface& papir, int minheight) override {
         ++*formats;
-        TAttributedText::Format(papir, minheight);
+        TAttributedText::format(papir, minheight);
     }
 };
 
@@ -269,7 +269,7 @@ TEST(PageFormatter, ADocumentIsLaidOutTwiceOnlyToShowItsPageCount) {
         d.sec->FooterY = 0;
         if (count) d.sec->hdrftr[hf_footer] = pageNumberText("F");
         int formats = 0;
-        d.sec->IList.Add(std::make_unique<CountedPara>(&formats));
+        d.sec->IList.add(std::make_unique<CountedPara>(&formats));
         FixedSurface s;
         TPageFormatter f(s);
         f.printDocument(d.doc);

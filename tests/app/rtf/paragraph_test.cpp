@@ -15,8 +15,8 @@ struct Laid {
     TAttributedText p;
     void layout(int width) {
         p.setWidth(width);
-        p.Format(s, 0);
-        p.Draw(s, {0, 0});
+        p.format(s, 0);
+        p.draw(s, {0, 0});
     }
     std::vector<TTextLine*> lines() const { return p.lines(); }
     std::string text(size_t i) const { return s.texts.at(i).text; }
@@ -213,7 +213,7 @@ TEST(ParagraphLayout, BordersSpacingAndPageBreaks) {
 
     Laid pb;
     pb.p.textOut("a");
-    pb.p.PageBreak();
+    pb.p.pageBreak();
     pb.p.textOut("b");
     pb.layout(1000);
     auto lines = pb.lines();
@@ -223,7 +223,7 @@ TEST(ParagraphLayout, BordersSpacingAndPageBreaks) {
 
     Laid trailing;
     trailing.p.textOut("a");
-    trailing.p.PageBreak();
+    trailing.p.pageBreak();
     trailing.layout(1000);
     ASSERT_EQ(trailing.lines().size(), 2u);
     EXPECT_TRUE(trailing.lines()[1]->PageBreak);

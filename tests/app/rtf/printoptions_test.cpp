@@ -78,10 +78,10 @@ TEST_F(Setup, SettingsKeptPerJobKindAndPrinter) {
         o.FScale = 0.5;
         o.setPaperSource(2, 260);
         o.setOrientation(2, 2);
-        setup.Save();
+        setup.save();
         setup.selectPrinter(2, u"Skriver B");
         setup.getPrintOptions(2)->setCopyCount(5);
-        setup.Save();
+        setup.save();
     }
     std::string user = file("Mirvo_user.ini");
     EXPECT_NE(user.find("[PrinterSetup 2 Skriver A]"), std::string::npos) << user;
@@ -102,7 +102,7 @@ TEST_F(Setup, SettingsKeptPerJobKindAndPrinter) {
 
     // A shared setup lives in the application settings file.
     again.FSharedSetup = true;
-    again.Save();
+    again.save();
     EXPECT_EQ(again.setupFileName(), dir / "Mirvo_app.ini");
     TPrinterSetup shared(dir / "Mirvo_app.ini", dir / "Mirvo_user.ini");
     EXPECT_TRUE(shared.FSharedSetup);

@@ -54,7 +54,7 @@ TEST(QtSurface, DrawsALaidOutPageInTwips) {
     auto p = std::make_unique<TAttributedText>();
     p->FStartStatus.FHeight = 480;
     p->textOut("HHHH");
-    doc.newSection().IList.Add(std::move(p));
+    doc.newSection().IList.add(std::move(p));
     TPageFormatter f(s);
     f.printDocument(doc);
     painter.end();

@@ -29,7 +29,7 @@ std::string textOf(const TAttributedText& p) {
 }
 
 TAttributedText& para(TDocument& d, int index, size_t section = 0) {
-    auto* p = dynamic_cast<TAttributedText*>(body(d, section).At(index));
+    auto* p = dynamic_cast<TAttributedText*>(body(d, section).at(index));
     if (!p) throw std::runtime_error("not a paragraph");
     return *p;
 }
@@ -38,7 +38,7 @@ std::vector<std::string> texts(TDocument& d, size_t section = 0) {
     std::vector<std::string> out;
     auto& b = body(d, section);
     for (int i = 0; i < b.itemCount(); ++i)
-        if (auto* p = dynamic_cast<TAttributedText*>(b.At(i))) out.push_back(textOf(*p));
+        if (auto* p = dynamic_cast<TAttributedText*>(b.at(i))) out.push_back(textOf(*p));
         else out.push_back("<item>");
     return out;
 }
@@ -83,8 +83,8 @@ TEST(RtfReader, ParagraphsFontsAndSpecialCharacters) {
     EXPECT_EQ(first.FStartStatus.FName, u"Arial");
     test::FixedSurface s;
     first.setWidth(5000);
-    first.Format(s, 0);
-    first.Draw(s, {0, 0});
+    first.format(s, 0);
+    first.draw(s, {0, 0});
     ASSERT_EQ(s.texts.size(), 1u);
     EXPECT_EQ(s.texts[0].state.FHeight, 200);
 }
@@ -230,7 +230,7 @@ TEST(RtfReader, Tables) {
                   "\\trowd\\trgaph70\\trleft-70\\cellx2000\\clvmrg\\cellx4000\\pard\\intbl C\\cell\\cell\\row"
                   "\\pard after\\par}");
     ASSERT_EQ(body(*d).itemCount(), 2);
-    auto* t = dynamic_cast<TTableParagraph*>(body(*d).At(0));
+    auto* t = dynamic_cast<TTableParagraph*>(body(*d).at(0));
     ASSERT_TRUE(t);
     ASSERT_EQ(t->itemCount(), 2);
     const TTableRow& r0 = *t->FRows[0];
@@ -247,7 +247,7 @@ TEST(RtfReader, Tables) {
     EXPECT_EQ(d0.FCellDefs[0].VertAlign, TCellVertAlign::caCenter);
     EXPECT_EQ(d0.FCellDefs[1].Mode, TCellMode::cmMerged);
     EXPECT_EQ(r0.cellCount(), 2);
-    EXPECT_EQ(textOf(dynamic_cast<TAttributedText&>(*r0.FCellsContent[1]->At(0))), "B");
+    EXPECT_EQ(textOf(dynamic_cast<TAttributedText&>(*r0.FCellsContent[1]->at(0))), "B");
     EXPECT_EQ(t->FRows[1]->def().FCellDefs[1].Mode, TCellMode::cmHidden);
     EXPECT_EQ(texts(*d)[1], "after");
 }
@@ -266,7 +266,7 @@ TEST(RtfReader, SectionsHeadersAndFields) {
     ASSERT_EQ(d->sectionList().size(), 2u);
     TTextSequence* footer = d->sectionList()[0]->footer();
     ASSERT_TRUE(footer);
-    EXPECT_EQ(textOf(dynamic_cast<TAttributedText&>(*footer->At(0))), "Side <g>");
+    EXPECT_EQ(textOf(dynamic_cast<TAttributedText&>(*footer->at(0))), "Side <g>");
     EXPECT_EQ(texts(*d), (std::vector<std::string>{"7x"}));
     const TTextSection& two = *d->sectionList()[1];
     EXPECT_EQ(two.Break, 4);
@@ -304,7 +304,7 @@ TEST(RtfReader, PicturesAndFrames) {
     EXPECT_EQ(pic.fgraphic, (std::vector<unsigned char>{0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a}));
     EXPECT_EQ(pic.displaySize(), (TSize{200, 100}));
     ASSERT_EQ(body(*d).itemCount(), 3);
-    auto* frame = dynamic_cast<TTextFrame*>(body(*d).At(1));
+    auto* frame = dynamic_cast<TTextFrame*>(body(*d).at(1));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->Innhald.itemCount(), 2);
     EXPECT_EQ(frame->getRelPos(), (TPoint{100, 200}));

@@ -69,9 +69,9 @@ TEST_F(Report, RowBordersGoToTheCellsThatDoNotOverride) {
     row.Borders = brdTop | brdLeft | brdRight | brdBtm;
     for (int i = 0; i < 3; ++i) row.addAndGetCell().Width = 1;
     r.rtfText();
-    EXPECT_EQ(row.getCells(0).Borders(), brdTop | brdLeft | brdBtm);
-    EXPECT_EQ(row.getCells(1).Borders(), brdTop | brdBtm);
-    EXPECT_EQ(row.getCells(2).Borders(), brdTop | brdBtm | brdRight);
+    EXPECT_EQ(row.getCells(0).borders(), brdTop | brdLeft | brdBtm);
+    EXPECT_EQ(row.getCells(1).borders(), brdTop | brdBtm);
+    EXPECT_EQ(row.getCells(2).borders(), brdTop | brdBtm | brdRight);
     EXPECT_FALSE(row.getCells(0).overrideRowBorders());
 
     TReportRow& own = r.addAndGetRow();
@@ -80,8 +80,8 @@ TEST_F(Report, RowBordersGoToTheCellsThatDoNotOverride) {
     own.addCell();
     own.setStyle(TRowStyle::rsSum);
     r.rtfText();
-    EXPECT_EQ(own.getCells(0).Borders(), brdLeft);
-    EXPECT_EQ(own.getCells(1).Borders(), brdTop);  // the last of two: without left
+    EXPECT_EQ(own.getCells(0).borders(), brdLeft);
+    EXPECT_EQ(own.getCells(1).borders(), brdTop);  // the last of two: without left
 }
 
 TEST_F(Report, RowAndCellSettings) {
@@ -96,8 +96,8 @@ TEST_F(Report, RowAndCellSettings) {
     c.Text = "A\r\nB\tC{x}";
     c.setBackGround({clWhite});
     r.addPageBreak();
-    r.AddRow();
-    r.AddRow();
+    r.addRow();
+    r.addRow();
     r.PaperWidth = 29.7;
     r.PaperHeight = 21.001;
     std::string rtf = oneLine(r.rtfText());
@@ -167,7 +167,7 @@ TEST_F(Report, ReadBackAndLaidOut) {
         if (auto* t = dynamic_cast<TTableParagraph*>(item.get())) tables.push_back(t);
     ASSERT_EQ(tables.size(), 2u);
     ASSERT_EQ(tables[1]->itemCount(), 4);
-    auto* header = static_cast<TTableRow*>(tables[1]->Item(0));
+    auto* header = static_cast<TTableRow*>(tables[1]->item(0));
     EXPECT_TRUE(header->def().IsHeader);
     EXPECT_EQ(header->def().FCellDefs.size(), 2u);
     EXPECT_EQ(header->def().FCellDefs[0].Width, 70 + 2835);  // from -70 to 5 cm
@@ -197,9 +197,9 @@ TEST_F(Report, MergeAndAutoSize) {
     TRtfReport other;
     for (int i = 0; i < 3; ++i) other.addAndGetRow().addAndGetCell().Text = "o" + std::to_string(i);
     r.addAndGetRow().addAndGetCell().Width = 4;
-    r.Merge(other);
+    r.merge(other);
     ASSERT_EQ(r.rowCount(), 3);
-    EXPECT_EQ(r.getReportRows(0).CellCount(), 3);
+    EXPECT_EQ(r.getReportRows(0).cellCount(), 3);
     EXPECT_DOUBLE_EQ(r.getReportRows(0).getCells(1).Width, 0.7);
     EXPECT_DOUBLE_EQ(r.getReportRows(1).getCells(0).Width, 4.7);
     EXPECT_EQ(r.getReportRows(2).getCells(1).Text, "o2");

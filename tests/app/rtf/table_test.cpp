@@ -51,7 +51,7 @@ TEST(TableLayout, WantedRowHeightExactOrAtLeast) {
         Table tb;
         tb.row(tb.def(c.want, 1), {"aaaa aaaa aaaa"});
         tb.t.setWidth(5000);
-        tb.t.Format(s, 0);
+        tb.t.format(s, 0);
         EXPECT_EQ(tb.t.FRows[0]->getHeight(), c.height) << c.want;
         EXPECT_EQ(tb.t.getHeight(), c.height);
     }
@@ -77,8 +77,8 @@ TEST(TableDrawing, ExactHeightClipsOnlyContentThatLeavesTheCell) {
         auto& content = *tb.t.FRows[0]->FCellsContent[1];
         static_cast<TAttributedText&>(*content.FTextItems[0]).Borders.FIndent.left = c.leftIndent;
         tb.t.setWidth(5000);
-        tb.t.Format(s, 0);
-        tb.t.FRows[0]->Draw(s, {0, 0});
+        tb.t.format(s, 0);
+        tb.t.FRows[0]->draw(s, {0, 0});
         ASSERT_FALSE(s.texts.empty()) << c.what;
         if (c.clipped) {
             ASSERT_EQ(s.clips.size(), 1u) << c.what;
@@ -102,8 +102,8 @@ TEST(TableDrawing, FillsOfARowGoFirstUnlessABorderReachesTheNextCell) {
         if (border) d.FCellDefs[0].FBorders.modify(biRight, [](TBorderSide& b) { b.LineWidth = 20; });
         tb.row(d, {"a", "b", "c"});
         tb.t.setWidth(5000);
-        tb.t.Format(s, 0);
-        tb.t.FRows[0]->Draw(s, {0, 0});
+        tb.t.format(s, 0);
+        tb.t.FRows[0]->draw(s, {0, 0});
         const std::vector<std::string> expected =
             border ? std::vector<std::string>{"fill", "text", "line", "fill", "text", "fill", "text"}
                    : std::vector<std::string>{"fill", "fill", "fill", "text", "text", "text"};
@@ -121,9 +121,9 @@ TEST(TableLayout, CellsUseTheirWidthLessTheGaps) {
     d.CellPaddL = 150;
     tb.row(d, {"aaaaaa", "b"});  // 720 wide: fits 1000 - 150 - 100 = 750
     tb.t.setWidth(5000);
-    tb.t.Format(s, 0);
+    tb.t.format(s, 0);
     EXPECT_EQ(tb.t.getHeight(), 240);
-    tb.t.Draw(s, {0, 0});
+    tb.t.draw(s, {0, 0});
     ASSERT_EQ(s.texts.size(), 2u);
     EXPECT_EQ(s.texts[0].x, 150);
     EXPECT_EQ(s.texts[1].x, 1150);
@@ -141,7 +141,7 @@ TEST(TableLayout, BordersAndVerticalMerge) {
     tb.row(first, {"aaaaaaa aaaaaaa aaaaaaa aaaaaaa", "b"});
     tb.row(second, {"", "c"});
     tb.t.setWidth(5000);
-    tb.t.Format(s, 0);
+    tb.t.format(s, 0);
     const TTableRow& r0 = *tb.t.FRows[0];
     const TTableRow& r1 = *tb.t.FRows[1];
     EXPECT_EQ(r0.MaxTopLW, 20);

@@ -1,6 +1,6 @@
 // The input windows and frames on the standard configuration of data/ (and
 // on copies of it changed for alternatives and hidden parts), offscreen.
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 #include "app/frame/input/frame_input.h"
 #include "app/frame/input/input_controls.h"
 #include "app/frame/input/input_wnd.h"
@@ -53,7 +53,7 @@ class InputWnd : public ::testing::Test {
 protected:
     void SetUp() override {
         mirvo::test::ensureWidgetsApp();
-        mirvo::dlg::setMsgResponder([this](const mirvo::dlg::TMsgBox& box) {
+        mirvo::widgets::setMsgResponder([this](const mirvo::widgets::TMsgBox& box) {
             boxes.push_back(box.caption + " | " + box.text);
             return QMessageBox::Ok;
         });
@@ -62,14 +62,14 @@ protected:
     void TearDown() override {
         frame.reset();  // before the loans it shows
         mng.reset();
-        mirvo::dlg::setMsgResponder({});
+        mirvo::widgets::setMsgResponder({});
     }
     // The data manager over the (possibly changed) configuration; script
     // errors go to a logged box as in the program.
     void start() {
         mng = std::make_unique<TDataMng>(*cfg, dir / "Defaults.xml", dir / "Saker",
                                          [](const std::u16string& caption, const std::u16string& text) {
-                                             mirvo::dlg::showError(nullptr, qs(caption), qs(text));
+                                             mirvo::widgets::showError(nullptr, qs(caption), qs(text));
                                          });
     }
     TFrameLoanInput& show(TProductData& loan) {
@@ -460,7 +460,7 @@ TEST_F(InputWnd, UnknownElementsAndFlowsFail) {
     }
     op::TInputOppsett other;
     auto& e = other.addInputAltListe().add();
-    e.Setkind(op::TCtrlKind::ckPanel);
+    e.setKind(op::TCtrlKind::ckPanel);
     try {
         wnd->loadFromConfig(other);
         FAIL();

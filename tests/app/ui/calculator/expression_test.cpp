@@ -13,7 +13,7 @@ double eval(std::u16string_view text, TMergeEvent merge = nullptr) {
     TExpression e;
     e.FOnMerge = std::move(merge);
     e.setExpression(text);
-    return e.GetValue();
+    return e.getValue();
 }
 
 TExprErrorKind errorOf(std::u16string_view text) {
@@ -99,9 +99,9 @@ TEST(Expression, HostileInputEndsInAnErrorNotACrash) {
     }
     TExpression e;  // a failed evaluation leaves the evaluator usable
     e.setExpression(u"1+2)");
-    EXPECT_THROW(e.GetValue(), EExpressionError);
+    EXPECT_THROW(e.getValue(), EExpressionError);
     e.setExpression(u"1+2");
-    EXPECT_DOUBLE_EQ(e.GetValue(), 3);
+    EXPECT_DOUBLE_EQ(e.getValue(), 3);
 }
 
 TEST(Expression, NamesAreAskedOfTheMergeHandler) {

@@ -44,7 +44,7 @@ TEST(InputElement, KindDefaultsApplyOnlyOnARealChange) {
         f.setInputMaxLength(7);
         f.setInputChoices(before);
         f.clearChangeFlags();
-        f.Setkind(c.kind);
+        f.setKind(c.kind);
         EXPECT_EQ(f.kind(), c.kind);
         EXPECT_EQ(f.inputFmt(), c.fmt) << int(c.kind);
         EXPECT_EQ(f.inputMaxLength(), c.maxLength) << int(c.kind);
@@ -53,7 +53,7 @@ TEST(InputElement, KindDefaultsApplyOnlyOnARealChange) {
         // The same kind again changes nothing.
         f.setInputFmt(u"y");
         f.clearChangeFlags();
-        f.Setkind(c.kind);
+        f.setKind(c.kind);
         EXPECT_EQ(f.inputFmt(), u"y");
         EXPECT_FALSE(f.isChanged());
     }
@@ -110,7 +110,7 @@ TEST(ChangeTracking, ALoadBracketStopsTheWalkButMarksTheObject) {
 
 TEST(ChangeTracking, ACloneHasNoParentAndACopyOfEverything) {
     TProduktOppsett p(4);
-    p.SetBeskrivelse(u"Boliglån");
+    p.setBeskrivelse(u"Boliglån");
     p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
     TInputOppsett& w = p.inputOppsettListe().add();
     w.setID(u"Initial");
@@ -121,7 +121,7 @@ TEST(ChangeTracking, ACloneHasNoParentAndACopyOfEverything) {
     std::unique_ptr<TProduktOppsett> c = p.clone();
     EXPECT_EQ(c->ID(), 4);
     EXPECT_EQ(c->parent(), nullptr);
-    EXPECT_EQ(c->Beskrivelse(), u"Boliglån");
+    EXPECT_EQ(c->beskrivelse(), u"Boliglån");
     EXPECT_EQ(c->rapportOppsettListe().count(), p.rapportOppsettListe().count());
     TInputOppsett& cw = c->inputOppsettListe()[0];
     ASSERT_EQ(cw.count(), 2u);
@@ -129,18 +129,18 @@ TEST(ChangeTracking, ACloneHasNoParentAndACopyOfEverything) {
     ASSERT_NE(cw.separator(1), nullptr);
     EXPECT_EQ(cw.separator(1)->ID(), u"sep1");
 
-    cw.getInputElement(u"lbelop")->SetdefaultValue(u"1");
+    cw.getInputElement(u"lbelop")->setDefaultValue(u"1");
     EXPECT_FALSE(p.isChanged());
     EXPECT_EQ(w.getInputElement(u"LBELOP")->defaultValue(), u"");
 }
 
 TEST(InputWindow, KindCannotChangeOnceItHasItems) {
     TInputOppsett w;
-    w.Setkind(TWndKind::wkChangesArray);
+    w.setKind(TWndKind::wkChangesArray);
     w.addInputAltListe();
-    w.Setkind(TWndKind::wkChangesArray);
+    w.setKind(TWndKind::wkChangesArray);
     try {
-        w.Setkind(TWndKind::wkStd);
+        w.setKind(TWndKind::wkStd);
         FAIL();
     } catch (const EOppsett& e) {
         EXPECT_EQ(e.message(), u"Kan ikke endre inputoppsettype etter at elementer er lagt til");

@@ -43,14 +43,14 @@ bool contains(const std::u16string& s, std::u16string_view part) { return s.find
 
 // A product with every kind of element and value, for write/read cycles.
 void fillProduct(TProduktOppsett& p) {
-    p.SetBeskrivelse(u"Boliglån «flex» & <mer>");
+    p.setBeskrivelse(u"Boliglån «flex» & <mer>");
     p.setProduktgruppe(TProduktGruppe::pgNedbetlaan);
     TInputOppsett& w = p.inputOppsettListe().add();
     w.setID(u"Initial");
     auto& place = w.addInputAltListe();
     TInputElementOppsett& a = place.add();
     a.setID(u"LBELOP");
-    a.Setkind(TCtrlKind::ckNum);
+    a.setKind(TCtrlKind::ckNum);
     a.setInputFmt(u"T2-h");
     a.setIsDLLCalcField(true);
     a.setShowInDefaultValuesDlg(true);
@@ -61,7 +61,7 @@ void fillProduct(TProduktOppsett& p) {
     a.setInputAlign(TAlignment::taRightJustify);
     a.setUnitText(u"kr");
     a.setUnitPos({370, 4});
-    a.SetdefaultValue(u"2500000");
+    a.setDefaultValue(u"2500000");
     a.setEventScript(u"if (event == \"change\") {\r\n  f.value = 1;\r\n}");
     a.setHint(u"Beløpet kunden låner");
     a.setHelpID(u"hlpLbelop");
@@ -70,23 +70,23 @@ void fillProduct(TProduktOppsett& p) {
     a.setState(TCtrlState::csReadonly);
     TInputElementOppsett& b = place.add();
     b.setID(u"TERMBELOP");
-    b.Setkind(TCtrlKind::ckYesNo);
+    b.setKind(TCtrlKind::ckYesNo);
     w.addSeparator().setID(u"skille1");
     TInputElementOppsett& c = w.addInputAltListe().add();
     c.setID(u"LNTYPE");
-    c.Setkind(TCtrlKind::ckDropDown);
+    c.setKind(TCtrlKind::ckDropDown);
     c.setInputChoices({u"ANNUITET=Annuitetslån", u"SERIE=Serielån"});
-    c.SetdefaultValue(u"ANNUITET");
+    c.setDefaultValue(u"ANNUITET");
     TInputElementOppsett& d = w.addInputAltListe().add();
     d.setID(u"LOPETID");
-    d.Setkind(TCtrlKind::ckPeriod);
+    d.setKind(TCtrlKind::ckPeriod);
     d.setInputFmt(u"__ år __ mnd");
     TInputOppsett& ch = p.inputOppsettListe().add();
     ch.setID(u"Changes");
-    ch.Setkind(TWndKind::wkChangesArray);
+    ch.setKind(TWndKind::wkChangesArray);
     ch.addInputAltListe().add().setID(u"RNTSATS");
     TBeregnetOppsettListe& extra = p.rapportOppsettListe().add(u"Egen");
-    extra.SetBeskrivelse(u"Egen liste");
+    extra.setBeskrivelse(u"Egen liste");
     extra.addElement(u"TERMBELOP", u"Terminbeløp", true, false, true, u"ca. ", u" kr");
 }
 
@@ -122,21 +122,21 @@ TEST_F(CfgFileTest, StoredReportsMergeIntoTheBuiltInOnes) {
     EXPECT_EQ(p.ID(), 3);
     TProduktRapporterListe& r = p.rapportOppsettListe();
     ASSERT_EQ(r.count(), 6u);
-    EXPECT_EQ(r[0].Beskrivelse(), u"Tall");
+    EXPECT_EQ(r[0].beskrivelse(), u"Tall");
     const TBeregnetElementOppsett& eff = r[0][0];
     EXPECT_EQ(eff.ID(), u"EFFRNT");
-    EXPECT_EQ(eff.Beskrivelse(), u"Effektiv rente");  // kept
+    EXPECT_EQ(eff.beskrivelse(), u"Effektiv rente");  // kept
     EXPECT_FALSE(eff.visibleInMiniView());            // missing reads false
     EXPECT_TRUE(eff.visibleInPrint());
     EXPECT_EQ(eff.outputPostfix(), u" %");
     ASSERT_EQ(r[0].count(), 14u);
     EXPECT_EQ(r[0][13].ID(), u"NYTT");
     EXPECT_EQ(r[5].ID(), u"Egen");
-    EXPECT_EQ(r[5].Command(), u"FORLOPv30");
+    EXPECT_EQ(r[5].command(), u"FORLOPv30");
     EXPECT_EQ(r[1].count(), 7u);  // not mentioned: as built in
 
     TProduktOppsett& bare = l->getProduktOppsett(1);
-    EXPECT_EQ(bare.Produktgruppe(), TProduktGruppe::pgNone);
+    EXPECT_EQ(bare.produktgruppe(), TProduktGruppe::pgNone);
     EXPECT_EQ(bare.rapportOppsettListe().count(), 0u);
     EXPECT_FALSE(l->isChanged());
 }
@@ -159,7 +159,7 @@ TEST_F(CfgFileTest, AnIdNamedTwiceIsMergedOrAppendedAsTheListDoes) {
     ASSERT_EQ(l->count(), 2u);
     EXPECT_EQ(l->getProduktOppsett(0).ID(), 3);
     EXPECT_EQ(l->getProduktOppsett(1).ID(), 3);
-    EXPECT_EQ(l->getProduktOppsett(1).Beskrivelse(), u"Igjen");
+    EXPECT_EQ(l->getProduktOppsett(1).beskrivelse(), u"Igjen");
 
     TInputOppsettListe& windows = l->getProduktOppsett(0).inputOppsettListe();
     ASSERT_EQ(windows.count(), 2u);
@@ -175,11 +175,11 @@ TEST_F(CfgFileTest, AnIdNamedTwiceIsMergedOrAppendedAsTheListDoes) {
     ASSERT_EQ(reports.count(), 1u);
     const TBeregnetOppsettListe& egen = reports[0];
     EXPECT_EQ(egen.ID(), u"Egen");
-    EXPECT_EQ(egen.Beskrivelse(), u"To");
-    EXPECT_EQ(egen.Command(), u"");  // read again: missing reads empty
+    EXPECT_EQ(egen.beskrivelse(), u"To");
+    EXPECT_EQ(egen.command(), u"");  // read again: missing reads empty
     ASSERT_EQ(egen.count(), 2u);
     EXPECT_EQ(egen[0].ID(), u"X");
-    EXPECT_EQ(egen[0].Beskrivelse(), u"x2");
+    EXPECT_EQ(egen[0].beskrivelse(), u"x2");
     EXPECT_FALSE(egen[0].visibleInPrint());
     EXPECT_EQ(egen[1].ID(), u"Y");
     EXPECT_FALSE(l->isChanged());
@@ -225,7 +225,7 @@ TEST_F(CfgFileTest, WriteAndReadBackGiveTheSameTree) {
     auto l = open("<Oppsett/>");
     fillProduct(l->add());
     l->add().setProduktgruppe(TProduktGruppe::pgRammelaan);
-    l->common().rapportOppsettListe()[0][0].SetBeskrivelse(u"Samlet beløp");
+    l->common().rapportOppsettListe()[0][0].setBeskrivelse(u"Samlet beløp");
     ASSERT_TRUE(l->isChanged());
     l->save();
     EXPECT_FALSE(l->isChanged());
@@ -240,14 +240,14 @@ TEST_F(CfgFileTest, WriteAndReadBackGiveTheSameTree) {
     EXPECT_EQ(savedText(*back, FOut), first);
 
     TProduktOppsett& p = back->getProduktOppsett(0);
-    EXPECT_EQ(p.Beskrivelse(), u"Boliglån «flex» & <mer>");
+    EXPECT_EQ(p.beskrivelse(), u"Boliglån «flex» & <mer>");
     TInputElementOppsett& a = *p.inputOppsettListe()[0].getInputElement(u"LBELOP");
     EXPECT_EQ(a.inputFmt(), u"T2-h");
     EXPECT_EQ(a.inputMaxLength(), 15);
     EXPECT_EQ(a.inputPos(), (TPunkt{-3, 7}));
     EXPECT_EQ(a.inputAlign(), TAlignment::taRightJustify);
     EXPECT_EQ(a.eventScript(), u"if (event == \"change\") {\r\n  f.value = 1;\r\n}");
-    EXPECT_EQ(back->getProduktOppsett(1).rapportOppsettListe()[0][7].Beskrivelse(), u" u/etabl.gbr");
+    EXPECT_EQ(back->getProduktOppsett(1).rapportOppsettListe()[0][7].beskrivelse(), u" u/etabl.gbr");
     EXPECT_EQ(a.state(), TCtrlState::csReadonly);
     EXPECT_EQ(a.panelFlow(), TFlowKind::flAuto);
     EXPECT_TRUE(a.isDLLCalcField());
@@ -255,7 +255,7 @@ TEST_F(CfgFileTest, WriteAndReadBackGiveTheSameTree) {
     EXPECT_EQ(p.inputOppsettListe()[0].getInputElement(u"TERMBELOP")->inputChoices(),
               (std::vector<std::u16string>{u"1=Ja", u"0=Nei"}));
     EXPECT_EQ(p.inputOppsettListe()[1].kind(), TWndKind::wkChangesArray);
-    EXPECT_EQ(back->common().rapportOppsettListe()[0][0].Beskrivelse(), u"Samlet beløp");
+    EXPECT_EQ(back->common().rapportOppsettListe()[0][0].beskrivelse(), u"Samlet beløp");
     EXPECT_EQ(back->getProduktOppsett(1).rapportOppsettListe().count(), 1u);
 }
 
@@ -309,7 +309,7 @@ TEST_F(CfgFileTest, AFailedReloadKeepsTheFileAndRefusesToSave) {
     writeBytes(FOut, full.substr(0, full.size() - 40));
     EXPECT_THROW(l->load(), EOppsett);
     EXPECT_TRUE(l->loadFailed());
-    l->add().SetBeskrivelse(u"Ny");
+    l->add().setBeskrivelse(u"Ny");
     EXPECT_THROW(l->save(), EOppsett);
     EXPECT_EQ(readBytes(FOut), full.substr(0, full.size() - 40));
     // A good file clears the state again.
@@ -346,7 +346,7 @@ TEST_F(CfgFileTest, ImportedLoanFindsItsProductByLoanType) {
     l->add();  // no "Initial" window
     TProduktOppsett& serie = l->add();
     serie.inputOppsettListe().itemByID(u"Initial").addInputAltListe().add().setID(u"LnType");
-    serie.inputOppsettListe()[0].getInputElement(u"LNTYPE")->SetdefaultValue(u"SERIE");
+    serie.inputOppsettListe()[0].getInputElement(u"LNTYPE")->setDefaultValue(u"SERIE");
     l->clearChangeFlags();
     mirvo::ui::xml::TXMLDoc doc;
     doc.setText(u"<loan><lntype>serie</lntype></loan>");
@@ -358,8 +358,8 @@ TEST_F(CfgFileTest, ImportedLoanFindsItsProductByLoanType) {
 
 TEST_F(CfgFileTest, ProductByNameUsesTheLongestCommonRuns) {
     auto l = open("<Oppsett/>");
-    l->add().SetBeskrivelse(u"Flytende rente");
-    l->add().SetBeskrivelse(u"Fastrente 5 år");
+    l->add().setBeskrivelse(u"Flytende rente");
+    l->add().setBeskrivelse(u"Fastrente 5 år");
     EXPECT_EQ(similarity(u"Fastrentelån 5 år", u"Fastrente 5 år"), 14);
     EXPECT_EQ(similarity(u"Fastrentelån 5 år", u"Flytende rente"), 5);
     EXPECT_EQ(similarity(u"BSU-lån", u"bsu-LÅN"), 7);

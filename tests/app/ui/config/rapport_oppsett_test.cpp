@@ -16,7 +16,7 @@ void expectElement(const TBeregnetOppsettListe& list, const Expected& x) {
     int i = list.indexOf(x.id);
     ASSERT_GE(i, 0) << std::string(x.id.begin(), x.id.end());
     const TBeregnetElementOppsett& e = list[i];
-    EXPECT_EQ(e.Beskrivelse(), x.caption);
+    EXPECT_EQ(e.beskrivelse(), x.caption);
     EXPECT_EQ(e.visibleInMiniView(), x.mini);
     EXPECT_EQ(e.visibleInStdView(), x.std);
     EXPECT_EQ(e.visibleInPrint(), x.print);
@@ -44,8 +44,8 @@ TEST(BuiltInReports, InstallmentProduct) {
     const std::u16string commands[] = {u"", u"FORLOPv30", u"MFORLOPv30", u"FORLOPNV", u"TERMBELOPvsLOPETID"};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(r[i].ID(), listIds[i]);
-        EXPECT_EQ(r[i].Beskrivelse(), titles[i]);
-        EXPECT_EQ(r[i].Command(), commands[i]);
+        EXPECT_EQ(r[i].beskrivelse(), titles[i]);
+        EXPECT_EQ(r[i].command(), commands[i]);
     }
     EXPECT_EQ(ids(r[0]), (std::vector<std::u16string>{u"EFFRNT", u"TERMBELOP3", u"INNBET2", u"INFRDTO", u"LOPETID",
                                                       u"TOTANTTERM", u"TSUMINNB", u"TSUMRNT", u"TSUMGB", u"SNITTRNT1",
@@ -77,8 +77,8 @@ TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
     ASSERT_EQ(p.rapportOppsettListe().count(), 1u);
     const TBeregnetOppsettListe& l = p.rapportOppsettListe()[0];
     EXPECT_EQ(l.ID(), u"StdRapport");
-    EXPECT_EQ(l.Beskrivelse(), u"Effektivrenterapport");
-    EXPECT_EQ(l.Command(), u"FORLOPA");
+    EXPECT_EQ(l.beskrivelse(), u"Effektivrenterapport");
+    EXPECT_EQ(l.command(), u"FORLOPA");
     EXPECT_EQ(ids(l), (std::vector<std::u16string>{u"UTNGRAD", u"UTTAK", u"ETABLOMK", u"PROV", u"RNT", u"UTNPROV",
                                                    u"EFFRNTMGB", u"EFFRNTUGB"}));
     expectElement(l, {u"UTTAK", u"Uttak", 1, 1, 1, u""});
@@ -96,11 +96,11 @@ TEST(BuiltInReports, FrameworkProductAndGroupChangesAppend) {
 TEST(BuiltInReports, CommonConfiguration) {
     TFellesOppsett c;
     EXPECT_EQ(c.ID(), 999999);
-    EXPECT_EQ(c.Produktgruppe(), TProduktGruppe::pgNedbetlaan);
+    EXPECT_EQ(c.produktgruppe(), TProduktGruppe::pgNedbetlaan);
     EXPECT_FALSE(c.isChanged());
     TProduktRapporterListe& r = c.rapportOppsettListe();
     ASSERT_EQ(r.count(), 5u);
-    EXPECT_EQ(r[1].Command(), u"FORLOPv30");
+    EXPECT_EQ(r[1].command(), u"FORLOPv30");
     EXPECT_EQ(ids(r[0]), (std::vector<std::u16string>{u"LBELOP", u"SNITTRNT1", u"EFFRNT", u"INNBET2", u"INFRDTO",
                                                       u"LOPETID", u"TSUMINNB", u"TSUMRNT", u"TSUMGB", u"12MNDAVDRAG",
                                                       u"12MNDBRNT", u"12MNDBPROV"}));

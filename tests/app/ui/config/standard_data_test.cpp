@@ -97,11 +97,11 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
     bool changes = false;
     for (size_t i = 0; i < l.count(); ++i) {
         const TProduktOppsett& p = l.getProduktOppsett(i);
-        EXPECT_FALSE(p.Beskrivelse().empty());
+        EXPECT_FALSE(p.beskrivelse().empty());
         EXPECT_NO_THROW(p.validate());
-        groups.insert(p.Produktgruppe());
+        groups.insert(p.produktgruppe());
         const TInputOppsettListe& ws = p.inputOppsettListe();
-        if (p.Produktgruppe() == TProduktGruppe::pgRammelaan) {
+        if (p.produktgruppe() == TProduktGruppe::pgRammelaan) {
             for (int n = 1; n <= 8; ++n) EXPECT_GE(ws.indexOf(u"Part" + formatInt(n)), 0) << n;
         } else {
             EXPECT_GE(ws.indexOf(u"Initial"), 0);
@@ -112,7 +112,7 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
             }
         }
         for (size_t w = 0; w < ws.count(); ++w)
-            checkWindow(ws[w], p.Produktgruppe(), narrow(p.Beskrivelse()) + "/" + narrow(ws[w].ID()));
+            checkWindow(ws[w], p.produktgruppe(), narrow(p.beskrivelse()) + "/" + narrow(ws[w].ID()));
     }
     EXPECT_TRUE(groups.count(TProduktGruppe::pgNedbetlaan));
     EXPECT_TRUE(groups.count(TProduktGruppe::pgRammelaan));
@@ -132,7 +132,7 @@ TEST(StandardData, ConfigurationLoadsValidatesAndFeedsTheLibrary) {
 
 TEST(StandardData, AvailableFieldsOfferValidWindows) {
     mirvo::ui::xml::TXMLDoc doc;
-    doc.Load(dataFile("AvailableFields.xml"));
+    doc.load(dataFile("AvailableFields.xml"));
     const std::pair<const char16_t*, std::vector<std::u16string>> types[] = {
         {u"NBLN", {u"Initial", u"Changes", u"Details"}},
         {u"RMLN", {u"Part1", u"Part2", u"Part3", u"Part4", u"Part5", u"Part6", u"Part7", u"Part8"}},
@@ -140,7 +140,7 @@ TEST(StandardData, AvailableFieldsOfferValidWindows) {
     for (const auto& [type, windows] : types) {
         for (const std::u16string& id : windows) {
             std::u16string path = u"Available\\" + std::u16string(type) + u"\\" + id;
-            ASSERT_TRUE(doc.Exists(path)) << narrow(path);
+            ASSERT_TRUE(doc.exists(path)) << narrow(path);
             TInputOppsett w;
             w.load(doc.getElement(path));
             EXPECT_GT(w.count(), 0u) << narrow(path);

@@ -11,16 +11,16 @@ std::string u8(std::u16string_view s) { return mirvo::text::toUtf8(s); }
 
 TEST(ChoiceList, EqualsItemsAndLookUps) {
     TChoiceList l;
-    l.Add(u"1=Ja");
-    l.Add(u"0=Nei");
+    l.add(u"1=Ja");
+    l.add(u"0=Nei");
     EXPECT_EQ(l.mapKind(), TMapKind::mkEquals);
     EXPECT_EQ(l.count(), 2);
     EXPECT_EQ(u8(l.item(1).value), "0");
     EXPECT_EQ(u8(l.item(1).text), "Nei");
-    EXPECT_EQ(l.IndexOf(u"nei"), 1);
-    EXPECT_EQ(l.IndexOf(u"1"), 0);
-    EXPECT_EQ(l.IndexOf(u"kanskje"), -1);
-    EXPECT_EQ(u8(l.Text()), "1=Ja\r0=Nei");
+    EXPECT_EQ(l.indexOf(u"nei"), 1);
+    EXPECT_EQ(l.indexOf(u"1"), 0);
+    EXPECT_EQ(l.indexOf(u"kanskje"), -1);
+    EXPECT_EQ(u8(l.text()), "1=Ja\r0=Nei");
 }
 
 TEST(ChoiceList, BracketItemsReadBackInTheirForm) {
@@ -31,8 +31,8 @@ TEST(ChoiceList, BracketItemsReadBackInTheirForm) {
     ASSERT_EQ(l.count(), 2);
     EXPECT_EQ(u8(l[0]), "12=Månedlig");
     EXPECT_EQ(u8(l.item(1).value), "4");
-    EXPECT_EQ(l.IndexOf(u"MÅNEDLIG"), 0);
-    EXPECT_EQ(u8(l.Text()), "Månedlig [12]\\Kvartalsvis [4]");
+    EXPECT_EQ(l.indexOf(u"MÅNEDLIG"), 0);
+    EXPECT_EQ(u8(l.text()), "Månedlig [12]\\Kvartalsvis [4]");
 }
 
 TEST(ChoiceList, SplitsAtCrFirst) {
@@ -53,24 +53,24 @@ TEST(ChoiceList, ChangesKeepCountTextAndNotify) {
     l.FOnChange = [&] { ++changes; };
     l.setText(u"1=En\r2=To\r3=Tre");
     EXPECT_EQ(changes, 1);
-    l.Delete(1);
-    l.Insert(0, u"0=Null");
-    l.Put(2, u"4=Fire");
+    l.remove(1);
+    l.insert(0, u"0=Null");
+    l.put(2, u"4=Fire");
     EXPECT_EQ(changes, 4);
-    EXPECT_EQ(u8(l.Text()), "0=Null\r1=En\r4=Fire");
+    EXPECT_EQ(u8(l.text()), "0=Null\r1=En\r4=Fire");
     EXPECT_EQ(l.count(), 3);
-    l.Delete(7);  // outside: nothing happens
+    l.remove(7);  // outside: nothing happens
     EXPECT_EQ(changes, 4);
-    l.BeginUpdate();
-    l.Add(u"5=Fem");
-    l.Add(u"6=Seks");
+    l.beginUpdate();
+    l.add(u"5=Fem");
+    l.add(u"6=Seks");
     EXPECT_EQ(changes, 4);
-    l.EndUpdate();
+    l.endUpdate();
     EXPECT_EQ(changes, 5);
-    l.Clear();
+    l.clear();
     EXPECT_EQ(l.count(), 0);
     EXPECT_EQ(l.mapKind(), TMapKind::mkUnknown);
-    l.Add(u"fri tekst");
+    l.add(u"fri tekst");
     EXPECT_EQ(l.mapKind(), TMapKind::mkNone);
 }
 

@@ -28,7 +28,7 @@ struct EditFilterTest : ::testing::Test {
     TEditFilter filter{&edit};
     void TearDown() override { installCalculator(nullptr); }
     void type(std::u16string_view keys) {
-        for (char16_t c : keys) filter.KeyPress(c);
+        for (char16_t c : keys) filter.keyPress(c);
     }
 };
 
@@ -39,7 +39,7 @@ TEST_F(EditFilterTest, NewFilterTakesAnyTextWithoutLimit) {
     type(u"Lån 1");
     EXPECT_EQ(u8(edit.t), "Lån 1");
     filter.setEnabled(false);
-    EXPECT_FALSE(filter.KeyPress(u'x'));
+    EXPECT_FALSE(filter.keyPress(u'x'));
 }
 
 TEST_F(EditFilterTest, TypingReplacesTheSelection) {

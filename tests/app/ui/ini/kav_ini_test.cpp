@@ -35,7 +35,7 @@ TEST_F(KavIniTest, KeyLookup) {
     EXPECT_EQ(ini.getFloat(u"missing"), 0.0);
     EXPECT_FALSE(ini.getBool(u"missing"));
     EXPECT_FALSE(ini.seekSection(u"none"));
-    EXPECT_EQ(ini.Section(), u"S");
+    EXPECT_EQ(ini.section(), u"S");
 }
 
 TEST_F(KavIniTest, SectionHeaders) {
@@ -54,7 +54,7 @@ TEST_F(KavIniTest, SectionHeaders) {
     // Writes go to the first of the repeated sections.
     ini.setSection(u"Config");
     ini.setInt(u"ID", 7);
-    ini.Flush();
+    ini.flush();
     EXPECT_EQ(readBytes(p),
               "top=0\r\r[Config]\rID=7\r\r[ Config ]\rID=2\r\r[CONFIG]\rID=3\r\r[Other]\rk=v\r\r[Open]\rk=w\r\r");
 }
@@ -68,11 +68,11 @@ TEST_F(KavIniTest, RoundTripOfEveryType) {
         ini.setBool(u"MainCalcMultiCol", false);
         ini.setBool(u"Other", true);
         ini.setSection(u"Tall");
-        ini.SetFloat(u"Rente", 2.5);
-        ini.SetFloat(u"Belop", 1000000);
+        ini.setFloat(u"Rente", 2.5);
+        ini.setFloat(u"Belop", 1000000);
         ini.setInt(u"ID", -12);
-        ini.SetStr(u"Tekst", u"linje 1\r\nlinje 2\n");
-        ini.SetStr(u"Navn", u"Lån æøå");
+        ini.setStr(u"Tekst", u"linje 1\r\nlinje 2\n");
+        ini.setStr(u"Navn", u"Lån æøå");
     }
     EXPECT_EQ(readBytes(p),
               "[LayoutSettings]\rMainCalcMultiCol=Nei\rOther=Ja\r\r"
@@ -96,8 +96,8 @@ TEST_F(KavIniTest, ReplacingAValueKeepsTheLineInPlace) {
     {
         TKavIni ini(p, TIniOpenMode::imOpen);
         ini.setSection(u"S");
-        ini.SetStr(u"KEY", u"new");
-        ini.SetStr(u"Added", u"x");
+        ini.setStr(u"KEY", u"new");
+        ini.setStr(u"Added", u"x");
     }
     EXPECT_EQ(readBytes(p), "[S]\ra=1\rKey =new\rz=2\rAdded=x\r\r");
 }
@@ -131,7 +131,7 @@ TEST_F(KavIniTest, EncodingsOfTheFile) {
     {
         TKavIni ini(p, TIniOpenMode::imOpen);
         ini.setSection(u"S");
-        ini.SetStr(u"k", u"ő€");
+        ini.setStr(u"k", u"ő€");
     }
     EXPECT_EQ(readBytes(p), "\xEF\xBB\xBF[S]\rk=\xC5\x91\xE2\x82\xAC\r\r");
     TKavIni ini(p, TIniOpenMode::imOpen);
@@ -160,7 +160,7 @@ TEST_F(KavIniTest, UnchangedFilesAreNotWritten) {
         TKavIni ini(p, TIniOpenMode::imOpen);
         ini.seekSection(u"S");
         EXPECT_EQ(ini.getInt(u"k"), 1);
-        ini.Flush();
+        ini.flush();
     }
     EXPECT_EQ(readBytes(p), "[S]\nk=1\n");
 }
@@ -170,12 +170,12 @@ TEST_F(KavIniTest, DeleteSectionMovesOtherHandlesToTheUnnamedSection) {
     TKavIni one(p, TIniOpenMode::imOpen);
     TKavIni two(p, TIniOpenMode::imOpen);
     two.seekSection(u"A");
-    EXPECT_TRUE(one.DeleteSection(u"a"));
-    EXPECT_FALSE(one.DeleteSection(u"a"));
-    EXPECT_FALSE(one.DeleteSection(u""));
-    EXPECT_EQ(two.Section(), u"");
+    EXPECT_TRUE(one.deleteSection(u"a"));
+    EXPECT_FALSE(one.deleteSection(u"a"));
+    EXPECT_FALSE(one.deleteSection(u""));
+    EXPECT_EQ(two.section(), u"");
     EXPECT_EQ(two.getStr(u"top"), u"t");
-    one.Flush();
+    one.flush();
     EXPECT_EQ(readBytes(p), "top=t\r\r[B]\rk=b\r\r");
     std::vector<std::u16string> lines{u"stale"};
     one.sectionToStrings(u"A", lines);
@@ -204,14 +204,14 @@ TEST_F(KavIniTest, FailedWriteKeepsTheErrorAndTheOldFile) {
     auto p = file("[S]\rk=1\r");
     TKavIni ini(p, TIniOpenMode::imOpen);
     ini.setSection(u"S");
-    ini.SetStr(u"k", std::u16string(2000, u'x'));
+    ini.setStr(u"k", std::u16string(2000, u'x'));
     {
         mirvo::test::FileSizeLimit limit(100);
-        ini.Flush();
+        ini.flush();
     }
     EXPECT_EQ(ini.error(), EFBIG);
     EXPECT_EQ(readBytes(p), "[S]\rk=1\r");
-    ini.Flush();  // still changed: written now
+    ini.flush();  // still changed: written now
     EXPECT_EQ(ini.error(), 0);
     EXPECT_EQ(readBytes(p), "[S]\rk=" + std::string(2000, 'x') + "\r\r");
 }

@@ -154,7 +154,7 @@ TEST_F(ScriptSite, ErrorsGiveLineAndPositionAndLeaveTheHostUsable) {
 
     // The next run works; LastError still tells the earlier failure.
     EXPECT_EQ(host.runExpression(u"1+1"), u"2");
-    EXPECT_EQ(toUtf8(host.LastError()), "stopp i linje 1 pos. 0");
+    EXPECT_EQ(toUtf8(host.lastError()), "stopp i linje 1 pos. 0");
 }
 
 TEST_F(ScriptSite, ObjectsAddedWhileTheEngineRunsAreKnownFromTheNextRun) {
@@ -171,7 +171,7 @@ TEST_F(ScriptSite, ObjectsAddedWhileTheEngineRunsAreKnownFromTheNextRun) {
     EXPECT_EQ(host.runExpression(u"later.caption"), u"ny");
     // Clear drops the engine and its variables, not the named objects.
     host.execute(u"var kept = 1");
-    host.Clear();
+    host.clear();
     EXPECT_TRUE(host.isClear());
     EXPECT_EQ(host.runExpression(u"typeof kept + ' ' + later.caption"), u"undefined ny");
 }

@@ -36,11 +36,11 @@ std::unique_ptr<TXMLDoc> parsed(std::u16string_view text) {
 
 TEST(XmlPaths, LookupCreatesTheWholePathOnAnEmptyDocument) {
     TXMLDoc doc;
-    EXPECT_FALSE(doc.Exists(u"root\\a\\b"));
+    EXPECT_FALSE(doc.exists(u"root\\a\\b"));
     TXMLElement& b = doc.getElement(u"root\\a\\b");
     EXPECT_EQ(b.name(), u"b");
     EXPECT_EQ(b.parent()->name(), u"a");
-    EXPECT_TRUE(doc.Exists(u"root\\a\\b"));
+    EXPECT_TRUE(doc.exists(u"root\\a\\b"));
     EXPECT_FALSE(doc.existsAndHasData(u"root\\a\\b"));
     EXPECT_TRUE(doc.existsAndHasData(u"root\\a"));
     // A second lookup finds the same element instead of appending another.
@@ -58,8 +58,8 @@ TEST(XmlPaths, WrongRootAndEmptyPathAreRefused) {
         EXPECT_STREQ(e.what(), "Finner ikke rotelementet \"other\"");
     }
     EXPECT_EQ(errorOf([&] { doc.getElement(u""); }), "Ingen path angitt for xml-element!");
-    EXPECT_FALSE(doc.Exists(u"other"));
-    EXPECT_FALSE(doc.Exists(u""));
+    EXPECT_FALSE(doc.exists(u"other"));
+    EXPECT_FALSE(doc.exists(u""));
 }
 
 TEST(XmlPaths, ChildLookupTakesTheFirstOfTheName) {
@@ -90,8 +90,8 @@ TEST(XmlScanner, TextLosesLeadingButKeepsTrailingWhiteSpace) {
 TEST(XmlScanner, ForgivingCases) {
     // Any closing tag closes the current element.
     auto doc = parsed(u"<r><a><b>v</x></y><c/></r>");
-    EXPECT_TRUE(doc->Exists(u"r\\a\\b"));
-    EXPECT_TRUE(doc->Exists(u"r\\c"));
+    EXPECT_TRUE(doc->exists(u"r\\a\\b"));
+    EXPECT_TRUE(doc->exists(u"r\\c"));
     // Line breaks and tabs between tokens are passed over; attributes may be
     // spread over lines; blanks around "=" are tolerated.
     doc = parsed(u"\r\n\t<r  a = \"1\"\r\n b=\"2\" >\r\n\t<c/>\r\n</r>\r\n");
@@ -134,7 +134,7 @@ TEST(XmlScanner, FailedParseKeepsWhatWasReadAndEndsLoading) {
     EXPECT_FALSE(doc.loading());
     ASSERT_NE(doc.root(), nullptr);
     EXPECT_EQ(doc.getElement(u"r\\a").valueText(), u"1");
-    EXPECT_TRUE(doc.Exists(u"r\\b"));
+    EXPECT_TRUE(doc.exists(u"r\\b"));
 }
 
 TEST(XmlNesting, DepthIsLimitedFarAboveRealFiles) {
@@ -187,9 +187,9 @@ TEST(XmlEntities, SpecialCharactersRoundTrip) {
     a.setValue(u"1 & 2 < 3 > \"x\" 'y'\r\nnext\rlast");
     a.setAttrib(u"t", u"a&b<\"'>");
     doc.setHeaderEnabled(false);
-    EXPECT_EQ(doc.Text(),
+    EXPECT_EQ(doc.text(),
               u"<r><a t=\"a&amp;b&lt;&quot;&apos;&gt;\">1 &amp; 2 &lt; 3 &gt; &quot;x&quot; &apos;y&apos;\nnext\nlast</a></r>");
-    auto back = parsed(doc.Text());
+    auto back = parsed(doc.text());
     EXPECT_EQ(back->getElement(u"r\\a").valueText(), u"1 & 2 < 3 > \"x\" 'y'\nnext\nlast");
     EXPECT_EQ(back->getElement(u"r\\a").getAttrib(u"t"), u"a&b<\"'>");
 }
@@ -198,19 +198,19 @@ TEST(XmlWriter, UnformattedIsOneLineFormattedHasOneTagPerLine) {
     TXMLDoc doc;
     doc.getElement(u"r\\a").setValue(u"1");
     doc.getElement(u"r\\b").setAttrib(u"x", u"y");
-    EXPECT_EQ(doc.Text(), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>1</a><b x=\"y\"/></r>");
+    EXPECT_EQ(doc.text(), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>1</a><b x=\"y\"/></r>");
     doc.setFormattedOutput(true);
-    EXPECT_EQ(doc.Text(),
+    EXPECT_EQ(doc.text(),
               u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>\r\n<a>1</a>\r\n<b x=\"y\"/>\r\n</r>\r\n");
 }
 
 TEST(XmlWriter, DocTypeAndHeader) {
     auto doc = parsed(u"<?xml version=\"1.0\"?><!DOCTYPE  r SYSTEM \"r.dtd\" ><r/>");
     EXPECT_EQ(doc->docTypeInfo(), u"r SYSTEM \"r.dtd\"");
-    EXPECT_EQ(doc->Text(),
+    EXPECT_EQ(doc->text(),
               u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE r SYSTEM \"r.dtd\" ><r/>");
     doc->setHeaderEnabled(false);
-    EXPECT_EQ(doc->Text(), u"<r/>");
+    EXPECT_EQ(doc->text(), u"<r/>");
 }
 
 TEST(XmlWriter, ValueBesideChildrenIsStableOverRoundTrips) {
@@ -218,13 +218,13 @@ TEST(XmlWriter, ValueBesideChildrenIsStableOverRoundTrips) {
     doc.setFormattedOutput(true);
     doc.getElement(u"r").setValue(u"v");
     doc.getElement(u"r\\a");
-    std::u16string first = doc.Text();
+    std::u16string first = doc.text();
     EXPECT_EQ(first, u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>\r\n<a/>\r\n  v</r>\r\n");
     TXMLDoc again;
     again.setFormattedOutput(true);
     again.setText(first);
     EXPECT_EQ(again.root()->valueText(), u"v");
-    EXPECT_EQ(again.Text(), first);
+    EXPECT_EQ(again.text(), first);
 }
 
 TEST(XmlComments, KeptBeforeTheirElementAndRewrittenUnchanged) {
@@ -236,14 +236,14 @@ TEST(XmlComments, KeptBeforeTheirElementAndRewrittenUnchanged) {
     doc.setText(text);
     EXPECT_EQ(doc.root()->comments(), std::vector<std::u16string>{u"top"});
     EXPECT_EQ(doc.getElement(u"r\\a").comments(), (std::vector<std::u16string>{u"first", u"second"}));
-    EXPECT_EQ(doc.Text(), text);
+    EXPECT_EQ(doc.text(), text);
 
     TXMLDoc ignoring;
     ignoring.setIgnoreComments(true);
     ignoring.setText(text);
     EXPECT_TRUE(ignoring.getElement(u"r\\a").comments().empty());
     ignoring.getElement(u"r").comments().push_back(u"not written");
-    EXPECT_EQ(ignoring.Text().find(u"<!--"), std::u16string::npos);
+    EXPECT_EQ(ignoring.text().find(u"<!--"), std::u16string::npos);
 }
 
 TEST(XmlCData, WrittenBackAsCData) {
@@ -252,7 +252,7 @@ TEST(XmlCData, WrittenBackAsCData) {
     EXPECT_TRUE(c.cData());
     EXPECT_EQ(c.valueText(), u"  <b>&amp; ");
     doc->setHeaderEnabled(false);
-    EXPECT_EQ(doc->Text(), u"<r><c><![CDATA[  <b>&amp; ]]></c><t>]]&gt;</t></r>");
+    EXPECT_EQ(doc->text(), u"<r><c><![CDATA[  <b>&amp; ]]></c><t>]]&gt;</t></r>");
 }
 
 TEST(XmlAttributes, RepeatsFromAFileAreKeptAndSetChangesTheFirst) {
@@ -284,7 +284,7 @@ TEST(XmlEncoding, DeclarationChoosesTheEncodingOfTheNextWrite) {
         doc.setText(std::u16string(c.decl) + u"<r>ø</r>");
         EXPECT_EQ(doc.encoding(), c.expected);
         std::ostringstream out;
-        doc.Save(out);
+        doc.save(out);
         std::string expected = c.expected == TXMLEncoding::encUTF8
                                    ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xC3\xB8</r>"
                                    : "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xF8</r>";
@@ -297,12 +297,12 @@ TEST(XmlEncoding, CharactersOutsideLatin1SurviveAnIsoFile) {
     doc.getElement(u"r").setValue(u"€ ő \U0001F600 \u0085");
     doc.getElement(u"r").setAttrib(u"a", u"ő");
     std::ostringstream out;
-    doc.Save(out);
+    doc.save(out);
     EXPECT_EQ(out.str(),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"&#337;\">&#8364; &#337; &#128512; &#133;</r>");
     std::istringstream in(out.str());
     TXMLDoc back;
-    back.Load(in);
+    back.load(in);
     EXPECT_EQ(back.root()->valueText(), u"€ ő \U0001F600 \u0085");
     EXPECT_EQ(back.root()->getAttrib(u"a"), u"ő");
 }
@@ -323,7 +323,7 @@ TEST(XmlEncoding, FileDecoding) {
     for (const auto& c : cases) {
         std::istringstream in(c.bytes);
         TXMLDoc doc;
-        doc.Load(in);
+        doc.load(in);
         EXPECT_EQ(doc.root()->valueText(), c.value) << c.name;
     }
 }
@@ -336,12 +336,12 @@ TEST(XmlFiles, SaveAndLoadRoundTripThroughAFile) {
     doc.setFormattedOutput(true);
     doc.getElement(u"cfg\\produkt").setAttrib(u"navn", u"Lån æøå");
     doc.getElement(u"cfg\\produkt\\id").setValue(42);
-    doc.Save(file);
+    doc.save(file);
     doc.getElement(u"cfg\\produkt\\id").setValue(43);
-    doc.Save(file);  // replaces the file
+    doc.save(file);  // replaces the file
 
     TXMLDoc back;
-    back.Load(file);
+    back.load(file);
     EXPECT_EQ(back.encoding(), TXMLEncoding::encUTF8);
     EXPECT_EQ(back.getElement(u"cfg\\produkt").getAttrib(u"navn"), u"Lån æøå");
     EXPECT_EQ(back.getElement(u"cfg\\produkt\\id").valueText(), u"43");
@@ -351,9 +351,9 @@ TEST(XmlFiles, SaveAndLoadRoundTripThroughAFile) {
 TEST(XmlFiles, SavingWithoutRootAndLoadingAMissingFileFail) {
     TempDir dir;
     TXMLDoc doc;
-    EXPECT_EQ(errorOf([&] { doc.Save(dir / "x.xml"); }), "Kan ikke lagre XML uten rotelement");
+    EXPECT_EQ(errorOf([&] { doc.save(dir / "x.xml"); }), "Kan ikke lagre XML uten rotelement");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.xml"));
-    EXPECT_THROW(doc.Load(dir / "missing.xml"), mirvo::utils::EFOpenError);
+    EXPECT_THROW(doc.load(dir / "missing.xml"), mirvo::utils::EFOpenError);
 }
 
 TEST(XmlFiles, FailedSaveLeavesTheOldFile) {
@@ -361,14 +361,14 @@ TEST(XmlFiles, FailedSaveLeavesTheOldFile) {
     auto file = dir / "Defaults.xml";
     TXMLDoc doc;
     doc.getElement(u"old");
-    doc.Save(file);
+    doc.save(file);
     std::string before = mirvo::test::readBytes(file);
     TXMLDoc other;
     other.getElement(u"new").setValue(std::u16string(4096, u'x'));
     {
         // The disk "fills up" half-way through the new content.
         mirvo::test::FileSizeLimit limit(1024);
-        EXPECT_ANY_THROW(other.Save(file));
+        EXPECT_ANY_THROW(other.save(file));
     }
     EXPECT_EQ(mirvo::test::readBytes(file), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -392,7 +392,7 @@ TEST(XmlReadOnly, ChangesAreRefusedButLoadingWorks) {
     } catch (const EXML& e) {
         EXPECT_STREQ(e.what(), "XML-dokument er i readonly modus");
     }
-    EXPECT_EQ(doc.Text(), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"1\"><b>2</b></r>");
+    EXPECT_EQ(doc.text(), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"1\"><b>2</b></r>");
 }
 
 TEST(XmlList, CountItemsAndAdd) {
@@ -447,11 +447,11 @@ TEST(XmlElement, AddTextAppendsChildren) {
     EXPECT_EQ(r.getChildByIndex(1).getAttrib(u"x"), u"1");
     // A closing tag may not climb out of the element being loaded into.
     EXPECT_ANY_THROW(doc.getElement(u"r\\a").add(u"</a><evil/>"));
-    EXPECT_FALSE(doc.Exists(u"r\\evil"));
+    EXPECT_FALSE(doc.exists(u"r\\evil"));
     r.setText(u"<only/>");
     EXPECT_EQ(r.childCount(), 1u);
     doc.setHeaderEnabled(false);
-    EXPECT_EQ(r.Text(), u"<r><only/></r>");
+    EXPECT_EQ(r.text(), u"<r><only/></r>");
 }
 
 TEST(XmlElement, AddDocumentCopiesTheRootDeeply) {
@@ -470,7 +470,7 @@ TEST(XmlElement, AddDocumentCopiesTheRootDeeply) {
     // A document copied into itself is copied as it was before the copy.
     r.add(doc);
     EXPECT_EQ(doc.getElement(u"r\\r\\sak\\lan\\id").valueText(), u"7");
-    EXPECT_FALSE(doc.Exists(u"r\\r\\r"));
+    EXPECT_FALSE(doc.exists(u"r\\r\\r"));
     TXMLDoc empty;
     EXPECT_EQ(r.add(empty), nullptr);
 }
@@ -485,6 +485,6 @@ TEST(XmlElement, ElementSaveAndLoadUseTheDocumentEncoding) {
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sak>\xC3\xA6</sak>");
     TXMLDoc target;
     target.setEncoding(TXMLEncoding::encUTF8);
-    target.getElement(u"x").Load(dir / "sak.xml");
+    target.getElement(u"x").load(dir / "sak.xml");
     EXPECT_EQ(target.getElement(u"x\\sak").valueText(), u"æ");
 }

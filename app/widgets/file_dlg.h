@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace mirvo::dlg {
+namespace mirvo::widgets {
 
 struct TFileDlgRequest {
     bool save = false;
@@ -30,4 +30,4 @@ QString fileDialog(QWidget* parent, const TFileDlgRequest& request);
 QString openCaseDialog(QWidget* parent, const QString& folder);
 QString saveCaseDialog(QWidget* parent, const QString& folder, const QString& fileName);
 
-}  // namespace mirvo::dlg
+}  // namespace mirvo::widgets

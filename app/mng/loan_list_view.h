@@ -1,4 +1,4 @@
-// The loan list as the main manager sees it: entries in case order, each
+// The loan list as the main manager sees it (the list window implements it): entries in case order, each
 // with the loan's short facts and its last calculation message.
 #pragma once
 
@@ -6,9 +6,7 @@
 
 #include "app/mng/product_data.h"
 
-namespace mirvo::main {
-
-using mng::TShortInfo;
+namespace mirvo::mng {
 
 class TLoanListView {
 public:
@@ -22,4 +20,4 @@ public:
     virtual void setMultiCalculationEnabled(bool on) = 0;
 };
 
-}  // namespace mirvo::main
+}  // namespace mirvo::mng

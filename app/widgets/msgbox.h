@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace mirvo::dlg {
+namespace mirvo::widgets {
 
 enum class TMsgKind { Information, Warning, Error, Question };
 
@@ -46,4 +46,4 @@ QString shownLines(QString text);
 // The line written to the log for a box.
 QString logText(const TMsgBox& box);
 
-}  // namespace mirvo::dlg
+}  // namespace mirvo::widgets

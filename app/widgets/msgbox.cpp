@@ -1,4 +1,4 @@
-#include "app/dlg/msgbox.h"
+#include "app/widgets/msgbox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,7 +7,7 @@
 
 #include "app/log/logfile.h"
 
-namespace mirvo::dlg {
+namespace mirvo::widgets {
 namespace {
 
 TMsgResponder& responder() {
@@ -103,4 +103,4 @@ QMessageBox::StandardButton askQuestion(QWidget* parent, const QString& caption,
     return messageBox(parent, {caption, text, TMsgKind::Question, buttons});
 }
 
-}  // namespace mirvo::dlg
+}  // namespace mirvo::widgets

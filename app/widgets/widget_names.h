@@ -5,11 +5,11 @@
 
 #include <QWidget>
 
-namespace mirvo::dlg {
+namespace mirvo::widgets {
 
 inline void setName(QObject* object, const char* name) {
     object->setObjectName(QString::fromUtf8(name));
     if (auto* w = qobject_cast<QWidget*>(object)) w->setAccessibleName(QString::fromUtf8(name));
 }
 
-}  // namespace mirvo::dlg
+}  // namespace mirvo::widgets

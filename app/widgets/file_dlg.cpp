@@ -1,12 +1,12 @@
-#include "app/dlg/file_dlg.h"
+#include "app/widgets/file_dlg.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "app/dlg/widget_names.h"
+#include "app/widgets/widget_names.h"
 
-namespace mirvo::dlg {
+namespace mirvo::widgets {
 namespace {
 
 TFileDlgResponder& responder() {
@@ -48,4 +48,4 @@ QString saveCaseDialog(QWidget* parent, const QString& folder, const QString& fi
     return fileDialog(parent, {true, QStringLiteral("Mirvo -  Lagre som"), folder, fileName, kCaseFilter});
 }
 
-}  // namespace mirvo::dlg
+}  // namespace mirvo::widgets
