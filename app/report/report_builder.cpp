@@ -104,10 +104,10 @@ bool addScheduleTable(rtf::TRtfReport& report, mng::TOutput& output, const TBere
         // The course alone cannot be calculated: its title and the library's
         // message stand in its place, the rest of the report is kept.
         if (pdfFix) oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, {});
-        oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, list.Beskrivelse());
+        oneCellRow(report, rtf::TRowStyle::rsTitle, 0.6, list.beskrivelse());
         rtf::TReportCell& c = oneCellRow(report, rtf::TRowStyle::rsDefault, 0.6, courseFailureText(e), false);
         c.font().Bold = true;
-        if (failed) failed(list.Beskrivelse(), e);
+        if (failed) failed(list.beskrivelse(), e);
         return false;
     }
     const size_t columns = list.count();

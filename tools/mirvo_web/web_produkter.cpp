@@ -104,7 +104,7 @@ TJson kolonnerJson(const op::TBeregnetOppsettListe& liste) {
     for (size_t i = 0; i < liste.count(); ++i) {
         const op::TBeregnetElementOppsett& e = liste[i];
         kolonner.push_back({{"id", tekst(e.ID())},
-                            {"tekst", tekst(e.Beskrivelse())},
+                            {"tekst", tekst(e.beskrivelse())},
                             {"mini", e.visibleInMiniView()},
                             {"standard", e.visibleInStdView()}});
     }
@@ -230,10 +230,10 @@ std::string TProduktTjeneste::lagProdukterJson() {
                              {"vinduer", vinduer},
                              {"nokkeltall", nokkeltallJson(nokkeltallListe(produkt))}});
         // A framework credit shows its effective-rate report instead.
-        if (produkt.Produktgruppe() == op::TProduktGruppe::pgRammelaan)
+        if (produkt.produktgruppe() == op::TProduktGruppe::pgRammelaan)
             if (const op::TBeregnetOppsettListe* liste = rapportListe(produkt, u"StdRapport"))
                 produkter.back()["rapport"] = {{"id", tekst(liste->ID())},
-                                               {"tittel", tekst(liste->Beskrivelse())},
+                                               {"tittel", tekst(liste->beskrivelse())},
                                                {"kolonner", kolonnerJson(*liste)}};
     }
     FMng->current().reset(false, false);
@@ -304,8 +304,8 @@ namespace {
 TJson rapportJson(mng::TLaan& beregning, const op::TBeregnetOppsettListe& liste) {
     TJson rader = TJson::array();
     try {
-        const std::u16string vist = beregning.getOutputFmt(liste.Command(), 0);
-        const std::u16string verdier = beregning.getOutput(liste.Command(), 0);
+        const std::u16string vist = beregning.getOutputFmt(liste.command(), 0);
+        const std::u16string verdier = beregning.getOutput(liste.command(), 0);
         buffer::TBufferParser pv(vist.c_str()), pr(verdier.c_str());
         const int n = int(liste.count());
         while (pv.readLn()) {
@@ -322,7 +322,7 @@ TJson rapportJson(mng::TLaan& beregning, const op::TBeregnetOppsettListe& liste)
         throw EForesporsel(422, toUtf8(feil.message()), feil.code() ? int(feil.code()) : -1);
     }
     return {{"id", tekst(liste.ID())},
-            {"tittel", tekst(liste.Beskrivelse())},
+            {"tittel", tekst(liste.beskrivelse())},
             {"kolonner", kolonnerJson(liste)},
             {"rader", rader}};
 }

@@ -271,8 +271,8 @@ TEST_F(ReportBuilder, ACourseThatCannotBeCalculatedShowsItsMessageAndTheRestIsKe
         std::vector<std::string> out;
         for (int i = 0; i < r.rowCount(); ++i) {
             rtf::TReportRow& row = r.getReportRows(i);
-            std::string t = (row.PageBreakBefore ? "^" : "") + std::to_string(int(row.Style()));
-            for (int c = 0; c < row.CellCount(); ++c) t += "|" + text(row, c);
+            std::string t = (row.PageBreakBefore ? "^" : "") + std::to_string(int(row.style()));
+            for (int c = 0; c < row.cellCount(); ++c) t += "|" + text(row, c);
             out.push_back(t);
         }
         return out;
@@ -301,15 +301,15 @@ TEST_F(ReportBuilder, ACourseThatCannotBeCalculatedShowsItsMessageAndTheRestIsKe
         std::vector<std::string> courses;
         std::vector<int> messageRows;
         for (int i = 0; i + 1 < r->rowCount(); ++i) {
-            if (r->getReportRows(i).Style() != rtf::TRowStyle::rsTitle || text(r->getReportRows(i), 0) != rentebuffer)
+            if (r->getReportRows(i).style() != rtf::TRowStyle::rsTitle || text(r->getReportRows(i), 0) != rentebuffer)
                 continue;
             rtf::TReportRow& next = r->getReportRows(i + 1);
-            if (next.Style() == rtf::TRowStyle::rsHeader) {
+            if (next.style() == rtf::TRowStyle::rsHeader) {
                 courses.push_back("tabell");
                 continue;
             }
-            ASSERT_EQ(next.CellCount(), 1);
-            EXPECT_TRUE(next.getCells(0).Font().Bold);
+            ASSERT_EQ(next.cellCount(), 1);
+            EXPECT_TRUE(next.getCells(0).font().Bold);
             EXPECT_DOUBLE_EQ(next.getCells(0).Width, kReportWidth);
             courses.push_back(text(next, 0));
             messageRows.push_back(i);
@@ -354,11 +354,11 @@ TEST_F(ReportBuilder, ACourseThatCannotBeCalculatedShowsItsMessageAndTheRestIsKe
         bool inPlan = false;
         for (int i = at; i < r->rowCount(); ++i) {
             rtf::TReportRow& row = r->getReportRows(i);
-            if (row.Style() == rtf::TRowStyle::rsTitle) {
+            if (row.style() == rtf::TRowStyle::rsTitle) {
                 if (inPlan) break;
                 inPlan = text(row, 0) == "Nedbetalingsplan";
             }
-            if (!inPlan || row.CellCount() < 7) continue;
+            if (!inPlan || row.cellCount() < 7) continue;
             const std::string kind = text(row, 0);
             if (kind == "Totalsum") total = text(row, 4);
             if (kind != "Innbetaling" && kind != "Utbetaling") continue;
