@@ -34,7 +34,7 @@ private:
 
 class TForlopRapport : public TSimuler {
 public:
-    TForlopRapport();
+    explicit TForlopRapport(TMotorValg valg = {});
     TForlopRapport(const TForlopRapport&) = delete;
     TForlopRapport& operator=(const TForlopRapport&) = delete;
 

@@ -30,7 +30,7 @@ bool forLang(uint16_t feil) { return feil == kForLangLoepetid || feil == kForLen
 
 }  // namespace
 
-TSimuler::TSimuler() = default;
+TSimuler::TSimuler(TMotorValg valg) : TYtterKjerne(valg) {}
 
 // Acts on the rows of TUtvalg::Bokfoeringer only (settlements, the opening
 // balance, bookings that move money, rows 150 on); a sender may skip the rest.
@@ -49,7 +49,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
                 provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie);
             termbelop2 = gebyrITermin ? r.innb : r.innb - r.provisjon;
             // From here on only payments count: the rest of the run builds no rows.
-            if (!FMedMottaker && FBetalingerTillatt) {
+            if (!FMedMottaker && motorValg().bareBetalinger) {
                 bareBetalinger = true;
                 radInnbsum = s.innbsum;
                 radUtbsum = s.utbsum;
@@ -181,13 +181,13 @@ void TSimuler::utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
 // amount, so a secant through two runs lands within a krone or so of the
 // answer. Where no such line helps (a run without an overshoot, a line
 // outside the bounds, or lines that no longer halve the bounds) the search
-// takes the middle, as it does throughout when FLaanebelopMedLinjer is off.
+// takes the middle, as it does throughout when TMotorValg::laanebelopMedLinjer is off.
 void TSimuler::beregnLBelop(uint16_t& feil) {
     auto& ifo = IFO();
     const uint16_t W = ifo.loepetid;
     ifo.loepetid = 0;
     Beholde<bool> soek(FSoekerunde, true);
-    const bool medLinje = FLaanebelopMedLinjer;
+    const bool medLinje = motorValg().laanebelopMedLinjer;
     const TLaanebelopStart start = medLinje ? laanebelopStart(W) : TLaanebelopStart{};
     const int terminMaaneder = EL(0).termlengde / 30;
     const bool serie = EL(0).laanetype & laanetyper::kSerieForm;

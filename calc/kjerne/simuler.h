@@ -12,7 +12,7 @@ namespace mirvo::kjerne {
 
 class TSimuler : public TYtterKjerne, private TRadMottaker {
 public:
-    TSimuler();
+    explicit TSimuler(TMotorValg valg = {});
 
     // The plain calculation; marks the results valid, also on error.
     void beregnlaan(uint16_t& feil);
@@ -46,12 +46,6 @@ public:
     bool FSoekerunde = false;
     // Runs made by the loan-amount search so far.
     int FSoekerunder = 0;
-    // Off: the loan-amount search halves its bounds without secant guesses
-    // (for comparing the two).
-    bool FLaanebelopMedLinjer = true;
-    // Off: a run with no companion builds its rows to the end instead of
-    // keeping only the payments after the second one (for comparing the two).
-    bool FBetalingerTillatt = true;
 
 private:
     // Where the loan-amount search starts, and how a run's overshoot grows

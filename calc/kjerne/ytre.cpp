@@ -78,7 +78,7 @@ void leggTil(utrectype& sum, const utrectype& r) {
 
 }  // namespace
 
-TYtterKjerne::TYtterKjerne() = default;
+TYtterKjerne::TYtterKjerne(TMotorValg valg) : TInnerKjerne(valg) {}
 
 double TYtterKjerne::termAvrunding(double x) const {
     return avrund(x, TermbelRndFaktor, termbelAvrunding);

@@ -68,7 +68,7 @@ private:
 
 class TYtterKjerne : public TInnerKjerne {
 public:
-    TYtterKjerne();
+    explicit TYtterKjerne(TMotorValg valg = {});
 
     // One full run with rows to the receiver; the close-out date comes back.
     void simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker);

@@ -29,7 +29,7 @@ struct TExtInputs {
 
 class TCalcLoan : public kjerne::TForlopRapport {
 public:
-    TCalcLoan();
+    explicit TCalcLoan(kjerne::TMotorValg valg = {});
     ~TCalcLoan() override;
     TCalcLoan(const TCalcLoan&) = delete;
     TCalcLoan& operator=(const TCalcLoan&) = delete;

@@ -106,7 +106,7 @@ std::u16string_view formatOfShape(V v) {
 
 }  // namespace
 
-TCalcLoan::TCalcLoan() : FInputs(100) {}
+TCalcLoan::TCalcLoan(kjerne::TMotorValg valg) : TForlopRapport(valg), FInputs(100) {}
 TCalcLoan::~TCalcLoan() = default;
 
 // ---- buffers and pairs ------------------------------------------------------

@@ -470,6 +470,7 @@ namespace {
 
 // A calculator that counts the trial runs of its term-amount search.
 struct SoekLaan : TCalcLoan {
+    using TCalcLoan::TCalcLoan;
     using TYtterKjerne::FProeveLogg;
     using TYtterKjerne::FProevekjoeringer;
 };
@@ -644,8 +645,7 @@ TEST(Kjerne, LeanTrialsMatchTheGeneralLoop) {
                     double termbelop[2] = {};
                     uint16_t feil[2] = {};
                     for (int lean = 0; lean < 2; ++lean) {
-                        SoekLaan l;
-                        l.FEnkelTillatt = lean == 1;
+                        SoekLaan l(TMotorValg{.snarveier = lean == 1});
                         l.FProeveLogg = &logg[lean];
                         feil[lean] = l.Input(input);
                         if (!feil[lean]) feil[lean] = l.kalkuler();
@@ -766,8 +766,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                 std::vector<std::pair<int32_t, double>> stroemmer;
             } u[2];
             for (int bare = 0; bare < 2; ++bare) {
-                TCalcLoan l;
-                l.FBetalingerTillatt = bare == 1;
+                TCalcLoan l(TMotorValg{.bareBetalinger = bare == 1});
                 u[bare].feil = l.Input(input);
                 if (!u[bare].feil) u[bare].feil = l.kalkuler();
                 u[bare].res = l.NBLN.nlberegna;
@@ -800,7 +799,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
     EXPECT_GT(medBareBetalinger, laan * 3 / 4);
 }
 
-// A loan calculated with or without the stretches (FEnkelTillatt): its
+// A loan calculated with or without the fast paths (TMotorValg): its
 // error, figures and effective rate, and the rows of its full course.
 struct MedStrekninger {
     uint16_t feil = 0;
@@ -810,8 +809,7 @@ struct MedStrekninger {
 };
 MedStrekninger beregnMedStrekninger(const std::u16string& input, bool jevn, bool medRader) {
     MedStrekninger m;
-    TCalcLoan l;
-    l.FEnkelTillatt = jevn;
+    TCalcLoan l(TMotorValg{.snarveier = jevn});
     m.feil = l.Input(input);
     if (!m.feil) m.feil = l.kalkuler();
     m.res = l.NBLN.nlberegna;
@@ -979,8 +977,7 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
         uint16_t feil[2] = {};
         double lbelop[2] = {};
         for (int medLinjer = 0; medLinjer < 2; ++medLinjer) {
-            TCalcLoan l;
-            l.FLaanebelopMedLinjer = medLinjer == 1;
+            TCalcLoan l(TMotorValg{.laanebelopMedLinjer = medLinjer == 1});
             feil[medLinjer] = l.Input(u16(input));
             if (!feil[medLinjer]) feil[medLinjer] = l.kalkuler();
             lbelop[medLinjer] = l.NBLN.nlberegna.lbelop;
