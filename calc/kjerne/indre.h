@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "calc/errors/result_codes.h"
 #include "calc/kjerne/avrunding.h"
 #include "calc/kjerne/laandef.h"
 #include "calc/kjerne/motor_valg.h"
@@ -49,10 +50,10 @@ inline constexpr int kSpoerTermin = 0x80;    // ask for the term amount at the f
 
 // Errors of a run.
 namespace kjernefeil {
-inline constexpr uint16_t kNegativInnbetaling = 1;
-inline constexpr uint16_t kForLenge = 2;
-inline constexpr uint16_t kNegativSaldo = 4;
-inline constexpr uint16_t kTerminlengde = 23;
+inline constexpr uint16_t kNegativInnbetaling = errors::kodeNr(errors::TLaanKode::SisteInnbetalingNegativ);
+inline constexpr uint16_t kForLenge = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
+inline constexpr uint16_t kNegativSaldo = errors::kodeNr(errors::TLaanKode::NegativSaldo);
+inline constexpr uint16_t kTerminlengde = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
 }  // namespace kjernefeil
 
 struct TRntKapPost {

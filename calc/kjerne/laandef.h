@@ -309,7 +309,6 @@ public:
     // the first rate step out of range.
     static uint16_t rentesatsFeil(const endringtype& linje);
 
-    static void initRenteSaldo(TRenteSaldo& s) { s = TRenteSaldo{}; }
     int32_t maxLoepetid() const { return FMaxLoepetid; }
 
     // True when the loan has interest steps or part amounts.

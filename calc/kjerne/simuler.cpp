@@ -3,20 +3,24 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/errors/result_codes.h"
 #include "calc/shared/beholde.h"
 #include "common/finans/rente360.h"
 #include "common/utils/error.h"
 
 namespace mirvo::kjerne {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using shared::Beholde;
 
 namespace {
 
-constexpr uint16_t kForLangLoepetid = 110;
-constexpr uint16_t kForLenge = 2;
-constexpr uint16_t kRammeMedEndring = 336;
-constexpr uint16_t kForStortBelop = 25;
+constexpr uint16_t kForLangLoepetid = kodeNr(TLaanKode::LoeperForLenge);
+constexpr uint16_t kForLenge = kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop);
+constexpr uint16_t kRammeMedEndring = kodeNr(TLaanKode::RammelaanMedEndringer);
+constexpr uint16_t kForStortBelop = kodeNr(TLaanKode::ForStortBelop);
 constexpr int kMaksSoekeSteg = 200;
 constexpr int kMaksEnhetslanTerm = 14400;
 // Upper bounds of the searches stop doubling here: no amount or term is
@@ -88,7 +92,8 @@ void TSimuler::nullstillResultater() {
     invaliderTermb();
 }
 
-void TSimuler::beregnlaan(uint16_t& feil) {
+uint16_t TSimuler::beregnlaan() {
+    uint16_t feil = 0;
     invaliderTermb();
     auto& res = NBLN.nlberegna;
     feil = feilkontroll(0);
@@ -101,7 +106,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
                                                                               : TUtvalg::Alle);
     if (feil == 0) {
         TWordDate innfri = 0;
-        simulerRapport(feil, innfri, this);
+        feil = simulerRapport(innfri, this);
         res.innfridato = rDato2Dato(innfri);
         if (feil == 0 &&
             mirvo::finans::Dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
@@ -127,7 +132,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
     // A search round's figures are thrown away: only the course counts.
     if (FSoekerunde) {
         res.gyldig = true;
-        return;
+        return feil;
     }
 
     // The first year's average rate is taken on line 0's rates.
@@ -144,18 +149,23 @@ void TSimuler::beregnlaan(uint16_t& feil) {
         res.effektivrente = beregnEffRente(rate) ? rate : std::numeric_limits<double>::quiet_NaN();
     }
     res.gyldig = true;
+    return feil;
 }
 
-void TSimuler::laanRapport(uint16_t& feil, TRadMottaker* mottaker) {
+uint16_t TSimuler::laanRapport(TRadMottaker* mottaker) {
+    uint16_t feil = 0;
     feil = feilkontroll(0);
-    if (feil) return;
+    if (feil) return feil;
     TWordDate innfri = 0;
-    simulerRapport(feil, innfri, mottaker);
+    feil = simulerRapport(innfri, mottaker);
+    return feil;
 }
 
-void TSimuler::utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
+uint16_t TSimuler::utlaanrapport(int aar, TRadMottaker* mottaker) {
+    uint16_t feil = 0;
     aarsteljar = aar;
-    laanRapport(feil, mottaker);
+    feil = laanRapport(mottaker);
+    return feil;
 }
 
 // The loan amount is the largest whole amount that the given term amount
@@ -182,7 +192,8 @@ void TSimuler::utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
 // answer. Where no such line helps (a run without an overshoot, a line
 // outside the bounds, or lines that no longer halve the bounds) the search
 // takes the middle, as it does throughout when TMotorValg::laanebelopMedLinjer is off.
-void TSimuler::beregnLBelop(uint16_t& feil) {
+uint16_t TSimuler::beregnLBelop() {
+    uint16_t feil = 0;
     auto& ifo = IFO();
     const uint16_t W = ifo.loepetid;
     ifo.loepetid = 0;
@@ -209,7 +220,7 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
         nullstillResultater();
         ifo.laanebeloep = double(belop);
         ++FSoekerunder;
-        beregnlaan(feil);
+        feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const auto innfri = NBLN.nlberegna.innfridato;
         const int32_t f = mirvo::finans::Dager360(innfri, ifo.diskontdato);
@@ -305,6 +316,7 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
     const int64_t a = std::max<int64_t>(passerFunnet, 0);
     ifo.laanebeloep = feil ? ifo.laanebeloep : double(a);
     NBLN.nlberegna.lbelop = feil ? 0 : double(a);
+    return feil;
 }
 
 // Where the loan-amount search starts: the present value of the term amount
@@ -323,13 +335,14 @@ TSimuler::TLaanebelopStart TSimuler::laanebelopStart(uint16_t W) const {
     return {belop, vekst};
 }
 
-void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
+uint16_t TSimuler::beregnVhaTermbelop2() {
+    uint16_t feil = 0;
     Beholde<bool> soek(FSoekerunde, true);
     endringtype& linje = EL(0);
     const double P = linje.terminbelop2;
     if (!(std::fabs(P) < double(kMaksGrense))) {
         feil = kForStortBelop;
-        return;
+        return feil;
     }
     int64_t c = int64_t(std::nearbyint(P));
     int64_t b = c / 3;
@@ -338,7 +351,7 @@ void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
         nullstillResultater();
         const int64_t t = b + (c - b) / 2;
         linje.terminbelop = double(t);
-        beregnlaan(feil);
+        feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const double x = provisjon_i_termbelop == 1 ? NBLN.nlberegna.innbet2
                                                      : NBLN.nlberegna.innbet2 - linje.provisjon[0].belop;
@@ -357,9 +370,11 @@ void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
     }
     if (forLang(feil) && NBLN.nlberegna.innbet2 != 0) feil = 0;
     IFO().loepetid = 0;
+    return feil;
 }
 
-void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
+uint16_t TSimuler::beregnEnhetslnVhaTermbelop() {
+    uint16_t feil = 0;
     Beholde<bool> soek(FSoekerunde, true);
     auto& ifo = IFO();
     const double A = EL(0).enhetslnNyttTermBelop;
@@ -370,7 +385,7 @@ void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
         nullstillResultater();
         forsoekt = b + (a - b) / 2;
         ifo.loepetid = uint16_t(std::min<int64_t>(forsoekt, 65535));
-        beregnlaan(feil);
+        feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const double t = NBLN.nlberegna.termbelop3;
         if (forLang(feil) || t < A) {
@@ -386,14 +401,16 @@ void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
         if (feil == 0 && t == A) break;
     }
     if (feil == 0 && forsoekt > kMaksEnhetslanTerm) feil = kForLenge;
+    return feil;
 }
 
-void TSimuler::beregnRammelnEffektivRenter(uint16_t& feil) {
+uint16_t TSimuler::beregnRammelnEffektivRenter() {
+    uint16_t feil = 0;
     auto& ifo = IFO();
     endringtype& linje = EL(0);
     if (linje.endringsdato.L != 0) {
         feil = kRammeMedEndring;
-        return;
+        return feil;
     }
     feil = 0;
     const double F = ifo.laanebeloep;
@@ -409,7 +426,7 @@ void TSimuler::beregnRammelnEffektivRenter(uint16_t& feil) {
         linje.terminbelop = 0;
         linje.terminbelop2 = 0;
         linje.terminbelopAngitt = false;
-        beregnlaan(feil);
+        feil = beregnlaan();
         ramme[size_t(i - 1)] = NBLN.nlberegna.effektivrente;
     }
     linje.terminbelop = lagretTermin;
@@ -418,9 +435,10 @@ void TSimuler::beregnRammelnEffektivRenter(uint16_t& feil) {
     ifo.laanebeloep = F;
     ifo.loepetid = lagretLoepetid;
     if (feil == 0) {
-        beregnlaan(feil);
+        feil = beregnlaan();
         ramme[9] = NBLN.nlberegna.effektivrente;
     }
+    return feil;
 }
 
 }  // namespace mirvo::kjerne

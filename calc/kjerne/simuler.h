@@ -15,16 +15,16 @@ public:
     explicit TSimuler(TMotorValg valg = {});
 
     // The plain calculation; marks the results valid, also on error.
-    void beregnlaan(uint16_t& feil);
+    [[nodiscard]] uint16_t beregnlaan();
     // A full course with rows to the receiver, after the definition check.
-    void laanRapport(uint16_t& feil, TRadMottaker* mottaker);
+    [[nodiscard]] uint16_t laanRapport(TRadMottaker* mottaker);
     // As LaanRapport with the number of year ends wanted.
-    void utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker);
+    [[nodiscard]] uint16_t utlaanrapport(int aar, TRadMottaker* mottaker);
 
-    void beregnLBelop(uint16_t& feil);
-    void beregnVhaTermbelop2(uint16_t& feil);
-    void beregnEnhetslnVhaTermbelop(uint16_t& feil);
-    void beregnRammelnEffektivRenter(uint16_t& feil);
+    [[nodiscard]] uint16_t beregnLBelop();
+    [[nodiscard]] uint16_t beregnVhaTermbelop2();
+    [[nodiscard]] uint16_t beregnEnhetslnVhaTermbelop();
+    [[nodiscard]] uint16_t beregnRammelnEffektivRenter();
 
     // A receiver that also gets every row of the plain calculation, so that
     // one run can fill the result block and another layer's figures.

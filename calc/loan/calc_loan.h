@@ -143,6 +143,14 @@ private:
     // Completes and checks the current line; up to `grense`, or for the
     // calculation itself when `alle`.
     uint16_t forbered(bool alle, finans::Datorec grense);
+    // Its steps, in this order.
+    uint16_t forberedKonvensjon();
+    void forberedPerioder();
+    void forberedTerminOgFortegn(kjerne::endringtype& linje, bool linje0);
+    void forberedLaanebelop(kjerne::endringtype& linje, bool linje0);
+    void forberedAvdragsfrihet(kjerne::endringtype& linje, bool linje0);
+    uint16_t forberedKapitalisering(kjerne::endringtype& linje, bool linje0);
+    uint16_t forberedAvslutning(bool alle, finans::Datorec grense);
     uint16_t automatiskeEndringer(bool alle, finans::Datorec grense, bool& endret);
     uint16_t strukturTermin();
     uint16_t sjekkTrinn();

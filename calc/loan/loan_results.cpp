@@ -18,6 +18,9 @@
 
 namespace mirvo::loan {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using finans::Datorec;
 using finans::TWordDate;
 using kjerne::beregnatype;
@@ -31,9 +34,9 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = 203;
-constexpr uint16_t kTermsWithChanges = 415;
-constexpr uint16_t kNoJson = 500;
+constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
+constexpr uint16_t kTermsWithChanges = kodeNr(TLaanKode::TerminerMedEndringer);
+constexpr uint16_t kNoJson = kodeNr(TLaanKode::IngenJson);
 constexpr size_t kPrivateBuffer = 100000;
 constexpr int kAlleAar = 99;
 
@@ -79,7 +82,7 @@ uint16_t TCalcLoan::kalkOgForlop() {
     if (NBLN.nlberegna.forlopberegna) return 0;
     FForlopOensket = true;
     uint16_t feil = 0;
-    utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
+    feil = utlaanrapport(kAlleAar, &utrpNoBuffer);
     if (feil == 0) NBLN.nlberegna.forlopberegna = true;
     return feil;
 }
@@ -95,9 +98,9 @@ uint16_t TCalcLoan::rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcPara
             feil = kalkuler();
             const bool skrevet = FRapportIKalk.skrevet;
             FRapportIKalk = {};
-            if (feil == 0 && !skrevet) utlaanrapport(funcParam, feil, &mottaker);
+            if (feil == 0 && !skrevet) feil = utlaanrapport(funcParam, &mottaker);
         } else {
-            utlaanrapport(funcParam, feil, &mottaker);
+            feil = utlaanrapport(funcParam, &mottaker);
         }
         endOutput();
     } catch (...) {
@@ -380,7 +383,7 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
     uint16_t feil = 0;
     {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        utlaanrapport(kAlleAar, feil, &samler);
+        feil = utlaanrapport(kAlleAar, &samler);
     }
     if (feil != 0) return feil;
 
@@ -417,7 +420,7 @@ uint16_t TCalcLoan::alternativLinje(const shared::TResultDest& dest) {
     uint16_t feil = feilet ? 1 : kalk();
     if (feil == 0) {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
+        feil = utlaanrapport(kAlleAar, &utrpNoBuffer);
     }
     cols.push_back(feil != 0 ? writer.nullStr() : belopTekst(sum.naaverdi, amountDecimals(sum.naaverdi)));
     return skalar(0, writer.makelineOfColumns(cols), dest);

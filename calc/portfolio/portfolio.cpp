@@ -12,6 +12,9 @@
 
 namespace mirvo::portfolio {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using errors::kNullHandle;
 using kjerne::tusendelsProsent;
 
@@ -21,7 +24,7 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = 203;
+constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
 constexpr size_t kInitialCapacity = 20;
 constexpr uint32_t kSumBuffer = 30;
 constexpr uint32_t kDateBuffer = 20;

@@ -94,6 +94,7 @@ private:
     // Whether the identifier names a schedule the portfolio merges.
     static bool erPlan(std::u16string_view funcID);
     void flettetPlan(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
+    class TFletting;
 };
 
 }  // namespace mirvo::portfolio

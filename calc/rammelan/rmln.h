@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/errors/result_codes.h"
 #include "calc/rammelan/rmln_data.h"
 #include "calc/rammelan/rmln_simuler.h"
 #include "calc/shared/result_dest.h"
@@ -22,16 +23,16 @@ namespace mirvo::rammelan {
 
 // Result codes of the framework-loan calculator.
 namespace rmlnkode {
-constexpr uint16_t kOk = 0;
-constexpr uint16_t kUkjentFelt = 100;
-constexpr uint16_t kIngenBevilgning = 101;
-constexpr uint16_t kTrappetypeKombinasjon = 103;
-constexpr uint16_t kTrapperenteForLav = 104;
-constexpr uint16_t kTrappegrenseMangler = 105;
-constexpr uint16_t kTrapperenteMangler = 106;
-constexpr uint16_t kUgyldigFormat = 107;
-constexpr uint16_t kUgyldigUtnGrad = 108;
-constexpr uint16_t kUkjentFunksjon = 109;
+constexpr uint16_t kOk = errors::kodeNr(errors::TRammelaanKode::Ok);
+constexpr uint16_t kUkjentFelt = errors::kodeNr(errors::TRammelaanKode::UkjentFelt);
+constexpr uint16_t kIngenBevilgning = errors::kodeNr(errors::TRammelaanKode::IngenBevilgning);
+constexpr uint16_t kTrappetypeKombinasjon = errors::kodeNr(errors::TRammelaanKode::TrappetypeKombinasjon);
+constexpr uint16_t kTrapperenteForLav = errors::kodeNr(errors::TRammelaanKode::TrapperenteForLav);
+constexpr uint16_t kTrappegrenseMangler = errors::kodeNr(errors::TRammelaanKode::TrappegrenseMangler);
+constexpr uint16_t kTrapperenteMangler = errors::kodeNr(errors::TRammelaanKode::TrapperenteMangler);
+constexpr uint16_t kUgyldigFormat = errors::kodeNr(errors::TRammelaanKode::UgyldigFormat);
+constexpr uint16_t kUgyldigUtnGrad = errors::kodeNr(errors::TRammelaanKode::UgyldigUtnGrad);
+constexpr uint16_t kUkjentFunksjon = errors::kodeNr(errors::TRammelaanKode::UkjentFunksjon);
 }  // namespace rmlnkode
 
 class TRMLN : public mirvo::finans::TRntDato {

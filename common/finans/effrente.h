@@ -75,7 +75,6 @@ public:
     bool effrerror() const { return FEffrerror; }
     double divisor() const { return FDivisor; }
     Datorec fdato() const { return FFdato; }
-    double xTryFirst() const { return FXTryFirst; }
     const TEffRenteItem& item(int i) const { return FInb.at(size_t(i)); }
     TEffRente* owner() const { return FOwner; }
 
@@ -110,7 +109,6 @@ public:
 
     // A fresh, empty flow list with room for `capacity` flows.
     void bgnEffRntCalc(int capacity);
-    void endEffRntCalc() {}
 
     // Adds a flow (see TEffRenteList::add); without BgnEffRntCalc first this
     // throws std::logic_error. A new flow invalidates a rate already worked out.
@@ -131,7 +129,6 @@ public:
     void lagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& error);
 
     const TEffRenteList* erArr() const { return FErArr.get(); }
-    bool erBeregna() const { return FErBeregna; }
     double utregnetEffRnt() const { return FUtregnetEffRnt; }
 
 private:

@@ -55,7 +55,7 @@ struct Laan {
     explicit Laan(std::u16string_view input) {
         feil = calc.Input(input);
         if (!feil) feil = calc.kalkuler();
-        if (!feil) calc.utlaanrapport(99, feil, &opptak);
+        if (!feil) feil = calc.utlaanrapport(99, &opptak);
     }
     const beregnatype& res() const { return calc.NBLN.nlberegna; }
 };
@@ -329,7 +329,7 @@ TEST(Kjerne, RunsLeaveTheStateAndRepeat) {
     const auto foer = l.opptak.rader;
     Opptak igjen;
     uint16_t feil = 0;
-    l.calc.utlaanrapport(99, feil, &igjen);
+    feil = l.calc.utlaanrapport(99, &igjen);
     ASSERT_EQ(feil, 0);
     ASSERT_EQ(igjen.rader.size(), foer.size());
     for (size_t i = 0; i < foer.size(); ++i) {
@@ -696,7 +696,7 @@ TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
             const TObsData obs[] = {l.obsBefore, l.obsAfter};
 
             Opptak opptak;
-            l.utlaanrapport(99, feil, &opptak);
+            feil = l.utlaanrapport(99, &opptak);
             ASSERT_EQ(feil, 0);
             const auto total = opptak.av(trt::kTotal);
             ASSERT_EQ(total.size(), 1u);
@@ -816,7 +816,7 @@ MedStrekninger beregnMedStrekninger(const std::u16string& input, bool jevn, bool
     l.beregnEffRente(m.effrente);
     if (medRader && !m.feil) {
         Opptak opptak;
-        l.utlaanrapport(99, m.feil, &opptak);
+        m.feil = l.utlaanrapport(99, &opptak);
         m.rader = opptak.rader;
     }
     return m;
