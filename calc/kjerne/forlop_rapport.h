@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/kjerne/run_mode.h"
 #include "calc/kjerne/simuler.h"
-#include "calc/loan/run_mode.h"
 #include "common/finans/report_output.h"
 
 namespace mirvo::kjerne {
@@ -39,7 +39,7 @@ public:
     TForlopRapport& operator=(const TForlopRapport&) = delete;
 
     mirvo::finans::TReportOutput writer;
-    loan::TRunMode mode = loan::TRunMode::norsk();
+    TRunMode mode = TRunMode::norsk();
     bool formatertOutput = false;  // numbers and kinds for reading by people
 
     // ---- output

@@ -42,8 +42,8 @@ void TEndringslinjer::bygg(int k) {
 }
 
 TLaanDef::TLaanDef() {
-    using mirvo::finans::Dager360;
-    FMaxLoepetid = 50 * Dager360(Datorec::ymd(1996, 2, 2), Datorec::ymd(1995, 2, 2));
+    using mirvo::finans::dager360;
+    FMaxLoepetid = 50 * dager360(Datorec::ymd(1996, 2, 2), Datorec::ymd(1995, 2, 2));
     renterdiskontdag = true;
     reset();
 }
@@ -134,7 +134,7 @@ uint16_t TLaanDef::feilkontroll(int k) const {
         return kodeNr(TLaanKode::KapitaliseringsperiodeMangler);
 
     if (el.innfrielsesdato.L != 0) {
-        if (mirvo::finans::Dager360(el.innfrielsesdato, ifo.diskontdato) > FMaxLoepetid)
+        if (mirvo::finans::dager360(el.innfrielsesdato, ifo.diskontdato) > FMaxLoepetid)
             return kodeNr(TLaanKode::LoeperForLenge);
     } else if (el.terminbelop == 0 && k == 0 && ifo.loepetid == 0) {
         if (el.endringsdato.L == 0 || el.endringsdato.L > el.forfallsdato.L)

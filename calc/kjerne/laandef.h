@@ -211,7 +211,7 @@ struct beregnatype {
     double termbelop3 = 0;
     double snittrente1 = 0;
     double lbelop = 0;
-    std::array<double, 10> rammelnEffrnt{};  // drawn 10 %, 20 % ... 100 %
+    std::array<double, 10> rammelaanEffrnt{};  // drawn 10 %, 20 % ... 100 %
 };
 
 // Change lines 0..50. A line is built when it is first written to; until

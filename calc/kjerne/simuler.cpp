@@ -86,9 +86,9 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
 }
 
 void TSimuler::nullstillResultater() {
-    const auto ramme = NBLN.nlberegna.rammelnEffrnt;
+    const auto ramme = NBLN.nlberegna.rammelaanEffrnt;
     NBLN.nlberegna = beregnatype{};
-    NBLN.nlberegna.rammelnEffrnt = ramme;
+    NBLN.nlberegna.rammelaanEffrnt = ramme;
     invaliderTermb();
 }
 
@@ -109,7 +109,7 @@ uint16_t TSimuler::beregnlaan() {
         feil = simulerRapport(innfri, this);
         res.innfridato = rDato2Dato(innfri);
         if (feil == 0 &&
-            mirvo::finans::Dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
+            mirvo::finans::dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
             feil = kForLangLoepetid;
     }
     res.innbet1 = innbet1;
@@ -223,7 +223,7 @@ uint16_t TSimuler::beregnLBelop() {
         feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const auto innfri = NBLN.nlberegna.innfridato;
-        const int32_t f = mirvo::finans::Dager360(innfri, ifo.diskontdato);
+        const int32_t f = mirvo::finans::dager360(innfri, ifo.diskontdato);
         const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
         // A serial loan's given amount is its instalment: no term repays
         // more. An annuity's last payment is at most the one before it.
@@ -240,7 +240,7 @@ uint16_t TSimuler::beregnLBelop() {
                     neste = addrMndr(terminMaaneder, neste);
                     if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
                 }
-                over = mirvo::finans::Dager360(rDato2Dato(neste), ifo.diskontdato) > W;
+                over = mirvo::finans::dager360(rDato2Dato(neste), ifo.diskontdato) > W;
             } catch (const mirvo::utils::EDatoUtenforOmraade&) {
                 over = true;  // past the last day that can be counted at all
             }
@@ -404,7 +404,7 @@ uint16_t TSimuler::beregnEnhetslnVhaTermbelop() {
     return feil;
 }
 
-uint16_t TSimuler::beregnRammelnEffektivRenter() {
+uint16_t TSimuler::beregnRammelaanEffektivRenter() {
     uint16_t feil = 0;
     auto& ifo = IFO();
     endringtype& linje = EL(0);
@@ -416,11 +416,11 @@ uint16_t TSimuler::beregnRammelnEffektivRenter() {
     const double F = ifo.laanebeloep;
     const uint16_t lagretLoepetid = ifo.loepetid;
     if (ifo.loepetid == 0 && NBLN.nlberegna.innfridato.L != 0)
-        ifo.loepetid = uint16_t(mirvo::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato));
+        ifo.loepetid = uint16_t(mirvo::finans::dager360(NBLN.nlberegna.innfridato, ifo.diskontdato));
     const double lagretTermin = linje.terminbelop;
     const double lagretTermin2 = linje.terminbelop2;
     const bool lagretAngitt = linje.terminbelopAngitt;
-    auto& ramme = NBLN.nlberegna.rammelnEffrnt;
+    auto& ramme = NBLN.nlberegna.rammelaanEffrnt;
     for (int i = 1; i <= 9 && feil == 0; ++i) {
         ifo.laanebeloep = i * F / 10;
         linje.terminbelop = 0;

@@ -24,7 +24,7 @@ public:
     [[nodiscard]] uint16_t beregnLBelop();
     [[nodiscard]] uint16_t beregnVhaTermbelop2();
     [[nodiscard]] uint16_t beregnEnhetslnVhaTermbelop();
-    [[nodiscard]] uint16_t beregnRammelnEffektivRenter();
+    [[nodiscard]] uint16_t beregnRammelaanEffektivRenter();
 
     // A receiver that also gets every row of the plain calculation, so that
     // one run can fill the result block and another layer's figures.

@@ -142,7 +142,7 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
         feil = kForLangLoepetid;
     } else if (ifo.loepetid != 0) {
         MVF_innfrielsesdato = innfrielseFraLoepetid(ifo.loepetid);
-        if (mirvo::finans::Dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
+        if (mirvo::finans::dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
             feil = kForLangLoepetid;
         else if (MVF_innfrielsesdato.L < EL(0).forfallsdato.L)
             feil = kForKortLoepetid;

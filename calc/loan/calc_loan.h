@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "calc/kjerne/forlop_rapport.h"
-#include "calc/loan/run_mode.h"
+#include "calc/kjerne/run_mode.h"
 #include "calc/shared/result_dest.h"
 #include "common/buffer/namevaluelist.h"
 #include "common/finans/report_output.h"
@@ -37,7 +37,7 @@ public:
     // ---- input
     // Applies the pairs of a buffer; the code of the first failing pair.
     uint16_t Input(std::u16string_view buffer);
-    bool InputPair(std::u16string_view fld, std::u16string_view val);
+    bool inputPair(std::u16string_view fld, std::u16string_view val);
     uint16_t inputPairAlt(std::u16string_view fld, std::u16string_view val);
 
     // ---- results

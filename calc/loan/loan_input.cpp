@@ -129,7 +129,7 @@ uint16_t TCalcLoan::Input(std::u16string_view buffer) {
     return code;
 }
 
-bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
+bool TCalcLoan::inputPair(std::u16string_view fld, std::u16string_view val) {
     return inputPairAlt(fld, val) == kOk;
 }
 
@@ -248,9 +248,9 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
 
     static constexpr Entry kTable[] = {
         {u"MODE", [](TCalcLoan& c, V v) -> uint16_t {
-             if (v == u"0") c.mode = TRunMode::norsk();
+             if (v == u"0") c.mode = kjerne::TRunMode::norsk();
              else if (v == u"1") {
-                 c.mode = TRunMode::engelsk();
+                 c.mode = kjerne::TRunMode::engelsk();
                  c.writer.setMode(mirvo::finans::TReportFmtMode::rmNew);
              } else return kBadInput;
              return kOk;

@@ -483,7 +483,7 @@ uint16_t TCalcLoan::beregn() {
     res.lbelop = ifo.laanebeloep;
     if (l0.rammelaan) {
         res.forlopberegna = false;
-        feil = beregnRammelnEffektivRenter();
+        feil = beregnRammelaanEffektivRenter();
         if (feil) return feil;
         res.gyldig = true;
         res.lbelop = ifo.laanebeloep;

@@ -292,7 +292,7 @@ uint16_t TCalcLoan::rammeEffRente(std::u16string_view rest, const shared::TResul
     auto u = verdi::integer(rest);
     if (rest.empty() || !u || *u < 10 || *u > 100 || *u % 10 != 0) return kUnknownFunction;
     if (uint16_t code = kalkOgForlop()) return code;
-    return skalar(0, tallTekst(NBLN.nlberegna.rammelnEffrnt[size_t(*u / 10 - 1)], 3), dest);
+    return skalar(0, tallTekst(NBLN.nlberegna.rammelaanEffrnt[size_t(*u / 10 - 1)], 3), dest);
 }
 
 uint16_t TCalcLoan::obsLinje(const kjerne::TObsData& o, const shared::TResultDest& dest) {

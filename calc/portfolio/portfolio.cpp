@@ -47,8 +47,8 @@ uint16_t spoer(loan::TCalcLoan& loan, V funcID, uint32_t cap, std::u16string& te
 
 }  // namespace
 
-TPortfolio::TPortfolio() : FWriter(this) {
-    initRntDato(365, true);
+TPortfolio::TPortfolio() : FWriter(&FKalender) {
+    FKalender.initRntDato(365, true);
     FLoans.reserve(kInitialCapacity);
     FWriter.setMode(TReportFmtMode::rmClassic);
 }

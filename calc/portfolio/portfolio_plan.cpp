@@ -131,7 +131,7 @@ private:
         return orden(a.kode) < orden(b.kode);
     }
     void lesRad(TLaanPlan& lp);
-    Datorec addMnd(Datorec d, int mnd) const { return p.rDato2Dato(p.addrMndr(mnd, p.dato2RDato(d))); }
+    Datorec addMnd(Datorec d, int mnd) const { return p.FKalender.rDato2Dato(p.FKalender.addrMndr(mnd, p.FKalender.dato2RDato(d))); }
     void senk(TSum& s) const {
         if (s.row.dto.d > total.row.dto.d) s.row.dto.d = total.row.dto.d;
     }

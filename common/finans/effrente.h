@@ -153,7 +153,7 @@ inline void TEffRenteList::add(Datorec d, double innbet) {
     if (FNuminb >= FMaxantinnbeffr) {
         FEffrerror = true;
     } else {
-        const int32_t pd = dag - FForrigeDag360;  // Dager360(d, FFdato)
+        const int32_t pd = dag - FForrigeDag360;  // dager360(d, FFdato)
         if (pd < 0) feilRekkefoelge();
         // The solver's share of the flow and its days from the first, worked
         // out as the flows come. Most flows of a course are the same payment:

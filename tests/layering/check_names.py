@@ -127,9 +127,9 @@ def check_namespaces(root):
 # tree (Load/load, Save/save, SetValue/setValue, ...): each needs a distinct
 # name chosen by hand before it can follow the rule.
 LEGACY = set("""
-Add AddRow Arc Assign At BeginUpdate Beskrivelse Borders CellCount Change Clear Command Dager360
+Add AddRow Arc Assign At BeginUpdate Beskrivelse Borders CellCount Change Clear Command
 Delete DeleteSection Draw DrawAt EndUpdate ErrorMsg Exists Flush Font Format GetValue IndexOf
-InputPair Insert IsEmpty Item KeyPress Laanebelop LastError Line LineBreak Load Measure Merge
+Insert IsEmpty Item KeyPress Laanebelop LastError Line LineBreak Load Measure Merge
 OverrideOptions PageBreak Print ProduktID Produktgruppe Put Read Save SaveTo Section SetBeskrivelse
 SetCaption SetFloat SetReadonly SetStr SetValue SetdefaultValue Setkind Style Text Width
 """.split())

@@ -389,7 +389,7 @@ double effektivRente(const std::vector<std::pair<Datorec, double>>& flows) {
     auto npv = [&](double r) {
         double s = 0;
         for (const auto& [d, x] : flows)
-            s += x * std::pow(1 + r, -mirvo::finans::Dager360(d, flows.front().first) / 360.0);
+            s += x * std::pow(1 + r, -mirvo::finans::dager360(d, flows.front().first) / 360.0);
         return s;
     };
     double lo = -0.5, hi = 1.0;
@@ -785,7 +785,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                               &beregnatype::snittrente1, &beregnatype::lbelop})
                 EXPECT_EQ(0, std::memcmp(&(u[0].res.*felt), &(u[1].res.*felt), sizeof(double)));
             EXPECT_EQ(u[0].res.innfridato, u[1].res.innfridato);
-            EXPECT_EQ(0, std::memcmp(&u[0].res.rammelnEffrnt, &u[1].res.rammelnEffrnt, sizeof u[0].res.rammelnEffrnt));
+            EXPECT_EQ(0, std::memcmp(&u[0].res.rammelaanEffrnt, &u[1].res.rammelaanEffrnt, sizeof u[0].res.rammelaanEffrnt));
             EXPECT_EQ(u[0].innbnr, u[1].innbnr);
             EXPECT_EQ(u[0].terminer, u[1].terminer);
             EXPECT_EQ(u[0].soekerunder, u[1].soekerunder);
@@ -959,7 +959,7 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
         uint16_t feil = l.Input(u16(laan + ";LBELOP=" + std::to_string(belop)));
         if (!feil) feil = l.kalkuler();
         const double ordinaer = l.innbnr >= 2 ? l.forrigeInnbet : l.EL(0).terminbelop;
-        return feil == 0 && mirvo::finans::Dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
+        return feil == 0 && mirvo::finans::dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
                l.sisteInnbet <= ordinaer;
     };
     int runder[2] = {};
