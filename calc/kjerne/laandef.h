@@ -290,7 +290,7 @@ static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public mirvo::finans::TEffRente, public TMvfVilkaar {
+class TLaanDef : public mirvo::finans::TRntDato, public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -314,7 +314,13 @@ public:
     // True when the loan has interest steps or part amounts.
     bool harTrinnEllerDeler(double lbelop2, double lbelop3) const;
 
+    // The effective rate of the flows the last full run booked.
+    bool beregnEffRente(double& rate) { return FEffRente.beregnEffRente(rate); }
+    const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
+
     int32_t FMaxLoepetid = 0;
+    // The effective rate's collector and solver.
+    mirvo::finans::TEffRente FEffRente;
     uint8_t DriftsSystem = kIkkeSatt;
     NBLNrectype NBLN;
     bool renterdiskontdag = true;

@@ -64,10 +64,10 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
     if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
-    if (netto != 0) inserec(dato, netto);
+    if (netto != 0) FEffRente.inserec(dato, netto, *this);
     if (radtype == trt::kApningsSaldo && IFO().underkurs != 0)
-        inserec(IFO().diskontdato,
-                std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
+        FEffRente.inserec(IFO().diskontdato,
+                          std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
 }
 
 // The rows after the second payment when no companion takes rows: the same
@@ -82,7 +82,7 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
     }
     if (FSoekerunde) return;
     const double netto = innb - utb;
-    if (netto != 0) inserec(dato, netto);
+    if (netto != 0) FEffRente.inserec(dato, netto, *this);
 }
 
 void TSimuler::nullstillResultater() {
@@ -99,7 +99,7 @@ uint16_t TSimuler::beregnlaan() {
     feil = feilkontroll(0);
     innbnr = 0;
     innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = sisteAvdrag = kapitalEtterOppgjor = 0;
-    if (!FSoekerunde) bgnEffRntCalc(1200);
+    if (!FSoekerunde) FEffRente.bgnEffRntCalc(1200);
     // The collector acts on bookings only; so does a companion keeping only
     // the run's figures.
     settUtvalg(!FMedMottaker || FMedMottaker->utvalg() == TUtvalg::SluttTall ? TUtvalg::Bokfoeringer

@@ -335,7 +335,7 @@ uint16_t TCalcLoan::aprRapport(const shared::TResultDest& dest) {
     if (!dest.usable()) return 0;
     int feil = 0;
     // A listing that does not fit stops like any report; the code stays 0.
-    lagEffrenteKontrollRapport(dest.buffer, dest.buffLen, feil);
+    FEffRente.lagEffrenteKontrollRapport(dest.buffer, dest.buffLen, feil);
     return 0;
 }
 

@@ -102,7 +102,7 @@ private:
     int32_t FForrigeDag360 = 0;
 };
 
-class TEffRente : public TRntDato {
+class TEffRente {
 public:
     static constexpr int kErrBufferTooSmall = 1000;
     static constexpr int kMaxIterations = 200;
@@ -112,8 +112,9 @@ public:
 
     // Adds a flow (see TEffRenteList::add); without BgnEffRntCalc first this
     // throws std::logic_error. A new flow invalidates a rate already worked out.
-    void inserec(TWordDate rdato, double belop);
     void inserec(Datorec dato, double belop);
+    // The same for a day number of the convention `kalender`.
+    void inserec(TWordDate rdato, double belop, const TRntDato& kalender);
 
     // Rate in percent on a 360-day year; false (rate NaN) when undefined: no
     // flows, zero derivative, no convergence, a daily factor of 1.1 or more,
@@ -171,7 +172,9 @@ inline void TEffRenteList::add(Datorec d, double innbet) {
     FForrigeDag360 = dag;
 }
 
-inline void TEffRente::inserec(TWordDate rdato, double belop) { inserec(rDato2Dato(rdato), belop); }
+inline void TEffRente::inserec(TWordDate rdato, double belop, const TRntDato& kalender) {
+    inserec(kalender.rDato2Dato(rdato), belop);
+}
 
 inline void TEffRente::inserec(Datorec dato, double belop) {
     if (!FErArr) utenListe();
