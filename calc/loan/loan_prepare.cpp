@@ -416,7 +416,9 @@ uint16_t TCalcLoan::beregn() {
         if (int(harBelop) + int(harTermin) + int(harTermin2) + int(harLoepetid || harInnfrielse) < 2)
             return kodeNr(TLaanKode::ToAvTreParametreMangler);
     } else {
-        if (!harBelop) return harTermin && harLoepetid ? 222 : 100;
+        if (!harBelop)
+            return kodeNr(harTermin && harLoepetid ? TLaanKode::LaanebelopIkkeForDriftssystem
+                                                   : TLaanKode::LaanebelopMangler);
         if (!harTermin && !harTermin2 && l0.enhetslnNyttTermBelop == 0 && !harLoepetid && !harInnfrielse)
             return kodeNr(TLaanKode::ToAvTreParametreMangler);
     }

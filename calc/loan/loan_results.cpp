@@ -417,12 +417,13 @@ uint16_t TCalcLoan::alternativLinje(const shared::TResultDest& dest) {
         feilet = feilet || resultText(id, 0, t) != 0;
         cols.push_back(feilet ? writer.nullStr() : t);
     }
-    uint16_t feil = feilet ? 1 : kalk();
-    if (feil == 0) {
+    // The present value only when every figure before it was there.
+    bool naaverdi = !feilet && kalk() == 0;
+    if (naaverdi) {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        feil = utlaanrapport(kAlleAar, &utrpNoBuffer);
+        naaverdi = utlaanrapport(kAlleAar, &utrpNoBuffer) == 0;
     }
-    cols.push_back(feil != 0 ? writer.nullStr() : belopTekst(sum.naaverdi, amountDecimals(sum.naaverdi)));
+    cols.push_back(!naaverdi ? writer.nullStr() : belopTekst(sum.naaverdi, amountDecimals(sum.naaverdi)));
     return skalar(0, writer.makelineOfColumns(cols), dest);
 }
 
