@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "calc/shared/calc_guard.h"
+#include "calc/boundary/calc_guard.h"
 #include "calc/com/com_error.h"
 #include "calc/com/mirvo_objects.h"
 #include "calc/com/ole_strings.h"
 
 namespace mirvo::com {
 
-using shared::callFramework;
+using boundary::callFramework;
 
-TKavRmln::TKavRmln() : FLoan(std::make_unique<rammelan::TRMLN>()) {}
+TKavRmln::TKavRmln() : FLoan(std::make_unique<rammelaan::TRammelaan>()) {}
 TKavRmln::~TKavRmln() = default;
 
 HRESULT TKavRmln::setInput(BSTR field, VARIANT value) {

@@ -1,5 +1,5 @@
 // The framework-loan object (class KavRmln): the loan interface IMirvo over
-// a TRMLN. It keeps the first non-zero code of its calls in FErc.
+// a TRammelaan. It keeps the first non-zero code of its calls in FErc.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "calc/com/auto_object.h"
 #include "calc/com/result_objects.h"
-#include "calc/rammelan/rmln.h"
+#include "calc/rammelaan/rammelaan.h"
 
 namespace mirvo::com {
 
@@ -33,7 +33,7 @@ private:
     TKavRmlnResult* result(std::u16string_view func, int32_t param);
 
     int32_t FErc = 0;
-    std::unique_ptr<rammelan::TRMLN> FLoan;
+    std::unique_ptr<rammelaan::TRammelaan> FLoan;
 };
 
 }  // namespace mirvo::com

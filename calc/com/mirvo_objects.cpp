@@ -1,14 +1,14 @@
 #include "calc/com/mirvo_objects.h"
 
-#include "calc/shared/calc_guard.h"
+#include "calc/boundary/calc_guard.h"
 #include "calc/com/com_error.h"
 #include "calc/com/ole_strings.h"
 #include "calc/com/variant.h"
 
 namespace mirvo::com {
 
-using shared::callLoan;
-using shared::callPortfolio;
+using boundary::callLoan;
+using boundary::callPortfolio;
 
 namespace {
 

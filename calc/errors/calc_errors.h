@@ -15,15 +15,21 @@
 #include <string>
 #include <string_view>
 
+#include "calc/errors/result_codes.h"
+
 namespace mirvo::errors {
 
 // The code every export returns for a null calculator handle (the same
 // number for all three calculators; MIRVO32_ERR_NULL_HANDLE in mirvo32.h).
-inline constexpr uint16_t kNullHandle = 199;
+inline constexpr uint16_t kNullHandle = kodeNr(TLaanKode::TomtHaandtak);
+static_assert(kNullHandle == kodeNr(TRammelaanKode::TomtHaandtak));
 
 // A failure with one of the calculators' documented codes.
 class ECalcError : public std::exception {
 public:
+    explicit ECalcError(TLaanKode code) : FCode(kodeNr(code)) {}
+    explicit ECalcError(TRammelaanKode code) : FCode(kodeNr(code)) {}
+    // A code a run or a check handed back.
     explicit ECalcError(uint16_t code) : FCode(code) {}
     uint16_t code() const { return FCode; }
     const char* what() const noexcept override { return "ECalcError"; }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "calc/boundary/calc_guard.h"
 #include "calc/com/com_server.h"
-#include "calc/shared/beholde.h"
-#include "calc/shared/calc_guard.h"
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
 #include "calc/portfolio/portfolio.h"
-#include "calc/rammelan/rmln.h"
+#include "calc/rammelaan/rammelaan.h"
+#include "calc/shared/beholde.h"
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 
@@ -21,7 +21,7 @@ using mirvo::shared::Beholde;
 using mirvo::loan::TCalcLoan;
 using mirvo::portfolio::TPortfolio;
 using mirvo::shared::TResultDest;
-using mirvo::rammelan::TRMLN;
+using mirvo::rammelaan::TRammelaan;
 namespace text = mirvo::text;
 
 namespace {
@@ -36,7 +36,7 @@ constexpr size_t kMaxFuncId = 100;
 
 TCalcLoan* loanOf(void* h) { return static_cast<TCalcLoan*>(h); }
 TPortfolio* portfolioOf(void* h) { return static_cast<TPortfolio*>(h); }
-TRMLN* frameworkOf(void* h) { return static_cast<TRMLN*>(h); }
+TRammelaan* frameworkOf(void* h) { return static_cast<TRammelaan*>(h); }
 
 std::u16string_view wide(const char16_t* s) {
     return s ? std::u16string_view(s, text::wideLength(s)) : std::u16string_view();
@@ -48,13 +48,13 @@ using mirvo::errors::kNullHandle;
 
 // A null handle is answered with its own code, at every export.
 uint32_t guardLoan(TCalcLoan* loan, auto&& body) {
-    return loan ? mirvo::shared::callLoan(*loan, body) : kNullHandle;
+    return loan ? mirvo::boundary::callLoan(*loan, body) : kNullHandle;
 }
 uint32_t guardPortfolio(TPortfolio* pf, auto&& body) {
-    return pf ? mirvo::shared::callPortfolio(*pf, body) : kNullHandle;
+    return pf ? mirvo::boundary::callPortfolio(*pf, body) : kNullHandle;
 }
-uint32_t guardFramework(TRMLN* rl, auto&& body) {
-    return rl ? mirvo::shared::callFramework(*rl, body) : kNullHandle;
+uint32_t guardFramework(TRammelaan* rl, auto&& body) {
+    return rl ? mirvo::boundary::callFramework(*rl, body) : kNullHandle;
 }
 
 // A result request without a calculator: an empty text and the code.
@@ -267,7 +267,7 @@ void PFgeterror(void* portfolio, char* dest, uint16_t capacity) {
 
 void* RLinitialize(void) {
     try {
-        return new TRMLN();
+        return new TRammelaan();
     } catch (...) {
         return nullptr;
     }
@@ -276,25 +276,25 @@ void* RLinitialize(void) {
 void RLterminate(void* handle) { delete frameworkOf(handle); }
 
 uint32_t RLinput_w(void* handle, const char16_t* input) {
-    TRMLN* rl = frameworkOf(handle);
+    TRammelaan* rl = frameworkOf(handle);
     return guardFramework(rl, [&] { return rl->Input(wide(input)); });
 }
 
 uint32_t RLinput(void* handle, const char* input) {
-    TRMLN* rl = frameworkOf(handle);
+    TRammelaan* rl = frameworkOf(handle);
     return guardFramework(rl, [&] { return rl->Input(narrowToWide(input)); });
 }
 
 uint32_t RLgetresult_w(void* handle, const char16_t* funcID, int32_t funcParam, char16_t* dest,
                        uint32_t buffLen) {
-    TRMLN* rl = frameworkOf(handle);
+    TRammelaan* rl = frameworkOf(handle);
     if (!rl) return withoutHandle(dest, buffLen);
     return guardFramework(rl, [&] { return rl->getResult(wide(funcID), funcParam, {dest, buffLen}); });
 }
 
 uint32_t RLgetfmtresult_w(void* handle, const char16_t* funcID, int32_t funcParam, char16_t* dest,
                           uint32_t buffLen) {
-    TRMLN* rl = frameworkOf(handle);
+    TRammelaan* rl = frameworkOf(handle);
     if (!rl) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(rl->FFmtOutput, true);
     return RLgetresult_w(handle, funcID, funcParam, dest, buffLen);
@@ -302,7 +302,7 @@ uint32_t RLgetfmtresult_w(void* handle, const char16_t* funcID, int32_t funcPara
 
 uint32_t RLgetresult(void* handle, const char* funcID, uint16_t funcParam, char* dest,
                      uint32_t buffLen) {
-    TRMLN* rl = frameworkOf(handle);
+    TRammelaan* rl = frameworkOf(handle);
     if (!rl) return withoutHandle(dest, buffLen);
     return guardFramework(rl, [&] {
         return narrowResult(funcID, dest, buffLen, kFrameworkAnsiBuffer,
@@ -314,7 +314,7 @@ uint32_t RLgetresult(void* handle, const char* funcID, uint16_t funcParam, char*
 
 uint32_t RLgetfmtresult(void* handle, const char* funcID, uint16_t funcParam, char* dest,
                         uint32_t buffLen) {
-    TRMLN* rl = frameworkOf(handle);
+    TRammelaan* rl = frameworkOf(handle);
     if (!rl) return withoutHandle(dest, buffLen);
     Beholde<bool> fmt(rl->FFmtOutput, true);
     return RLgetresult(handle, funcID, funcParam, dest, buffLen);

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/kjerne/run_mode.h"
 #include "calc/kjerne/simuler.h"
-#include "calc/loan/run_mode.h"
 #include "common/finans/report_output.h"
 
 namespace mirvo::kjerne {
@@ -34,12 +34,12 @@ private:
 
 class TForlopRapport : public TSimuler {
 public:
-    TForlopRapport();
+    explicit TForlopRapport(TMotorValg valg = {});
     TForlopRapport(const TForlopRapport&) = delete;
     TForlopRapport& operator=(const TForlopRapport&) = delete;
 
     mirvo::finans::TReportOutput writer;
-    loan::TRunMode mode = loan::TRunMode::norsk();
+    TRunMode mode = TRunMode::norsk();
     bool formatertOutput = false;  // numbers and kinds for reading by people
 
     // ---- output

@@ -6,19 +6,13 @@
 #include <cstring>
 
 #include "calc/kjerne/avrunding.h"
+#include "calc/kjerne/indre_steg.h"
 #include "calc/kjerne/kvotient.h"
 
 namespace mirvo::kjerne {
 
-namespace {
-
-constexpr int kMaksDagerUtenStopp = 30000;
-// A run that passes this many event dates is runaway; the dates of a
-// 16-bit day range cannot need more.
-constexpr int kMaksHendelser = 200000;
-constexpr double kSisteBetaling = 2e9;
-
-}  // namespace
+using kjoeregrense::kMaksDagerUtenStopp;
+using kjoeregrense::kMaksHendelser;
 
 // Saves the accrual records a run may overwrite, without touching the rest,
 // and puts them back when the run ends (also when it ends by a failure).
@@ -48,7 +42,7 @@ struct TRntKapLagring {
     }
 };
 
-TInnerKjerne::TInnerKjerne() { loksendtrp = &TInnerKjerne::nullsendtrp; }
+TInnerKjerne::TInnerKjerne(TMotorValg valg) : FValg(valg) { loksendtrp = &TInnerKjerne::nullsendtrp; }
 
 // ---- set-up -------------------------------------------------------------------
 
@@ -92,34 +86,6 @@ double TInnerKjerne::avrundRentePluss(double x) const { return avrund(x, RntRndF
 
 void TInnerKjerne::renteberegn(int dager, int dx10, TRenteSaldo& s, double sats, double kapital) {
     rentesteg(dager, dx10, s, sats, kapital);
-}
-
-inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital) {
-    rentesteg(dager, dx10, s, sats, kapital, TLaanetsRenteRegler{*this});
-}
-
-template <class Regler>
-inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double sats, double kapital,
-                                    const Regler& regler) {
-    const double a = kapital / 10000 * sats * dager;
-    const double x = kvotient(a, double(dx10)) + s.rest;
-    // avrund by the rules; NaN and amounts from 5e8 take its general way.
-    const double avrundet =
-        regler.nedHel() && std::fabs(x) < 5e8 ? avrundNedHel(x) : avrund(x, regler.enhet(), regler.regel());
-    s.belop += avrundet;
-    const double r = x - avrundet;
-    const double t = regler.oppl();
-    // A remainder of a whole unit (within representation noise).
-    auto helEnhet = [r] { return std::fabs(std::fabs(r) - 1) < 1e-9; };
-    if (t != 0) {
-        s.rest = kvotient(detail::tilNaermeste(t * r), t, regler.opplInv());
-        if (regler.helEnhetBokfoeres() && helEnhet()) s.belop += r;
-    } else if (helEnhet()) {
-        s.belop += r;
-        s.rest = 0;
-    } else {
-        s.rest = r;
-    }
 }
 
 void TInnerKjerne::reknrente(int dager, TRenteSaldo& s, double kapital) {
@@ -295,17 +261,6 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
 
 // ---- terms --------------------------------------------------------------------
 
-// The table holds the dates of one reference date, mode and term length
-// (compared as stored, so no division on the way to a hit).
-inline void TInnerKjerne::sikreTerminRef() const {
-    if (FTerminRef.rd != MVF_refForfallsdato || FTerminRef.mode != rdatomode() ||
-        FTerminLengde != MVF_termlengde) {
-        FTerminRef = mndRef(MVF_refForfallsdato);
-        FTerminLengde = MVF_termlengde;
-        FTerminDatoer.fill(0);
-    }
-}
-
 std::span<const TWordDate> TInnerKjerne::terminDatoerFra(int n) const {
     sikreTerminRef();
     // Trial runs step through the same term dates again and again; 0 marks
@@ -327,13 +282,6 @@ TWordDate TInnerKjerne::terminDato(int n) const {
     return terminDatoSikra(n);
 }
 
-inline TWordDate TInnerKjerne::terminDatoSikra(int n) const {
-    // A date already stepped, the usual case, without building a span.
-    if (n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
-    const auto datoer = terminDatoerFra(n);
-    return datoer.empty() ? addrMndrFra(FTerminRef, n * terminMnd()) : datoer.front();
-}
-
 TWordDate TInnerKjerne::aarSenere(TWordDate dato) const {
     TAarSenere& e = FAarSenere[dato % FAarSenere.size()];
     if (!e.brukt || e.fra != dato || e.mode != rdatomode()) e = {true, rdatomode(), dato, addrMndr(12, dato)};
@@ -341,7 +289,6 @@ TWordDate TInnerKjerne::aarSenere(TWordDate dato) const {
 }
 
 double TInnerKjerne::provisjonForSaldo() const { return provisjonForKapital(Laanet.saldo.kapital); }
-
 
 double TInnerKjerne::forsteTerminKorr() {
     double korr = 0;
@@ -373,66 +320,6 @@ double TInnerKjerne::forsteTerminKorr() {
             korr += ifo.inng_renteoverfoert - ifo.inng_godskrevet;
     }
     return korr;
-}
-
-// The term's fee out of the payment p, or paid beside it; p is what is left.
-inline double TInnerKjerne::provisjonFraBetaling(double p, bool gebyrIBetaling) {
-    auto& saldo = Laanet.saldo;
-    if (gebyrIBetaling) {
-        p -= saldo.provisjon;
-        if (p < 0) {
-            saldo.innbsum += -p;
-            p = 0;
-        }
-    } else {
-        saldo.innbsum += saldo.provisjon;
-    }
-    saldo.provisjon = 0;
-    return p;
-}
-
-// An annuity's repayment from what is left of its payment after the fee:
-// the rest after the interest, or none (the interest is then paid in part).
-inline double TInnerKjerne::annuitetAvdrag(double p) {
-    auto& rente = Laanet.saldo.rente;
-    double avdrag = 0;
-    if (TillatNegAvdrag || p > rente.belop) {
-        avdrag = p - rente.belop;
-        rente.belop = 0;
-    } else {
-        rente.belop -= p;
-    }
-    return avdrag;
-}
-
-// The payment booked with its repayment, or the loan closed by it.
-inline void TInnerKjerne::bokfoerBetaling(double betaling, double avdrag, double sluttSaldo) {
-    auto& saldo = Laanet.saldo;
-    if (TillatNegAvdrag || betaling < saldo.kapital - sluttSaldo) {
-        // The sum paid in is carried in a local and stored once.
-        double innbsum = saldo.innbsum + betaling;
-        saldo.kapital -= avdrag;
-        if (!(MVF_laanetype & laanetyper::kSeparatKapit) && MVF_laanetype != laanetyper::kAnnuitetUtenKorr) {
-            innbsum += saldo.rente.belop;
-            saldo.rente.belop = 0;
-        }
-        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
-            innbsum += SR.termb1korr;
-            SR.termb1korr = 0;
-        }
-        saldo.innbsum = innbsum;
-    } else {
-        // The repayment was worked out from the payment with the first
-        // term's correction: the interest share is that payment's.
-        double korr = 0;
-        if (MVF_laanetype & laanetyper::kFoersteTerminKorr) {
-            korr = SR.termb1korr;
-            SR.termb1korr = 0;
-        }
-        saldo.innbsum += saldo.kapital + (betaling + korr - avdrag);
-        saldo.kapital = 0;
-        SR.avsluttlaan = true;
-    }
 }
 
 double TInnerKjerne::terminOppgjor() {
@@ -656,206 +543,6 @@ void TInnerKjerne::betalTermin(TWordDate idag, double sluttSaldo) {
     }
 }
 
-// A trial run of the term-amount search on a plain loan: the general loop
-// of simuleringsloop with every branch such a run cannot take left out
-// (no reports, no close-out, no capitalisation dates, interest in arrears,
-// no skip months, no observation date, a change date to stop at).
-bool TInnerKjerne::enkelProeve(int options, slMeldProc callback, TWordDate stopp) const {
-    using mirvo::finans::kNever;
-    return callback == &TInnerKjerne::nullsendtrp && inSimTermBelop &&
-           (options & simopt::kStoppVedEndring) && !(options & (simopt::kTilInnfrielse | simopt::kSpoerTermin)) &&
-           stopp != kNever && termbelopReberegnHverTermin != 1 && MVF_renteb == renteberegning::etterskot &&
-           !(MVF_laanetype & laanetyper::kSeparatKapit) && SR.nesterelkapitdato == kNever &&
-           SR.nesteabskapitdato == kNever && SR.rentefrislutt == 0 && MVF_rentertilkap == 0 &&
-           MVF_fasteoverhopp == 0 && DriftsSystem != 1 && SR.obsdato == kNever && !stegvis();
-}
-
-// The event dates of a lean run: its date steps without the bookings (no
-// date depends on the amounts). The stored state is left as it was; false
-// when the events do not fit the record.
-bool TInnerKjerne::enkelOpptak(TWordDate stopp) {
-    const simrec lagret = SR;
-    FAntHendelser = 0;
-    bool ferdig = false;
-    while (FAntHendelser < int(FHendelser.size())) {
-        const TWordDate idag = std::min({stopp, SR.nestetermindato, SR.nestenyttaar, SR.nesteLnAarsskifte});
-        const bool termindag = idag == SR.nestetermindato;
-        const bool nyttAar = idag == SR.nestenyttaar;
-        FHendelser[size_t(FAntHendelser++)] = {
-            idag, uint8_t((termindag ? kHTermin : 0) | (nyttAar ? kHNyttAar : 0) | (idag == stopp ? kHStopp : 0))};
-        if (idag == SR.nesteLnAarsskifte) SR.nesteLnAarsskifte = aarSenere(SR.nesteLnAarsskifte);
-        if (nyttAar) SR.nestenyttaar = aarSenere(SR.nestenyttaar);
-        if (idag == stopp) {
-            ferdig = true;
-            break;
-        }
-        if (termindag) {
-            SR.terminteljar += 1;
-            SR.nestetermindato = terminDato(SR.terminteljar);
-            // A term date before the first due date pulls the next one back to it.
-            if (idag < MVF_forfallsdato && MVF_forfallsdato < SR.nestetermindato)
-                SR.nestetermindato = MVF_forfallsdato;
-        }
-    }
-    SR = lagret;
-    return ferdig;
-}
-
-bool TInnerKjerne::enkelLoop(TWordDate stopp, double sluttSaldo) {
-    SR.tilrapp = false;
-    if (FOpptak != TOpptak::Tatt) {
-        if (!enkelOpptak(stopp)) return false;
-        if (FOpptak == TOpptak::Ta) FOpptak = TOpptak::Tatt;
-    }
-    enkelAvspilling(sluttSaldo);
-    return true;
-}
-
-bool TInnerKjerne::enkelHendelse(const THendelse& h, double sluttSaldo) {
-    auto& saldo = Laanet.saldo;
-    SR.idag = h.dato;
-    ajourfoerRente(h.dato);
-    if (h.art & kHTermin) {
-        SR.forr_rntbrgn = TWordDate(saldo.ajourdato);
-        oppgjorRest(saldo.rente);
-    }
-    if (h.art & kHNyttAar) {
-        settNemnarForAar(h.dato);
-        SR.saldoendring = saldo.kapital - SR.forrigeaarssaldo;
-        SR.forrigeaarssaldo = saldo.kapital;
-        SR.iRntTilKapAarStart = SR.antRntTilKap + 1;
-    }
-    if (h.art & kHStopp) return true;
-    if (h.art & kHTermin) {
-        saldo.provisjon += provisjonForSaldo();
-        SR.terminteljar += 1;
-        const double lagretBetaling = SR.sisteinnbetaling;
-        betalTermin(h.dato, sluttSaldo);
-        SR.sisteinnbetaling = lagretBetaling;
-        SR.sisteinnbetaling -= SR.sisteinnbetdecr;
-    }
-    return false;
-}
-
-// What a trial run's residual is made of, for a balance run in plain arithmetic.
-struct TInnerKjerne::TBane {
-    double kapital;
-    TRenteSaldo rente;
-    double provisjon;
-    double betaling;
-    int32_t ajourdato;
-};
-
-// Once the first term is settled (no first-term correction is left), the
-// events of a plain annuity trial are accrual, settlement and payment only.
-bool TInnerKjerne::kanBaneLoep(int fra) const {
-    if (!SR.forfalt || !SR.forfaltEtterStart || !TillatNegAvdrag) return false;
-    if (MVF_laanetype & (laanetyper::kSerieForm | laanetyper::kSeparatKapit)) return false;
-    if (MVF_rente[1].sats != 0 || MVF_rente[2].sats != 0) return false;
-    for (int i = fra; i < FAntHendelser; ++i)
-        if (FHendelser[size_t(i)].art & kHTermin) return FHendelser[size_t(i)].dato >= MVF_forfallsdato;
-    return true;
-}
-
-// The same bookings as enkelHendelse makes for such a run (the same
-// operations in the same order, so the same amounts to the last bit), with
-// everything that does not reach the residual left out. Several balances
-// go through each event together.
-void TInnerKjerne::baneLoep(int fra, TBane* baner, int antall) {
-    const double sats = MVF_rente[0].sats;
-    const bool kunPositiv = Trapperentetype == 0;
-    const bool gebyrIBetaling = provisjonIBetaling();
-    const double decr = SR.sisteinnbetdecr;
-    for (int i = fra; i < FAntHendelser; ++i) {
-        const THendelse h = FHendelser[size_t(i)];
-        const int nemnar = dgpraarx10;
-        for (int b = 0; b < antall; ++b) {
-            TBane& x = baner[b];
-            const int periode = int(h.dato) - x.ajourdato;
-            if (periode > 0) {
-                const double k = x.kapital + x.rente.kapIkkeBet;
-                if (!kunPositiv || (k > 0 && sats != 0)) rentesteg(periode, nemnar, x.rente, sats, k);
-            }
-            x.ajourdato = h.dato;
-            if (h.art & kHTermin) oppgjorRest(x.rente);
-        }
-        SR.idag = h.dato;
-        if (h.art & kHNyttAar) settNemnarForAar(h.dato);
-        if (h.art & kHStopp) return;
-        if (!(h.art & kHTermin)) continue;
-        for (int b = 0; b < antall; ++b) {
-            TBane& x = baner[b];
-            x.provisjon += provisjonForKapital(x.kapital);
-            double p = x.betaling;
-            if (gebyrIBetaling) {
-                p -= x.provisjon;
-                if (p < 0) p = 0;
-            }
-            x.provisjon = 0;
-            oppgjorRest(x.rente);
-            const double avdrag = p - x.rente.belop;
-            x.rente.belop = 0;
-            x.kapital -= avdrag;
-            x.betaling -= decr;
-        }
-    }
-}
-
-// The recorded events again, for the amount in force and, when one is
-// waiting, a second amount side by side.
-void TInnerKjerne::enkelAvspilling(double sluttSaldo) {
-    const bool par = FParStatus == TPar::Venter;
-    LaaneStatus parLaan = Laanet;
-    simrec parSR = SR;
-    parSR.sisteinnbetaling = FParBelop;
-    // The second balance on the stored state for one event, from the same
-    // denominator as the first had.
-    auto parHendelse = [&](const THendelse& h, uint16_t nemnar) {
-        const uint16_t nemnarEtter = dgpraarx10;
-        const double belop = MVF_terminbelop;
-        std::swap(Laanet, parLaan);
-        std::swap(SR, parSR);
-        dgpraarx10 = nemnar;
-        MVF_terminbelop = FParBelop;
-        enkelHendelse(h, sluttSaldo);
-        std::swap(Laanet, parLaan);
-        std::swap(SR, parSR);
-        dgpraarx10 = nemnarEtter;
-        MVF_terminbelop = belop;
-    };
-
-    int i = 0;
-    bool stopp = false;
-    auto hendelse = [&] {
-        const THendelse h = FHendelser[size_t(i++)];
-        const uint16_t nemnar = dgpraarx10;
-        stopp = enkelHendelse(h, sluttSaldo);
-        if (par) parHendelse(h, nemnar);
-    };
-    // Up to the first settled term on the stored state, then the plain run.
-    while (!stopp && i < FAntHendelser && !kanBaneLoep(i)) hendelse();
-    if (!stopp && i < FAntHendelser) {
-        auto& a = Laanet.saldo;
-        auto& b = parLaan.saldo;
-        TBane baner[2] = {{a.kapital, a.rente, a.provisjon, SR.sisteinnbetaling, a.ajourdato},
-                          {b.kapital, b.rente, b.provisjon, parSR.sisteinnbetaling, b.ajourdato}};
-        baneLoep(i, baner, par ? 2 : 1);
-        auto tilbake = [](const TBane& x, saldoar& s, simrec& sr) {
-            s.kapital = x.kapital;
-            s.rente = x.rente;
-            s.provisjon = x.provisjon;
-            s.ajourdato = x.ajourdato;
-            sr.sisteinnbetaling = x.betaling;
-        };
-        tilbake(baner[0], a, SR);
-        tilbake(baner[1], b, parSR);
-    }
-    if (par) {
-        FParSaldo = parLaan.saldo;
-        FParStatus = TPar::Kjoert;
-    }
-}
-
 // ---- the steps of one event date ---------------------------------------------
 
 bool TInnerKjerne::spoerTerminbelop() {
@@ -899,60 +586,6 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
     return forlfeilkode == 0;
 }
 
-inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo,
-                                             double& lagretBetaling, const TStrekning* strekning) {
-    using mirvo::finans::kNever;
-    auto& saldo = Laanet.saldo;
-    saldo.provisjon += strekning && strekning->fastGebyr ? strekning->gebyr : provisjonForSaldo();
-    if (!strekning) melde(idag, trt::kRente);
-    // A stretch has its term amount (see jevnStrekningMulig).
-    if (!strekning &&
-        ((!SR.terminbelopberegna && (options & simopt::kSpoerTermin)) || termbelopReberegnHverTermin == 1)) {
-        if (!spoerTerminbelop()) return false;
-    }
-    SR.terminteljar += 1;
-    if (!inSimTermBelop) totantterm += 1;
-    // A stretch has checked the table against the reference date.
-    SR.nestetermindato = strekning ? terminDatoSikra(SR.terminteljar) : terminDato(SR.terminteljar);
-
-    lagretBetaling = SR.sisteinnbetaling;
-    if ((options & simopt::kTilInnfrielse) &&
-        (Innfrielsesfaktor * SR.sisteinnbetaling + sluttSaldo >= saldo.kapital + saldo.rente.belop ||
-         SR.avsluttlaan)) {
-        SR.sisteinnbetaling = kSisteBetaling;
-        stopp = kNever;
-        if (MVF_laanetype & laanetyper::kSeparatKapit) kapitaliser();
-        if (saldo.kapital < 0) {
-            forlfeilkode = kjernefeil::kNegativSaldo;
-            return false;
-        }
-    }
-    return true;
-}
-
-inline void TInnerKjerne::terminEtterBetaling(TWordDate idag, int options, double lagretBetaling, bool& ferdig,
-                                              const TStrekning* strekning) {
-    auto& saldo = Laanet.saldo;
-    SR.sisteinnbetaling = lagretBetaling;
-    if (strekning && strekning->mottaker) {
-        // What melde does with the row here: the money moved since the last row.
-        strekning->mottaker->betaling(trt::kOppgjor, idag, saldo.innbsum - radInnbsum, saldo.utbsum - radUtbsum);
-        radInnbsum = saldo.innbsum;
-        radUtbsum = saldo.utbsum;
-    } else {
-        melde(idag, trt::kOppgjor);
-    }
-    SR.sisteinnbetaling -= SR.sisteinnbetdecr;
-    if (options & simopt::kTilInnfrielse) {
-        if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
-        else if (SR.sisteinnbetaling < 0) forlfeilkode = kjernefeil::kNegativInnbetaling;
-    }
-    if (!inSimTermBelop && !SR.currAvdragsfrihet) {
-        if (obsBefore.NesteAvdrForf == 0) obsBefore.NesteAvdrForf = SR.nestetermindato;
-        if (obsAfter.NesteAvdrForf == 0) obsAfter.NesteAvdrForf = SR.nestetermindato;
-    }
-}
-
 bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, double sluttSaldo, bool& ferdig) {
     double lagretBetaling = 0;
     if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling)) return false;
@@ -962,146 +595,6 @@ bool TInnerKjerne::terminForfall(TWordDate idag, int options, TWordDate& stopp, 
 }
 
 // ---- the run ------------------------------------------------------------------
-
-// A stretch of a run has only term dates, year ends and loan-year ends on
-// it when no capitalisation date, interest-free period, interest to add to
-// capital or question of the term amount is pending, and interest is paid
-// in arrears; the profile with its own leap-year settling is left out.
-bool TInnerKjerne::jevnStrekningMulig(int options) const {
-    using mirvo::finans::kNever;
-    return FEnkelTillatt && (SR.terminbelopberegna || !(options & simopt::kSpoerTermin)) &&
-           termbelopReberegnHverTermin != 1 && MVF_renteb == renteberegning::etterskot &&
-           !(MVF_laanetype & laanetyper::kSeparatKapit) && SR.nesterelkapitdato == kNever &&
-           SR.nesteabskapitdato == kNever && SR.rentefrislutt == 0 && MVF_rentertilkap == 0 &&
-           DriftsSystem != 1;
-}
-
-bool TInnerKjerne::betalingsTerminMulig() const {
-    return bareBetalinger && !stegvis() && MVF_rente[1].sats == 0 && MVF_rente[2].sats == 0 &&
-           !(MVF_laanetype & (laanetyper::kSerieForm | laanetyper::kSeparatKapit)) && MVF_fasteoverhopp == 0 &&
-           SR.forfalt && SR.termb1korr == 0;
-}
-
-// The general loop's steps for a date of such a stretch (a term date, a
-// year end, a loan-year end, or more than one of them): laaneaarSlutt,
-// ajourfoerRente, renteVedTermin, settNemnarForAar, the interest row,
-// aarsslutt and terminForfall with betalTermin and terminOppgjor, in that
-// order, with the same operations on the same fields. No money moved since
-// the last row, so a term's interest row is not reported (the rows of a
-// year end and a loan-year end go to melde, which passes them by); the
-// first-term correction is settled (it stays 0), and the weighted rate of
-// the term is only for rows. False where the general loop returns.
-bool TInnerKjerne::betalingsTermin(TWordDate idag, int options, const TStrekning& strekning, TWordDate& stopp,
-                                   double sluttSaldo, bool& ferdig) {
-    auto& saldo = Laanet.saldo;
-    const bool termindag = idag == SR.nestetermindato;
-    const bool nyttAar = idag == SR.nestenyttaar;
-    if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);
-    periode = std::max(0, int(idag) - saldo.ajourdato);
-    if (periode > 0) {
-        // Nothing is capitalised in such a stretch (kapIkkeBet is +0): the
-        // capital bears the interest alone, without an addition in the chain
-        // from term to term. A zero capital takes the sum, for the sign of
-        // its zero. The tests are on the bits: integer tests are cheaper.
-        double k = saldo.kapital;
-        if (std::bit_cast<uint64_t>(saldo.rente.kapIkkeBet) != 0 || (std::bit_cast<uint64_t>(k) << 1) == 0)
-            [[unlikely]] k += saldo.rente.kapIkkeBet;
-        const double sats = MVF_rente[0].sats;
-        if (Trapperentetype != 0 || (k > 0 && sats != 0))
-            rentesteg(periode, dgpraarx10, saldo.rente, sats, k, strekning.rente);
-    }
-    saldo.ajourdato = idag;
-    if (termindag) {
-        SR.forr_rntbrgn = idag;
-        oppgjorRest(saldo.rente);
-    }
-    if (nyttAar) settNemnarForAar(idag);
-    if (!termindag) melde(idag, trt::kRente);
-    if (nyttAar && !aarsslutt(idag, stopp)) return false;
-    if (!termindag) return true;
-
-    // Its interest row would carry no money (none moved since the last
-    // row), and this run keeps only payments: no row to report.
-    double lagretBetaling = 0;
-    if (!terminFoerBetaling(idag, options, stopp, sluttSaldo, lagretBetaling, &strekning)) return false;
-
-    // The payment: an annuity's in one rate after its first term.
-    const double betaling = SR.sisteinnbetaling;
-    SR.termb1korr = 0;
-    SR.forfalt = SR.forfaltEtterStart = true;
-    const double p = provisjonFraBetaling(betaling, strekning.gebyrIBetaling);
-    oppgjorRest(saldo.rente);
-    const double avdrag = annuitetAvdrag(p);
-    SR.iRntTilKapStart = SR.antRntTilKap + 1;
-    bokfoerBetaling(betaling, avdrag, sluttSaldo);
-
-    terminEtterBetaling(idag, options, lagretBetaling, ferdig, &strekning);
-    return true;
-}
-
-// The general loop's steps for such a stretch, with the tests that cannot
-// come true there left out, up to the next date of another kind (a change
-// date, the observation date) or the end of the run.
-void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig) {
-    const bool betalingsTerminer = betalingsTerminMulig();
-    for (;;) {
-        const TWordDate idag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
-        if (idag >= std::min(stopp, SR.obsdato)) return;
-        if (++hendelser > kMaksHendelser) {
-            forlfeilkode = kjernefeil::kForLenge;
-            return;
-        }
-        SR.idag = idag;
-        const bool termindag = idag == SR.nestetermindato;
-        const bool nyttAar = idag == SR.nestenyttaar;
-        if (betalingsTerminer && idag >= MVF_forfallsdato && Laanet.saldo.innbsum == radInnbsum &&
-            Laanet.saldo.utbsum == radUtbsum) {
-            // Such terms one after another, with the year ends and loan-year
-            // ends among them, up to the stop or the observation date (a
-            // payment can only move the stop away, to the end).
-            const TWordDate grense = std::min(stopp, SR.obsdato);
-            // Nothing in such a stretch changes the terms' reference date or
-            // the fee's bands: the change lines that do are other dates.
-            sikreTerminRef();
-            TStrekning strekning;
-            strekning.gebyrIBetaling = provisjonIBetaling();
-            strekning.fastGebyr = MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
-            strekning.gebyr = MVF_provisjon[0].belop;
-            strekning.mottaker = betalingerDirekte();
-            strekning.rente = TRenteRegler(TLaanetsRenteRegler{*this});
-            // The next year end or loan-year end: only that date moves it on.
-            TWordDate nesteAarsskifte = std::min(SR.nestenyttaar, SR.nesteLnAarsskifte);
-            for (TWordDate dag = idag;;) {
-                if (!betalingsTermin(dag, options, strekning, stopp, sluttSaldo, ferdig)) return;
-                if (ferdig || forlfeilkode) return;
-                if (dag == nesteAarsskifte) nesteAarsskifte = std::min(SR.nestenyttaar, SR.nesteLnAarsskifte);
-                // Later than the date just done, so not before the first due date either.
-                dag = std::min(SR.nestetermindato, nesteAarsskifte);
-                // Rows that go straight to their receiver leave no money
-                // unreported after a date (lagRad and terminEtterBetaling
-                // bring the row sums up to date); other receivers may.
-                if (dag >= grense) break;
-                if (!strekning.mottaker && (Laanet.saldo.innbsum != radInnbsum || Laanet.saldo.utbsum != radUtbsum))
-                    break;
-                if (++hendelser > kMaksHendelser) {
-                    forlfeilkode = kjernefeil::kForLenge;
-                    return;
-                }
-                SR.idag = dag;
-            }
-            continue;
-        }
-        if (idag == SR.nesteLnAarsskifte) laaneaarSlutt(idag);
-        ajourfoerRente(idag);
-        if (forlfeilkode) return;
-        if (termindag) renteVedTermin();
-        if (nyttAar) settNemnarForAar(idag);
-        melde(idag, trt::kRente);
-        if (nyttAar && !aarsslutt(idag, stopp)) return;
-        if (termindag && !terminForfall(idag, options, stopp, sluttSaldo, ferdig)) return;
-        if (ferdig || forlfeilkode) return;
-    }
-}
 
 uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDate& innfridato,
                                        double& aarsendring, slMeldProc callback) {
@@ -1156,13 +649,9 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
 
     int hendelser = 0;
     bool ferdig = !klar;
-    if (klar && FEnkelTillatt && enkelProeve(options, callback, stopp) && enkelLoop(stopp, sluttSaldo))
-        ferdig = true;
-    while (!ferdig && forlfeilkode == 0) {
-        if (jevnStrekningMulig(options)) {
-            jevnStrekning(options, stopp, sluttSaldo, hendelser, ferdig);
-            if (ferdig || forlfeilkode) break;
-        }
+    for (bool start = true; !ferdig && forlfeilkode == 0; start = false) {
+        // The fast paths take what they can (snarveier.cpp).
+        if (snarvei(start, options, callback, stopp, sluttSaldo, hendelser, ferdig)) break;
         if (++hendelser > kMaksHendelser) {
             forlfeilkode = kjernefeil::kForLenge;
             break;

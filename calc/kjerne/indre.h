@@ -14,8 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "calc/errors/result_codes.h"
 #include "calc/kjerne/avrunding.h"
 #include "calc/kjerne/laandef.h"
+#include "calc/kjerne/motor_valg.h"
 
 namespace mirvo::kjerne {
 
@@ -48,10 +50,10 @@ inline constexpr int kSpoerTermin = 0x80;    // ask for the term amount at the f
 
 // Errors of a run.
 namespace kjernefeil {
-inline constexpr uint16_t kNegativInnbetaling = 1;
-inline constexpr uint16_t kForLenge = 2;
-inline constexpr uint16_t kNegativSaldo = 4;
-inline constexpr uint16_t kTerminlengde = 23;
+inline constexpr uint16_t kNegativInnbetaling = errors::kodeNr(errors::TLaanKode::SisteInnbetalingNegativ);
+inline constexpr uint16_t kForLenge = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
+inline constexpr uint16_t kNegativSaldo = errors::kodeNr(errors::TLaanKode::NegativSaldo);
+inline constexpr uint16_t kTerminlengde = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
 }  // namespace kjernefeil
 
 struct TRntKapPost {
@@ -154,7 +156,10 @@ static_assert(std::is_trivially_copyable_v<TKjoereTilstand>);
 
 class TInnerKjerne : public TLaanDef, public TKjoereTilstand {
 public:
-    TInnerKjerne();
+    explicit TInnerKjerne(TMotorValg valg = {});
+
+    // The short ways this calculator may take.
+    const TMotorValg& motorValg() const { return FValg; }
 
     // The state a run changes and restores, as one value.
     TKjoereTilstand& kjoereTilstand() { return *this; }
@@ -339,6 +344,11 @@ protected:
     // melde does with it (a run that keeps only payments, reporting to the
     // outer core); none otherwise. Asked once for a stretch of payment terms.
     virtual TBetalingsMottaker* betalingerDirekte() { return nullptr; }
+    // The fast paths' one entry (snarveier.cpp), at every turn of the
+    // general loop (`start` at its first): true when they ended the run
+    // (`ferdig`, or an error in forlfeilkode).
+    bool snarvei(bool start, int options, slMeldProc callback, TWordDate& stopp, double sluttSaldo, int& hendelser,
+                 bool& ferdig);
     bool jevnStrekningMulig(int options) const;
     void jevnStrekning(int options, TWordDate& stopp, double sluttSaldo, int& hendelser, bool& ferdig);
     // A date of such a stretch (a term date, a year end, a loan-year end) in
@@ -364,6 +374,8 @@ protected:
     }
 
 private:
+    TMotorValg FValg;
+
     // The accrual records a run may overwrite, saved at its start for its
     // end: one copy per run under way (a trial run inside a full run's
     // question of the term amount), kept for the next runs.
@@ -406,12 +418,6 @@ private:
     bool kanBaneLoep(int fra) const;
     void baneLoep(int fra, TBane* baner, int antall);
 
-public:
-    // Off: every run, trial or full, takes the general loop throughout (for
-    // comparing the lean trials and plain stretches with it).
-    bool FEnkelTillatt = true;
-
-private:
     enum class TPar : uint8_t { Av, Venter, Kjoert };
     TPar FParStatus = TPar::Av;
     double FParBelop = 0;

@@ -8,6 +8,9 @@
 
 namespace mirvo::kjerne {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 namespace {
 
 constexpr double kMaxRentesats = 50.0;
@@ -39,8 +42,8 @@ void TEndringslinjer::bygg(int k) {
 }
 
 TLaanDef::TLaanDef() {
-    using mirvo::finans::Dager360;
-    FMaxLoepetid = 50 * Dager360(Datorec::ymd(1996, 2, 2), Datorec::ymd(1995, 2, 2));
+    using mirvo::finans::dager360;
+    FMaxLoepetid = 50 * dager360(Datorec::ymd(1996, 2, 2), Datorec::ymd(1995, 2, 2));
     renterdiskontdag = true;
     reset();
 }
@@ -86,7 +89,7 @@ void TLaanDef::resolveSettings(bool stepped, bool serial) {
             lopetidRelativForfall == kIkkeSatt || annuitetBeregnType == kIkkeSatt ||
             termbelopReberegnHverTermin == kIkkeSatt || Trapperentetype == kIkkeSatt ||
             Innfrielsesfaktor == 0 || kapitetablgb == kIkkeSatt;
-        if (needed) throw errors::ECalcError(409);
+        if (needed) throw errors::ECalcError(errors::TLaanKode::UkjentDriftssystem);
         return;
     }
     fill(NBLN.nlf.IFO.AnnuitetTermKorr, dn ? 2 : 1);
@@ -112,9 +115,10 @@ void TLaanDef::resolveSettings(bool stepped, bool serial) {
 
 uint16_t TLaanDef::rentesatsFeil(const endringtype& linje) {
     // A negative rate is out of range as much as one above the maximum.
-    constexpr uint16_t kFeil[3] = {102, 105, 106};
+    constexpr TLaanKode kFeil[3] = {TLaanKode::RentesatsForStor, TLaanKode::Trinn2RentesatsUtenforOmraade,
+                                    TLaanKode::Trinn3RentesatsUtenforOmraade};
     for (size_t i = 0; i < 3; ++i)
-        if (!(linje.rente[i].sats >= 0 && linje.rente[i].sats <= kMaxRentesats)) return kFeil[i];
+        if (!(linje.rente[i].sats >= 0 && linje.rente[i].sats <= kMaxRentesats)) return errors::kodeNr(kFeil[i]);
     return 0;
 }
 
@@ -122,26 +126,31 @@ uint16_t TLaanDef::feilkontroll(int k) const {
     const initforutstype& ifo = IFO();
     const endringtype& el = EL(k);
 
-    if (el.laanetype == 0) return 118;
-    if (ifo.laanebeloep == 0) return 100;
+    if (el.laanetype == 0) return kodeNr(TLaanKode::LaanetypeMangler);
+    if (ifo.laanebeloep == 0) return kodeNr(TLaanKode::LaanebelopMangler);
     if (uint16_t feil = rentesatsFeil(el)) return feil;
-    if (el.termlengde == 0) return 103;
-    if (el.kapitperiode == 0 && (el.laanetype & laanetyper::kSeparatKapit)) return 104;
+    if (el.termlengde == 0) return kodeNr(TLaanKode::TerminlengdeMangler);
+    if (el.kapitperiode == 0 && (el.laanetype & laanetyper::kSeparatKapit))
+        return kodeNr(TLaanKode::KapitaliseringsperiodeMangler);
 
     if (el.innfrielsesdato.L != 0) {
-        if (mirvo::finans::Dager360(el.innfrielsesdato, ifo.diskontdato) > FMaxLoepetid) return 110;
+        if (mirvo::finans::dager360(el.innfrielsesdato, ifo.diskontdato) > FMaxLoepetid)
+            return kodeNr(TLaanKode::LoeperForLenge);
     } else if (el.terminbelop == 0 && k == 0 && ifo.loepetid == 0) {
-        if (el.endringsdato.L == 0 || el.endringsdato.L > el.forfallsdato.L) return 113;
+        if (el.endringsdato.L == 0 || el.endringsdato.L > el.forfallsdato.L)
+            return kodeNr(TLaanKode::ToAvTreParametreMangler);
     }
 
     const double garantiProv = std::nearbyint(ifo.rntGarantiProvPrsnt * ifo.laanebeloep / 100);
-    if (ifo.laanebeloep <= garantiProv + ifo.etablgebyr + ifo.depotgebyr) return 115;
+    if (ifo.laanebeloep <= garantiProv + ifo.etablgebyr + ifo.depotgebyr)
+        return kodeNr(TLaanKode::GebyrerOverLaanebelop);
 
-    if (el.forfallsdato.L == 0) return 220;
-    if (el.forfallsdato.L < ifo.diskontdato.L) return 116;
-    if (ifo.diskontdato.L == 0) return 119;
+    if (el.forfallsdato.L == 0) return kodeNr(TLaanKode::ForfallsdatoMangler);
+    if (el.forfallsdato.L < ifo.diskontdato.L) return kodeNr(TLaanKode::ForfallFoerUtbetaling);
+    if (ifo.diskontdato.L == 0) return kodeNr(TLaanKode::UtbetalingsdatoMangler);
 
-    if (ifo.rntGarantiTilDato.L != 0 && ifo.rntGarantiTilDato.L <= ifo.diskontdato.L) return 223;
+    if (ifo.rntGarantiTilDato.L != 0 && ifo.rntGarantiTilDato.L <= ifo.diskontdato.L)
+        return kodeNr(TLaanKode::RentegarantiFoerUtbetaling);
     return 0;
 }
 

@@ -211,7 +211,7 @@ struct beregnatype {
     double termbelop3 = 0;
     double snittrente1 = 0;
     double lbelop = 0;
-    std::array<double, 10> rammelnEffrnt{};  // drawn 10 %, 20 % ... 100 %
+    std::array<double, 10> rammelaanEffrnt{};  // drawn 10 %, 20 % ... 100 %
 };
 
 // Change lines 0..50. A line is built when it is first written to; until
@@ -290,7 +290,7 @@ static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public mirvo::finans::TEffRente, public TMvfVilkaar {
+class TLaanDef : public mirvo::finans::TRntDato, public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -309,13 +309,18 @@ public:
     // the first rate step out of range.
     static uint16_t rentesatsFeil(const endringtype& linje);
 
-    static void initRenteSaldo(TRenteSaldo& s) { s = TRenteSaldo{}; }
     int32_t maxLoepetid() const { return FMaxLoepetid; }
 
     // True when the loan has interest steps or part amounts.
     bool harTrinnEllerDeler(double lbelop2, double lbelop3) const;
 
+    // The effective rate of the flows the last full run booked.
+    bool beregnEffRente(double& rate) { return FEffRente.beregnEffRente(rate); }
+    const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
+
     int32_t FMaxLoepetid = 0;
+    // The effective rate's collector and solver.
+    mirvo::finans::TEffRente FEffRente;
     uint8_t DriftsSystem = kIkkeSatt;
     NBLNrectype NBLN;
     bool renterdiskontdag = true;

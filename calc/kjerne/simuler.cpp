@@ -3,20 +3,24 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/errors/result_codes.h"
 #include "calc/shared/beholde.h"
 #include "common/finans/rente360.h"
 #include "common/utils/error.h"
 
 namespace mirvo::kjerne {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using shared::Beholde;
 
 namespace {
 
-constexpr uint16_t kForLangLoepetid = 110;
-constexpr uint16_t kForLenge = 2;
-constexpr uint16_t kRammeMedEndring = 336;
-constexpr uint16_t kForStortBelop = 25;
+constexpr uint16_t kForLangLoepetid = kodeNr(TLaanKode::LoeperForLenge);
+constexpr uint16_t kForLenge = kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop);
+constexpr uint16_t kRammeMedEndring = kodeNr(TLaanKode::RammelaanMedEndringer);
+constexpr uint16_t kForStortBelop = kodeNr(TLaanKode::ForStortBelop);
 constexpr int kMaksSoekeSteg = 200;
 constexpr int kMaksEnhetslanTerm = 14400;
 // Upper bounds of the searches stop doubling here: no amount or term is
@@ -30,7 +34,7 @@ bool forLang(uint16_t feil) { return feil == kForLangLoepetid || feil == kForLen
 
 }  // namespace
 
-TSimuler::TSimuler() = default;
+TSimuler::TSimuler(TMotorValg valg) : TYtterKjerne(valg) {}
 
 // Acts on the rows of TUtvalg::Bokfoeringer only (settlements, the opening
 // balance, bookings that move money, rows 150 on); a sender may skip the rest.
@@ -49,7 +53,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
                 provisjon_i_termbelop == 1 && (MVF_laanetype & laanetyper::kAnnuitetFamilie);
             termbelop2 = gebyrITermin ? r.innb : r.innb - r.provisjon;
             // From here on only payments count: the rest of the run builds no rows.
-            if (!FMedMottaker && FBetalingerTillatt) {
+            if (!FMedMottaker && motorValg().bareBetalinger) {
                 bareBetalinger = true;
                 radInnbsum = s.innbsum;
                 radUtbsum = s.utbsum;
@@ -60,10 +64,10 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
     if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
-    if (netto != 0) inserec(dato, netto);
+    if (netto != 0) FEffRente.inserec(dato, netto, *this);
     if (radtype == trt::kApningsSaldo && IFO().underkurs != 0)
-        inserec(IFO().diskontdato,
-                std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
+        FEffRente.inserec(IFO().diskontdato,
+                          std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
 }
 
 // The rows after the second payment when no companion takes rows: the same
@@ -78,33 +82,34 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
     }
     if (FSoekerunde) return;
     const double netto = innb - utb;
-    if (netto != 0) inserec(dato, netto);
+    if (netto != 0) FEffRente.inserec(dato, netto, *this);
 }
 
 void TSimuler::nullstillResultater() {
-    const auto ramme = NBLN.nlberegna.rammelnEffrnt;
+    const auto ramme = NBLN.nlberegna.rammelaanEffrnt;
     NBLN.nlberegna = beregnatype{};
-    NBLN.nlberegna.rammelnEffrnt = ramme;
+    NBLN.nlberegna.rammelaanEffrnt = ramme;
     invaliderTermb();
 }
 
-void TSimuler::beregnlaan(uint16_t& feil) {
+uint16_t TSimuler::beregnlaan() {
+    uint16_t feil = 0;
     invaliderTermb();
     auto& res = NBLN.nlberegna;
     feil = feilkontroll(0);
     innbnr = 0;
     innbet1 = innbet2 = termbelop2 = sisteInnbet = forrigeInnbet = sisteAvdrag = kapitalEtterOppgjor = 0;
-    if (!FSoekerunde) bgnEffRntCalc(1200);
+    if (!FSoekerunde) FEffRente.bgnEffRntCalc(1200);
     // The collector acts on bookings only; so does a companion keeping only
     // the run's figures.
     settUtvalg(!FMedMottaker || FMedMottaker->utvalg() == TUtvalg::SluttTall ? TUtvalg::Bokfoeringer
                                                                               : TUtvalg::Alle);
     if (feil == 0) {
         TWordDate innfri = 0;
-        simulerRapport(feil, innfri, this);
+        feil = simulerRapport(innfri, this);
         res.innfridato = rDato2Dato(innfri);
         if (feil == 0 &&
-            mirvo::finans::Dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
+            mirvo::finans::dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
             feil = kForLangLoepetid;
     }
     res.innbet1 = innbet1;
@@ -127,7 +132,7 @@ void TSimuler::beregnlaan(uint16_t& feil) {
     // A search round's figures are thrown away: only the course counts.
     if (FSoekerunde) {
         res.gyldig = true;
-        return;
+        return feil;
     }
 
     // The first year's average rate is taken on line 0's rates.
@@ -144,18 +149,23 @@ void TSimuler::beregnlaan(uint16_t& feil) {
         res.effektivrente = beregnEffRente(rate) ? rate : std::numeric_limits<double>::quiet_NaN();
     }
     res.gyldig = true;
+    return feil;
 }
 
-void TSimuler::laanRapport(uint16_t& feil, TRadMottaker* mottaker) {
+uint16_t TSimuler::laanRapport(TRadMottaker* mottaker) {
+    uint16_t feil = 0;
     feil = feilkontroll(0);
-    if (feil) return;
+    if (feil) return feil;
     TWordDate innfri = 0;
-    simulerRapport(feil, innfri, mottaker);
+    feil = simulerRapport(innfri, mottaker);
+    return feil;
 }
 
-void TSimuler::utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
+uint16_t TSimuler::utlaanrapport(int aar, TRadMottaker* mottaker) {
+    uint16_t feil = 0;
     aarsteljar = aar;
-    laanRapport(feil, mottaker);
+    feil = laanRapport(mottaker);
+    return feil;
 }
 
 // The loan amount is the largest whole amount that the given term amount
@@ -181,13 +191,14 @@ void TSimuler::utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker) {
 // amount, so a secant through two runs lands within a krone or so of the
 // answer. Where no such line helps (a run without an overshoot, a line
 // outside the bounds, or lines that no longer halve the bounds) the search
-// takes the middle, as it does throughout when FLaanebelopMedLinjer is off.
-void TSimuler::beregnLBelop(uint16_t& feil) {
+// takes the middle, as it does throughout when TMotorValg::laanebelopMedLinjer is off.
+uint16_t TSimuler::beregnLBelop() {
+    uint16_t feil = 0;
     auto& ifo = IFO();
     const uint16_t W = ifo.loepetid;
     ifo.loepetid = 0;
     Beholde<bool> soek(FSoekerunde, true);
-    const bool medLinje = FLaanebelopMedLinjer;
+    const bool medLinje = motorValg().laanebelopMedLinjer;
     const TLaanebelopStart start = medLinje ? laanebelopStart(W) : TLaanebelopStart{};
     const int terminMaaneder = EL(0).termlengde / 30;
     const bool serie = EL(0).laanetype & laanetyper::kSerieForm;
@@ -209,10 +220,10 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
         nullstillResultater();
         ifo.laanebeloep = double(belop);
         ++FSoekerunder;
-        beregnlaan(feil);
+        feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const auto innfri = NBLN.nlberegna.innfridato;
-        const int32_t f = mirvo::finans::Dager360(innfri, ifo.diskontdato);
+        const int32_t f = mirvo::finans::dager360(innfri, ifo.diskontdato);
         const double ordinaer = innbnr >= 2 ? forrigeInnbet : EL(0).terminbelop;
         // A serial loan's given amount is its instalment: no term repays
         // more. An annuity's last payment is at most the one before it.
@@ -229,7 +240,7 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
                     neste = addrMndr(terminMaaneder, neste);
                     if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
                 }
-                over = mirvo::finans::Dager360(rDato2Dato(neste), ifo.diskontdato) > W;
+                over = mirvo::finans::dager360(rDato2Dato(neste), ifo.diskontdato) > W;
             } catch (const mirvo::utils::EDatoUtenforOmraade&) {
                 over = true;  // past the last day that can be counted at all
             }
@@ -305,6 +316,7 @@ void TSimuler::beregnLBelop(uint16_t& feil) {
     const int64_t a = std::max<int64_t>(passerFunnet, 0);
     ifo.laanebeloep = feil ? ifo.laanebeloep : double(a);
     NBLN.nlberegna.lbelop = feil ? 0 : double(a);
+    return feil;
 }
 
 // Where the loan-amount search starts: the present value of the term amount
@@ -323,13 +335,14 @@ TSimuler::TLaanebelopStart TSimuler::laanebelopStart(uint16_t W) const {
     return {belop, vekst};
 }
 
-void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
+uint16_t TSimuler::beregnVhaTermbelop2() {
+    uint16_t feil = 0;
     Beholde<bool> soek(FSoekerunde, true);
     endringtype& linje = EL(0);
     const double P = linje.terminbelop2;
     if (!(std::fabs(P) < double(kMaksGrense))) {
         feil = kForStortBelop;
-        return;
+        return feil;
     }
     int64_t c = int64_t(std::nearbyint(P));
     int64_t b = c / 3;
@@ -338,7 +351,7 @@ void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
         nullstillResultater();
         const int64_t t = b + (c - b) / 2;
         linje.terminbelop = double(t);
-        beregnlaan(feil);
+        feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const double x = provisjon_i_termbelop == 1 ? NBLN.nlberegna.innbet2
                                                      : NBLN.nlberegna.innbet2 - linje.provisjon[0].belop;
@@ -357,9 +370,11 @@ void TSimuler::beregnVhaTermbelop2(uint16_t& feil) {
     }
     if (forLang(feil) && NBLN.nlberegna.innbet2 != 0) feil = 0;
     IFO().loepetid = 0;
+    return feil;
 }
 
-void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
+uint16_t TSimuler::beregnEnhetslnVhaTermbelop() {
+    uint16_t feil = 0;
     Beholde<bool> soek(FSoekerunde, true);
     auto& ifo = IFO();
     const double A = EL(0).enhetslnNyttTermBelop;
@@ -370,7 +385,7 @@ void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
         nullstillResultater();
         forsoekt = b + (a - b) / 2;
         ifo.loepetid = uint16_t(std::min<int64_t>(forsoekt, 65535));
-        beregnlaan(feil);
+        feil = beregnlaan();
         if (feil != 0 && !forLang(feil)) break;
         const double t = NBLN.nlberegna.termbelop3;
         if (forLang(feil) || t < A) {
@@ -386,30 +401,32 @@ void TSimuler::beregnEnhetslnVhaTermbelop(uint16_t& feil) {
         if (feil == 0 && t == A) break;
     }
     if (feil == 0 && forsoekt > kMaksEnhetslanTerm) feil = kForLenge;
+    return feil;
 }
 
-void TSimuler::beregnRammelnEffektivRenter(uint16_t& feil) {
+uint16_t TSimuler::beregnRammelaanEffektivRenter() {
+    uint16_t feil = 0;
     auto& ifo = IFO();
     endringtype& linje = EL(0);
     if (linje.endringsdato.L != 0) {
         feil = kRammeMedEndring;
-        return;
+        return feil;
     }
     feil = 0;
     const double F = ifo.laanebeloep;
     const uint16_t lagretLoepetid = ifo.loepetid;
     if (ifo.loepetid == 0 && NBLN.nlberegna.innfridato.L != 0)
-        ifo.loepetid = uint16_t(mirvo::finans::Dager360(NBLN.nlberegna.innfridato, ifo.diskontdato));
+        ifo.loepetid = uint16_t(mirvo::finans::dager360(NBLN.nlberegna.innfridato, ifo.diskontdato));
     const double lagretTermin = linje.terminbelop;
     const double lagretTermin2 = linje.terminbelop2;
     const bool lagretAngitt = linje.terminbelopAngitt;
-    auto& ramme = NBLN.nlberegna.rammelnEffrnt;
+    auto& ramme = NBLN.nlberegna.rammelaanEffrnt;
     for (int i = 1; i <= 9 && feil == 0; ++i) {
         ifo.laanebeloep = i * F / 10;
         linje.terminbelop = 0;
         linje.terminbelop2 = 0;
         linje.terminbelopAngitt = false;
-        beregnlaan(feil);
+        feil = beregnlaan();
         ramme[size_t(i - 1)] = NBLN.nlberegna.effektivrente;
     }
     linje.terminbelop = lagretTermin;
@@ -418,9 +435,10 @@ void TSimuler::beregnRammelnEffektivRenter(uint16_t& feil) {
     ifo.laanebeloep = F;
     ifo.loepetid = lagretLoepetid;
     if (feil == 0) {
-        beregnlaan(feil);
+        feil = beregnlaan();
         ramme[9] = NBLN.nlberegna.effektivrente;
     }
+    return feil;
 }
 
 }  // namespace mirvo::kjerne

@@ -12,19 +12,19 @@ namespace mirvo::kjerne {
 
 class TSimuler : public TYtterKjerne, private TRadMottaker {
 public:
-    TSimuler();
+    explicit TSimuler(TMotorValg valg = {});
 
     // The plain calculation; marks the results valid, also on error.
-    void beregnlaan(uint16_t& feil);
+    [[nodiscard]] uint16_t beregnlaan();
     // A full course with rows to the receiver, after the definition check.
-    void laanRapport(uint16_t& feil, TRadMottaker* mottaker);
+    [[nodiscard]] uint16_t laanRapport(TRadMottaker* mottaker);
     // As LaanRapport with the number of year ends wanted.
-    void utlaanrapport(int aar, uint16_t& feil, TRadMottaker* mottaker);
+    [[nodiscard]] uint16_t utlaanrapport(int aar, TRadMottaker* mottaker);
 
-    void beregnLBelop(uint16_t& feil);
-    void beregnVhaTermbelop2(uint16_t& feil);
-    void beregnEnhetslnVhaTermbelop(uint16_t& feil);
-    void beregnRammelnEffektivRenter(uint16_t& feil);
+    [[nodiscard]] uint16_t beregnLBelop();
+    [[nodiscard]] uint16_t beregnVhaTermbelop2();
+    [[nodiscard]] uint16_t beregnEnhetslnVhaTermbelop();
+    [[nodiscard]] uint16_t beregnRammelaanEffektivRenter();
 
     // A receiver that also gets every row of the plain calculation, so that
     // one run can fill the result block and another layer's figures.
@@ -46,12 +46,6 @@ public:
     bool FSoekerunde = false;
     // Runs made by the loan-amount search so far.
     int FSoekerunder = 0;
-    // Off: the loan-amount search halves its bounds without secant guesses
-    // (for comparing the two).
-    bool FLaanebelopMedLinjer = true;
-    // Off: a run with no companion builds its rows to the end instead of
-    // keeping only the payments after the second one (for comparing the two).
-    bool FBetalingerTillatt = true;
 
 private:
     // Where the loan-amount search starts, and how a run's overshoot grows

@@ -3,25 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc/errors/result_codes.h"
 #include "calc/kjerne/avrunding.h"
 #include "common/finans/rente360.h"
 #include "common/utils/dates.h"
 
 namespace mirvo::kjerne {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 namespace {
 
 using mirvo::finans::kNever;
 
-constexpr uint16_t kUgyldigUtbetaling = 301;
-constexpr uint16_t kUgyldigForfall = 311;
-constexpr uint16_t kUgyldigEndring = 321;
-constexpr uint16_t kUgyldigInnfrielse = 331;
-constexpr uint16_t kForLangLoepetid = 110;
-constexpr uint16_t kForKortLoepetid = 111;
-constexpr uint16_t kForLangAvdragsfri = 112;
-constexpr uint16_t kMaalPassert = 221;
-constexpr uint16_t kSluttsaldoFormel = 410;
+constexpr uint16_t kUgyldigUtbetaling = kodeNr(TLaanKode::UgyldigUtbetalingsdato);
+constexpr uint16_t kUgyldigForfall = kodeNr(TLaanKode::UgyldigForfallsdato);
+constexpr uint16_t kUgyldigEndring = kodeNr(TLaanKode::UgyldigEndringsdato);
+constexpr uint16_t kUgyldigInnfrielse = kodeNr(TLaanKode::UgyldigInnfrielsesdato);
+constexpr uint16_t kForLangLoepetid = kodeNr(TLaanKode::LoeperForLenge);
+constexpr uint16_t kForKortLoepetid = kodeNr(TLaanKode::LoepetidForKort);
+constexpr uint16_t kForLangAvdragsfri = kodeNr(TLaanKode::AvdragsfriPeriodeForLang);
+constexpr uint16_t kMaalPassert = kodeNr(TLaanKode::ForLangAvdragsfriPeriode);
+constexpr uint16_t kSluttsaldoFormel = kodeNr(TLaanKode::SluttsaldoDekkesIkke);
 constexpr double kFeilResidual = 3e9;
 constexpr int kMaksSekantSteg = 200;
 
@@ -78,7 +82,7 @@ void leggTil(utrectype& sum, const utrectype& r) {
 
 }  // namespace
 
-TYtterKjerne::TYtterKjerne() = default;
+TYtterKjerne::TYtterKjerne(TMotorValg valg) : TInnerKjerne(valg) {}
 
 double TYtterKjerne::termAvrunding(double x) const {
     return avrund(x, TermbelRndFaktor, termbelAvrunding);
@@ -110,7 +114,8 @@ Datorec TYtterKjerne::avdragsfriSluttFraPeriode(uint16_t avdragsfriheit) const {
 
 // ---- a full run ----------------------------------------------------------------
 
-void TYtterKjerne::simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker) {
+uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* mottaker) {
+    uint16_t feil = 0;
     const auto& ifo = IFO();
     utrec2string = mottaker;
     // Interest rows with present values always take the full way.
@@ -118,7 +123,6 @@ void TYtterKjerne::simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMot
     if (BeregnNaaverdi || (mottaker && mottaker->utvalg() == TUtvalg::Alle)) FRenteRad = TRenteRad::Alle;
     else if (mottaker && mottaker->utvalg() == TUtvalg::Bokfoeringer) FRenteRad = TRenteRad::MedBevegelse;
     else FRenteRad = TRenteRad::Ingen;
-    feil = 0;
     innfridato = 0;
     LocEndringnr = 0;
     initsimulering();
@@ -126,10 +130,10 @@ void TYtterKjerne::simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMot
 
     if (!okrdato(ifo.diskontdato)) {
         feil = kUgyldigUtbetaling;
-        return;
+        return feil;
     }
     MVF_innfrielsesdato = Datorec();
-    if ((feil = lastEndringslinje(0, false)) != 0) return;
+    if ((feil = lastEndringslinje(0, false)) != 0) return feil;
 
     const Datorec utbetaling = ifo.diskontdato;
     if (EL(0).innfrielsesdato.L != 0) {
@@ -138,16 +142,16 @@ void TYtterKjerne::simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMot
         feil = kForLangLoepetid;
     } else if (ifo.loepetid != 0) {
         MVF_innfrielsesdato = innfrielseFraLoepetid(ifo.loepetid);
-        if (mirvo::finans::Dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
+        if (mirvo::finans::dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
             feil = kForLangLoepetid;
         else if (MVF_innfrielsesdato.L < EL(0).forfallsdato.L)
             feil = kForKortLoepetid;
     }
-    if (feil) return;
+    if (feil) return feil;
 
     if (ifo.avdragsfriheit > FMaxLoepetid) {
         feil = kForLangAvdragsfri;
-        return;
+        return feil;
     }
     if (ifo.avdragsfriheit != 0) {
         ForutsAvdragsfriSlutt = dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
@@ -167,6 +171,7 @@ void TYtterKjerne::simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMot
     double aarsendring = 0;
     feil = simuleringsloop(simopt::kSpoerTermin | simopt::kTilInnfrielse, slutt, innfridato, aarsendring,
                            melding);
+    return feil;
 }
 
 // ---- change lines ----------------------------------------------------------------
@@ -271,7 +276,7 @@ uint16_t TYtterKjerne::kjerneMelding(TWordDate dato, int radtype) {
         if (radtype == trt::kEndring) return endrProc();
         if (radtype == trt::kTerminBelop) {
             uint16_t feil = 0;
-            nyttTerminBelop(dato, feil);
+            feil = nyttTerminBelop(dato);
             return feil;
         }
         return 0;
@@ -733,8 +738,8 @@ uint16_t TYtterKjerne::loesTerminbelop(TWordDate maal, TWordDate idag, double& b
     return feil;
 }
 
-void TYtterKjerne::nyttTerminBelop(TWordDate dato, uint16_t& feil) {
-    feil = 0;
+uint16_t TYtterKjerne::nyttTerminBelop(TWordDate dato) {
+    uint16_t feil = 0;
     const int k = LocEndringnr;
     const bool linjeAvdragsfri = k == -1 || (k >= 0 && EL(k).avdragsfri);
     if (avdragfrisomserie && linjeAvdragsfri && !(MVF_laanetype & laanetyper::kSeparatKapit)) {
@@ -749,7 +754,7 @@ void TYtterKjerne::nyttTerminBelop(TWordDate dato, uint16_t& feil) {
     if (lagret.beregnet) {
         MVF_terminbelop = lagret.terminbelop;
         MVF_terminbdecr = lagret.terminbdecr;
-        return;
+        return feil;
     }
     if (k >= 2) lagret = NBLN.nlberegnatermb.termin(k - 1);
 
@@ -761,7 +766,7 @@ void TYtterKjerne::nyttTerminBelop(TWordDate dato, uint16_t& feil) {
     } else if (EL(k).terminbelop == 0) {
         if (k == 0 || EL(k).erEndring) {
             feil = loesTerminbelop(dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
-            if (feil) return;
+            if (feil) return feil;
         }
     } else {
         belop = EL(k).terminbelop;
@@ -774,6 +779,7 @@ void TYtterKjerne::nyttTerminBelop(TWordDate dato, uint16_t& feil) {
         lagret.terminbelop = belop;
         lagret.terminbdecr = decr;
     }
+    return feil;
 }
 
 }  // namespace mirvo::kjerne

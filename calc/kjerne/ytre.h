@@ -68,16 +68,15 @@ private:
 
 class TYtterKjerne : public TInnerKjerne {
 public:
-    TYtterKjerne();
+    explicit TYtterKjerne(TMotorValg valg = {});
 
     // One full run with rows to the receiver; the close-out date comes back.
-    void simulerRapport(uint16_t& feil, TWordDate& innfridato, TRadMottaker* mottaker);
+    [[nodiscard]] uint16_t simulerRapport(TWordDate& innfridato, TRadMottaker* mottaker);
     // Row 400: the next change line comes into force.
     uint16_t endrProc();
     // Row 401: the term amount for the line in force.
-    void nyttTerminBelop(TWordDate dato, uint16_t& feil);
+    [[nodiscard]] uint16_t nyttTerminBelop(TWordDate dato);
     void invaliderTermb();
-    bool sluttAvdragsfrihet() const { return LocEndringnr == 0; }
 
     // The callback the outer core gives the inner core.
     uint16_t kjerneMelding(TWordDate dato, int radtype);

@@ -5,6 +5,9 @@
 
 namespace mirvo::loan {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using errors::loanErrorText;
 using errors::loanFailureCode;
 
@@ -14,7 +17,8 @@ constexpr size_t kMaxErrorText = 1000;
 
 // Codes that only answer the request: the object stays usable.
 bool ikkeKritisk(uint16_t code) {
-    return code == 203 || code == 415 || code == 417 || code == 500;
+    return code == kodeNr(TLaanKode::UkjentFunksjon) || code == kodeNr(TLaanKode::TerminerMedEndringer) ||
+           code == kodeNr(TLaanKode::RentemarginAvvik) || code == kodeNr(TLaanKode::IngenJson);
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "calc/kjerne/forlop_rapport.h"
-#include "calc/loan/run_mode.h"
+#include "calc/kjerne/run_mode.h"
 #include "calc/shared/result_dest.h"
 #include "common/buffer/namevaluelist.h"
 #include "common/finans/report_output.h"
@@ -29,7 +29,7 @@ struct TExtInputs {
 
 class TCalcLoan : public kjerne::TForlopRapport {
 public:
-    TCalcLoan();
+    explicit TCalcLoan(kjerne::TMotorValg valg = {});
     ~TCalcLoan() override;
     TCalcLoan(const TCalcLoan&) = delete;
     TCalcLoan& operator=(const TCalcLoan&) = delete;
@@ -37,7 +37,7 @@ public:
     // ---- input
     // Applies the pairs of a buffer; the code of the first failing pair.
     uint16_t Input(std::u16string_view buffer);
-    bool InputPair(std::u16string_view fld, std::u16string_view val);
+    bool inputPair(std::u16string_view fld, std::u16string_view val);
     uint16_t inputPairAlt(std::u16string_view fld, std::u16string_view val);
 
     // ---- results
@@ -143,6 +143,14 @@ private:
     // Completes and checks the current line; up to `grense`, or for the
     // calculation itself when `alle`.
     uint16_t forbered(bool alle, finans::Datorec grense);
+    // Its steps, in this order.
+    uint16_t forberedKonvensjon();
+    void forberedPerioder();
+    void forberedTerminOgFortegn(kjerne::endringtype& linje, bool linje0);
+    void forberedLaanebelop(kjerne::endringtype& linje, bool linje0);
+    void forberedAvdragsfrihet(kjerne::endringtype& linje, bool linje0);
+    uint16_t forberedKapitalisering(kjerne::endringtype& linje, bool linje0);
+    uint16_t forberedAvslutning(bool alle, finans::Datorec grense);
     uint16_t automatiskeEndringer(bool alle, finans::Datorec grense, bool& endret);
     uint16_t strukturTermin();
     uint16_t sjekkTrinn();

@@ -17,6 +17,9 @@
 
 namespace mirvo::loan {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using finans::TWordDate;
 using kjerne::kMaxEndringer;
 
@@ -28,14 +31,14 @@ namespace {
 
 using V = std::u16string_view;
 
-constexpr uint16_t kOk = 0;
-constexpr uint16_t kNoAmount = 100;
-constexpr uint16_t kUnknownField = 200;
-constexpr uint16_t kBadInput = 201;
-constexpr uint16_t kNoChangeDate = 414;
-constexpr uint16_t kTooManyChanges = 416;
-constexpr uint16_t kChangeWithStructure = 340;
-constexpr uint16_t kBadChangeDate = 321;
+constexpr uint16_t kOk = kodeNr(TLaanKode::Ok);
+constexpr uint16_t kNoAmount = kodeNr(TLaanKode::LaanebelopMangler);
+constexpr uint16_t kUnknownField = kodeNr(TLaanKode::UkjentFelt);
+constexpr uint16_t kBadInput = kodeNr(TLaanKode::FeilInputdata);
+constexpr uint16_t kNoChangeDate = kodeNr(TLaanKode::EndringsdatoMangler);
+constexpr uint16_t kTooManyChanges = kodeNr(TLaanKode::ForMangeEndringer);
+constexpr uint16_t kChangeWithStructure = kodeNr(TLaanKode::EndringerMedStruktur);
+constexpr uint16_t kBadChangeDate = kodeNr(TLaanKode::UgyldigEndringsdato);
 
 bool isBlankOrControl(char16_t c) { return c <= u' '; }
 
@@ -106,7 +109,7 @@ std::u16string_view formatOfShape(V v) {
 
 }  // namespace
 
-TCalcLoan::TCalcLoan() : FInputs(100) {}
+TCalcLoan::TCalcLoan(kjerne::TMotorValg valg) : TForlopRapport(valg), FInputs(100) {}
 TCalcLoan::~TCalcLoan() = default;
 
 // ---- buffers and pairs ------------------------------------------------------
@@ -126,7 +129,7 @@ uint16_t TCalcLoan::Input(std::u16string_view buffer) {
     return code;
 }
 
-bool TCalcLoan::InputPair(std::u16string_view fld, std::u16string_view val) {
+bool TCalcLoan::inputPair(std::u16string_view fld, std::u16string_view val) {
     return inputPairAlt(fld, val) == kOk;
 }
 
@@ -245,9 +248,9 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
 
     static constexpr Entry kTable[] = {
         {u"MODE", [](TCalcLoan& c, V v) -> uint16_t {
-             if (v == u"0") c.mode = TRunMode::norsk();
+             if (v == u"0") c.mode = kjerne::TRunMode::norsk();
              else if (v == u"1") {
-                 c.mode = TRunMode::engelsk();
+                 c.mode = kjerne::TRunMode::engelsk();
                  c.writer.setMode(mirvo::finans::TReportFmtMode::rmNew);
              } else return kBadInput;
              return kOk;
@@ -260,13 +263,13 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
         {u"DRIFTSSYS", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"TE" || v == u"FD") c.DriftsSystem = 0;
              else if (v == u"DN") c.DriftsSystem = 1;
-             else return 409;
+             else return kodeNr(TLaanKode::UkjentDriftssystem);
              return kOk;
          }},
         {u"LNTYPE", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"ANNUITET" || v == u"ANNUITY" || v == u"A") c.line().laanetype = kjerne::laanetyper::kAnnuitet;
              else if (v == u"SERIE" || v == u"SERIAL" || v == u"S") c.line().laanetype = kjerne::laanetyper::kSerie;
-             else return 117;
+             else return kodeNr(TLaanKode::FeilLaanetype);
              return kOk;
          }},
         {u"LBELOP", [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[0], true); }},

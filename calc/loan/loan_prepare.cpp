@@ -12,6 +12,9 @@
 
 namespace mirvo::loan {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using finans::Datorec;
 using finans::TWordDate;
 using kjerne::endringtype;
@@ -21,7 +24,7 @@ using shared::Beholde;
 
 namespace {
 
-constexpr uint16_t kOk = 0;
+constexpr uint16_t kOk = kodeNr(TLaanKode::Ok);
 constexpr double kLoeseBelop = 2e9;  // stands for the loan amount while it is solved
 constexpr int kAlleAar = 99;         // year ends wanted in a course without output
 
@@ -79,36 +82,52 @@ void TCalcLoan::settLaanetype(endringtype& linje) {
 // ---- one preparation ------------------------------------------------------------
 
 uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
-    auto& ifo = IFO();
-    endringtype& linje = line();
     const bool linje0 = plEnr == 0;
-    const Datorec linjeStart = linje0 ? ifo.diskontdato : EL(plEnr - 1).endringsdato;
+    endringtype& linje = line();
+    if (uint16_t code = forberedKonvensjon()) return code;
+    if (linje0) forberedPerioder();
+    forberedTerminOgFortegn(linje, linje0);
+    forberedLaanebelop(linje, linje0);
+    forberedAvdragsfrihet(linje, linje0);
+    if (uint16_t code = forberedKapitalisering(linje, linje0)) return code;
+    return forberedAvslutning(alle, grense);
+}
 
-    // Day fractions first: the convention follows from them.
+// Day fractions first (the convention follows from them), then the dates
+// given, each empty or a real date.
+uint16_t TCalcLoan::forberedKonvensjon() {
+    auto& ifo = IFO();
+    const endringtype& linje = line();
     if (DriftsSystem == kIkkeSatt) DriftsSystem = 0;
     if (ifo.rentebrteljar == 0 || ifo.rentebrnemnar == 0) {
-        if (DriftsSystem > 1) return 409;
+        if (DriftsSystem > 1) return kodeNr(TLaanKode::UkjentDriftssystem);
         if (ifo.rentebrteljar == 0) ifo.rentebrteljar = 366;
         if (ifo.rentebrnemnar == 0) ifo.rentebrnemnar = 366;
     }
     initsimdato(ifo.rentebrteljar, ifo.rentebrnemnar);
 
     auto okEllerTom = [&](Datorec d) { return !satt(d) || okrdato(d); };
-    if (!okEllerTom(ifo.diskontdato)) return 301;
-    if (!okEllerTom(linje.forfallsdato)) return 311;
-    if (!okEllerTom(linje.avdragsforfall)) return 312;
-    if (!okEllerTom(FExtInputs.avdragsfriSlutt)) return 313;
-    if (!okEllerTom(observeringsDato)) return 314;
+    if (!okEllerTom(ifo.diskontdato)) return kodeNr(TLaanKode::UgyldigUtbetalingsdato);
+    if (!okEllerTom(linje.forfallsdato)) return kodeNr(TLaanKode::UgyldigForfallsdato);
+    if (!okEllerTom(linje.avdragsforfall)) return kodeNr(TLaanKode::UgyldigAvdragsforfall);
+    if (!okEllerTom(FExtInputs.avdragsfriSlutt)) return kodeNr(TLaanKode::UgyldigRentegarantidato);
+    if (!okEllerTom(observeringsDato)) return kodeNr(TLaanKode::UgyldigObservasjonsdato);
+    return kOk;
+}
 
-    if (linje0) {
-        const auto& x = FExtInputs;
-        if (x.loepetidAar || x.loepetidMnd || x.loepetidDager)
-            ifo.loepetid = perioden(x.loepetidAar, x.loepetidMnd, x.loepetidDager);
-        if (x.nedbetstrAar || x.nedbetstrMnd || x.nedbetstrDager)
-            ifo.nedbetstrTid = perioden(x.nedbetstrAar, x.nedbetstrMnd, x.nedbetstrDager);
-    }
+// The periods of line 0 given in years, months and days.
+void TCalcLoan::forberedPerioder() {
+    auto& ifo = IFO();
+    const auto& x = FExtInputs;
+    if (x.loepetidAar || x.loepetidMnd || x.loepetidDager)
+        ifo.loepetid = perioden(x.loepetidAar, x.loepetidMnd, x.loepetidDager);
+    if (x.nedbetstrAar || x.nedbetstrMnd || x.nedbetstrDager)
+        ifo.nedbetstrTid = perioden(x.nedbetstrAar, x.nedbetstrMnd, x.nedbetstrDager);
+}
 
-    // Term length and signs.
+// Term length and signs.
+void TCalcLoan::forberedTerminOgFortegn(endringtype& linje, bool linje0) {
+    auto& ifo = IFO();
     if (linje.terminerPrAar != 0) linje.termlengde = (12 / linje.terminerPrAar) * 30;
     if (linje0) ifo.laanebeloep = std::fabs(ifo.laanebeloep);
     linje.terminbelop = std::fabs(linje.terminbelop);
@@ -118,8 +137,11 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
         if (!satt(linje.forfallsdato) && satt(ifo.diskontdato))
             linje.forfallsdato = rDato2Dato(addrMndr(linje.termlengde / 30, dato2RDato(ifo.diskontdato)));
     }
+}
 
-    // Loan amount and its parts.
+// Loan amount and its parts, then the loan type the amounts settle.
+void TCalcLoan::forberedLaanebelop(endringtype& linje, bool linje0) {
+    auto& ifo = IFO();
     const auto& del = FExtInputs.laanebelop;
     const bool deler = del[1] != 0 || del[2] != 0;
     if (deler) {
@@ -143,8 +165,12 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
     if (linje0 && linje.laanetype == 0) linje.laanetype = kjerne::laanetyper::kAnnuitet;
     resolveSettings(trinn, linje.laanetype & kjerne::laanetyper::kSerieForm);
     settLaanetype(linje);
+}
 
-    // Repayment-free period.
+// The repayment-free period and the first repayment date it gives.
+void TCalcLoan::forberedAvdragsfrihet(endringtype& linje, bool linje0) {
+    auto& ifo = IFO();
+    const Datorec linjeStart = linje0 ? ifo.diskontdato : EL(plEnr - 1).endringsdato;
     if (!linje0) {
         if (satt(linje.avdragsforfall) && linje.avdragsforfall == linjeStart) {
             linje.avdragsfri = false;
@@ -177,12 +203,15 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
         if (linje.terminbelopAngitt) linje.avdragsfri = false;
         FCurrAvdragsfriSlutt = Datorec();
     }
+}
 
-    // Capitalisation.
+// Capitalisation against the term length, the first repayment date on an
+// ordinary due date, and interest in advance with capitalisation.
+uint16_t TCalcLoan::forberedKapitalisering(endringtype& linje, bool linje0) {
     if (relativKapitPer == 1 && linje.kapitperiode == 0) linje.kapitperiode = linje.termlengde;
     const int forrigeKapit = linje0 ? 0 : EL(plEnr - 1).kapitperiode;
     if (linje.kapitperiode != 0 && linje.kapitperiode != forrigeKapit && linje.termlengde % linje.kapitperiode != 0)
-        return 339;
+        return kodeNr(TLaanKode::KapitaliseringUtenforTermin);
 
     // The first repayment date must fall on an ordinary due date.
     {
@@ -192,19 +221,25 @@ uint16_t TCalcLoan::forbered(bool alle, Datorec grense) {
         if (!satt(A)) A = F;
         if (satt(F) && linje.termlengde > 0) {
             const int mnd = ((A.month() - F.month()) % 12 + 12) % 12;
-            if (A.day() != F.day() || (mnd * 30) % linje.termlengde != 0) return 229;
+            if (A.day() != F.day() || (mnd * 30) % linje.termlengde != 0)
+                return kodeNr(TLaanKode::AvdragsforfallUtenforTermin);
         }
     }
 
     if (relativKapitPer == 1 && linje.renteb == renteberegning::ekteforskot &&
         linje.kapitperiode != linje.termlengde) {
-        if (!linje0) return 330;
+        if (!linje0) return kodeNr(TLaanKode::EndringForskuddKapitalisering);
         linje.renteb = renteberegning::serieEnkelForskudd;
         if ((linje.laanetype & ~kjerne::laanetyper::kSeparatKapit) != kjerne::laanetyper::kSerie &&
             linje.laanetype != 0x10003)
-            return 334;
+            return kodeNr(TLaanKode::AnnuitetForskuddKapitalisering);
     }
+    return kOk;
+}
 
+// The establishment fee in percent, then the automatic change lines.
+uint16_t TCalcLoan::forberedAvslutning(bool alle, Datorec grense) {
+    auto& ifo = IFO();
     if (ifo.etablGebyrPrsnt != 0 && ifo.laanebeloep != kLoeseBelop)
         ifo.etablgebyr = std::nearbyint(ifo.etablGebyrPrsnt * ifo.laanebeloep / 100);
 
@@ -284,8 +319,8 @@ uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret
 uint16_t TCalcLoan::strukturTermin() {
     auto& ifo = IFO();
     if (ifo.nedbetstrTid == 0 || FStrukturBehandlet) return kOk;
-    if (ifo.sluttSaldo != 0) return 338;
-    if (EL(0).terminbelop != 0) return 341;
+    if (ifo.sluttSaldo != 0) return kodeNr(TLaanKode::StrukturOgSluttsaldo);
+    if (EL(0).terminbelop != 0) return kodeNr(TLaanKode::StrukturMedTerminbelop);
     FStrukturBehandlet = true;
 
     TWordDate D = 0;
@@ -329,19 +364,19 @@ uint16_t TCalcLoan::sjekkTrinn() {
     const bool deler = del[1] != 0 || del[2] != 0;
     if (!deler && DriftsSystem == 0) {
         const auto& r = linje.rente;
-        if (ifo.laanebeloep == 0) return 100;
-        if (r[1].sats > 0 && r[1].grense == 0) return 400;
-        if (r[2].sats > 0 && r[2].grense == 0) return 401;
-        if (r[1].grense != 0 && r[1].grense >= ifo.laanebeloep) return 402;
-        if (r[2].grense != 0 && r[2].grense >= ifo.laanebeloep) return 403;
-        if (r[2].grense != 0 && r[2].grense <= r[1].grense) return 404;
-        if (r[1].grense != 0 && r[1].sats <= r[0].sats) return 405;
-        if (r[2].grense != 0 && r[2].sats <= r[1].sats) return 406;
+        if (ifo.laanebeloep == 0) return kodeNr(TLaanKode::LaanebelopMangler);
+        if (r[1].sats > 0 && r[1].grense == 0) return kodeNr(TLaanKode::Trinn2GrenseMangler);
+        if (r[2].sats > 0 && r[2].grense == 0) return kodeNr(TLaanKode::Trinn3GrenseMangler);
+        if (r[1].grense != 0 && r[1].grense >= ifo.laanebeloep) return kodeNr(TLaanKode::Trinn2GrenseForHoey);
+        if (r[2].grense != 0 && r[2].grense >= ifo.laanebeloep) return kodeNr(TLaanKode::Trinn3GrenseForHoey);
+        if (r[2].grense != 0 && r[2].grense <= r[1].grense) return kodeNr(TLaanKode::TrinnGrenserRekkefoelge);
+        if (r[1].grense != 0 && r[1].sats <= r[0].sats) return kodeNr(TLaanKode::Trinn2SatsForLav);
+        if (r[2].grense != 0 && r[2].sats <= r[1].sats) return kodeNr(TLaanKode::Trinn3SatsForLav);
     }
     trappeRenteLaan = linje.rente[1].grense != 0 || linje.rente[2].grense != 0 || deler;
     if (trappeRenteLaan) {
-        if (linje.renteb != renteberegning::etterskot) return 227;
-        if (linje.laanetype & kjerne::laanetyper::kSeparatKapit) return 228;
+        if (linje.renteb != renteberegning::etterskot) return kodeNr(TLaanKode::TrapperenteMedForskudd);
+        if (linje.laanetype & kjerne::laanetyper::kSeparatKapit) return kodeNr(TLaanKode::TrapperenteMedSeparatKapit);
     }
     return kOk;
 }
@@ -364,8 +399,8 @@ uint16_t TCalcLoan::beregn() {
     if (uint16_t code = forbered(true, Datorec())) return code;
 
     if (ifo.lopendelaan == kIkkeSatt && FRentesaldoInput != 0) ifo.lopendelaan = 1;
-    if (ifo.underkurs > 100) return 412;
-    if (ifo.etablGebyrPrsnt > 50) return 413;
+    if (ifo.underkurs > 100) return kodeNr(TLaanKode::UnderkursOver100);
+    if (ifo.etablGebyrPrsnt > 50) return kodeNr(TLaanKode::EtableringsprosentUsannsynlig);
     ifo.inng_rentesaldo = FRentesaldoInput + ifo.inng_renteoverfoert - ifo.inng_rentetilgode;
     if (uint16_t code = strukturTermin()) return code;
 
@@ -379,38 +414,41 @@ uint16_t TCalcLoan::beregn() {
     const bool harInnfrielse = satt(l0.innfrielsesdato);
     if (DriftsSystem == 0) {
         if (int(harBelop) + int(harTermin) + int(harTermin2) + int(harLoepetid || harInnfrielse) < 2)
-            return 113;
+            return kodeNr(TLaanKode::ToAvTreParametreMangler);
     } else {
-        if (!harBelop) return harTermin && harLoepetid ? 222 : 100;
+        if (!harBelop)
+            return kodeNr(harTermin && harLoepetid ? TLaanKode::LaanebelopIkkeForDriftssystem
+                                                   : TLaanKode::LaanebelopMangler);
         if (!harTermin && !harTermin2 && l0.enhetslnNyttTermBelop == 0 && !harLoepetid && !harInnfrielse)
-            return 113;
+            return kodeNr(TLaanKode::ToAvTreParametreMangler);
     }
-    if (!satt(ifo.diskontdato)) return 119;
-    if (!satt(l0.forfallsdato)) return 220;
-    if (l0.termlengde == 0) return 103;
-    if (ifo.rntGarantiProvPrsnt != 0 && !satt(ifo.rntGarantiTilDato)) return 225;
-    if (satt(ifo.rntGarantiTilDato) && ifo.rntGarantiProvPrsnt == 0) return 226;
+    if (!satt(ifo.diskontdato)) return kodeNr(TLaanKode::UtbetalingsdatoMangler);
+    if (!satt(l0.forfallsdato)) return kodeNr(TLaanKode::ForfallsdatoMangler);
+    if (l0.termlengde == 0) return kodeNr(TLaanKode::TerminlengdeMangler);
+    if (ifo.rntGarantiProvPrsnt != 0 && !satt(ifo.rntGarantiTilDato)) return kodeNr(TLaanKode::RentegarantiDatoMangler);
+    if (satt(ifo.rntGarantiTilDato) && ifo.rntGarantiProvPrsnt == 0) return kodeNr(TLaanKode::RentegarantiSatsMangler);
     for (int k = 0; k <= plEnr; ++k)
-        if (EL(k).termlengde % 30 != 0) return 201;
+        if (EL(k).termlengde % 30 != 0) return kodeNr(TLaanKode::FeilInputdata);
     if (ifo.AnnuitetTermKorr != 0 && ifo.AnnuitetTermKorr != kIkkeSatt && ifo.antDagerRentefri != 0 &&
         (l0.laanetype & kjerne::laanetyper::kFoersteTerminKorr))
-        return 343;
-    if (l0.renteb != renteberegning::etterskot && ifo.antDagerRentefri != 0) return 342;
+        return kodeNr(TLaanKode::ForskuddOgTerminkorreksjon);
+    if (l0.renteb != renteberegning::etterskot && ifo.antDagerRentefri != 0)
+        return kodeNr(TLaanKode::ForskuddOgRentefri);
 
     uint16_t feil = 0;
     if (!harBelop && (harTermin || harTermin2) && (harLoepetid || harInnfrielse)) {
-        if (ifo.underkurs != 0) return 411;
+        if (ifo.underkurs != 0) return kodeNr(TLaanKode::ObligasjonslaanUtenBelop);
         ifo.laanebeloep = kLoeseBelop;
         if (uint16_t code = sjekkTrinn()) return code;
         ifo.laanebeloep = 0;
-        beregnLBelop(feil);
+        feil = beregnLBelop();
         if (feil == 0) ifo.laanebeloep = res.lbelop;
     } else if (DriftsSystem == 1 && l0.enhetslnNyttTermBelop != 0 && !harLoepetid) {
         if (uint16_t code = sjekkTrinn()) return code;
-        beregnEnhetslnVhaTermbelop(feil);
+        feil = beregnEnhetslnVhaTermbelop();
     } else if (harTermin2 && harBelop && !harLoepetid && !harTermin) {
         if (uint16_t code = sjekkTrinn()) return code;
-        beregnVhaTermbelop2(feil);
+        feil = beregnVhaTermbelop2();
     } else {
         if (uint16_t code = sjekkTrinn()) return code;
     }
@@ -434,20 +472,20 @@ uint16_t TCalcLoan::beregn() {
         }
         medForlop = med != nullptr;
         Beholde<::mirvo::kjerne::TRadMottaker*> medMottaker(FMedMottaker, med);
-        beregnlaan(feil);
+        feil = beregnlaan();
     }
     if (feil) return feil;
     res.forlopberegna = medForlop;
     if (harLoepetid && l0.enhetslnNyttTermBelop != 0 && res.termbelop3 != 0) {
         const double forhold = l0.enhetslnNyttTermBelop / res.termbelop3;
-        if (forhold < 0.995 || forhold > 1.005) return 332;
+        if (forhold < 0.995 || forhold > 1.005) return kodeNr(TLaanKode::KunToAvTreParametre);
     }
 
     res.gyldig = true;
     res.lbelop = ifo.laanebeloep;
     if (l0.rammelaan) {
         res.forlopberegna = false;
-        beregnRammelnEffektivRenter(feil);
+        feil = beregnRammelaanEffektivRenter();
         if (feil) return feil;
         res.gyldig = true;
         res.lbelop = ifo.laanebeloep;

@@ -18,6 +18,9 @@
 
 namespace mirvo::loan {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using finans::Datorec;
 using finans::TWordDate;
 using kjerne::beregnatype;
@@ -31,9 +34,9 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = 203;
-constexpr uint16_t kTermsWithChanges = 415;
-constexpr uint16_t kNoJson = 500;
+constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
+constexpr uint16_t kTermsWithChanges = kodeNr(TLaanKode::TerminerMedEndringer);
+constexpr uint16_t kNoJson = kodeNr(TLaanKode::IngenJson);
 constexpr size_t kPrivateBuffer = 100000;
 constexpr int kAlleAar = 99;
 
@@ -79,7 +82,7 @@ uint16_t TCalcLoan::kalkOgForlop() {
     if (NBLN.nlberegna.forlopberegna) return 0;
     FForlopOensket = true;
     uint16_t feil = 0;
-    utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
+    feil = utlaanrapport(kAlleAar, &utrpNoBuffer);
     if (feil == 0) NBLN.nlberegna.forlopberegna = true;
     return feil;
 }
@@ -95,9 +98,9 @@ uint16_t TCalcLoan::rapport(kjerne::TForlopMottaker& mottaker, uint16_t funcPara
             feil = kalkuler();
             const bool skrevet = FRapportIKalk.skrevet;
             FRapportIKalk = {};
-            if (feil == 0 && !skrevet) utlaanrapport(funcParam, feil, &mottaker);
+            if (feil == 0 && !skrevet) feil = utlaanrapport(funcParam, &mottaker);
         } else {
-            utlaanrapport(funcParam, feil, &mottaker);
+            feil = utlaanrapport(funcParam, &mottaker);
         }
         endOutput();
     } catch (...) {
@@ -289,7 +292,7 @@ uint16_t TCalcLoan::rammeEffRente(std::u16string_view rest, const shared::TResul
     auto u = verdi::integer(rest);
     if (rest.empty() || !u || *u < 10 || *u > 100 || *u % 10 != 0) return kUnknownFunction;
     if (uint16_t code = kalkOgForlop()) return code;
-    return skalar(0, tallTekst(NBLN.nlberegna.rammelnEffrnt[size_t(*u / 10 - 1)], 3), dest);
+    return skalar(0, tallTekst(NBLN.nlberegna.rammelaanEffrnt[size_t(*u / 10 - 1)], 3), dest);
 }
 
 uint16_t TCalcLoan::obsLinje(const kjerne::TObsData& o, const shared::TResultDest& dest) {
@@ -332,7 +335,7 @@ uint16_t TCalcLoan::aprRapport(const shared::TResultDest& dest) {
     if (!dest.usable()) return 0;
     int feil = 0;
     // A listing that does not fit stops like any report; the code stays 0.
-    lagEffrenteKontrollRapport(dest.buffer, dest.buffLen, feil);
+    FEffRente.lagEffrenteKontrollRapport(dest.buffer, dest.buffLen, feil);
     return 0;
 }
 
@@ -380,7 +383,7 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
     uint16_t feil = 0;
     {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        utlaanrapport(kAlleAar, feil, &samler);
+        feil = utlaanrapport(kAlleAar, &samler);
     }
     if (feil != 0) return feil;
 
@@ -414,12 +417,13 @@ uint16_t TCalcLoan::alternativLinje(const shared::TResultDest& dest) {
         feilet = feilet || resultText(id, 0, t) != 0;
         cols.push_back(feilet ? writer.nullStr() : t);
     }
-    uint16_t feil = feilet ? 1 : kalk();
-    if (feil == 0) {
+    // The present value only when every figure before it was there.
+    bool naaverdi = !feilet && kalk() == 0;
+    if (naaverdi) {
         Beholde<bool> nv(BeregnNaaverdi, true);
-        utlaanrapport(kAlleAar, feil, &utrpNoBuffer);
+        naaverdi = utlaanrapport(kAlleAar, &utrpNoBuffer) == 0;
     }
-    cols.push_back(feil != 0 ? writer.nullStr() : belopTekst(sum.naaverdi, amountDecimals(sum.naaverdi)));
+    cols.push_back(!naaverdi ? writer.nullStr() : belopTekst(sum.naaverdi, amountDecimals(sum.naaverdi)));
     return skalar(0, writer.makelineOfColumns(cols), dest);
 }
 

@@ -9,9 +9,12 @@
 
 namespace mirvo::loan {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 namespace {
 
-constexpr uint16_t kMarginMismatch = 417;
+constexpr uint16_t kMarginMismatch = kodeNr(TLaanKode::RentemarginAvvik);
 using V = std::u16string_view;
 using Rad = std::vector<std::u16string>;
 

@@ -12,6 +12,9 @@
 
 namespace mirvo::portfolio {
 
+using errors::kodeNr;
+using errors::TLaanKode;
+
 using errors::kNullHandle;
 using kjerne::tusendelsProsent;
 
@@ -21,7 +24,7 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = 203;
+constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
 constexpr size_t kInitialCapacity = 20;
 constexpr uint32_t kSumBuffer = 30;
 constexpr uint32_t kDateBuffer = 20;
@@ -44,8 +47,8 @@ uint16_t spoer(loan::TCalcLoan& loan, V funcID, uint32_t cap, std::u16string& te
 
 }  // namespace
 
-TPortfolio::TPortfolio() : FWriter(this) {
-    initRntDato(365, true);
+TPortfolio::TPortfolio() : FWriter(&FKalender) {
+    FKalender.initRntDato(365, true);
     FLoans.reserve(kInitialCapacity);
     FWriter.setMode(TReportFmtMode::rmClassic);
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/loan/run_mode.h"
+#include "calc/kjerne/run_mode.h"
 #include "calc/shared/result_dest.h"
 #include "common/finans/effrente.h"
 #include "common/finans/report_output.h"
@@ -22,11 +22,11 @@ class TCalcLoan;
 
 namespace mirvo::portfolio {
 
-class TPortfolio : public mirvo::finans::TRntDato {
+class TPortfolio {
 public:
     // Calendar convention, no loans, a classic writer.
     TPortfolio();
-    ~TPortfolio() override;
+    virtual ~TPortfolio();
     TPortfolio(const TPortfolio&) = delete;
     TPortfolio& operator=(const TPortfolio&) = delete;
 
@@ -57,10 +57,12 @@ protected:
     // The merged payment stream; built at the first rate request after the
     // list last changed.
     std::unique_ptr<mirvo::finans::TEffRente> FEffRnt;
-    loan::TRunMode FMode = loan::TRunMode::norsk();  // row-kind letters of the first loan
+    kjerne::TRunMode FMode = kjerne::TRunMode::norsk();  // row-kind letters of the first loan
     bool FSammeDskOgForf = true;  // same disbursement and first due date
     bool FSammeTermin = true;     // same term length
     int FRapportAntDes = 0;       // decimals of amounts the portfolio writes
+    // The day convention of the portfolio's own dates (calendar days).
+    mirvo::finans::TRntDato FKalender;
     mirvo::finans::TReportOutput FWriter;
 
 private:
@@ -94,6 +96,7 @@ private:
     // Whether the identifier names a schedule the portfolio merges.
     static bool erPlan(std::u16string_view funcID);
     void flettetPlan(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
+    class TFletting;
 };
 
 }  // namespace mirvo::portfolio

@@ -103,73 +103,122 @@ struct TSum {
 
 bool TPortfolio::erPlan(std::u16string_view id) { return planKolonner(id).has_value(); }
 
-void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const shared::TResultDest& dest) {
-    const TPlanKolonner kol = *planKolonner(id);
-    const bool margin = id.substr(0, 1) == u"M" || id.substr(0, 3) == u"IRB";
-    const bool relativ = (id.size() >= 4 && id.substr(id.size() - 4) == u"_REL") || id.back() == u'R';
-    const int aarGrense = funcParam;
+// One merge of the loans' schedules: their rows in date order, summed into
+// the detail, month, year and total rows it writes.
+class TPortfolio::TFletting {
+public:
+    TFletting(TPortfolio& p, V id, uint16_t funcParam)
+        : p(p),
+          id(id),
+          kol(*planKolonner(id)),
+          margin(id.substr(0, 1) == u"M" || id.substr(0, 3) == u"IRB"),
+          relativ((id.size() >= 4 && id.substr(id.size() - 4) == u"_REL") || id.back() == u'R'),
+          aarGrense(funcParam) {}
 
-    FWriter.initDestBuffer(dest.buffer, dest.buffer ? ptrdiff_t(dest.buffLen) : 0);
-    FWriter.bgnArrayOutput();
+    // The loans' schedules, each read to its first row; false when a loan
+    // failed or none closes out.
+    bool lesPlaner();
+    // The sums' first periods and the total's date.
+    void settOppSummer();
+    // The rows in date order with the sums between them, then the total.
+    void flett();
 
-    // Order numbers of the row kinds; the sum kinds follow, no kind is last.
-    auto orden = [&](char16_t k) {
-        static constexpr char16_t kNo[] = u"DPEKGTX";
-        static constexpr char16_t kEn[] = u"OASCFIX";
-        if (k == 0) return 99;
-        if (k == FMode.rc_month) return 8;
-        if (k == FMode.rc_year) return 9;
-        if (k == FMode.rc_total) return 10;
-        const char16_t* sett = FMode.FId == 1 ? kEn : kNo;
-        for (int i = 0; i < 7; ++i)
-            if (sett[i] == k) return i + 1;
-        return 7;
-    };
-    auto foer = [&](const TRow& a, const TRow& b) {
+private:
+    int orden(char16_t k) const;
+    // Whether row a comes before row b.
+    bool foer(const TRow& a, const TRow& b) const {
         if (a.dto.d != b.dto.d) return a.dto.d < b.dto.d;
         return orden(a.kode) < orden(b.kode);
-    };
+    }
+    void lesRad(TLaanPlan& lp);
+    Datorec addMnd(Datorec d, int mnd) const { return p.FKalender.rDato2Dato(p.FKalender.addrMndr(mnd, p.FKalender.dato2RDato(d))); }
+    void senk(TSum& s) const {
+        if (s.row.dto.d > total.row.dto.d) s.row.dto.d = total.row.dto.d;
+    }
+    void skrivSum(const TSum& s);
+    void nullstill(TSum& s) const;
+    // The sums whose period ends before `mot`.
+    void skrivForfalte(const TRow& mot);
+    template <class Skrives>
+    void periode(TSum& s, int steg, const TRow& mot, Skrives&& skrives);
+    void leggTil(const TRow& r);
 
-    auto lesRad = [&](TLaanPlan& lp) {
-        TBufferParser& p = *lp.parser;
-        TRow r;
-        while (p.readLn()) {
-            const std::u16string k = p.getCol(0);
-            const char16_t c = k.empty() ? 0 : k[0];
-            if (c != 0 && (c == FMode.rc_month || c == FMode.rc_year || c == FMode.rc_total)) continue;
-            r.kode = c;
-            break;
-        }
-        if (r.kode != 0) {
-            r.dto.rntModus = lp.loan->rdatomode();
-            const std::u16string t = p.getCol(1);
-            Datorec d = mirvo::utils::strTilDato(t, lp.loan->getOutputDateFmt());
-            if (d.L != 0) {
-                d = sammenlignbar(d);
-                if (!mirvo::utils::okdato(d))
-                    throw mirvo::utils::EKavelin(u"Ikke gyldig datostreng! (" + t + u")");
-            }
-            r.dto.d = d;
-            r.colCount = std::max(0, p.colCount() - 2);
-            for (int j = 0; j < r.colCount && j + 2 < kMaxCols; ++j) {
-                const std::u16string v = p.getCol(j + 2);
-                r.satt[size_t(j)] = !v.empty();
-                r.cols[size_t(j)] = loan::verdi::number(v).value_or(0);
-            }
-        }
-        lp.row = r;
-    };
-
-    // ---- the loans' schedules
+    TPortfolio& p;
+    V id;
+    const TPlanKolonner kol;
+    const bool margin;
+    const bool relativ;
+    const int aarGrense;
     std::vector<TLaanPlan> planer;
-    Datorec t0;
-    for (loan::TCalcLoan* l : FLoans) {
+    Datorec t0, innfri;
+    int n = 0;  // numeric columns written
+    TSum detalj, maaned, aar, total;
+    int aarSkrevet = 0;
+    bool noenRader = false;
+};
+
+void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const shared::TResultDest& dest) {
+    FWriter.initDestBuffer(dest.buffer, dest.buffer ? ptrdiff_t(dest.buffLen) : 0);
+    FWriter.bgnArrayOutput();
+    TFletting fletting(*this, id, funcParam);
+    if (fletting.lesPlaner()) {
+        fletting.settOppSummer();
+        fletting.flett();
+    }
+    FWriter.endArrayOutput();
+}
+
+// Order numbers of the row kinds; the sum kinds follow, no kind is last.
+int TPortfolio::TFletting::orden(char16_t k) const {
+    static constexpr char16_t kNo[] = u"DPEKGTX";
+    static constexpr char16_t kEn[] = u"OASCFIX";
+    if (k == 0) return 99;
+    if (k == p.FMode.rc_month) return 8;
+    if (k == p.FMode.rc_year) return 9;
+    if (k == p.FMode.rc_total) return 10;
+    const char16_t* sett = p.FMode.FId == 1 ? kEn : kNo;
+    for (int i = 0; i < 7; ++i)
+        if (sett[i] == k) return i + 1;
+    return 7;
+}
+
+void TPortfolio::TFletting::lesRad(TLaanPlan& lp) {
+    TBufferParser& parser = *lp.parser;
+    TRow r;
+    while (parser.readLn()) {
+        const std::u16string k = parser.getCol(0);
+        const char16_t c = k.empty() ? 0 : k[0];
+        if (c != 0 && (c == p.FMode.rc_month || c == p.FMode.rc_year || c == p.FMode.rc_total)) continue;
+        r.kode = c;
+        break;
+    }
+    if (r.kode != 0) {
+        r.dto.rntModus = lp.loan->rdatomode();
+        const std::u16string t = parser.getCol(1);
+        Datorec d = mirvo::utils::strTilDato(t, lp.loan->getOutputDateFmt());
+        if (d.L != 0) {
+            d = sammenlignbar(d);
+            if (!mirvo::utils::okdato(d)) throw mirvo::utils::EKavelin(u"Ikke gyldig datostreng! (" + t + u")");
+        }
+        r.dto.d = d;
+        r.colCount = std::max(0, parser.colCount() - 2);
+        for (int j = 0; j < r.colCount && j + 2 < kMaxCols; ++j) {
+            const std::u16string v = parser.getCol(j + 2);
+            r.satt[size_t(j)] = !v.empty();
+            r.cols[size_t(j)] = loan::verdi::number(v).value_or(0);
+        }
+    }
+    lp.row = r;
+}
+
+bool TPortfolio::TFletting::lesPlaner() {
+    for (loan::TCalcLoan* l : p.FLoans) {
         TLaanPlan lp{l, std::make_unique<TBufferParser>(kLoanBuffer), {}, 0, 0};
-        const uint16_t code = l->getResult(id, kAlleAar, shared::TResultDest{lp.parser->buffer(), uint32_t(kLoanBuffer)});
+        const uint16_t code =
+            l->getResult(id, kAlleAar, shared::TResultDest{lp.parser->buffer(), uint32_t(kLoanBuffer)});
         if (code != 0) {
-            fail(code);
-            FWriter.endArrayOutput();
-            return;
+            p.fail(code);
+            return false;
         }
         lp.parser->gotoStart();
         t0 = mirvo::finans::minDato(t0, l->IFO().diskontdato);
@@ -177,124 +226,113 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const s
         lesRad(lp);
         planer.push_back(std::move(lp));
     }
+    p.oppdaterAntDes();
+    p.sammenlignDatoer();
+    return p.sisteInnfrielse(innfri);
+}
 
-    oppdaterAntDes();
-    sammenlignDatoer();
-    Datorec e;
-    if (!sisteInnfrielse(e)) {
-        FWriter.endArrayOutput();
-        return;
-    }
-
-    // ---- the sums
-    const int n = planer.empty() ? 0 : std::min(planer.front().row.colCount, kMaxCols);
-    auto addMnd = [&](Datorec d, int mnd) { return rDato2Dato(addrMndr(mnd, dato2RDato(d))); };
-    TSum detalj, maaned, aar, total;
+void TPortfolio::TFletting::settOppSummer() {
+    n = planer.empty() ? 0 : std::min(planer.front().row.colCount, kMaxCols);
     detalj.row.dto.d = kAldri;
-    total.row.kode = FMode.rc_total;
-    total.row.dto.d = e.L == 0 || relativ ? e : sisteIMnd(e.year(), e.month());
-    auto senk = [&](TSum& s) {
-        if (s.row.dto.d > total.row.dto.d) s.row.dto.d = total.row.dto.d;
-    };
+    total.row.kode = p.FMode.rc_total;
+    total.row.dto.d = innfri.L == 0 || relativ ? innfri : sisteIMnd(innfri.year(), innfri.month());
+    maaned.row.kode = p.FMode.rc_month;
+    aar.row.kode = p.FMode.rc_year;
     if (t0.L != 0) {
         maaned.teller = 1;
-        maaned.row.kode = FMode.rc_month;
         maaned.row.dto.d = relativ ? addMnd(t0, 1) : sisteIMnd(t0.year(), t0.month());
         aar.teller = 12;
-        aar.row.kode = FMode.rc_year;
         aar.row.dto.d = relativ ? addMnd(t0, 12) : Datorec::ymd(t0.year(), 12, 31);
-    } else {
-        maaned.row.kode = FMode.rc_month;
-        aar.row.kode = FMode.rc_year;
     }
     senk(maaned);
     senk(aar);
+}
 
-    int aarSkrevet = 0;
-    bool noenRader = false;
+void TPortfolio::TFletting::skrivSum(const TSum& s) {
+    auto& w = p.FWriter;
+    if (!w.bgnAddRow()) throw errors::EMirvo("For liten beregningsbuffer!");
+    if (p.FFormatertOutput)
+        w.addCol(kjerne::TForlopRapport::kodeTekst(s.row.kode));
+    else
+        w.addCol(std::u16string_view(&s.row.kode, 1));
+    w.addCol_Date(s.row.dto.d);
+    int teller = 0;
+    for (int j = 0; j < n; ++j) {
+        const double v = s.row.cols[size_t(j)];
+        std::u16string t = p.FFormatertOutput ? w.valAsFmtStr(p.FRapportAntDes, v) : w.valAsStr(p.FRapportAntDes, v);
+        if (margin && kol.k != j) {
+            const bool differanse = teller++ % 3 == 2;
+            if (differanse && v >= 0.5 * std::pow(10.0, -p.FRapportAntDes)) t.insert(0, 1, u'+');
+        }
+        w.addCol(t);
+    }
+    w.endAddRow();
+}
 
-    auto skrivSum = [&](const TSum& s) {
-        if (!FWriter.bgnAddRow()) throw errors::EMirvo("For liten beregningsbuffer!");
-        if (FFormatertOutput)
-            FWriter.addCol(kjerne::TForlopRapport::kodeTekst(s.row.kode));
-        else
-            FWriter.addCol(std::u16string_view(&s.row.kode, 1));
-        FWriter.addCol_Date(s.row.dto.d);
-        int teller = 0;
-        for (int j = 0; j < n; ++j) {
-            const double v = s.row.cols[size_t(j)];
-            std::u16string t = FFormatertOutput ? FWriter.valAsFmtStr(FRapportAntDes, v)
-                                                : FWriter.valAsStr(FRapportAntDes, v);
-            if (margin && kol.k != j) {
-                const bool differanse = teller++ % 3 == 2;
-                if (differanse && v >= 0.5 * std::pow(10.0, -FRapportAntDes)) t.insert(0, 1, u'+');
-            }
-            FWriter.addCol(t);
-        }
-        FWriter.endAddRow();
-    };
-    // After a sum: amounts to zero; the balances stay as they stood, which
-    // is what an empty period that follows shows.
-    auto nullstill = [&](TSum& s) {
-        for (int j = 0; j < kMaxCols; ++j) {
-            const bool saldo = j == kol.b || j == kol.b2 || (kol.b2 && j == *kol.b2 + 1);
-            if (!saldo) s.row.cols[size_t(j)] = 0;
-        }
-        s.harRader = false;
-    };
-    auto skrivForfalte = [&](const TRow& mot) {
-        if (foer(detalj.row, mot)) {
-            if (FSammeDskOgForf && aarSkrevet < aarGrense) skrivSum(detalj);
-            nullstill(detalj);
-            detalj.row.kode = 0;
-            detalj.row.dto.d = kAldri;
-        }
-        auto periode = [&](TSum& s, int steg, auto&& skrives) {
-            while (foer(s.row, mot)) {
-                // An empty period after the last row ends the sums; one
-                // between rows is written as a zero row.
-                if (!s.harRader && mot.kode == 0) break;
-                if ((s.harRader || noenRader) && skrives()) skrivSum(s);
-                nullstill(s);
-                const Datorec forrige = s.row.dto.d;
-                s.teller += steg;
-                s.row.dto.d = relativ ? addMnd(t0, s.teller)
-                                      : sisteIMnd(forrige.year(), forrige.month() + steg);
-                senk(s);
-                if (s.row.dto.d == forrige) break;
-            }
-        };
-        periode(maaned, 1, [&] { return !FSammeDskOgForf && aarSkrevet < aarGrense; });
-        periode(aar, 12, [&] {
-            ++aarSkrevet;
-            return true;
-        });
-    };
+// After a sum: amounts to zero; the balances stay as they stood, which is
+// what an empty period that follows shows.
+void TPortfolio::TFletting::nullstill(TSum& s) const {
+    for (int j = 0; j < kMaxCols; ++j) {
+        const bool saldo = j == kol.b || j == kol.b2 || (kol.b2 && j == *kol.b2 + 1);
+        if (!saldo) s.row.cols[size_t(j)] = 0;
+    }
+    s.harRader = false;
+}
 
-    auto leggTil = [&](const TRow& r) {
-        double sumB = 0, sumB2 = 0;
-        for (const TLaanPlan& lp : planer) {
-            sumB += lp.sisteB;
-            sumB2 += lp.sisteB2;
-        }
-        detalj.row.kode = r.kode;
-        detalj.row.dto.d = r.dto.d;
-        for (TSum* s : {&detalj, &maaned, &aar, &total}) {
-            for (int j = 0; j < r.colCount && j < kMaxCols; ++j) {
-                if (j == kol.b || j == kol.b2 || (kol.b2 && j == *kol.b2 + 1)) continue;
-                s->row.cols[size_t(j)] += r.cols[size_t(j)];
-            }
-            if (kol.b && *kol.b < kMaxCols) s->row.cols[size_t(*kol.b)] = sumB;
-            if (kol.b2 && *kol.b2 + 1 < kMaxCols) {
-                s->row.cols[size_t(*kol.b2)] = sumB2;
-                s->row.cols[size_t(*kol.b2 + 1)] = sumB2 - sumB;
-            }
-            s->harRader = true;
-        }
-        noenRader = true;
-    };
+template <class Skrives>
+void TPortfolio::TFletting::periode(TSum& s, int steg, const TRow& mot, Skrives&& skrives) {
+    while (foer(s.row, mot)) {
+        // An empty period after the last row ends the sums; one between
+        // rows is written as a zero row.
+        if (!s.harRader && mot.kode == 0) break;
+        if ((s.harRader || noenRader) && skrives()) skrivSum(s);
+        nullstill(s);
+        const Datorec forrige = s.row.dto.d;
+        s.teller += steg;
+        s.row.dto.d = relativ ? addMnd(t0, s.teller) : sisteIMnd(forrige.year(), forrige.month() + steg);
+        senk(s);
+        if (s.row.dto.d == forrige) break;
+    }
+}
 
-    // ---- merging
+void TPortfolio::TFletting::skrivForfalte(const TRow& mot) {
+    if (foer(detalj.row, mot)) {
+        if (p.FSammeDskOgForf && aarSkrevet < aarGrense) skrivSum(detalj);
+        nullstill(detalj);
+        detalj.row.kode = 0;
+        detalj.row.dto.d = kAldri;
+    }
+    periode(maaned, 1, mot, [&] { return !p.FSammeDskOgForf && aarSkrevet < aarGrense; });
+    periode(aar, 12, mot, [&] {
+        ++aarSkrevet;
+        return true;
+    });
+}
+
+void TPortfolio::TFletting::leggTil(const TRow& r) {
+    double sumB = 0, sumB2 = 0;
+    for (const TLaanPlan& lp : planer) {
+        sumB += lp.sisteB;
+        sumB2 += lp.sisteB2;
+    }
+    detalj.row.kode = r.kode;
+    detalj.row.dto.d = r.dto.d;
+    for (TSum* s : {&detalj, &maaned, &aar, &total}) {
+        for (int j = 0; j < r.colCount && j < kMaxCols; ++j) {
+            if (j == kol.b || j == kol.b2 || (kol.b2 && j == *kol.b2 + 1)) continue;
+            s->row.cols[size_t(j)] += r.cols[size_t(j)];
+        }
+        if (kol.b && *kol.b < kMaxCols) s->row.cols[size_t(*kol.b)] = sumB;
+        if (kol.b2 && *kol.b2 + 1 < kMaxCols) {
+            s->row.cols[size_t(*kol.b2)] = sumB2;
+            s->row.cols[size_t(*kol.b2 + 1)] = sumB2 - sumB;
+        }
+        s->harRader = true;
+    }
+    noenRader = true;
+}
+
+void TPortfolio::TFletting::flett() {
     while (true) {
         TLaanPlan* neste = nullptr;
         for (TLaanPlan& lp : planer)
@@ -311,7 +349,6 @@ void TPortfolio::flettetPlan(std::u16string_view id, uint16_t funcParam, const s
     slutt.dto.d = kAldri;
     skrivForfalte(slutt);
     skrivSum(total);
-    FWriter.endArrayOutput();
 }
 
 }  // namespace mirvo::portfolio

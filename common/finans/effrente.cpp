@@ -35,7 +35,7 @@ void TEffRenteList::feilRekkefoelge() {
 }
 
 int32_t TEffRenteList::getTotaltTidsrom() const {
-    return FNuminb == 0 ? 0 : Dager360(FFdato, FInb.front().dato);
+    return FNuminb == 0 ? 0 : dager360(FFdato, FInb.front().dato);
 }
 
 // --- TEffRente ----------------------------------------------------------

@@ -75,7 +75,6 @@ public:
     bool effrerror() const { return FEffrerror; }
     double divisor() const { return FDivisor; }
     Datorec fdato() const { return FFdato; }
-    double xTryFirst() const { return FXTryFirst; }
     const TEffRenteItem& item(int i) const { return FInb.at(size_t(i)); }
     TEffRente* owner() const { return FOwner; }
 
@@ -103,19 +102,19 @@ private:
     int32_t FForrigeDag360 = 0;
 };
 
-class TEffRente : public TRntDato {
+class TEffRente {
 public:
     static constexpr int kErrBufferTooSmall = 1000;
     static constexpr int kMaxIterations = 200;
 
     // A fresh, empty flow list with room for `capacity` flows.
     void bgnEffRntCalc(int capacity);
-    void endEffRntCalc() {}
 
     // Adds a flow (see TEffRenteList::add); without BgnEffRntCalc first this
     // throws std::logic_error. A new flow invalidates a rate already worked out.
-    void inserec(TWordDate rdato, double belop);
     void inserec(Datorec dato, double belop);
+    // The same for a day number of the convention `kalender`.
+    void inserec(TWordDate rdato, double belop, const TRntDato& kalender);
 
     // Rate in percent on a 360-day year; false (rate NaN) when undefined: no
     // flows, zero derivative, no convergence, a daily factor of 1.1 or more,
@@ -131,7 +130,6 @@ public:
     void lagEffrenteKontrollRapport(char16_t* buf, size_t bufChars, int& error);
 
     const TEffRenteList* erArr() const { return FErArr.get(); }
-    bool erBeregna() const { return FErBeregna; }
     double utregnetEffRnt() const { return FUtregnetEffRnt; }
 
 private:
@@ -156,7 +154,7 @@ inline void TEffRenteList::add(Datorec d, double innbet) {
     if (FNuminb >= FMaxantinnbeffr) {
         FEffrerror = true;
     } else {
-        const int32_t pd = dag - FForrigeDag360;  // Dager360(d, FFdato)
+        const int32_t pd = dag - FForrigeDag360;  // dager360(d, FFdato)
         if (pd < 0) feilRekkefoelge();
         // The solver's share of the flow and its days from the first, worked
         // out as the flows come. Most flows of a course are the same payment:
@@ -174,7 +172,9 @@ inline void TEffRenteList::add(Datorec d, double innbet) {
     FForrigeDag360 = dag;
 }
 
-inline void TEffRente::inserec(TWordDate rdato, double belop) { inserec(rDato2Dato(rdato), belop); }
+inline void TEffRente::inserec(TWordDate rdato, double belop, const TRntDato& kalender) {
+    inserec(kalender.rDato2Dato(rdato), belop);
+}
 
 inline void TEffRente::inserec(Datorec dato, double belop) {
     if (!FErArr) utenListe();

@@ -96,7 +96,7 @@ bool strTilDager360(std::u16string_view text, uint16_t& days) {
 
 double naaverdi360(Datorec fra, Datorec til, double rentePst, double belop) {
     if (rentePst == 0) return belop;
-    return belop / std::pow(1 + rentePst / 100, Dager360(til, fra) / 360.0);
+    return belop / std::pow(1 + rentePst / 100, dager360(til, fra) / 360.0);
 }
 
 }  // namespace mirvo::finans

@@ -17,7 +17,7 @@ constexpr int32_t dag360(Datorec d) {
 
 // Days a - b on the 30/360 basis; a 31st counts as the 30th on both sides.
 // Wider than 16 bits so that spans beyond 91 years do not wrap negative.
-constexpr int32_t Dager360(Datorec a, Datorec b) { return dag360(a) - dag360(b); }
+constexpr int32_t dager360(Datorec a, Datorec b) { return dag360(a) - dag360(b); }
 
 // Month stepping with year carry; the day is left as it is.
 void addMndr360(int months, Datorec& d);

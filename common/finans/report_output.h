@@ -88,7 +88,6 @@ public:
     void wr(std::u16string_view text);
     void wr(int64_t value);
     void wr(double value, int desimaler);
-    void wr_3(double value) { wr(value, 3); }
     void wr_NZ(double value, int desimaler);
     void wr_RAW(double value, int desimaler);
     void wr_NN(double value, int desimaler);

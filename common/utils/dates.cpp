@@ -146,8 +146,9 @@ size_t datoChars(Datorec d, std::u16string_view fmt, char16_t* ut) {
     auto tegn = [&](char16_t c) {
         if (n < kDatoTekstMaks) ut[n++] = c;
     };
-    // Date fields are not negative: zeros pad the digits on the left.
-    auto tall = [&](int v, int minSiffer) {
+    // Date fields are not negative: zeros pad the digits on the left. Built
+    // in: every date of a schedule passes here.
+    auto tall = [&](int v, int minSiffer) __attribute__((always_inline)) {
         char16_t siffer[24];
         char16_t* const slutt = siffer + 24;
         char16_t* p = text::intChars(v, slutt);

@@ -123,9 +123,8 @@ def check_namespaces(root):
     return bad
 
 
-# PascalCase functions of the calculation engine that still wait for their
-# lowerCamel name (their lowerCamel form names something else there).
-LEGACY = {'Dager360', 'InputPair'}
+# PascalCase functions that still wait for their lowerCamel name: none.
+LEGACY = set()
 
 KEYWORDS = {'return', 'new', 'delete', 'throw', 'else', 'case', 'co_return', 'co_yield', 'typename',
             'goto', 'sizeof', 'alignof', 'decltype', 'operator', 'using', 'namespace', 'template'}

@@ -55,7 +55,7 @@ struct Laan {
     explicit Laan(std::u16string_view input) {
         feil = calc.Input(input);
         if (!feil) feil = calc.kalkuler();
-        if (!feil) calc.utlaanrapport(99, feil, &opptak);
+        if (!feil) feil = calc.utlaanrapport(99, &opptak);
     }
     const beregnatype& res() const { return calc.NBLN.nlberegna; }
 };
@@ -329,7 +329,7 @@ TEST(Kjerne, RunsLeaveTheStateAndRepeat) {
     const auto foer = l.opptak.rader;
     Opptak igjen;
     uint16_t feil = 0;
-    l.calc.utlaanrapport(99, feil, &igjen);
+    feil = l.calc.utlaanrapport(99, &igjen);
     ASSERT_EQ(feil, 0);
     ASSERT_EQ(igjen.rader.size(), foer.size());
     for (size_t i = 0; i < foer.size(); ++i) {
@@ -389,7 +389,7 @@ double effektivRente(const std::vector<std::pair<Datorec, double>>& flows) {
     auto npv = [&](double r) {
         double s = 0;
         for (const auto& [d, x] : flows)
-            s += x * std::pow(1 + r, -mirvo::finans::Dager360(d, flows.front().first) / 360.0);
+            s += x * std::pow(1 + r, -mirvo::finans::dager360(d, flows.front().first) / 360.0);
         return s;
     };
     double lo = -0.5, hi = 1.0;
@@ -470,6 +470,7 @@ namespace {
 
 // A calculator that counts the trial runs of its term-amount search.
 struct SoekLaan : TCalcLoan {
+    using TCalcLoan::TCalcLoan;
     using TYtterKjerne::FProeveLogg;
     using TYtterKjerne::FProevekjoeringer;
 };
@@ -644,8 +645,7 @@ TEST(Kjerne, LeanTrialsMatchTheGeneralLoop) {
                     double termbelop[2] = {};
                     uint16_t feil[2] = {};
                     for (int lean = 0; lean < 2; ++lean) {
-                        SoekLaan l;
-                        l.FEnkelTillatt = lean == 1;
+                        SoekLaan l(TMotorValg{.snarveier = lean == 1});
                         l.FProeveLogg = &logg[lean];
                         feil[lean] = l.Input(input);
                         if (!feil[lean]) feil[lean] = l.kalkuler();
@@ -696,7 +696,7 @@ TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
             const TObsData obs[] = {l.obsBefore, l.obsAfter};
 
             Opptak opptak;
-            l.utlaanrapport(99, feil, &opptak);
+            feil = l.utlaanrapport(99, &opptak);
             ASSERT_EQ(feil, 0);
             const auto total = opptak.av(trt::kTotal);
             ASSERT_EQ(total.size(), 1u);
@@ -766,8 +766,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                 std::vector<std::pair<int32_t, double>> stroemmer;
             } u[2];
             for (int bare = 0; bare < 2; ++bare) {
-                TCalcLoan l;
-                l.FBetalingerTillatt = bare == 1;
+                TCalcLoan l(TMotorValg{.bareBetalinger = bare == 1});
                 u[bare].feil = l.Input(input);
                 if (!u[bare].feil) u[bare].feil = l.kalkuler();
                 u[bare].res = l.NBLN.nlberegna;
@@ -786,7 +785,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                               &beregnatype::snittrente1, &beregnatype::lbelop})
                 EXPECT_EQ(0, std::memcmp(&(u[0].res.*felt), &(u[1].res.*felt), sizeof(double)));
             EXPECT_EQ(u[0].res.innfridato, u[1].res.innfridato);
-            EXPECT_EQ(0, std::memcmp(&u[0].res.rammelnEffrnt, &u[1].res.rammelnEffrnt, sizeof u[0].res.rammelnEffrnt));
+            EXPECT_EQ(0, std::memcmp(&u[0].res.rammelaanEffrnt, &u[1].res.rammelaanEffrnt, sizeof u[0].res.rammelaanEffrnt));
             EXPECT_EQ(u[0].innbnr, u[1].innbnr);
             EXPECT_EQ(u[0].terminer, u[1].terminer);
             EXPECT_EQ(u[0].soekerunder, u[1].soekerunder);
@@ -800,7 +799,7 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
     EXPECT_GT(medBareBetalinger, laan * 3 / 4);
 }
 
-// A loan calculated with or without the stretches (FEnkelTillatt): its
+// A loan calculated with or without the fast paths (TMotorValg): its
 // error, figures and effective rate, and the rows of its full course.
 struct MedStrekninger {
     uint16_t feil = 0;
@@ -810,15 +809,14 @@ struct MedStrekninger {
 };
 MedStrekninger beregnMedStrekninger(const std::u16string& input, bool jevn, bool medRader) {
     MedStrekninger m;
-    TCalcLoan l;
-    l.FEnkelTillatt = jevn;
+    TCalcLoan l(TMotorValg{.snarveier = jevn});
     m.feil = l.Input(input);
     if (!m.feil) m.feil = l.kalkuler();
     m.res = l.NBLN.nlberegna;
     l.beregnEffRente(m.effrente);
     if (medRader && !m.feil) {
         Opptak opptak;
-        l.utlaanrapport(99, m.feil, &opptak);
+        m.feil = l.utlaanrapport(99, &opptak);
         m.rader = opptak.rader;
     }
     return m;
@@ -961,7 +959,7 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
         uint16_t feil = l.Input(u16(laan + ";LBELOP=" + std::to_string(belop)));
         if (!feil) feil = l.kalkuler();
         const double ordinaer = l.innbnr >= 2 ? l.forrigeInnbet : l.EL(0).terminbelop;
-        return feil == 0 && mirvo::finans::Dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
+        return feil == 0 && mirvo::finans::dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
                l.sisteInnbet <= ordinaer;
     };
     int runder[2] = {};
@@ -979,8 +977,7 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
         uint16_t feil[2] = {};
         double lbelop[2] = {};
         for (int medLinjer = 0; medLinjer < 2; ++medLinjer) {
-            TCalcLoan l;
-            l.FLaanebelopMedLinjer = medLinjer == 1;
+            TCalcLoan l(TMotorValg{.laanebelopMedLinjer = medLinjer == 1});
             feil[medLinjer] = l.Input(u16(input));
             if (!feil[medLinjer]) feil[medLinjer] = l.kalkuler();
             lbelop[medLinjer] = l.NBLN.nlberegna.lbelop;

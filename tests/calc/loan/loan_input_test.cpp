@@ -160,7 +160,7 @@ TEST(LoanInput, PairsAreSplitUpperCasedAndTrimmed) {
 
     TCalcLoan norsk;
     EXPECT_EQ(norsk.inputPairAlt(u"avdragfri", u"ja"), 0);
-    EXPECT_TRUE(norsk.InputPair(u"datofmt", u"yyyy.mm.dd"));
+    EXPECT_TRUE(norsk.inputPair(u"datofmt", u"yyyy.mm.dd"));
     EXPECT_EQ(norsk.writer.dateFmt(), u"YYYY.MM.DD");
 }
 

@@ -52,10 +52,11 @@ TEST_F(EffRente, SameDateFlowsAddUp) {
     EXPECT_NEAR(rate(), 5.0, 1e-6);
 }
 
-TEST_F(EffRente, RateTakesRdatosInTheObjectsConvention) {
-    er.initRntDato(360, false);
-    er.inserec(er.dato2RDato(D(2024, 1, 31)), -1000);
-    er.inserec(er.dato2RDato(D(2025, 1, 31)), 1100);
+TEST_F(EffRente, RateTakesRdatosInTheGivenConvention) {
+    mirvo::finans::TRntDato kalender;
+    kalender.initRntDato(360, false);
+    er.inserec(kalender.dato2RDato(D(2024, 1, 31)), -1000, kalender);
+    er.inserec(kalender.dato2RDato(D(2025, 1, 31)), 1100, kalender);
     EXPECT_NEAR(rate(), 10.0, 1e-6);
 }
 

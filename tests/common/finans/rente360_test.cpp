@@ -21,7 +21,7 @@ TEST(Rente360, Dager360) {
         {D(2023, 12, 15), D(2024, 1, 15), -30},
         {D(2100, 1, 1), D(2000, 1, 1), 36000},  // beyond 16 bits signed
     };
-    for (auto c : cases) EXPECT_EQ(Dager360(c.a, c.b), c.days) << c.a.year() << "-" << c.a.month();
+    for (auto c : cases) EXPECT_EQ(dager360(c.a, c.b), c.days) << c.a.year() << "-" << c.a.month();
 }
 
 TEST(Rente360, AddMonthsKeepsTheDay) {

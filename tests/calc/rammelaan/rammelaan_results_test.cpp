@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/rammelan/rmln.h"
+#include "calc/rammelaan/rammelaan.h"
 #include "common/text/encoding.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 namespace {
 
 std::string utf8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
@@ -20,7 +20,7 @@ struct Answer {
     std::string text;
 };
 
-class RmlnResults : public ::testing::Test {
+class RammelaanResults : public ::testing::Test {
 protected:
     void input(std::u16string_view s) { ASSERT_EQ(rl.Input(s), 0); }
 
@@ -32,7 +32,7 @@ protected:
         return {code, utf8(buf.c_str())};
     }
 
-    TRMLN rl;
+    TRammelaan rl;
 };
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -56,14 +56,14 @@ double quarterly(double q) { return (std::pow(1 + q, 4) - 1) * 100; }
 
 constexpr char16_t kOrd[] = u"ORDBEVILGNING=1000000;ORDRENTESATS=6";
 
-TEST_F(RmlnResults, ForlopRawAndGrouped) {
+TEST_F(RammelaanResults, ForlopRawAndGrouped) {
     input(kOrd);
     EXPECT_EQ(get(u"FORLOP", 50).text, "50;500000;0;0;30000;0;6,136;6,136");
     EXPECT_EQ(get(u"forlop", 50, 8000, true).text, "50;500 000;0;0;30 000;0;6,136;6,136");
     EXPECT_EQ(get(u"FORLOP", 50).code, 0);
 }
 
-TEST_F(RmlnResults, ForlopJoinsOrSplitsTheFees) {
+TEST_F(RammelaanResults, ForlopJoinsOrSplitsTheFees) {
     input(kOrd);
     input(u"KONTOHOLDSGEBYR=50;ETABLERINGSOMK=1000;DEPOTOMK=200;ORDPROVISJON=0,25");
     auto one = split(get(u"FORLOP", 50).text, ';');
@@ -79,7 +79,7 @@ TEST_F(RmlnResults, ForlopJoinsOrSplitsTheFees) {
     EXPECT_GT(number(one[6]), number(one[7]));  // the first rate carries the costs
 }
 
-TEST_F(RmlnResults, ForlopaRowForEveryDegree) {
+TEST_F(RammelaanResults, ForlopaRowForEveryDegree) {
     input(kOrd);
     std::string text = get(u"FORLOPA", 0).text;
     auto lines = split(text, '\n');
@@ -93,7 +93,7 @@ TEST_F(RmlnResults, ForlopaRowForEveryDegree) {
     }
     EXPECT_EQ(lines[4], "50;500000;0;0;30000;0;6,136;6,136");
 
-    TRMLN own;
+    TRammelaan own;
     ASSERT_EQ(own.Input(u"ORDBEVILGNING=1000;UTNGRAD0=50;UTNGRAD1=100"), 0);
     char16_t buf[4000];
     ASSERT_EQ(own.getResult(u"FORLOPA", 0, {buf, 4000}), 0);
@@ -103,13 +103,13 @@ TEST_F(RmlnResults, ForlopaRowForEveryDegree) {
     EXPECT_EQ(ownLines[1].substr(0, 9), "100;1000;");
 }
 
-TEST_F(RmlnResults, ForlopaNeedsRoomForAReport) {
+TEST_F(RammelaanResults, ForlopaNeedsRoomForAReport) {
     input(kOrd);
     char16_t buf[1000];
     EXPECT_THROW(rl.getResult(u"FORLOPA", 0, {buf, 1000}), std::exception);
 }
 
-TEST_F(RmlnResults, EffectiveRatesByParameterAndByDegree) {
+TEST_F(RammelaanResults, EffectiveRatesByParameterAndByDegree) {
     // Fixed commission 2,500 a quarter, so the rate depends on the utilisation.
     input(kOrd);
     input(u"ORDPROVISJON=0,25;ETABLERINGSOMK=1200");
@@ -125,7 +125,7 @@ TEST_F(RmlnResults, EffectiveRatesByParameterAndByDegree) {
     EXPECT_EQ(get(u"EFFRNTETB", 40).text, withCosts.text);
 }
 
-TEST_F(RmlnResults, DegreeOutOfRangeUsesDegreeZero) {
+TEST_F(RammelaanResults, DegreeOutOfRangeUsesDegreeZero) {
     input(kOrd);
     input(u"ORDPROVISJON=0,25");
     // Degree 0 is 10 %: U = 100,000, per quarter 1,500 + 2,500.
@@ -136,17 +136,17 @@ TEST_F(RmlnResults, DegreeOutOfRangeUsesDegreeZero) {
     EXPECT_EQ(rl.error(), 108);
 }
 
-TEST_F(RmlnResults, DegreePrefixWithoutDigitsFails) {
+TEST_F(RammelaanResults, DegreePrefixWithoutDigitsFails) {
     input(kOrd);
     EXPECT_EQ(get(u"EFFRNTETBX").code, 108);
 }
 
-TEST_F(RmlnResults, DegreePrefixIsCaseSensitive) {
+TEST_F(RammelaanResults, DegreePrefixIsCaseSensitive) {
     input(kOrd);
     EXPECT_EQ(get(u"effrnt3").code, 109);
 }
 
-TEST_F(RmlnResults, SingleValues) {
+TEST_F(RammelaanResults, SingleValues) {
     input(kOrd);
     input(u"TILLBEVILGNING=500000");
     struct Case {
@@ -172,7 +172,7 @@ TEST_F(RmlnResults, SingleValues) {
     }
 }
 
-TEST_F(RmlnResults, UnknownIdentifierIsKept) {
+TEST_F(RammelaanResults, UnknownIdentifierIsKept) {
     input(kOrd);
     EXPECT_EQ(get(u"NOSUCH").code, 109);
     Answer later = get(u"VERSJON");
@@ -180,7 +180,7 @@ TEST_F(RmlnResults, UnknownIdentifierIsKept) {
     EXPECT_EQ(later.text, "");
 }
 
-TEST_F(RmlnResults, BufferRules) {
+TEST_F(RammelaanResults, BufferRules) {
     input(kOrd);
     const std::string row = "50;500000;0;0;30000;0;6,136;6,136";
     Answer tight = get(u"FORLOP", 50, uint32_t(row.size()));
@@ -196,7 +196,7 @@ TEST_F(RmlnResults, BufferRules) {
     EXPECT_EQ(one, u'#');
 }
 
-TEST_F(RmlnResults, JsonMode) {
+TEST_F(RammelaanResults, JsonMode) {
     input(kOrd);
     input(u"UTNGRAD0=50;UTNGRAD1=100");
     rl.initReportMode(mirvo::finans::TReportFmtMode::rmJSON);
@@ -207,4 +207,4 @@ TEST_F(RmlnResults, JsonMode) {
 }
 
 }  // namespace
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

@@ -1,10 +1,10 @@
-#include "calc/rammelan/rmln_verdi.h"
+#include "calc/rammelaan/rammelaan_verdi.h"
 
 #include <limits>
 
 #include "calc/loan/value_syntax.h"
 
-namespace mirvo::rammelan::rmlnverdi {
+namespace mirvo::rammelaan::verdi {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::optional<int32_t> sifre(V v) {
     return int32_t(n);
 }
 
-}  // namespace mirvo::rammelan::rmlnverdi
+}  // namespace mirvo::rammelaan::verdi

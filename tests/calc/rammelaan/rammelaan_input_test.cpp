@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "calc/rammelan/rmln.h"
+#include "calc/rammelaan/rammelaan.h"
 #include "common/text/encoding.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 namespace {
 
 std::string utf8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
@@ -16,18 +16,18 @@ std::string utf8(const std::u16string& s) { return mirvo::text::toUtf8(s); }
 struct PairCase {
     std::u16string pair;
     uint16_t code;
-    std::function<double(const TRmlnData&)> field;
+    std::function<double(const TRammelaanData&)> field;
     double expected;
 };
 
-TEST(RmlnInput, ValueKinds) {
-    auto b1 = [](const TRmlnData& d) { return double(d.tranche[0].bevilgning); };
-    auto r1 = [](const TRmlnData& d) { return d.tranche[0].rentesats; };
-    auto per1 = [](const TRmlnData& d) { return double(d.tranche[0].provisjonPerioder.per); };
-    auto kap1 = [](const TRmlnData& d) { return double(d.tranche[0].provisjonPerioder.kap); };
-    auto avtale = [](const TRmlnData& d) { return double(d.avtalePer); };
-    auto grad = [](int n) { return [n](const TRmlnData& d) { return double(d.utnGrad[n]); }; };
-    auto type = [](const TRmlnData& d) { return double(d.trappegrenseType); };
+TEST(RammelaanInput, ValueKinds) {
+    auto b1 = [](const TRammelaanData& d) { return double(d.tranche[0].bevilgning); };
+    auto r1 = [](const TRammelaanData& d) { return d.tranche[0].rentesats; };
+    auto per1 = [](const TRammelaanData& d) { return double(d.tranche[0].provisjonPerioder.per); };
+    auto kap1 = [](const TRammelaanData& d) { return double(d.tranche[0].provisjonPerioder.kap); };
+    auto avtale = [](const TRammelaanData& d) { return double(d.avtalePer); };
+    auto grad = [](int n) { return [n](const TRammelaanData& d) { return double(d.utnGrad[n]); }; };
+    auto type = [](const TRammelaanData& d) { return double(d.trappegrenseType); };
 
     const PairCase cases[] = {
         // integer
@@ -78,23 +78,23 @@ TEST(RmlnInput, ValueKinds) {
         {u"TRAPPEGRENSETYPE=-1", 107, type, 0},
     };
     for (const auto& c : cases) {
-        TRMLN rl;
+        TRammelaan rl;
         EXPECT_EQ(rl.Input(c.pair), c.code) << utf8(c.pair);
         EXPECT_DOUBLE_EQ(c.field(rl.data()), c.expected) << utf8(c.pair);
         EXPECT_EQ(rl.error(), c.code) << utf8(c.pair);
     }
 }
 
-TEST(RmlnInput, StairThresholdTextIsStoredAsGiven) {
-    TRMLN rl;
+TEST(RammelaanInput, StairThresholdTextIsStoredAsGiven) {
+    TRammelaan rl;
     EXPECT_EQ(rl.Input(u"TRAPPEGRENSE=40%"), 0);
     EXPECT_EQ(rl.data().trappegrense, u"40%");
-    TRMLN bad;
+    TRammelaan bad;
     EXPECT_EQ(bad.Input(u"TRAPPEGRENSE=40 %"), 107);
     EXPECT_EQ(bad.data().trappegrense, u"40 %");
 }
 
-TEST(RmlnInput, EveryKeywordAndSynonymIsKnown) {
+TEST(RammelaanInput, EveryKeywordAndSynonymIsKnown) {
     const char16_t* names[] = {
         u"ORDBEVILGNING", u"ORDRENTESATS", u"ORDPROVISJON", u"ORDPROVISJONMIN", u"ORDPROVISJONPER",
         u"ORDPROVISJONKAP", u"PROVKAPITALISERING", u"TILLBEVILGNING", u"TILLRENTESATS", u"TILLPROVISJON",
@@ -107,27 +107,27 @@ TEST(RmlnInput, EveryKeywordAndSynonymIsKnown) {
         u"KONTOHOLDSGEBYR", u"KONTOHOLDSGEBYRPER", u"KONTOHOLDSGEBYRKAP", u"ETABLERINGSOMK", u"DEPOTOMK",
         u"RENTEKAPITALISERING", u"UTNGRAD5", u"UTNYTTELSESGRAD5", u"AVTALEPER", u"DATEFMT"};
     for (const char16_t* name : names) {
-        TRMLN rl;
+        TRammelaan rl;
         EXPECT_EQ(rl.Input(std::u16string(name) + u"=1"), 0) << utf8(name);
     }
-    TRMLN rl;
+    TRammelaan rl;
     EXPECT_EQ(rl.Input(u"ORDBEVILGNINGX=1"), 100);
-    TRMLN noEquals;
+    TRammelaan noEquals;
     EXPECT_EQ(noEquals.Input(u"ORDBEVILGNING"), 0);  // the name alone: an empty value
-    TRMLN leadingBlank;
+    TRammelaan leadingBlank;
     EXPECT_EQ(leadingBlank.Input(u"ORDBEVILGNING=1; ORDRENTESATS=2"), 100);  // blanks are not separators
 }
 
-TEST(RmlnInput, SynonymsFillTheSameField) {
-    TRMLN rl;
+TEST(RammelaanInput, SynonymsFillTheSameField) {
+    TRammelaan rl;
     ASSERT_EQ(rl.Input(u"TRAPPERENTE=4,5;STARTBEREGN=20;EFFBEREGN=30"), 0);
     EXPECT_DOUBLE_EQ(rl.data().trapperenteSats, 4.5);
     EXPECT_EQ(rl.data().utnyttProvisjonStart, 20);
     EXPECT_EQ(rl.data().utnyttProvisjonEff, 30);
 }
 
-TEST(RmlnInput, SeparatorsAndTheFirstFailingPair) {
-    TRMLN rl;
+TEST(RammelaanInput, SeparatorsAndTheFirstFailingPair) {
+    TRammelaan rl;
     EXPECT_EQ(rl.Input(u"ORDBEVILGNING=5\r\n\r\nORDRENTESATS=2;;TILLBEVILGNING=7\n"), 0);
     EXPECT_EQ(rl.data().tranche[0].bevilgning, 5);
     EXPECT_DOUBLE_EQ(rl.data().tranche[0].rentesats, 2);
@@ -143,21 +143,21 @@ TEST(RmlnInput, SeparatorsAndTheFirstFailingPair) {
     EXPECT_EQ(rl.error(), 100);
 }
 
-TEST(RmlnInput, ZeroCharacterInsideTheTextIsRefused) {
+TEST(RammelaanInput, ZeroCharacterInsideTheTextIsRefused) {
     using namespace std::string_view_literals;
-    TRMLN rl;
+    TRammelaan rl;
     EXPECT_EQ(rl.Input(u"ORDBEVILGNING=5\0;ORDRENTESATS=2"sv), 107);
     EXPECT_EQ(rl.data().tranche[0].bevilgning, 0);
-    TRMLN slutt;
+    TRammelaan slutt;
     EXPECT_EQ(slutt.Input(u"ORDBEVILGNING=5\0\0"sv), 0);
     EXPECT_EQ(slutt.data().tranche[0].bevilgning, 5);
 }
 
-TEST(RmlnInput, DateFormatGoesToTheWriter) {
-    TRMLN rl;
+TEST(RammelaanInput, DateFormatGoesToTheWriter) {
+    TRammelaan rl;
     ASSERT_EQ(rl.Input(u"DATEFMT=YYYY-MM-DD"), 0);
     EXPECT_EQ(rl.writer().dateFmt(), u"YYYY-MM-DD");
 }
 
 }  // namespace
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

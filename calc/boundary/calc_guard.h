@@ -9,9 +9,9 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
 #include "calc/portfolio/portfolio.h"
-#include "calc/rammelan/rmln.h"
+#include "calc/rammelaan/rammelaan.h"
 
-namespace mirvo::shared {
+namespace mirvo::boundary {
 
 template <class F>
 uint16_t callLoan(loan::TCalcLoan& loan, F&& body) {
@@ -36,7 +36,7 @@ uint16_t callPortfolio(portfolio::TPortfolio& portfolio, F&& body) {
 }
 
 template <class F>
-uint16_t callFramework(rammelan::TRMLN& framework, F&& body) {
+uint16_t callFramework(rammelaan::TRammelaan& framework, F&& body) {
     try {
         return body();
     } catch (...) {
@@ -46,4 +46,4 @@ uint16_t callFramework(rammelan::TRMLN& framework, F&& body) {
     }
 }
 
-}  // namespace mirvo::shared
+}  // namespace mirvo::boundary

@@ -12,34 +12,35 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/rammelan/rmln_data.h"
-#include "calc/rammelan/rmln_simuler.h"
+#include "calc/errors/result_codes.h"
+#include "calc/rammelaan/rammelaan_data.h"
+#include "calc/rammelaan/rammelaan_simuler.h"
 #include "calc/shared/result_dest.h"
 #include "common/finans/report_output.h"
 #include "common/finans/rntdato.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 
 // Result codes of the framework-loan calculator.
-namespace rmlnkode {
-constexpr uint16_t kOk = 0;
-constexpr uint16_t kUkjentFelt = 100;
-constexpr uint16_t kIngenBevilgning = 101;
-constexpr uint16_t kTrappetypeKombinasjon = 103;
-constexpr uint16_t kTrapperenteForLav = 104;
-constexpr uint16_t kTrappegrenseMangler = 105;
-constexpr uint16_t kTrapperenteMangler = 106;
-constexpr uint16_t kUgyldigFormat = 107;
-constexpr uint16_t kUgyldigUtnGrad = 108;
-constexpr uint16_t kUkjentFunksjon = 109;
-}  // namespace rmlnkode
+namespace rammelaankode {
+constexpr uint16_t kOk = errors::kodeNr(errors::TRammelaanKode::Ok);
+constexpr uint16_t kUkjentFelt = errors::kodeNr(errors::TRammelaanKode::UkjentFelt);
+constexpr uint16_t kIngenBevilgning = errors::kodeNr(errors::TRammelaanKode::IngenBevilgning);
+constexpr uint16_t kTrappetypeKombinasjon = errors::kodeNr(errors::TRammelaanKode::TrappetypeKombinasjon);
+constexpr uint16_t kTrapperenteForLav = errors::kodeNr(errors::TRammelaanKode::TrapperenteForLav);
+constexpr uint16_t kTrappegrenseMangler = errors::kodeNr(errors::TRammelaanKode::TrappegrenseMangler);
+constexpr uint16_t kTrapperenteMangler = errors::kodeNr(errors::TRammelaanKode::TrapperenteMangler);
+constexpr uint16_t kUgyldigFormat = errors::kodeNr(errors::TRammelaanKode::UgyldigFormat);
+constexpr uint16_t kUgyldigUtnGrad = errors::kodeNr(errors::TRammelaanKode::UgyldigUtnGrad);
+constexpr uint16_t kUkjentFunksjon = errors::kodeNr(errors::TRammelaanKode::UkjentFunksjon);
+}  // namespace rammelaankode
 
-class TRMLN : public mirvo::finans::TRntDato {
+class TRammelaan {
 public:
-    TRMLN();
-    ~TRMLN() override;
-    TRMLN(const TRMLN&) = delete;
-    TRMLN& operator=(const TRMLN&) = delete;
+    TRammelaan();
+    virtual ~TRammelaan();
+    TRammelaan(const TRammelaan&) = delete;
+    TRammelaan& operator=(const TRammelaan&) = delete;
 
     // Applies the pairs of a buffer until one fails; that pair's code, else 0.
     uint16_t Input(std::u16string_view buffer);
@@ -56,7 +57,8 @@ public:
         if (FError == 0) FError = code;
     }
 
-    const TRmlnData& data() const { return FData; }
+    const TRammelaanData& data() const { return FData; }
+    const mirvo::finans::TRntDato& kalender() const { return FKalender; }
     const mirvo::finans::TReportOutput& writer() const { return FWriter; }
 
     bool FFmtOutput = false;
@@ -67,8 +69,10 @@ protected:
 
     uint16_t FError = 0;
     bool FInputModus = true;
+    // The day convention of the simulated months.
+    mirvo::finans::TRntDato FKalender;
     mirvo::finans::TReportOutput FWriter;
-    TRmlnData FData;
+    TRammelaanData FData;
 
 private:
     uint16_t inputPair(std::u16string_view pair);
@@ -78,9 +82,9 @@ private:
     void settStandardverdier();
     uint16_t tolkTrappegrense();
 
-    TRmlnVerdier simuler(int32_t u) const { return simulerRammelaan(FData, u, *this); }
-    std::vector<std::u16string> kolonner(const TRmlnVerdier& v, int32_t u, bool adskiltGebyr) const;
+    TRammelaanVerdier simuler(int32_t u) const { return simulerRammelaan(FData, u, FKalender); }
+    std::vector<std::u16string> kolonner(const TRammelaanVerdier& v, int32_t u, bool adskiltGebyr) const;
     std::u16string belop(double v, int desimaler) const;
 };
 
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

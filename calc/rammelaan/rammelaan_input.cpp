@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "calc/rammelan/rmln.h"
-#include "calc/rammelan/rmln_verdi.h"
+#include "calc/rammelaan/rammelaan.h"
+#include "calc/rammelaan/rammelaan_verdi.h"
 #include "calc/shared/input_pairs.h"
 #include "common/text/casing.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 
 using shared::forEachInputPair;
 using shared::splitInputPair;
@@ -16,7 +16,7 @@ namespace {
 
 using V = std::u16string_view;
 
-using namespace rmlnkode;
+using namespace rammelaankode;
 
 bool isBlank(V s) {
     for (char16_t c : s)
@@ -34,7 +34,7 @@ struct Felt {
     double* tall = nullptr;
 };
 
-std::vector<Felt> feltene(TRmlnData& d) {
+std::vector<Felt> feltene(TRammelaanData& d) {
     std::vector<Felt> f;
     auto heltall = [&](std::u16string navn, int32_t& x) { f.push_back({std::move(navn), Kind::Heltall, &x}); };
     auto tall = [&](std::u16string navn, double& x) { f.push_back({std::move(navn), Kind::Tall, nullptr, &x}); };
@@ -43,8 +43,8 @@ std::vector<Felt> feltene(TRmlnData& d) {
     // The tranches: "ORD…", "TILL…" and "TILL…2".
     const V prefiks[] = {u"ORD", u"TILL", u"TILL"};
     const V suffiks[] = {u"", u"", u"2"};
-    for (int i = 0; i < TRmlnData::kAntTrancher; ++i) {
-        TRmlnTranche& t = d.tranche[i];
+    for (int i = 0; i < TRammelaanData::kAntTrancher; ++i) {
+        TRammelaanTranche& t = d.tranche[i];
         auto navn = [&](V midt) { return std::u16string(prefiks[i]) + std::u16string(midt) + std::u16string(suffiks[i]); };
         heltall(navn(u"BEVILGNING"), t.bevilgning);
         tall(navn(u"RENTESATS"), t.rentesats);
@@ -104,50 +104,50 @@ bool erUtnGrad(V navn, V& sifre) {
 
 // ---- buffers and pairs ------------------------------------------------------
 
-uint16_t TRMLN::Input(std::u16string_view buffer) {
+uint16_t TRammelaan::Input(std::u16string_view buffer) {
     uint16_t code = forEachInputPair(
         buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); }, kUgyldigFormat);
     setError(code);
     return code;
 }
 
-uint16_t TRMLN::inputPair(std::u16string_view text) {
+uint16_t TRammelaan::inputPair(std::u16string_view text) {
     shared::TInputPair pair = splitInputPair(text);
     // Blanks between separators (a buffer ending in "; ") hold no pair.
     if (!pair.hasEquals && isBlank(pair.name)) return kOk;
     return applyKeyword(pair.name, pair.value);
 }
 
-uint16_t TRMLN::applyKeyword(std::u16string_view name, std::u16string_view value) {
+uint16_t TRammelaan::applyKeyword(std::u16string_view name, std::u16string_view value) {
     V sifre;
     if (erUtnGrad(name, sifre)) {
         uint16_t code = kOk;
         int32_t n = 0;
         if (!sifre.empty()) {
-            auto tall = rmlnverdi::sifre(sifre);
-            if (!tall || *tall >= TRmlnData::kAntUtnGrader) code = kUkjentFelt;
+            auto tall = verdi::sifre(sifre);
+            if (!tall || *tall >= TRammelaanData::kAntUtnGrader) code = kUkjentFelt;
             else n = *tall;
         }
-        if (!rmlnverdi::heltall(value, FData.utnGrad[n]) && code == kOk) code = kUgyldigFormat;
+        if (!verdi::heltall(value, FData.utnGrad[n]) && code == kOk) code = kUgyldigFormat;
         return code;
     }
 
     for (const Felt& f : feltene(FData)) {
         if (f.navn != name) continue;
         switch (f.kind) {
-            case Kind::Heltall: return rmlnverdi::heltall(value, *f.heltall) ? kOk : kUgyldigFormat;
-            case Kind::Tall: return rmlnverdi::tall(value, *f.tall) ? kOk : kUgyldigFormat;
-            case Kind::Periode: return rmlnverdi::periode(value, *f.heltall) ? kOk : kUgyldigFormat;
-            case Kind::AvtalePer: return rmlnverdi::avtalePeriode(value, *f.heltall) ? kOk : kUgyldigFormat;
+            case Kind::Heltall: return verdi::heltall(value, *f.heltall) ? kOk : kUgyldigFormat;
+            case Kind::Tall: return verdi::tall(value, *f.tall) ? kOk : kUgyldigFormat;
+            case Kind::Periode: return verdi::periode(value, *f.heltall) ? kOk : kUgyldigFormat;
+            case Kind::AvtalePer: return verdi::avtalePeriode(value, *f.heltall) ? kOk : kUgyldigFormat;
             case Kind::Grensetype: {
                 // Only the four bases exist.
-                bool ok = rmlnverdi::heltall(value, *f.heltall) && *f.heltall >= 0 && *f.heltall <= 3;
+                bool ok = verdi::heltall(value, *f.heltall) && *f.heltall >= 0 && *f.heltall <= 3;
                 if (!ok) *f.heltall = 0;
                 return ok ? kOk : kUgyldigFormat;
             }
             case Kind::Trappegrense:
                 FData.trappegrense = value;
-                return rmlnverdi::trappegrense(value) ? kOk : kUgyldigFormat;
+                return verdi::trappegrense(value) ? kOk : kUgyldigFormat;
             case Kind::DatoFormat:
                 FWriter.setDateFmt(value);
                 return kOk;
@@ -156,4 +156,4 @@ uint16_t TRMLN::applyKeyword(std::u16string_view name, std::u16string_view value
     return kUkjentFelt;
 }
 
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

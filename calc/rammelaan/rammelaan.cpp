@@ -1,25 +1,25 @@
 // Framework-loan calculator: the check of the inputs and the result requests.
-#include "calc/rammelan/rmln.h"
+#include "calc/rammelaan/rammelaan.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "calc/rammelan/rmln_verdi.h"
+#include "calc/rammelaan/rammelaan_verdi.h"
 #include "common/text/casing.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 
 namespace {
 
 using V = std::u16string_view;
 
-using namespace rmlnkode;
+using namespace rammelaankode;
 
 constexpr int kRenteDesimaler = 3;
 
 // A missing period takes the other's value; neither given takes `standard`.
-void settPerioder(TRmlnPerioder& p, TRmlnPerioder standard) {
+void settPerioder(TRammelaanPerioder& p, TRammelaanPerioder standard) {
     if (!p.angitt()) p = standard;
     else if (p.per == 0) p.per = p.kap;
     else if (p.kap == 0) p.kap = p.per;
@@ -27,25 +27,25 @@ void settPerioder(TRmlnPerioder& p, TRmlnPerioder standard) {
 
 }  // namespace
 
-TRMLN::TRMLN() : FWriter(this) { FWriter.setMode(mirvo::finans::TReportFmtMode::rmClassic); }
-TRMLN::~TRMLN() = default;
+TRammelaan::TRammelaan() : FWriter(&FKalender) { FWriter.setMode(mirvo::finans::TReportFmtMode::rmClassic); }
+TRammelaan::~TRammelaan() = default;
 
 // ---- check ------------------------------------------------------------------
 
-void TRMLN::settStandardverdier() {
+void TRammelaan::settStandardverdier() {
     if (FData.utnGrad[0] == 0) {
         // Degrees the caller gave are kept; the rest get 10 % ... 120 %.
-        for (int n = 0; n < TRmlnData::kAntUtnGrader; ++n)
+        for (int n = 0; n < TRammelaanData::kAntUtnGrader; ++n)
             if (FData.utnGrad[n] == 0) FData.utnGrad[n] = 10 * (n + 1);
     }
 
-    TRmlnTranche* t = FData.tranche;
+    TRammelaanTranche* t = FData.tranche;
     if (t[1].rentesats == 0) t[1].rentesats = t[0].rentesats;
     if (t[2].rentesats == 0) t[2].rentesats = t[1].rentesats;
     if (FData.overtrekk.rentesats == 0) FData.overtrekk.rentesats = t[2].rentesats;
 
     settPerioder(t[0].provisjonPerioder, {3, 3});
-    const TRmlnPerioder ord = t[0].provisjonPerioder;
+    const TRammelaanPerioder ord = t[0].provisjonPerioder;
     settPerioder(t[1].provisjonPerioder, ord);
     settPerioder(t[2].provisjonPerioder, ord);
     settPerioder(FData.overtrekk.provisjonPerioder, ord);
@@ -55,19 +55,19 @@ void TRMLN::settStandardverdier() {
     if (FData.avtalePer == 0) FData.avtalePer = 12;
 }
 
-uint16_t TRMLN::tolkTrappegrense() {
+uint16_t TRammelaan::tolkTrappegrense() {
     if (FData.trappegrense.empty()) return kOk;
     std::u16string tekst;
     for (char16_t c : FData.trappegrense)
         if (c != u'%') tekst += c;
     double verdi = 0;
-    if (tekst.empty() || !rmlnverdi::tall(tekst, verdi)) return kUgyldigFormat;
+    if (tekst.empty() || !verdi::tall(tekst, verdi)) return kUgyldigFormat;
     if (FData.trappegrense.back() == u'%' || verdi < 100) FData.trappegrenseSats = verdi;
     else FData.trappegrenseBelop = verdi;
     return kOk;
 }
 
-uint16_t TRMLN::sjekk() {
+uint16_t TRammelaan::sjekk() {
     settStandardverdier();
     if (FData.ramme() == 0) return kIngenBevilgning;
     if (uint16_t code = tolkTrappegrense()) return code;
@@ -84,7 +84,7 @@ uint16_t TRMLN::sjekk() {
 
 // ---- results ----------------------------------------------------------------
 
-uint16_t TRMLN::getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
+uint16_t TRammelaan::getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
     FWriter.initDestBuffer(dest.buffer, dest.buffLen);
     if (FInputModus) {
         setError(sjekk());
@@ -95,11 +95,11 @@ uint16_t TRMLN::getResult(std::u16string_view funcID, int32_t funcParam, const s
     return FError;
 }
 
-std::u16string TRMLN::belop(double v, int desimaler) const {
+std::u16string TRammelaan::belop(double v, int desimaler) const {
     return FFmtOutput ? FWriter.valAsFmtStr(desimaler, v) : FWriter.valAsStr(desimaler, v);
 }
 
-std::vector<std::u16string> TRMLN::kolonner(const TRmlnVerdier& v, int32_t u, bool adskiltGebyr) const {
+std::vector<std::u16string> TRammelaan::kolonner(const TRammelaanVerdier& v, int32_t u, bool adskiltGebyr) const {
     std::vector<std::u16string> cols = {belop(u, 0), belop(v.utnyttet, 0)};
     if (adskiltGebyr) {
         cols.push_back(belop(v.etableringOgDepot, 0));
@@ -115,7 +115,7 @@ std::vector<std::u16string> TRMLN::kolonner(const TRmlnVerdier& v, int32_t u, bo
     return cols;
 }
 
-uint16_t TRMLN::answer(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
+uint16_t TRammelaan::answer(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
     auto skalar = [&](double v) { dest.writeScalar(belop(v, kRenteDesimaler)); };
     // Whole names are compared ignoring case.
     const std::u16string id = mirvo::text::upperCase(funcID);
@@ -154,9 +154,9 @@ uint16_t TRMLN::answer(std::u16string_view funcID, int32_t funcParam, const shar
     // compared as written.
     const bool medKost = funcID.starts_with(u"EFFRNTETB");
     if (medKost || funcID.starts_with(u"EFFRNT")) {
-        std::optional<int32_t> n = rmlnverdi::sifre(funcID);
-        const bool gyldig = n && *n < TRmlnData::kAntUtnGrader;
-        TRmlnVerdier v = simuler(FData.utnGrad[gyldig ? *n : 0]);
+        std::optional<int32_t> n = verdi::sifre(funcID);
+        const bool gyldig = n && *n < TRammelaanData::kAntUtnGrader;
+        TRammelaanVerdier v = simuler(FData.utnGrad[gyldig ? *n : 0]);
         skalar(medKost ? v.effRenteMedKost : v.effRente);
         return gyldig ? kOk : kUgyldigUtnGrad;
     }
@@ -179,4 +179,4 @@ uint16_t TRMLN::answer(std::u16string_view funcID, int32_t funcParam, const shar
     return kUkjentFunksjon;
 }
 
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

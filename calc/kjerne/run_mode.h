@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace mirvo::loan {
+namespace mirvo::kjerne {
 
 struct TRunMode {
     uint8_t FId = 0;  // 0 Norwegian, 1 English
@@ -21,4 +21,4 @@ struct TRunMode {
     }
 };
 
-}  // namespace mirvo::loan
+}  // namespace mirvo::kjerne

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mirvo::rammelan::rmlnverdi {
+namespace mirvo::rammelaan::verdi {
 
 // Empty gives 0; otherwise a whole number within 32 bits. Unreadable: 0.
 bool heltall(std::u16string_view v, int32_t& out);
@@ -28,4 +28,4 @@ bool trappegrense(std::u16string_view v);
 // the number does not fit in 32 bits.
 std::optional<int32_t> sifre(std::u16string_view v);
 
-}  // namespace mirvo::rammelan::rmlnverdi
+}  // namespace mirvo::rammelaan::verdi

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 
 // A commission period and the period in which it is paid, in months;
 // 0 = not given.
-struct TRmlnPerioder {
+struct TRammelaanPerioder {
     int32_t per = 0;
     int32_t kap = 0;
 
@@ -16,20 +16,20 @@ struct TRmlnPerioder {
 };
 
 // One tranche of the limit (also the overdraft, whose granted amount is unused).
-struct TRmlnTranche {
+struct TRammelaanTranche {
     int32_t bevilgning = 0;    // granted amount
     double rentesats = 0;      // percent a year
     double provisjon = 0;      // percent of the granted amount per commission period
     int32_t provisjonMin = 0;  // amount per commission period
-    TRmlnPerioder provisjonPerioder;
+    TRammelaanPerioder provisjonPerioder;
 };
 
-struct TRmlnData {
+struct TRammelaanData {
     static constexpr int kAntTrancher = 3;
     static constexpr int kAntUtnGrader = 12;
 
-    TRmlnTranche tranche[kAntTrancher];  // ordinary grant, additional grants 1 and 2
-    TRmlnTranche overtrekk;
+    TRammelaanTranche tranche[kAntTrancher];  // ordinary grant, additional grants 1 and 2
+    TRammelaanTranche overtrekk;
 
     double trappegrenseBelop = 0;
     double trappegrenseSats = 0;       // percent of the stair base
@@ -39,12 +39,12 @@ struct TRmlnData {
     int32_t trapperenteType = 0;       // 1: all-in rate, the ordinary rate is deducted
 
     double utnyttProvisjon = 0;        // percent of the utilised amount per period
-    TRmlnPerioder utnyttProvisjonPerioder;
+    TRammelaanPerioder utnyttProvisjonPerioder;
     int32_t utnyttProvisjonStart = 0;  // utilisation (percent) where the commission starts to grow
     int32_t utnyttProvisjonEff = 0;    // utilisation (percent) from which it is charged
 
     int32_t kontoholdsgebyr = 0;       // per fee period
-    TRmlnPerioder kontoholdsgebyrPerioder;
+    TRammelaanPerioder kontoholdsgebyrPerioder;
 
     int32_t etableringsomk = 0;
     int32_t depotomk = 0;
@@ -61,4 +61,4 @@ struct TRmlnData {
     }
 };
 
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "calc/rammelan/rmln_data.h"
+#include "calc/rammelaan/rammelaan_data.h"
 #include "common/finans/rntdato.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 
 // The ten values of one run. Amounts are totals paid over the agreement
 // period; the rates are percent a year (NaN when undefined).
-struct TRmlnVerdier {
+struct TRammelaanVerdier {
     double utnyttet = 0;           // U, the utilised amount
     double etableringOgDepot = 0;  // establishment + custody costs
     double kontoholdsgebyr = 0;    // account fees paid
@@ -28,6 +28,6 @@ struct TRmlnVerdier {
 // overdraft). `kalender` steps the dates by calendar months. The payments
 // are dated from 1 January 2010; a period beyond the day-number range
 // throws EDatoUtenforOmraade.
-TRmlnVerdier simulerRammelaan(const TRmlnData& data, int32_t u, const mirvo::finans::TRntDato& kalender);
+TRammelaanVerdier simulerRammelaan(const TRammelaanData& data, int32_t u, const mirvo::finans::TRntDato& kalender);
 
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

@@ -6,19 +6,19 @@
 #include <map>
 #include <string>
 
-#include "calc/rammelan/rmln.h"
-#include "calc/rammelan/rmln_simuler.h"
+#include "calc/rammelaan/rammelaan.h"
+#include "calc/rammelaan/rammelaan_simuler.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 namespace {
 
 // Runs the check through a request, then one simulation.
-TRmlnVerdier run(std::u16string_view input, int32_t u) {
-    TRMLN rl;
+TRammelaanVerdier run(std::u16string_view input, int32_t u) {
+    TRammelaan rl;
     EXPECT_EQ(rl.Input(input), 0);
     char16_t out[16];
     EXPECT_EQ(rl.getResult(u"VERSJON", 0, {out, 16}), 0);
-    return simulerRammelaan(rl.data(), u, rl);
+    return simulerRammelaan(rl.data(), u, rl.kalender());
 }
 
 // Yearly rate in percent at which flows by month (30/360: a month is 1/12
@@ -42,8 +42,8 @@ double quarterly(double q) { return (std::pow(1 + q, 4) - 1) * 100; }
 
 constexpr char16_t kOrd[] = u"ORDBEVILGNING=1000000;ORDRENTESATS=6;";
 
-TEST(RmlnSimulation, HalfUsedOrdinaryGrantPaysInterestQuarterly) {
-    TRmlnVerdier v = run(kOrd, 50);
+TEST(RammelaanSimulation, HalfUsedOrdinaryGrantPaysInterestQuarterly) {
+    TRammelaanVerdier v = run(kOrd, 50);
     EXPECT_DOUBLE_EQ(v.utnyttet, 500000);
     EXPECT_NEAR(v.renter, 30000, 1e-6);
     EXPECT_NEAR(v.renterOrd, 30000, 1e-6);
@@ -59,9 +59,9 @@ TEST(RmlnSimulation, HalfUsedOrdinaryGrantPaysInterestQuarterly) {
     EXPECT_NEAR(v.effRenteMedKost, v.effRente, 1e-9);
 }
 
-TEST(RmlnSimulation, OverdraftAboveTheLimit) {
+TEST(RammelaanSimulation, OverdraftAboveTheLimit) {
     // U = 1,200,000: D1 = 1,000,000 at 6 %, O = 200,000 at 10 %.
-    TRmlnVerdier v = run(u"ORDBEVILGNING=1000000;ORDRENTESATS=6;ORDPROVISJON=0,25;"
+    TRammelaanVerdier v = run(u"ORDBEVILGNING=1000000;ORDRENTESATS=6;ORDPROVISJON=0,25;"
                          u"OVERTRRENTE=10;OVERTRPROVISJON=1",
                          120);
     EXPECT_DOUBLE_EQ(v.utnyttet, 1200000);
@@ -74,7 +74,7 @@ TEST(RmlnSimulation, OverdraftAboveTheLimit) {
     EXPECT_NEAR(v.effRente, quarterly(24500.0 / 1200000), 1e-6);
 }
 
-TEST(RmlnSimulation, DrawnAmountsFillTheTranchesInOrder) {
+TEST(RammelaanSimulation, DrawnAmountsFillTheTranchesInOrder) {
     // Grants 300,000 / 200,000 / 100,000 at 5 %, 7 % and (from tranche 2) 7 %.
     const std::u16string input =
         u"ORDBEVILGNING=300000;ORDRENTESATS=5;TILLBEVILGNING=200000;TILLRENTESATS=7;TILLBEVILGNING2=100000";
@@ -88,13 +88,13 @@ TEST(RmlnSimulation, DrawnAmountsFillTheTranchesInOrder) {
         {150, 0.05 * 300000, 0.07 * 300000},  // the rest is overdraft
     };
     for (const auto& c : cases) {
-        TRmlnVerdier v = run(input, c.u);
+        TRammelaanVerdier v = run(input, c.u);
         EXPECT_NEAR(v.renterOrd, c.ord, 1e-6) << c.u;
         EXPECT_NEAR(v.renterTill, c.till, 1e-6) << c.u;
     }
 }
 
-TEST(RmlnSimulation, StairInterest) {
+TEST(RammelaanSimulation, StairInterest) {
     struct Case {
         std::u16string input;
         int32_t u;
@@ -113,12 +113,12 @@ TEST(RmlnSimulation, StairInterest) {
          60000 + 30000 + 0.03 * 500000},
     };
     for (const auto& c : cases) {
-        TRmlnVerdier v = run(kOrd + c.input, c.u);
+        TRammelaanVerdier v = run(kOrd + c.input, c.u);
         EXPECT_NEAR(v.renter, c.renter, 1e-6) << c.u;
     }
 }
 
-TEST(RmlnSimulation, UtilisationCommission) {
+TEST(RammelaanSimulation, UtilisationCommission) {
     struct Case {
         std::u16string input;
         int32_t u;
@@ -136,23 +136,23 @@ TEST(RmlnSimulation, UtilisationCommission) {
         {u"UTNYTTPROVISJONPER=1", 50, 12 * 0.01 * 500000 * 0.5},
     };
     for (const auto& c : cases) {
-        TRmlnVerdier v = run(kOrd + (u"UTNYTTPROVISJON=1;" + c.input), c.u);
+        TRammelaanVerdier v = run(kOrd + (u"UTNYTTPROVISJON=1;" + c.input), c.u);
         EXPECT_NEAR(v.utnyttProvisjon, c.provisjon, 1e-6) << c.u;
         EXPECT_EQ(v.provisjon, 0);
     }
 }
 
-TEST(RmlnSimulation, CommissionMinimumPerPeriod) {
+TEST(RammelaanSimulation, CommissionMinimumPerPeriod) {
     // 0.1 % of 1,000,000 is 1,000 a quarter; the minimum 1,500 wins.
-    TRmlnVerdier v = run(u"ORDBEVILGNING=1000000;ORDPROVISJON=0,1;ORDPROVISJONMIN=1500", 50);
+    TRammelaanVerdier v = run(u"ORDBEVILGNING=1000000;ORDPROVISJON=0,1;ORDPROVISJONMIN=1500", 50);
     EXPECT_NEAR(v.provisjon, 4 * 1500, 1e-6);
     // A commission period of 6 months paid every month: 1,000 / 6 a month.
     v = run(u"ORDBEVILGNING=1000000;ORDPROVISJON=0,1;ORDPROVISJONPER=6;ORDPROVISJONKAP=1", 50);
     EXPECT_NEAR(v.provisjon, 2000, 1e-6);
 }
 
-TEST(RmlnSimulation, FeesAndCostsWithTheirStreams) {
-    TRmlnVerdier v = run(kOrd + std::u16string(u"KONTOHOLDSGEBYR=50;ETABLERINGSOMK=1000;DEPOTOMK=200"), 50);
+TEST(RammelaanSimulation, FeesAndCostsWithTheirStreams) {
+    TRammelaanVerdier v = run(kOrd + std::u16string(u"KONTOHOLDSGEBYR=50;ETABLERINGSOMK=1000;DEPOTOMK=200"), 50);
     EXPECT_EQ(v.etableringOgDepot, 1200);
     EXPECT_NEAR(v.kontoholdsgebyr, 600, 1e-9);
 
@@ -171,9 +171,9 @@ TEST(RmlnSimulation, FeesAndCostsWithTheirStreams) {
     EXPECT_GT(v.effRenteMedKost, v.effRente);
 }
 
-TEST(RmlnSimulation, AgreementPeriodEndsWithAPayment) {
+TEST(RammelaanSimulation, AgreementPeriodEndsWithAPayment) {
     // Seven months paid quarterly: months 3, 6 and the last.
-    TRmlnVerdier v = run(kOrd + std::u16string(u"AVTALEPER=7"), 50);
+    TRammelaanVerdier v = run(kOrd + std::u16string(u"AVTALEPER=7"), 50);
     EXPECT_NEAR(v.renter, 7 * 2500, 1e-6);
     EXPECT_NEAR(v.effRente, yearlyRate({{0, -500000}, {3, 7500}, {6, 7500}, {7, 2500 + 500000}}), 1e-5);
 
@@ -182,9 +182,9 @@ TEST(RmlnSimulation, AgreementPeriodEndsWithAPayment) {
     EXPECT_NEAR(v.effRente, quarterly(0.015), 1e-6);
 }
 
-TEST(RmlnSimulation, LongPeriodLosesNoPayment) {
+TEST(RammelaanSimulation, LongPeriodLosesNoPayment) {
     // Twenty years with eight kinds paid monthly: 1,922 payments.
-    TRmlnVerdier v = run(u"ORDBEVILGNING=1000000;ORDRENTESATS=6;TILLBEVILGNING=1000000;TILLBEVILGNING2=1000000;"
+    TRammelaanVerdier v = run(u"ORDBEVILGNING=1000000;ORDRENTESATS=6;TILLBEVILGNING=1000000;TILLBEVILGNING2=1000000;"
                          u"ORDPROVISJON=0,1;TILLPROVISJON=0,1;TILLPROVISJON2=0,1;ORDPROVISJONKAP=1;"
                          u"RENTEKAPITALISERING=1;KONTOHOLDSGEBYR=10;ETABLERINGSOMK=2400;AVTALEPER=20 ÅR",
                          100);
@@ -197,16 +197,16 @@ TEST(RmlnSimulation, LongPeriodLosesNoPayment) {
     EXPECT_NEAR(v.effRenteMedKost, (std::pow(1 + 18020.0 / 3000000, 12) - 1) * 100, 1e-6);
 }
 
-TEST(RmlnSimulation, NothingWithoutALimit) {
-    TRmlnData d;
+TEST(RammelaanSimulation, NothingWithoutALimit) {
+    TRammelaanData d;
     mirvo::finans::TRntDato kalender;
-    TRmlnVerdier v = simulerRammelaan(d, 50, kalender);
+    TRammelaanVerdier v = simulerRammelaan(d, 50, kalender);
     EXPECT_EQ(v.utnyttet, 0);
     EXPECT_EQ(v.effRente, 0);
 }
 
-TEST(RmlnSimulation, PeriodBeyondTheDateRangeThrows) {
-    TRmlnData d;
+TEST(RammelaanSimulation, PeriodBeyondTheDateRangeThrows) {
+    TRammelaanData d;
     d.tranche[0].bevilgning = 1000;
     d.avtalePer = 12 * 150;
     mirvo::finans::TRntDato kalender;
@@ -216,4 +216,4 @@ TEST(RmlnSimulation, PeriodBeyondTheDateRangeThrows) {
 }
 
 }  // namespace
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan

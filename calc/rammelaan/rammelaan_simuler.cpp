@@ -1,4 +1,4 @@
-#include "calc/rammelan/rmln_simuler.h"
+#include "calc/rammelaan/rammelaan_simuler.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "common/finans/effrente.h"
 #include "common/utils/error.h"
 
-namespace mirvo::rammelan {
+namespace mirvo::rammelaan {
 
 namespace {
 
@@ -39,14 +39,14 @@ struct Betalingsslag {
 };
 
 // Monthly commission of a tranche for its granted (or overdrawn) amount.
-double maanedsProvisjon(const TRmlnTranche& t, double belop) {
+double maanedsProvisjon(const TRammelaanTranche& t, double belop) {
     return std::max<double>(t.provisjonMin, belop * t.provisjon / 100) / perioden(t.provisjonPerioder.per);
 }
 
 double maanedsRente(double rentesats, double belop) { return rentesats * belop / 100 / 12; }
 
 // Stair interest per month for the utilised amount U and the drawn amount D1.
-double maanedsTrapperente(const TRmlnData& d, double U, double D1, double L) {
+double maanedsTrapperente(const TRammelaanData& d, double U, double D1, double L) {
     if (d.trappegrenseBelop == 0 && d.trappegrenseSats == 0 && d.trapperenteSats == 0) return 0;
     const double B1 = d.tranche[0].bevilgning;
     double X = U;
@@ -65,7 +65,7 @@ double maanedsTrapperente(const TRmlnData& d, double U, double D1, double L) {
 // The share of the utilisation commission that is charged: it grows from
 // nothing at the start utilisation to the whole at 100 %. Below the start
 // it is nothing rather than negative.
-double utnyttAndel(const TRmlnData& d, int32_t u) {
+double utnyttAndel(const TRammelaanData& d, int32_t u) {
     if (d.utnyttProvisjonStart == 100) return 1;
     const double f = (std::min(u, 100) - double(d.utnyttProvisjonStart)) / (100 - double(d.utnyttProvisjonStart));
     return std::clamp(f, 0.0, 1.0);
@@ -79,8 +79,8 @@ double effektivRente(TEffRente& stroem) {
 
 }  // namespace
 
-TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans::TRntDato& kalender) {
-    TRmlnVerdier r;
+TRammelaanVerdier simulerRammelaan(const TRammelaanData& d, int32_t u, const mirvo::finans::TRntDato& kalender) {
+    TRammelaanVerdier r;
     const double L = d.ramme();
     if (L == 0) return r;
     const int32_t N = d.avtalePer > 0 ? d.avtalePer : 12;
@@ -90,7 +90,7 @@ TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans
     const double B1 = d.tranche[0].bevilgning, B2 = d.tranche[1].bevilgning;
     const double U = L * u / 100;
     const double O = std::max(0.0, U - L);
-    double D[TRmlnData::kAntTrancher];
+    double D[TRammelaanData::kAntTrancher];
     D[0] = std::min(U, B1);
     D[2] = std::max(0.0, U - O - B1 - B2);
     D[1] = std::max(0.0, U - O - B1 - D[2]);
@@ -99,8 +99,8 @@ TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans
     const int32_t renteKap = d.renteKapitalisering;
     std::array<Betalingsslag, kAntBetalingsslag> slag{};
     enum { kProv0 = 0, kTrapp = 6, kOvertrProv, kUtnytt, kGebyr, kKost };
-    for (int i = 0; i < TRmlnData::kAntTrancher; ++i) {
-        const TRmlnTranche& t = d.tranche[i];
+    for (int i = 0; i < TRammelaanData::kAntTrancher; ++i) {
+        const TRammelaanTranche& t = d.tranche[i];
         slag[2 * i] = {t.bevilgning > 0 ? maanedsProvisjon(t, t.bevilgning) : 0, t.provisjonPerioder.kap};
         slag[2 * i + 1] = {maanedsRente(t.rentesats, D[i]), renteKap};
     }
@@ -148,7 +148,7 @@ TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans
     r.utnyttet = U;
     r.kontoholdsgebyr = slag[kGebyr].betalt;
     r.provisjon = slag[kOvertrProv].betalt;
-    for (int i = 0; i < TRmlnData::kAntTrancher; ++i) {
+    for (int i = 0; i < TRammelaanData::kAntTrancher; ++i) {
         r.provisjon += slag[kProv0 + 2 * i].betalt;
         r.renter += slag[2 * i + 1].betalt;
     }
@@ -161,4 +161,4 @@ TRmlnVerdier simulerRammelaan(const TRmlnData& d, int32_t u, const mirvo::finans
     return r;
 }
 
-}  // namespace mirvo::rammelan
+}  // namespace mirvo::rammelaan
