@@ -15,7 +15,7 @@ using mirvo::ui::script::TOleVariant;
 using mirvo::ui::script::TPublishedInfo;
 using mirvo::ui::script::variantNumber;
 using mirvo::ui::script::variantText;
-using mirvo::finans::Datorec;
+using mirvo::utils::Datorec;
 using mirvo::utils::EKavelin;
 using Args = std::span<const TOleVariant>;
 
@@ -179,7 +179,7 @@ void TItemScriptObject::setValue(const VARIANT& v) {
     if (it.cfg().kind() == ui::config::TCtrlKind::ckDatetime && v.vt != VT_BSTR && v.vt != VT_EMPTY && v.vt != VT_NULL) {
         const double day = std::floor(variantNumber(v));
         value = TOleVariant::fromText(
-            mirvo::utils::datostr(mirvo::utils::intdate2dato(mirvo::finans::TIntDate(day)), dateFormatOf(it)));
+            mirvo::utils::datostr(mirvo::utils::intdate2dato(mirvo::utils::TIntDate(day)), dateFormatOf(it)));
     }
     if (it.setValue(value)) it.parent().notifyItemChanged(it);
 }

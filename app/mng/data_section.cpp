@@ -213,8 +213,8 @@ size_t TChangesDataSection::rowIndex(const TChangeDataItem& row) const { return 
 
 void TChangesDataSection::sortRow(TChangeDataItem& row) {
     if (FItems.size() <= 1) return;
-    auto dateOf = [](const TChangeDataItem& r) -> std::optional<mirvo::finans::Datorec> {
-        mirvo::finans::Datorec d;
+    auto dateOf = [](const TChangeDataItem& r) -> std::optional<mirvo::utils::Datorec> {
+        mirvo::utils::Datorec d;
         if (r.date().empty() || !mirvo::utils::strTilDato(r.date(), u"DD.MM.YYYY", d) || !mirvo::utils::okdato(d))
             return std::nullopt;
         return d;

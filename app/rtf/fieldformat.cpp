@@ -199,7 +199,7 @@ std::optional<TDateTime> readDateTime(std::string_view text) {
     } else if (pos - ystart != 4) {
         return std::nullopt;
     }
-    finans::Datorec date = finans::Datorec::ymd(y, m, d);
+    utils::Datorec date = utils::Datorec::ymd(y, m, d);
     if (y < 1 || !mirvo::utils::okdato(date)) return std::nullopt;
     double serial = mirvo::utils::dato2intdate(date);
     while (pos < s.size() && s[pos] == ' ') ++pos;
@@ -214,10 +214,10 @@ std::string formatDateTime(TDateTime t, std::string_view pattern) {
     double dayPart = std::floor(t);
     long secs = std::lround((t - dayPart) * 86400.0);
     if (secs >= 86400) secs = 86399;
-    finans::Datorec date = mirvo::utils::intdate2dato(static_cast<finans::TIntDate>(dayPart));
+    utils::Datorec date = mirvo::utils::intdate2dato(static_cast<utils::TIntDate>(dayPart));
     int year = date.year(), month = date.month(), day = date.day();
     int hour = static_cast<int>(secs / 3600), minute = static_cast<int>(secs / 60 % 60), second = static_cast<int>(secs % 60);
-    int weekday = (mirvo::utils::ukedag(static_cast<finans::TIntDate>(dayPart)) + 1) % 7;  // Sunday 0
+    int weekday = (mirvo::utils::ukedag(static_cast<utils::TIntDate>(dayPart)) + 1) % 7;  // Sunday 0
 
     std::string out;
     bool afterHour = false;

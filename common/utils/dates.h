@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/finans/datorec.h"
+#include "common/utils/datorec.h"
 
 namespace mirvo::utils {
-
-using finans::Datorec;
-using finans::TIntDate;
 
 bool skuddaar(int year);             // Gregorian leap year
 int dagerimnd(int year, int month);  // month 1..12; 0 for another month

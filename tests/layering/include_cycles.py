@@ -28,24 +28,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 # removes it. Every entry is (including file, included file). Keep this list
 # short and empty it as the changes land; a new entry needs a reason here.
 #
-# The calculation engine is being taken apart into value parts. Until then:
-# - the schedule report of the outer core reads the run mode of the loan
-#   calculator, so calc/kjerne and calc/loan include each other;
-# - the export guard beside the shared units names the three calculators, so
-#   calc/shared and the calculators include each other.
-#
-# The calendar operations of common/utils take the date type (Datorec,
-# TIntDate, minDato, maxDato) that common/finans/datorec.h still declares,
-# while common/finans uses those operations. The type belongs to common/utils:
-# once common/finans/datorec.h takes it from there (with using-declarations
-# for its own users), common/utils/dates.h no longer includes common/finans.
-ALLOWED = {
-    ('calc/kjerne/forlop_rapport.h', 'calc/loan/run_mode.h'),
-    ('calc/shared/calc_guard.h', 'calc/loan/calc_loan.h'),
-    ('calc/shared/calc_guard.h', 'calc/portfolio/portfolio.h'),
-    ('calc/shared/calc_guard.h', 'calc/rammelan/rmln.h'),
-    ('common/utils/dates.h', 'common/finans/datorec.h'),
-}
+# Includes that may close a cycle for a while, as (including file, included
+# file); an entry whose include is gone fails the check.
+ALLOWED = set()
 
 
 def sources(root):

@@ -133,7 +133,7 @@ std::u16string endringsDato(const TJson& v, const std::string& hvor) {
     std::string s = v.get<std::string>();
     if (s.size() == 10 && s[4] == '-' && s[7] == '-') s = s.substr(8, 2) + "." + s.substr(5, 2) + "." + s.substr(0, 4);
     const std::u16string dato = fromUtf8(s);
-    mirvo::finans::Datorec d;
+    mirvo::utils::Datorec d;
     if (s.size() != 10 || s[2] != '.' || s[5] != '.' || !utils::strTilDato(dato, u"DD.MM.YYYY", d) ||
         !utils::okdato(d))
         throw EForesporsel(400, hvor + ": «" + v.get<std::string>() + "» er ikke en gyldig dato");

@@ -56,13 +56,13 @@ std::u16string ustr(const QString& s) { return s.toStdU16String(); }
 
 DATE oleDateOf(const QDateTime& dt) {
     const QDate d = dt.date();
-    const double day = utils::dato2intdate(finans::Datorec::ymd(d.year(), d.month(), d.day()));
+    const double day = utils::dato2intdate(utils::Datorec::ymd(d.year(), d.month(), d.day()));
     return day + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QDateTime dateTimeOf(DATE v) {
     const double whole = std::floor(v);
-    const finans::Datorec d = utils::intdate2dato(finans::TIntDate(whole));
+    const utils::Datorec d = utils::intdate2dato(utils::TIntDate(whole));
     const int ms = int(std::lround((v - whole) * 86400000.0));
     return QDateTime(QDate(d.year(), d.month(), d.day()), QTime::fromMSecsSinceStartOfDay(ms));
 }

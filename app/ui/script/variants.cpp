@@ -113,7 +113,7 @@ void TOleVariant::moveTo(VARIANT* dest) {
 namespace {
 
 std::u16string dateText(DATE d) {
-    auto day = utils::intdate2dato(finans::TIntDate(std::floor(d)));
+    auto day = utils::intdate2dato(utils::TIntDate(std::floor(d)));
     return utils::datostr(day, u"DD.MM.YYYY");
 }
 

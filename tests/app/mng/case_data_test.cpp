@@ -97,7 +97,7 @@ TEST_F(CaseData, EveryProductGivesANewLoanItsDefaultsAndInitScriptsAndTheLibrary
             EXPECT_EQ(utbetalt, today());
             auto d = mirvo::utils::strTilDato(utbetalt, u"DD.MM.YYYY");
             int m = d.month() % 12 + 1, y = d.year() + (d.month() == 12);
-            auto expected = mirvo::finans::Datorec::ymd(y, m, std::min(d.day(), mirvo::utils::dagerimnd(y, m)));
+            auto expected = mirvo::utils::Datorec::ymd(y, m, std::min(d.day(), mirvo::utils::dagerimnd(y, m)));
             EXPECT_EQ(item(loan, u"Initial", u"FORFDTO").valueText(), mirvo::utils::datostr(expected, u"DD.MM.YYYY"));
             EXPECT_NE(input.find(u"LBELOP=2000000;RNTSATS=5,25;LOPETIDY=25;UTBDTO=" + utbetalt + u";"),
                       std::u16string::npos)

@@ -5,7 +5,7 @@
 
 #include "common/utils/error.h"
 
-using mirvo::finans::Datorec;
+using mirvo::utils::Datorec;
 using namespace mirvo::utils;
 
 namespace {
