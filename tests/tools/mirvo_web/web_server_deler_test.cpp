@@ -15,6 +15,7 @@
 using mirvo::tools::TBitDekoder;
 using mirvo::tools::TMetrikk;
 using TTilstand = TBitDekoder::TTilstand;
+using namespace std::string_literals;
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(BitKropp, ChunksGiveTheirDataWhateverPiecesTheyArriveIn) {
          "0123456789abcdefghijk", TTilstand::ferdig},
         {"extensions ignored", "3;name=value\r\nabc\r\n0;last\r\n\r\n", "abc", TTilstand::ferdig},
         {"trailer fields thrown away", "2\r\nok\r\n0\r\nX-Sum: 1\r\nX-More: 2\r\n\r\n", "ok", TTilstand::ferdig},
-        {"data with line breaks and NUL", std::string("4\r\n\r\n\0\n\r\n0\r\n\r\n", 16), std::string("\r\n\0\n", 4),
+        {"data with line breaks and NUL", "4\r\n\r\n\0\n\r\n0\r\n\r\n"s, "\r\n\0\n"s,
          TTilstand::ferdig},
         {"only the last chunk", "0\r\n\r\n", "", TTilstand::ferdig},
         {"not ended yet", "5\r\nhel", "hel", TTilstand::lesing},
