@@ -1,13 +1,16 @@
 #include "app/frame/frame_reports.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -290,9 +293,21 @@ void TFrameReports::addKeyFigure(const QString& caption, const QString& text) {
         QFont f = cap->font();
         f.setBold(true);
         cap->setFont(f);
+        cap->setTextFormat(Qt::PlainText);
         auto* val = new QLabel(FPnKeyFigures);
         val->setObjectName(QStringLiteral("keyText%1").arg(i));
-        val->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A plain label: a selectable one lays its text out as a document on
+        // every recompute, a fifth of the keystroke's cost. The figure is
+        // copied from its context menu instead.
+        val->setTextFormat(Qt::PlainText);
+        val->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(val, &QLabel::customContextMenuRequested, val, [val](const QPoint& pos) {
+            QMenu menu(val);
+            menu.addAction(QStringLiteral("Kopier"), val, [val] {
+                QGuiApplication::clipboard()->setText(val->text().trimmed());
+            });
+            menu.exec(val->mapToGlobal(pos));
+        });
         cap->hide();
         val->hide();
         FKeyLabels.push_back({cap, val});

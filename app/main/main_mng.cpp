@@ -246,8 +246,9 @@ void TMainMng::showKeyFigures(mng::TOutput& output, const TBeregnetOppsettListe&
 void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregnetOppsettListe& list,
                         int option) const {
     grid.setUpdatesEnabled(false);
-    grid.clear();
-    grid.setRowCount(0);
+    // The cells of the last table are kept and given their new texts: a
+    // keystroke changes the figures, seldom the shape of the table.
+    grid.clearSelection();
     const int columns = int(list.count());
     grid.setColumnCount(columns);
     for (int c = 0; c < columns; ++c) {
@@ -267,7 +268,7 @@ void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregne
     bold.setBold(true);
     const QBrush sumBackground(kSumRowColour);
     int rows = 0;
-    grid.setRowCount(kStartRows);
+    if (grid.rowCount() < kStartRows) grid.setRowCount(kStartRows);
     // The cells go in without a signal each; the view hears of them all at
     // once below (rows added or removed it hears of as they happen).
     QAbstractItemModel& model = *grid.model();
@@ -287,13 +288,22 @@ void TMainMng::showGrid(QTableWidget& grid, mng::TOutput& output, const TBeregne
         const int n = std::min(columns, parser.colCount());
         for (int c = 0; c < n; ++c) {
             const QString cell = qs(parser.getCol(c));
-            auto* item = new QTableWidgetItem(cell);
-            item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-            if (sumRow && c < 2) item->setFont(bold);
-            if (sumRow && fullt) item->setBackground(sumBackground);
-            grid.setItem(rows, c, item);
-            widths.add(c, cell, sumRow && c < 2);
+            QTableWidgetItem* item = grid.item(rows, c);
+            if (!item) {
+                item = new QTableWidgetItem(cell);
+                item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+                grid.setItem(rows, c, item);
+            } else if (item->text() != cell) {
+                item->setText(cell);
+            }
+            const bool boldCell = sumRow && c < 2, shaded = sumRow && fullt;
+            if (boldCell != item->data(Qt::FontRole).isValid()) item->setData(Qt::FontRole, boldCell ? QVariant(bold) : QVariant());
+            if (shaded != item->data(Qt::BackgroundRole).isValid())
+                item->setData(Qt::BackgroundRole, shaded ? QVariant(sumBackground) : QVariant());
+            widths.add(c, cell, boldCell);
         }
+        // A shorter row has no cells beyond its own.
+        for (int c = n; c < columns; ++c) delete grid.takeItem(rows, c);
         ++rows;
     }
     quiet.unblock();

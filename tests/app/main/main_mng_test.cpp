@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -181,6 +186,90 @@ TEST_F(MainMngTest, KeyFiguresKeepRoomForTheirTextsAcrossRecomputes) {
         }
         EXPECT_EQ(frame.keyFigureText(3).trimmed(), round.value);
         EXPECT_TRUE(frame.keyFigureText(4).isEmpty());
+    }
+}
+
+// A key figure is copied, without its trailing blanks, from the context menu
+// of its value; the caption stays out of it.
+TEST_F(MainMngTest, AKeyFigureIsCopiedFromItsContextMenu) {
+    frame.show();
+    frame.setKeyFiguresVisible(true);
+    frame.beginUpdate();
+    frame.clearKeyFigures();
+    frame.addKeyFigure("Effektiv rente", "5,44 %");
+    frame.addKeyFigure("Terminbeløp", "12 345");
+    frame.endUpdate();
+    QApplication::processEvents();
+    auto* val = frame.findChild<QLabel*>(QStringLiteral("keyText1"));
+    ASSERT_TRUE(val);
+    QGuiApplication::clipboard()->setText(QStringLiteral("før"));
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Kopier")) {
+                a->trigger();
+                chosen = true;
+            }
+        menu->close();
+    });
+    emit val->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12 345"));
+}
+
+// A table refilled for the next loan or the next choice of course shows
+// exactly what a new window shows for it: the same cells, bold and shaded
+// sum rows where it has them, no cell left over from the loan before.
+TEST_F(MainMngTest, ARefilledScheduleEqualsAFreshOne) {
+    const struct {
+        std::u16string loan;
+        bool fulltForlop;
+    } steps[] = {
+        {u"LBELOP=3000000;LOPETIDY=30;RNTSATS=5,1;UTBDTO=01.02.2025;", true},
+        {u"LBELOP=120000;LOPETID=3;RNTSATS=11,9;UTBDTO=31.01.2025;", true},
+        {u"LBELOP=987654;LOPETID=30;RNTSATS=7,25;UTBDTO=28.11.2026;LNTYPE=S;", false},
+        {u"LBELOP=25000000;LOPETID=12;RNTSATS=3;UTBDTO=15.06.2024;ETBLGBYR=1500;PROVISJON=75;", true},
+        {u"LBELOP=120000;LOPETID=3;RNTSATS=11,9;UTBDTO=31.01.2025;", false},
+    };
+    auto show = [](TMainMng& m, mirvo::frame::TFrameReports& f, TFakeCase& c, TFakeList& l,
+                   const std::u16string& loan, bool fullt) {
+        TShortInfo info;
+        info.produktgruppe = TProduktGruppe::pgNedbetlaan;
+        info.produktID = firstProduct(TProduktGruppe::pgNedbetlaan);
+        c.loans = {{info, loan}};
+        l.n = 1;
+        if (fullt) f.chooseFulltForlop();
+        else f.findChild<QRadioButton*>(QStringLiteral("rbArssummerFra"))->setChecked(true);
+        m.oppdaterBeregning();
+        return f.grid(mirvo::frame::rpNedbet);
+    };
+    for (const auto& step : steps) {
+        QTableWidget* kept = show(*mng, frame, sak, list, step.loan, step.fulltForlop);
+        mirvo::frame::TFrameReports freshFrame;
+        TFakeList freshList;
+        TFakeCase freshCase;
+        TMainMng freshMng(freshList, freshFrame);
+        freshMng.setCase(&freshCase);
+        QTableWidget* fresh = show(freshMng, freshFrame, freshCase, freshList, step.loan, step.fulltForlop);
+        ASSERT_EQ(kept->rowCount(), fresh->rowCount());
+        ASSERT_EQ(kept->columnCount(), fresh->columnCount());
+        int boldCells = 0;
+        for (int r = 0; r < fresh->rowCount(); ++r)
+            for (int c = 0; c < fresh->columnCount(); ++c) {
+                const QTableWidgetItem* a = kept->item(r, c);
+                const QTableWidgetItem* b = fresh->item(r, c);
+                ASSERT_EQ(a == nullptr, b == nullptr) << r << "," << c;
+                if (!b) continue;
+                EXPECT_EQ(a->text(), b->text()) << r << "," << c;
+                EXPECT_EQ(a->font().bold(), b->font().bold()) << r << "," << c;
+                EXPECT_EQ(a->background(), b->background()) << r << "," << c;
+                EXPECT_EQ(a->textAlignment(), b->textAlignment()) << r << "," << c;
+                boldCells += b->font().bold();
+            }
+        // The year-sum rows are there to be compared in both choices.
+        EXPECT_GT(boldCells, 0);
     }
 }
 
