@@ -49,7 +49,10 @@ run: deps $(BUILD)/build.ninja
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVO_SANITIZE=ON -DMIRVO_BENCH=OFF $(MIRVO_CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j$(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	# The invariant suite's loans are many times slower unoptimised and under
+	# the sanitizers; the ordinary run draws them by the thousand.
+	cd $(SAN_BUILD) && MIRVO_INVARIANT_LOANS=$${MIRVO_INVARIANT_LOANS:-300} \
+	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j$(JOBS)
