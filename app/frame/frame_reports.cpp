@@ -389,15 +389,12 @@ QString TFrameReports::keyFigureText(int index) const {
     return l ? l->text() : QString();
 }
 
-void TFrameReports::beginUpdate() {
-    if (FUpdating++ == 0) setUpdatesEnabled(false);
-}
+// Nothing paints before the event loop runs again, and then only what
+// changed: turning updates off and on would repaint the whole frame.
+void TFrameReports::beginUpdate() { ++FUpdating; }
 
 void TFrameReports::endUpdate() {
-    if (FUpdating > 0 && --FUpdating == 0) {
-        if (FKeyLayoutDirty) layoutKeyFigures();
-        setUpdatesEnabled(true);
-    }
+    if (FUpdating > 0 && --FUpdating == 0 && FKeyLayoutDirty) layoutKeyFigures();
 }
 
 }  // namespace mirvo::frame
