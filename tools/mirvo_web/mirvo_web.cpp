@@ -19,6 +19,7 @@
 #include "tools/mirvo_calc/batch.h"
 #include "tools/mirvo_web/http_server.h"
 #include "tools/mirvo_web/web_api.h"
+#include "tools/mirvo_web/web_arbeidere.h"
 #include "tools/mirvo_web/web_innstillinger.h"
 #include "tools/mirvo_web/web_logg.h"
 #include "tools/mirvo_web/web_metrikk.h"
@@ -97,15 +98,18 @@ int main(int argc, char** argv) {
     TTilgangslogg tilgangslogg(stdout);
 
     try {
+        // Read here first, so that a configuration that cannot be read stops
+        // the start with its message; the work is done by the workers' own.
         TProduktTjeneste produkter(innstillinger.oppsett);
+        TProduktArbeidere arbeidere(innstillinger.oppsett, innstillinger.server.traader);
         TMetrikk metrikk;
         TApiOppsett apiOppsett;
         apiOppsett.statiskMappe = innstillinger.statiskMappe;
         apiOppsett.openapi = kOpenApi;
         apiOppsett.produkter = &produkter;
         apiOppsett.metrikk = &metrikk;
-        apiOppsett.iQt = [](std::function<void()> jobb) {
-            QMetaObject::invokeMethod(qApp, std::move(jobb), Qt::QueuedConnection);
+        apiOppsett.iArbeider = [&arbeidere](std::function<void(TProduktTjeneste&)> jobb) {
+            arbeidere.kjor(std::move(jobb));
         };
         const TWebApi api(std::move(apiOppsett));
 

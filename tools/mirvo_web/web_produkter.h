@@ -63,7 +63,6 @@ private:
     std::vector<std::string> FSkriptfeil;
     std::string FProdukterJson;
     long FProdukterDag = -1;  // the day FProdukterJson was worked out
-    unsigned FTeller = 0;
 };
 
 }  // namespace mirvo::tools
