@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rtf/qtsurface.h"
 #include "common/text/encoding.h"
 #include "common/utils/error.h"
 #include "tools/cli.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     });
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // The reports' font substitutes, set once here before the workers draw
+    // with them on their threads.
+    mirvo::rtf::TQtSurface::installFontSubstitutes();
     // Buffered: a line per answer, written out in bulk.
     TTilgangslogg tilgangslogg(stdout);
 
