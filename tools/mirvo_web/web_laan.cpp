@@ -82,22 +82,27 @@ TSvar jsonSvar(const TJson& j, unsigned laan) {
 // A plain number of the library's raw output ("-1234", "5,25", "5.25") as
 // JSON writes it; false (and nothing written) for anything else.
 bool leggTilTall(std::string& ut, std::u16string_view t) {
-    size_t i = 0;
-    if (i < t.size() && t[i] == u'-') ++i;
-    const size_t sifre = i;
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
-    if (i == sifre || (t[sifre] == u'0' && i - sifre > 1)) return false;
-    if (i < t.size() && (t[i] == u',' || t[i] == u'.')) {
-        const size_t des = ++i;
-        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
-        if (i == des) return false;
-    }
-    if (i != t.size()) return false;
-    // ASCII only now: written in one piece.
+    // Read and written in one pass (ASCII, so as long as the text); taken
+    // back when it turns out not to be a plain number.
     const size_t start = ut.size();
     ut.resize(start + t.size());
     char* d = ut.data() + start;
-    for (char16_t c : t) *d++ = c == u',' ? '.' : char(c);
+    const size_t n = t.size();
+    size_t i = 0;
+    if (i < n && t[i] == u'-') d[i++] = '-';
+    const size_t sifre = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') d[i] = char(t[i]), ++i;
+    bool tall = i != sifre && !(t[sifre] == u'0' && i - sifre > 1);
+    if (tall && i < n && (t[i] == u',' || t[i] == u'.')) {
+        d[i] = '.';
+        const size_t des = ++i;
+        while (i < n && t[i] >= u'0' && t[i] <= u'9') d[i] = char(t[i]), ++i;
+        tall = i != des;
+    }
+    if (!tall || i != n) {
+        ut.resize(start);
+        return false;
+    }
     return true;
 }
 
