@@ -35,7 +35,7 @@ public:
 
     // Answers the request, at once or later from a worker thread.
     void behandle(TForesporsel f, const TFerdig& ferdig) const;
-    // The answer of a request that needs no Qt thread (every endpoint but
+    // The answer of a request that needs no case model (every endpoint but
     // the product calculation, the PDF and the CSV), never throwing.
     TSvar svar(const TForesporsel& f) const;
 
