@@ -53,7 +53,7 @@ void TDocumentBuilder::openDevice(Job& job, const std::u16string& title) {
     const TPrintOptions* options = FOverrideOptions.get();
     QPagedPaintDevice* device = nullptr;
     if (isPdfDevice(options)) {
-        if (options->FPrinterPath.empty()) throw std::runtime_error("Ingen PDF-fil er angitt");
+        if (options->FPrinterPath.empty() && !FPdfBytes) throw std::runtime_error("Ingen PDF-fil er angitt");
         job.pdfPath = std::filesystem::path(options->FPrinterPath);
         job.pdfBytes.open(QIODevice::WriteOnly);
         job.pdf = std::make_unique<QPdfWriter>(&job.pdfBytes);
@@ -106,6 +106,10 @@ void TDocumentBuilder::endPrinting() {
         if (job->failed) return;
         const QByteArray& bytes = job->pdfBytes.data();
         if (bytes.isEmpty()) throw std::runtime_error("Dokumentet har ingen sider");
+        if (FPdfBytes) {
+            FPdfBytes->assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return;
+        }
         std::filesystem::path folder = job->pdfPath.parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder);
         mirvo::utils::writeFileAtomic(job->pdfPath, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -178,6 +182,16 @@ void TRtfToPDF::makeFile(std::string_view sourceRtf, const std::filesystem::path
     converter.setDestination(dest);
     converter.loadFromStream(sourceRtf, data);
     converter.printDocument();
+}
+
+std::string TRtfToPDF::makeBytes(std::string_view sourceRtf, TMergeValueSource* data) {
+    std::string bytes;
+    TRtfToPDF converter;
+    converter.FOverrideOptions->setPrinterDevice(std::u16string(PdfPrinterDevice));
+    converter.FPdfBytes = &bytes;
+    converter.loadFromStream(sourceRtf, data);
+    converter.printDocument();
+    return bytes;
 }
 
 void TRtfToPDF::makeFileFrom(const std::filesystem::path& rtfFile, const std::filesystem::path& dest,

@@ -61,6 +61,9 @@ public:
 
 protected:
     std::unique_ptr<TPrintOptions> FOverrideOptions;
+    // Set: a PDF job hands its bytes here when it ends well instead of
+    // writing them to the options' output path.
+    std::string* FPdfBytes = nullptr;
 
 private:
     struct Job;
@@ -91,6 +94,8 @@ public:
                          TMergeValueSource* data = nullptr);
     static void makeFileFrom(const std::filesystem::path& rtfFile, const std::filesystem::path& destPdfFilename,
                              TMergeValueSource* data = nullptr);
+    // The same PDF made in memory only: no file is written.
+    static std::string makeBytes(std::string_view sourceRtf, TMergeValueSource* data = nullptr);
 
 private:
     void setDestination(const std::filesystem::path& dest);

@@ -227,7 +227,8 @@ double TFontHelper::getTextWidth(char refChar, int n, int fontSize) {
 }
 
 TFontHelper& fontHelper() {
-    static TFontHelper helper;
+    // One per thread: reports may be built on several threads at once.
+    static thread_local TFontHelper helper;
     return helper;
 }
 
@@ -361,6 +362,8 @@ void TRtfReport::saveToStream(std::string& dest) {
 void TRtfReport::saveToFile(const std::filesystem::path& fileName) { mirvo::utils::writeFileAtomic(fileName, rtfText()); }
 
 void TRtfReport::saveToPDF(const std::filesystem::path& fileName) { TRtfToPDF::makeFile(rtfText(), fileName); }
+
+std::string TRtfReport::pdfBytes() { return TRtfToPDF::makeBytes(rtfText()); }
 
 void TRtfReport::print() {
     std::filesystem::path file = mirvo::utils::privateTempDir() / "report.rtf";

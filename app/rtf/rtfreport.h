@@ -155,6 +155,8 @@ public:
     void saveToFile(const std::filesystem::path& fileName);
     // Through the PDF printer device; the file appears whole or not at all.
     void saveToPDF(const std::filesystem::path& fileName);
+    // The same PDF's bytes, made in memory.
+    std::string pdfBytes();
     // Writes "report.rtf" in the temporary folder and prints it with the
     // report's print options; the file is removed afterwards, also when
     // printing fails.

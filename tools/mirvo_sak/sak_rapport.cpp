@@ -76,7 +76,10 @@ std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg) {
+namespace {
+
+// The report skrivPdf and pdfBytes write.
+std::unique_ptr<rtf::TRtfReport> pdfRapport(const mng::TPortfolioData& sak, const TRapportValg& valg) {
     std::vector<std::u16string> ids;
     for (const std::string& r : valg.rapporter) {
         std::u16string id = fromUtf8(r);
@@ -97,8 +100,17 @@ void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const T
     TReportSettings settings;
     settings.antAar = TAntAarList(valg.detalj.value_or(kDetaljStandard));
     settings.courseFailed = valg.forlopFeilet;
-    auto rapport = buildReport(c, valgte, settings);
-    writePdf(*rapport, std::filesystem::u8path(pdfFil));
+    return buildReport(c, valgte, settings);
+}
+
+}  // namespace
+
+void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg) {
+    writePdf(*pdfRapport(sak, valg), std::filesystem::u8path(pdfFil));
+}
+
+std::string pdfBytes(const mng::TPortfolioData& sak, const TRapportValg& valg) {
+    return pdfRapport(sak, valg)->pdfBytes();
 }
 
 void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg) {

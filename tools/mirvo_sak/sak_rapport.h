@@ -37,6 +37,9 @@ std::unique_ptr<QCoreApplication> lagApplikasjon(int& argc, char** argv);
 // Both raise mirvo::utils::EKavelin with a Norwegian message; an unknown
 // report or tab gives std::invalid_argument (wrong use).
 void skrivPdf(const mng::TPortfolioData& sak, const std::string& pdfFil, const TRapportValg& valg);
+// The PDF skrivPdf writes, made in memory (no file, so any number of them
+// may be made at once on different threads, each with its own case).
+std::string pdfBytes(const mng::TPortfolioData& sak, const TRapportValg& valg);
 void skrivCsv(const mng::TPortfolioData& sak, const std::string& csvFil, const TRapportValg& valg);
 // The rows skrivCsv writes.
 std::vector<report::TCsvRow> csvRader(const mng::TPortfolioData& sak, const TRapportValg& valg);

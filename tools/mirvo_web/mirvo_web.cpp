@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "app/rtf/qtsurface.h"
 #include "common/text/encoding.h"
 #include "common/utils/error.h"
 #include "tools/cli.h"
 #include "tools/mirvo_calc/batch.h"
 #include "tools/mirvo_web/http_server.h"
 #include "tools/mirvo_web/web_api.h"
+#include "tools/mirvo_web/web_arbeidere.h"
 #include "tools/mirvo_web/web_innstillinger.h"
 #include "tools/mirvo_web/web_logg.h"
 #include "tools/mirvo_web/web_metrikk.h"
@@ -93,19 +95,25 @@ int main(int argc, char** argv) {
     });
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // The reports' font substitutes, set once here before the workers draw
+    // with them on their threads.
+    mirvo::rtf::TQtSurface::installFontSubstitutes();
     // Buffered: a line per answer, written out in bulk.
     TTilgangslogg tilgangslogg(stdout);
 
     try {
+        // Read here first, so that a configuration that cannot be read stops
+        // the start with its message; the work is done by the workers' own.
         TProduktTjeneste produkter(innstillinger.oppsett);
+        TProduktArbeidere arbeidere(innstillinger.oppsett, innstillinger.server.traader);
         TMetrikk metrikk;
         TApiOppsett apiOppsett;
         apiOppsett.statiskMappe = innstillinger.statiskMappe;
         apiOppsett.openapi = kOpenApi;
         apiOppsett.produkter = &produkter;
         apiOppsett.metrikk = &metrikk;
-        apiOppsett.iQt = [](std::function<void()> jobb) {
-            QMetaObject::invokeMethod(qApp, std::move(jobb), Qt::QueuedConnection);
+        apiOppsett.iArbeider = [&arbeidere](std::function<void(TProduktTjeneste&)> jobb) {
+            arbeidere.kjor(std::move(jobb));
         };
         const TWebApi api(std::move(apiOppsett));
 

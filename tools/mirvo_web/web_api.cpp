@@ -148,18 +148,16 @@ void TWebApi::behandle(TForesporsel f, const TFerdig& ferdig) const {
     if ((produkt < 0 && !planFil && !produktEksempel && !produktListe) || !FOppsett.produkter)
         return ferdig(svar(f));
     if (produktListe) {
-        auto jobb = [this, ferdig]() {
-            ferdig(utenUnntak([this] {
+        medTjeneste([ferdig](TProduktTjeneste& produkter) {
+            ferdig(utenUnntak([&produkter] {
                 TSvar s;
-                s.kropp = FOppsett.produkter->produkterJson();
+                s.kropp = produkter.produkterJson();
                 return s;
             }));
-        };
-        if (FOppsett.iQt) FOppsett.iQt(std::move(jobb));
-        else jobb();
+        });
         return;
     }
-    // The case model and the reports: checked here, worked on the Qt thread.
+    // The case model and the reports: checked here, worked on a worker thread.
     TSvar sjekk = utenUnntak([&]() -> TSvar {
         if (medietype(f.innholdstype) != "application/json")
             throw EForesporsel(415, "Forespørselen må være JSON (Content-Type: application/json)");
@@ -168,23 +166,26 @@ void TWebApi::behandle(TForesporsel f, const TFerdig& ferdig) const {
         return TSvar{};
     });
     if (sjekk.status != 200) return ferdig(std::move(sjekk));
-    auto jobb = [this, f = std::move(f), ferdig, produkt, pdf, produktEksempel]() {
+    medTjeneste([f = std::move(f), ferdig, produkt, pdf, produktEksempel](TProduktTjeneste& produkter) {
         ferdig(utenUnntak([&]() -> TSvar {
             const TJson foresporsel = lesObjekt(f.kropp);
-            if (produkt >= 0) return FOppsett.produkter->beregn(produkt, foresporsel);
+            if (produkt >= 0) return produkter.beregn(produkt, foresporsel);
             if (produktEksempel) {
                 kunFelter(foresporsel, {"produkt", "felter"}, "forespørselen");
                 const int id = heltall(felt(foresporsel, "produkt"), 0, 1 << 30, 0, "produkt");
-                if (!FOppsett.produkter->finnes(id))
+                if (!produkter.finnes(id))
                     throw EForesporsel(404, "Produktet " + std::to_string(id) + " finnes ikke");
-                const std::u16string grunnlag = FOppsett.produkter->grunnlag(id, felt(foresporsel, "felter"));
+                const std::u16string grunnlag = produkter.grunnlag(id, felt(foresporsel, "felter"));
                 return priseksempel(TJson{{"inndata", mirvo::text::toUtf8(grunnlag)}});
             }
-            return pdf ? FOppsett.produkter->planPdf(foresporsel) : FOppsett.produkter->planCsv(foresporsel);
+            return pdf ? produkter.planPdf(foresporsel) : produkter.planCsv(foresporsel);
         }));
-    };
-    if (FOppsett.iQt) FOppsett.iQt(std::move(jobb));
-    else jobb();
+    });
+}
+
+void TWebApi::medTjeneste(std::function<void(TProduktTjeneste&)> jobb) const {
+    if (FOppsett.iArbeider) FOppsett.iArbeider(std::move(jobb));
+    else jobb(*FOppsett.produkter);
 }
 
 TSvar TWebApi::statisk(const TForesporsel& f) const {

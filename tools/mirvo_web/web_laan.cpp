@@ -80,26 +80,35 @@ TSvar jsonSvar(const TJson& j, unsigned laan) {
 }
 
 // A plain number of the library's raw output ("-1234", "5,25", "5.25") as
-// JSON writes it; false for anything else.
+// JSON writes it; false (and nothing written) for anything else.
 bool leggTilTall(std::string& ut, std::u16string_view t) {
+    // Read and written in one pass (ASCII, so as long as the text); taken
+    // back when it turns out not to be a plain number.
+    const size_t start = ut.size();
+    ut.resize(start + t.size());
+    char* d = ut.data() + start;
+    const size_t n = t.size();
     size_t i = 0;
-    if (i < t.size() && t[i] == u'-') ++i;
+    if (i < n && t[i] == u'-') d[i++] = '-';
     const size_t sifre = i;
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
-    if (i == sifre || (t[sifre] == u'0' && i - sifre > 1)) return false;
-    if (i < t.size() && (t[i] == u',' || t[i] == u'.')) {
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') d[i] = char(t[i]), ++i;
+    bool tall = i != sifre && !(t[sifre] == u'0' && i - sifre > 1);
+    if (tall && i < n && (t[i] == u',' || t[i] == u'.')) {
+        d[i] = '.';
         const size_t des = ++i;
-        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
-        if (i == des) return false;
+        while (i < n && t[i] >= u'0' && t[i] <= u'9') d[i] = char(t[i]), ++i;
+        tall = i != des;
     }
-    if (i != t.size()) return false;
-    for (char16_t c : t) ut += c == u',' ? '.' : char(c);
+    if (!tall || i != n) {
+        ut.resize(start);
+        return false;
+    }
     return true;
 }
 
 // A cell of a plan: a number as it stands, else as resultatVerdi gives it
 // (empty: `tom`).
-void leggTilCelle(std::string& ut, std::u16string_view t, const char* tom) {
+void leggTilCelle(std::string& ut, std::u16string_view t, std::string_view tom) {
     auto siffer = [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i)
             if (t[i] < u'0' || t[i] > u'9') return false;
@@ -189,48 +198,48 @@ std::string planJson(const std::u16string& plan) {
     // Written straight as text from the columns as they stand in the
     // library's text: a plan has hundreds of rows, and building them as
     // JSON values (or copies of the columns) first costs more than the
-    // calculation.
-    std::string rader, maaneder, aar, sum = "null";
+    // calculation. Each row goes straight to the end of its list.
+    using namespace std::string_view_literals;
+    std::string rader, maaneder, aar, sum;
     rader.reserve(plan.size() * 2);
-    std::string rad;
     buffer::TBufferParser p(plan.c_str());
     while (p.readLn()) {
         const std::u16string_view art0 = p.colView(0);
         if (art0.empty()) continue;
         const char16_t art = art0[0];
-        rad.clear();
-        rad += "{\"art\": ";
-        if (art0.size() == 1 && art >= u'A' && art <= u'Z') rad += {'"', char(art), '"'};
-        else rad += TJson(toUtf8(art0)).dump(-1, ' ', false, TJson::error_handler_t::replace);
-        rad += ", \"tekst\": \"";
-        rad += artTekst(art);
-        rad += "\", \"dato\": ";
-        leggTilCelle(rad, p.colView(1), "null");
-        static constexpr const char* kKolonner[] = {"innbetaling", "renter", "avdrag", "gebyrer", "saldo"};
+        std::string& ut = art == u'A' ? aar : art == u'M' ? maaneder : art == u'S' ? sum : rader;
+        if (art == u'S') ut.clear();  // the last total counts
+        else if (!ut.empty()) ut += ", "sv;
+        ut += "{\"art\": "sv;
+        if (art0.size() == 1 && art >= u'A' && art <= u'Z') {
+            const char a[] = {'"', char(art), '"'};
+            ut.append(a, sizeof a);
+        } else {
+            ut += TJson(toUtf8(art0)).dump(-1, ' ', false, TJson::error_handler_t::replace);
+        }
+        ut += ", \"tekst\": \""sv;
+        ut += artTekst(art);
+        ut += "\", \"dato\": "sv;
+        leggTilCelle(ut, p.colView(1), "null"sv);
+        static constexpr std::string_view kKolonner[] = {", \"innbetaling\": "sv, ", \"renter\": "sv,
+                                                         ", \"avdrag\": "sv, ", \"gebyrer\": "sv,
+                                                         ", \"saldo\": "sv};
         for (int i = 0; i < 5; ++i) {
-            rad += ", \"";
-            rad += kKolonner[i];
-            rad += "\": ";
-            leggTilCelle(rad, p.colView(2 + i), "0");
+            ut += kKolonner[i];
+            leggTilCelle(ut, p.colView(2 + i), "0"sv);
         }
-        rad += '}';
-        std::string* liste = art == u'A' ? &aar : art == u'M' ? &maaneder : art == u'S' ? nullptr : &rader;
-        if (!liste) {
-            sum = rad;
-            continue;
-        }
-        if (!liste->empty()) *liste += ", ";
-        *liste += rad;
+        ut += '}';
     }
+    if (sum.empty()) sum = "null";
     std::string ut;
     ut.reserve(rader.size() + maaneder.size() + aar.size() + sum.size() + 80);
-    ut += "{\"rader\": [";
+    ut += "{\"rader\": ["sv;
     ut += rader;
-    ut += "], \"maanedssummer\": [";
+    ut += "], \"maanedssummer\": ["sv;
     ut += maaneder;
-    ut += "], \"aarssummer\": [";
+    ut += "], \"aarssummer\": ["sv;
     ut += aar;
-    ut += "], \"sum\": ";
+    ut += "], \"sum\": "sv;
     ut += sum;
     ut += '}';
     return ut;

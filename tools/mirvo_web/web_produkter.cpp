@@ -1,12 +1,8 @@
 #include "tools/mirvo_web/web_produkter.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -164,11 +160,6 @@ void visInndata(mng::TProductData& laan, const std::u16string& tekst) {
             item.setValue(erTall ? mng::TOleVariant::fromDouble(d) : mng::TOleVariant::fromText(verdi));
         }
     }
-}
-
-std::string lesFil(const fs::path& fil) {
-    std::ifstream inn(fil, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(inn), {});
 }
 
 }  // namespace
@@ -454,12 +445,9 @@ TSvar filSvar(const char* type, std::string kropp, const char* filnavn) {
 
 TSvar TProduktTjeneste::planPdf(const TJson& f) {
     TPlanSak ps = planSak(f);
-    const fs::path fil = utils::privateTempDir() /
-                         ("mirvo-web-" + std::to_string(::getpid()) + "-" + std::to_string(++FTeller) + ".pdf");
-    rapportSteg([&] { skrivPdf(FMng->current(), fil.string(), ps.valg); });
-    std::string pdf = lesFil(fil);
-    std::error_code ec;
-    fs::remove(fil, ec);
+    // Made in memory: no file to name, clean up or share between threads.
+    std::string pdf;
+    rapportSteg([&] { pdf = pdfBytes(FMng->current(), ps.valg); });
     return filSvar("application/pdf", std::move(pdf), "laaneberegning.pdf");
 }
 

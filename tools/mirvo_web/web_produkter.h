@@ -1,8 +1,9 @@
 // The bank's products in mirvo-web: their fields and key figures from the
 // product configuration, a calculation from field values as the adviser's
 // program makes it (the case model with its field scripts), and the plan's
-// PDF report and CSV export as mirvo-sak makes them. The case model and the
-// reports belong to the Qt thread: every call but finnes() runs there.
+// PDF report and CSV export as mirvo-sak makes them. An object and its case
+// model belong to the thread that made it: every call but finnes() runs
+// there (mirvo-web gives each worker thread one of its own).
 #pragma once
 
 #include <filesystem>
@@ -63,7 +64,6 @@ private:
     std::vector<std::string> FSkriptfeil;
     std::string FProdukterJson;
     long FProdukterDag = -1;  // the day FProdukterJson was worked out
-    unsigned FTeller = 0;
 };
 
 }  // namespace mirvo::tools

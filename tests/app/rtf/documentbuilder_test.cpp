@@ -158,6 +158,24 @@ TEST_F(PdfOutput, ReportBuilderPlanOverSeveralPages) {
     EXPECT_TRUE(hasLine(all, "0"));
 }
 
+TEST_F(PdfOutput, ReportInMemoryIsTheFileAndWritesNothing) {
+    TRtfReport r;
+    buildPlan(r, 120);
+    const std::string bytes = r.pdfBytes();
+    // Nothing is written anywhere for the bytes (the folder stays empty).
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+    ASSERT_EQ(bytes.substr(0, 5), "%PDF-");
+    auto file = dir / "fil.pdf", memory = dir / "minne.pdf";
+    r.saveToPDF(file);
+    writeBytes(memory, bytes);
+    const int n = pdfPages(file);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(pdfPages(memory), n);
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext mangler";
+    EXPECT_EQ(pdfPageTexts(memory), pdfPageTexts(file));
+    EXPECT_THROW(TRtfToPDF::makeBytes("ikke rtf"), ERtfError);
+}
+
 TEST_F(PdfOutput, OneJobForSeveralDocumentsAndCopies) {
     auto dest = dir / "jobb.pdf";
     TRtfDocumentBuilder b;

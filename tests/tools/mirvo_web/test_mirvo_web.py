@@ -349,6 +349,55 @@ def test_products_and_their_calculation_agree_with_the_case_tool(server, tmp_fol
             assert "%s: %s" % (k["tekst"], k["vist"]) in shown
 
 
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+
+
+def test_concurrent_pdfs_are_each_their_own_loan_s_report(server, tmp_folder):
+    # Different loans at the same time, more of them than the server has
+    # threads: each answer is the report mirvo-sak writes for its own loan,
+    # word for word, and no two are alike.
+    loan = next(p for p in server.get("/api/v1/produkter").json()["produkter"] if p["gruppe"] == "nedbetalingslaan")
+    amount = next(f["id"] for w in loan["vinduer"] for f in w["felter"] if f["id"].upper() == "LBELOP")
+    amounts = [350000 + 125000 * i for i in range(8)]
+    env = dict(os.environ, TMPDIR=tmp_folder, QT_QPA_PLATFORM="offscreen")
+    want = {}
+    for a in amounts:
+        case = os.path.join(tmp_folder, "samtidig-%d.mvs" % a)
+        pdf = os.path.join(tmp_folder, "samtidig-%d.pdf" % a)
+        for args in (["ny", case, str(loan["id"])], ["sett", case, "1", amount, str(a)], ["pdf", case, pdf]):
+            subprocess.run([SAK, *args], check=True, env=env, capture_output=True)
+        want[a] = pdf_text(pdf)
+    got = {}
+
+    def fetch(a):
+        # Each thread its own connection: the requests really overlap.
+        r = requests.post(server.url + "/api/v1/laan/plan", json={"produkt": loan["id"], "felter": {amount: a}},
+                          headers={"Accept": "application/pdf"}, timeout=120)
+        got[a] = r
+
+    threads = [threading.Thread(target=fetch, args=(a,)) for a in amounts * 2]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    texts = set()
+    for a in amounts:
+        r = got[a]
+        assert r.status_code == 200 and r.content.startswith(b"%PDF") and r.content.rstrip().endswith(b"%%EOF"), r.text
+        path = os.path.join(tmp_folder, "web-%d.pdf" % a)
+        with open(path, "wb") as f:
+            f.write(r.content)
+        text = pdf_text(path)
+        assert text == want[a], a
+        # The loan's own amount, as the report groups it.
+        assert "{:,}".format(a).replace(",", " ") in text.replace("\u00a0", " "), a
+        texts.add(text)
+    assert len(texts) == len(amounts)
+    # Nothing is left behind in the temporary folder by the answers.
+    assert not [n for _, _, names in os.walk(tmp_folder) for n in names if n.startswith("mirvo-web-")]
+
+
 BAD = [
     # (path, body bytes, content type, status)
     ("/api/v1/laan", b"{\"inndata\": ", "application/json", 400),
