@@ -385,7 +385,7 @@ private:
 
     // The reference due date decoded once for stepping term dates, and the
     // term dates already stepped from it.
-    mutable TMndRef FTerminRef;
+    mutable mirvo::finans::TRntDato::TMndRef FTerminRef;
     mutable decltype(MVF_termlengde) FTerminLengde{};
     mutable std::array<TWordDate, 1024> FTerminDatoer{};
     // The year ends and loan-year ends a run steps to, twelve months on,

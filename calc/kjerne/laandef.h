@@ -290,7 +290,7 @@ static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public mirvo::finans::TRntDato, public TMvfVilkaar {
+class TLaanDef : public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -319,6 +319,10 @@ public:
     const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
 
     int32_t FMaxLoepetid = 0;
+    // The loan's interest-day convention and date arithmetic: a value, set
+    // from the settings before a run and copied with the definition.
+    mirvo::finans::TRntDato FKalender;
+    const mirvo::finans::TRntDato& kalender() const { return FKalender; }
     // The effective rate's collector and solver.
     mirvo::finans::TEffRente FEffRente;
     uint8_t DriftsSystem = kIkkeSatt;

@@ -64,7 +64,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
     if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
-    if (netto != 0) FEffRente.inserec(dato, netto, *this);
+    if (netto != 0) FEffRente.inserec(dato, netto, FKalender);
     if (radtype == trt::kApningsSaldo && IFO().underkurs != 0)
         FEffRente.inserec(IFO().diskontdato,
                           std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
@@ -82,7 +82,7 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
     }
     if (FSoekerunde) return;
     const double netto = innb - utb;
-    if (netto != 0) FEffRente.inserec(dato, netto, *this);
+    if (netto != 0) FEffRente.inserec(dato, netto, FKalender);
 }
 
 void TSimuler::nullstillResultater() {
@@ -107,7 +107,7 @@ uint16_t TSimuler::beregnlaan() {
     if (feil == 0) {
         TWordDate innfri = 0;
         feil = simulerRapport(innfri, this);
-        res.innfridato = rDato2Dato(innfri);
+        res.innfridato = FKalender.rDato2Dato(innfri);
         if (feil == 0 &&
             mirvo::finans::dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
             feil = kForLangLoepetid;
@@ -234,13 +234,13 @@ uint16_t TSimuler::beregnLBelop() {
             // Above the answer when the next payment would fall after the
             // wanted date (skipped months have none).
             try {
-                TWordDate neste = dato2RDato(innfri);
+                TWordDate neste = FKalender.dato2RDato(innfri);
                 const uint16_t overhopp = EL(0).fasteoverhopp;
                 for (int i = 0; i < 12; ++i) {
-                    neste = addrMndr(terminMaaneder, neste);
-                    if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
+                    neste = FKalender.addrMndr(terminMaaneder, neste);
+                    if (!(overhopp & (1u << (FKalender.getMonth(neste) - 1)))) break;
                 }
-                over = mirvo::finans::dager360(rDato2Dato(neste), ifo.diskontdato) > W;
+                over = mirvo::finans::dager360(FKalender.rDato2Dato(neste), ifo.diskontdato) > W;
             } catch (const mirvo::utils::EDatoUtenforOmraade&) {
                 over = true;  // past the last day that can be counted at all
             }

@@ -95,21 +95,21 @@ Datorec TYtterKjerne::innfrielseFraLoepetid(uint16_t L) const {
     TWordDate start;
     int mnd;
     if (lopetidRelativForfall == 1) {
-        start = dato2RDato(EL(0).forfallsdato);
+        start = FKalender.dato2RDato(EL(0).forfallsdato);
         mnd = std::max(0, (int(L) - EL(0).termlengde) / 30);
     } else {
-        start = dato2RDato(ifo.diskontdato);
+        start = FKalender.dato2RDato(ifo.diskontdato);
         mnd = L / 30;
     }
-    return rDato2Dato(addrDager(L % 30, addrMndr(mnd, start)));
+    return FKalender.rDato2Dato(FKalender.addrDager(L % 30, FKalender.addrMndr(mnd, start)));
 }
 
 Datorec TYtterKjerne::avdragsfriSluttFraPeriode(uint16_t avdragsfriheit) const {
     const int L = avdragsfriheit + 1;
-    TWordDate start = dato2RDato(IFO().diskontdato);
+    TWordDate start = FKalender.dato2RDato(IFO().diskontdato);
     if (lopetidRelativForfall == 1 && EL(0).forfallsdato.L != 0)
-        start = addrMndr(-(EL(0).termlengde / 30), dato2RDato(EL(0).forfallsdato));
-    return rDato2Dato(addrDager(L % 30, addrMndr(L / 30, start)));
+        start = FKalender.addrMndr(-(EL(0).termlengde / 30), FKalender.dato2RDato(EL(0).forfallsdato));
+    return FKalender.rDato2Dato(FKalender.addrDager(L % 30, FKalender.addrMndr(L / 30, start)));
 }
 
 // ---- a full run ----------------------------------------------------------------
@@ -128,7 +128,7 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     initsimulering();
     initsimdato(ifo.rentebrteljar, ifo.rentebrnemnar);
 
-    if (!okrdato(ifo.diskontdato)) {
+    if (!FKalender.okrdato(ifo.diskontdato)) {
         feil = kUgyldigUtbetaling;
         return feil;
     }
@@ -154,7 +154,7 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
         return feil;
     }
     if (ifo.avdragsfriheit != 0) {
-        ForutsAvdragsfriSlutt = dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
+        ForutsAvdragsfriSlutt = FKalender.dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
         if (MVF_endringsdato == 0 || ForutsAvdragsfriSlutt < MVF_endringsdato) {
             MVF_endringsdato = ForutsAvdragsfriSlutt;
             LocEndringnr = -1;
@@ -165,7 +165,7 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     FGarantiprovisjon = std::nearbyint(ifo.rntGarantiProvPrsnt * ifo.laanebeloep / 100);
     const double etablering = ifo.etablgebyr + ifo.depotgebyr;
     const slMeldProc melding = static_cast<slMeldProc>(&TYtterKjerne::kjerneMelding);
-    startlaan(dato2RDato(utbetaling), FGarantiprovisjon, etablering, melding, ifo.inng_provisjonssaldo,
+    startlaan(FKalender.dato2RDato(utbetaling), FGarantiprovisjon, etablering, melding, ifo.inng_provisjonssaldo,
               ifo.inng_rentesaldo, ifo.laanebeloep);
     saldoar slutt;
     double aarsendring = 0;
@@ -209,9 +209,9 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     }
 
     if (linje.forfallsdato.L != 0) {
-        if (!okrdato(linje.forfallsdato) || (linje.forfallsdato.day() == 31 && forfall_31 == 0))
+        if (!FKalender.okrdato(linje.forfallsdato) || (linje.forfallsdato.day() == 31 && forfall_31 == 0))
             return kUgyldigForfall;
-        settforfallsdato(dato2RDato(linje.forfallsdato));
+        settforfallsdato(FKalender.dato2RDato(linje.forfallsdato));
     } else if (k > 0 && linje.termlengde != 0 && linje.termlengde != MVF_termlengde) {
         oppdaterforfallsdato();
     }
@@ -221,9 +221,9 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (k > 0 && linje.innfrielsesdato.L != 0) MVF_innfrielsesdato = linje.innfrielsesdato;
 
     MVF_enhetslnNyttTermBelop = linje.enhetslnNyttTermBelop;
-    if (!okrdato(ifo.diskontdato)) return kUgyldigUtbetaling;
-    if (linje.endringsdato.L != 0 && !okrdato(linje.endringsdato)) return kUgyldigEndring;
-    MVF_endringsdato = linje.endringsdato.L != 0 ? dato2RDato(linje.endringsdato) : 0;
+    if (!FKalender.okrdato(ifo.diskontdato)) return kUgyldigUtbetaling;
+    if (linje.endringsdato.L != 0 && !FKalender.okrdato(linje.endringsdato)) return kUgyldigEndring;
+    MVF_endringsdato = linje.endringsdato.L != 0 ? FKalender.dato2RDato(linje.endringsdato) : 0;
     if (linje.innfrielsesdato.L != 0 && !mirvo::utils::okdato(linje.innfrielsesdato))
         return kUgyldigInnfrielse;
 
@@ -241,7 +241,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (k == 0 && forsteGang && ifo.antDagerRentefri != 0) {
         using namespace mirvo::utils;
         const Datorec slutt = intdate2dato(dato2intdate(ifo.diskontdato) + ifo.antDagerRentefri);
-        SR.rentefrislutt = dato2RDato(slutt);
+        SR.rentefrislutt = FKalender.dato2RDato(slutt);
     }
 
     if (k > 0) xordinaere(linje.endromk, linje.xordinb - linje.xordutb);
@@ -262,7 +262,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
         mvfHent(mvf);
         inSimTermBelop = lagretSim;
         MVF_endringsdato = stopp;
-        if (feil == 0 && dato != 0) MVF_innfrielsesdato = rDato2Dato(dato);
+        if (feil == 0 && dato != 0) MVF_innfrielsesdato = FKalender.rDato2Dato(dato);
     }
     return 0;
 }
@@ -343,7 +343,7 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
 
     if (BeregnNaaverdi) {
         const TWordDate radDato = dato;
-        const double sats = ifo.skattprsnt != 0 ? ifo.skattprsnt : skattesats(getYear(radDato));
+        const double sats = ifo.skattprsnt != 0 ? ifo.skattprsnt : skattesats(FKalender.getYear(radDato));
         const double enhet = (RntRndFaktor < 1 || TermbelRndFaktor < 1) ? 0.01 : 1;
         auto avrundBelop = [&](double x) { return avrund(x, enhet, kAvrundNaermeste); };
         const double skatt = avrundBelop((r.renter + r.provisjon) * sats / 100);
@@ -351,10 +351,10 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
         if (radtype == trt::kKapitalisering && separat) {
             FSamletSkatt += skatt;
             FSamletNaaverdiSkatt +=
-                mirvo::finans::naaverdi360(ifo.diskontdato, rDato2Dato(radDato), ifo.Inflasjon, skatt);
+                mirvo::finans::naaverdi360(ifo.diskontdato, FKalender.rDato2Dato(radDato), ifo.Inflasjon, skatt);
         } else {
             r.skattfrdr = skatt;
-            r.naaverdi = avrundBelop(mirvo::finans::naaverdi360(ifo.diskontdato, rDato2Dato(radDato),
+            r.naaverdi = avrundBelop(mirvo::finans::naaverdi360(ifo.diskontdato, FKalender.rDato2Dato(radDato),
                                                                    ifo.Inflasjon, r.nettoinnb - r.skattfrdr));
             if (radtype == trt::kOppgjor && separat) {
                 r.skattfrdr += FSamletSkatt;
@@ -468,7 +468,7 @@ int TYtterKjerne::antallTerminer(TWordDate fra, TWordDate til) const {
     auto telle = [&](int k, TWordDate d) {
         if (d > til) return false;
         if (d < fra) return true;
-        if (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (getMonth(d) - 1)))) ++n;
+        if (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (FKalender.getMonth(d) - 1)))) ++n;
         return k - start <= 5000;
     };
     // The dates already stepped are read straight from the table.
@@ -566,14 +566,14 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
         if (d > maal) break;
         if (d < idag || d < forrige) continue;
         if (SR.kalenderrentenemnar && forrige >= nyttaar) {
-            nemnar = getYear(forrige) % 4 == 0 ? 366 : 365;
-            nyttaar = nesteNyttaar(forrige);
+            nemnar = FKalender.getYear(forrige) % 4 == 0 ? 366 : 365;
+            nyttaar = FKalender.nesteNyttaar(forrige);
         }
         const double vekst = 1 + aarsrente * (int(d) - int(forrige)) / nemnar;
         A *= vekst;
         B *= vekst;
         const bool betaler = d >= MVF_forfallsdato &&
-                             (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (getMonth(d) - 1))));
+                             (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (FKalender.getMonth(d) - 1))));
         if (betaler) B += 1;
         forrige = d;
     }
@@ -671,7 +671,7 @@ uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsa
 
 double TYtterKjerne::renteKunBelop() {
     const auto& saldo = Laanet.saldo;
-    const TWordDate stopp = addrMndr(60, TWordDate(saldo.ajourdato));
+    const TWordDate stopp = FKalender.addrMndr(60, TWordDate(saldo.ajourdato));
     const int options = simopt::kStoppVedEndring | simopt::kNegAvdrag | simopt::kTilInnfrielse;
     const double lagretDecr = MVF_terminbdecr;
     MVF_terminbdecr = 0;
@@ -765,7 +765,7 @@ uint16_t TYtterKjerne::nyttTerminBelop(TWordDate dato) {
         belop = (MVF_laanetype & laanetyper::kSerieForm) ? 0 : renteKunBelop();
     } else if (EL(k).terminbelop == 0) {
         if (k == 0 || EL(k).erEndring) {
-            feil = loesTerminbelop(dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
+            feil = loesTerminbelop(FKalender.dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
             if (feil) return feil;
         }
     } else {

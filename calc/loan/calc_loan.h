@@ -30,7 +30,7 @@ struct TExtInputs {
 class TCalcLoan : public kjerne::TForlopRapport {
 public:
     explicit TCalcLoan(kjerne::TMotorValg valg = {});
-    ~TCalcLoan() override;
+    virtual ~TCalcLoan();
     TCalcLoan(const TCalcLoan&) = delete;
     TCalcLoan& operator=(const TCalcLoan&) = delete;
 

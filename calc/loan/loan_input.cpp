@@ -219,7 +219,7 @@ uint16_t TCalcLoan::aapneEndringslinje(Datorec date) {
     if (plEnr > 0 && EL(plEnr - 1).endringsdato == date) return kOk;
     TWordDate rdato = 0;
     try {
-        rdato = dato2RDato(date);
+        rdato = FKalender.dato2RDato(date);
     } catch (const mirvo::utils::EDatoUtenforOmraade&) {
         return kBadChangeDate;
     }

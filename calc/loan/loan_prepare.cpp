@@ -59,7 +59,7 @@ TWordDate TCalcLoan::foersteTerminPaaEllerEtter(Datorec dato) const {
     const Datorec ref = sisteForfall(plEnr, false);
     const int termlengde = EL(plEnr).termlengde;
     if (!satt(ref) || termlengde < 30) return 0;
-    return naermesteTerminDato(dato2RDato(ref), dato2RDato(dato), termlengde).afterOrEqual;
+    return FKalender.naermesteTerminDato(FKalender.dato2RDato(ref), FKalender.dato2RDato(dato), termlengde).afterOrEqual;
 }
 
 void TCalcLoan::settLaanetype(endringtype& linje) {
@@ -106,7 +106,7 @@ uint16_t TCalcLoan::forberedKonvensjon() {
     }
     initsimdato(ifo.rentebrteljar, ifo.rentebrnemnar);
 
-    auto okEllerTom = [&](Datorec d) { return !satt(d) || okrdato(d); };
+    auto okEllerTom = [&](Datorec d) { return !satt(d) || FKalender.okrdato(d); };
     if (!okEllerTom(ifo.diskontdato)) return kodeNr(TLaanKode::UgyldigUtbetalingsdato);
     if (!okEllerTom(linje.forfallsdato)) return kodeNr(TLaanKode::UgyldigForfallsdato);
     if (!okEllerTom(linje.avdragsforfall)) return kodeNr(TLaanKode::UgyldigAvdragsforfall);
@@ -135,7 +135,7 @@ void TCalcLoan::forberedTerminOgFortegn(endringtype& linje, bool linje0) {
     if (linje0) {
         if (linje.termlengde == 0) linje.termlengde = 30;
         if (!satt(linje.forfallsdato) && satt(ifo.diskontdato))
-            linje.forfallsdato = rDato2Dato(addrMndr(linje.termlengde / 30, dato2RDato(ifo.diskontdato)));
+            linje.forfallsdato = FKalender.rDato2Dato(FKalender.addrMndr(linje.termlengde / 30, FKalender.dato2RDato(ifo.diskontdato)));
     }
 }
 
@@ -176,19 +176,19 @@ void TCalcLoan::forberedAvdragsfrihet(endringtype& linje, bool linje0) {
             linje.avdragsfri = false;
             FCurrAvdragsfriSlutt = Datorec();
         } else if (satt(linje.avdragsforfall)) {
-            FCurrAvdragsfriSlutt = rDato2Dato(dato2RDato(linje.avdragsforfall) - 1);
+            FCurrAvdragsfriSlutt = FKalender.rDato2Dato(FKalender.dato2RDato(linje.avdragsforfall) - 1);
         }
     } else {
         auto& x = FExtInputs;
         if (ifo.avdragsfriheit == 0) {
             if (satt(linje.avdragsforfall) && satt(ifo.diskontdato)) {
                 int d = 0, m = 0, a = 0;
-                calcTidsrom(ifo.diskontdato, rDato2Dato(dato2RDato(linje.avdragsforfall) - 1), d, m, a);
+                FKalender.calcTidsrom(ifo.diskontdato, FKalender.rDato2Dato(FKalender.dato2RDato(linje.avdragsforfall) - 1), d, m, a);
                 ifo.avdragsfriheit = perioden(std::max(a, 0), std::max(m, 0), std::max(d, 0));
             } else {
                 const Datorec slutt = satt(x.avdragsfriSlutt) ? x.avdragsfriSlutt : ifo.rntGarantiTilDato;
                 if (satt(slutt) && satt(ifo.diskontdato) && slutt.L > ifo.diskontdato.L)
-                    calcTidsrom(ifo.diskontdato, slutt, x.avdragsfriDager, x.avdragsfriMnd, x.avdragsfriAar);
+                    FKalender.calcTidsrom(ifo.diskontdato, slutt, x.avdragsfriDager, x.avdragsfriMnd, x.avdragsfriAar);
                 if (x.avdragsfriAar || x.avdragsfriMnd || x.avdragsfriDager)
                     ifo.avdragsfriheit = perioden(x.avdragsfriAar, x.avdragsfriMnd, x.avdragsfriDager);
             }
@@ -197,7 +197,7 @@ void TCalcLoan::forberedAvdragsfrihet(endringtype& linje, bool linje0) {
             ifo.avdragsfriheit != 0 ? avdragsfriSluttFraPeriode(ifo.avdragsfriheit) : Datorec();
     }
     if (!satt(linje.avdragsforfall) && satt(FCurrAvdragsfriSlutt) && linje.termlengde >= 30) {
-        if (TWordDate d = foersteTerminPaaEllerEtter(FCurrAvdragsfriSlutt)) linje.avdragsforfall = rDato2Dato(d);
+        if (TWordDate d = foersteTerminPaaEllerEtter(FCurrAvdragsfriSlutt)) linje.avdragsforfall = FKalender.rDato2Dato(d);
     }
     if (!linje0 && (linje.terminbelopAngitt || linje.avdragsfriAngitt)) {
         if (linje.terminbelopAngitt) linje.avdragsfri = false;
@@ -267,15 +267,15 @@ uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret
     FJustertInnfrielseDato = Datorec();
     if (satt(innfri) && linje.terminbelop == 0 && linje.termlengde >= 30) {
         const Datorec ref = sisteForfall(plEnr, false);
-        if (satt(ref) && okrdato(innfri)) {
-            const auto naer = naermesteTerminDato(dato2RDato(ref), dato2RDato(innfri), linje.termlengde);
-            const TWordDate p = dato2RDato(innfri);
+        if (satt(ref) && FKalender.okrdato(innfri)) {
+            const auto naer = FKalender.naermesteTerminDato(FKalender.dato2RDato(ref), FKalender.dato2RDato(innfri), linje.termlengde);
+            const TWordDate p = FKalender.dato2RDato(innfri);
             if (naer.afterOrEqual != p && naer.beforeOrEqual != p) {
                 const bool avdragSamme = linje.avdragsforfall == linje.innfrielsesdato;
-                linje.innfrielsesdato = rDato2Dato(naer.afterOrEqual);
+                linje.innfrielsesdato = FKalender.rDato2Dato(naer.afterOrEqual);
                 if (avdragSamme) linje.avdragsforfall = linje.innfrielsesdato;
                 P = innfri;
-                S = rDato2Dato(naer.beforeOrEqual + 1);
+                S = FKalender.rDato2Dato(naer.beforeOrEqual + 1);
             }
         }
     }
@@ -330,24 +330,24 @@ uint16_t TCalcLoan::strukturTermin() {
         if (satt(linje.forfallsdato) && linje.termlengde >= 30) {
             // The term date on or before the close-out date: the close-out
             // date itself when a term falls due on it.
-            const TWordDate maal = dato2RDato(slutt);
-            const auto naer = naermesteTerminDato(dato2RDato(linje.forfallsdato), maal, linje.termlengde);
+            const TWordDate maal = FKalender.dato2RDato(slutt);
+            const auto naer = FKalender.naermesteTerminDato(FKalender.dato2RDato(linje.forfallsdato), maal, linje.termlengde);
             D = naer.afterOrEqual == maal ? maal : naer.beforeOrEqual;
         }
     } else if (satt(EL(0).innfrielsesdato)) {
-        D = dato2RDato(EL(0).innfrielsesdato);
+        D = FKalender.dato2RDato(EL(0).innfrielsesdato);
     }
     ifo.loepetid = ifo.nedbetstrTid;
     EL(0).innfrielsesdato = Datorec();
     if (D != 0 && !satt(FJustertInnfrielseDato)) {
         const Datorec start = plEnr == 0 ? ifo.diskontdato : EL(plEnr - 1).endringsdato;
-        if (dato2RDato(start) < D) {
-            const Datorec dagFoer = rDato2Dato(D - 1);
+        if (FKalender.dato2RDato(start) < D) {
+            const Datorec dagFoer = FKalender.rDato2Dato(D - 1);
             if (uint16_t code = forbered(false, dagFoer)) return code;
             if (uint16_t code = aapneEndringslinje(dagFoer)) return code;
         }
         endringtype& ny = line();
-        ny.innfrielsesdato = rDato2Dato(D);
+        ny.innfrielsesdato = FKalender.rDato2Dato(D);
         ny.erEndring = true;
         ny.automatiskEndring = true;
         return forbered(true, Datorec());

@@ -281,7 +281,7 @@ uint16_t TCalcLoan::lopetid(const shared::TResultDest& dest) {
     Datorec fra = IFO().diskontdato;
     if (lopetidRelativForfall == 1) {
         const endringtype& l0 = EL(0);
-        fra = rDato2Dato(addrMndr(-(l0.termlengde / 30), dato2RDato(l0.forfallsdato)));
+        fra = FKalender.rDato2Dato(FKalender.addrMndr(-(l0.termlengde / 30), FKalender.dato2RDato(l0.forfallsdato)));
     }
     return skalar(0, writer.periodeAsFmtStr(fra, NBLN.nlberegna.innfridato,
                                            getPeriodFmtOption(formatertOutput)),
@@ -374,7 +374,7 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
             const char16_t k = L.radKode(radtype, vist);
             if (k != L.mode.rc_fee && k != L.mode.rc_inst) return;
             const double skala = std::pow(10.0, L.getOutputDecimalCount());
-            flyt.emplace_back(L.rDato2Dato(dato), std::nearbyint(vist.naaverdi * skala) / skala);
+            flyt.emplace_back(L.FKalender.rDato2Dato(dato), std::nearbyint(vist.naaverdi * skala) / skala);
         }
         TCalcLoan& L;
         std::vector<std::pair<Datorec, double>> flyt;
@@ -433,7 +433,7 @@ uint16_t TCalcLoan::alternativeTerminer(const shared::TResultDest& dest) {
         if (EL(k).erEndring && !EL(k).automatiskEndring) return kTermsWithChanges;
 
     int dager = 0, mnd = 0, aar = 0;
-    calcTidsrom(IFO().diskontdato, NBLN.nlberegna.innfridato, dager, mnd, aar);
+    FKalender.calcTidsrom(IFO().diskontdato, NBLN.nlberegna.innfridato, dager, mnd, aar);
     const double x = aar + mnd / 12.0 + dager / 365.0;
     int steg, fra, til;
     if (x > 4) {

@@ -130,7 +130,7 @@ void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const shared
         Datorec fra;
         for (const loan::TCalcLoan* l : FLoans) fra = mirvo::finans::minDato(fra, l->IFO().diskontdato);
         const loan::TCalcLoan& first = *FLoans.front();
-        dest.writeScalar(first.periodToStr(fra, e, first.getPeriodFmtOption(FFormatertOutput)));
+        dest.writeScalar(first.FKalender.periodToStr(fra, e, first.getPeriodFmtOption(FFormatertOutput)));
     } else if (oneOf(id, {u"SNITTRNT1", u"AVGINTRATE1"})) {
         double rate = 0;
         if (!snittRente1(rate)) return;

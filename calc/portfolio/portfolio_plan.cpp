@@ -193,7 +193,7 @@ void TPortfolio::TFletting::lesRad(TLaanPlan& lp) {
         break;
     }
     if (r.kode != 0) {
-        r.dto.rntModus = lp.loan->rdatomode();
+        r.dto.rntModus = lp.loan->FKalender.rdatomode();
         const std::u16string t = parser.getCol(1);
         Datorec d = mirvo::utils::strTilDato(t, lp.loan->getOutputDateFmt());
         if (d.L != 0) {
@@ -222,7 +222,7 @@ bool TPortfolio::TFletting::lesPlaner() {
         }
         lp.parser->gotoStart();
         t0 = mirvo::finans::minDato(t0, l->IFO().diskontdato);
-        if (t0.day() == 30 && l->rdatomode() == RDatoMode::Dager360) t0 = sisteIMnd(t0.year(), t0.month());
+        if (t0.day() == 30 && l->FKalender.rdatomode() == RDatoMode::Dager360) t0 = sisteIMnd(t0.year(), t0.month());
         lesRad(lp);
         planer.push_back(std::move(lp));
     }

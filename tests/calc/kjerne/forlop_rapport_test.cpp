@@ -48,7 +48,7 @@ protected:
         loan.startOutput(buf.data(), ptrdiff_t(buf.size()));
         for (const auto& x : rows) {
             if (x.type == trt::kAarsslutt) --loan.aarsteljar;  // as the course does after the row
-            m.rad(x.type, x.dato.L ? loan.dato2RDato(x.dato) : 0, x.r, x.s);
+            m.rad(x.type, x.dato.L ? loan.FKalender.dato2RDato(x.dato) : 0, x.r, x.s);
         }
         loan.endOutput();
         return std::u16string(buf.c_str());
@@ -95,7 +95,7 @@ TEST_F(Layouts, FilterRules) {
     obs.plrenteJustering = 5;
     obs.plrenter.belop = 30;
     obs.plprovisjon = 4;
-    loan.SR.nestetermindato = loan.dato2RDato(Datorec::ymd(2026, 3, 15));
+    loan.SR.nestetermindato = loan.FKalender.dato2RDato(Datorec::ymd(2026, 3, 15));
 
     loan.LocEndringnr = 0;
     EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, neg, {}}, {trt::kEkstra, feb15, endring, {}}}),
@@ -113,7 +113,7 @@ TEST_F(Layouts, FilterRules) {
     EXPECT_EQ(loan.obsAfter.renter, 125);
     EXPECT_EQ(loan.obsAfter.plRenter.belop, 30);
     EXPECT_EQ(loan.obsAfter.plProvisjon, 4);
-    EXPECT_EQ(loan.obsAfter.NesteRntForf, loan.dato2RDato(Datorec::ymd(2026, 3, 15)));
+    EXPECT_EQ(loan.obsAfter.NesteRntForf, loan.FKalender.dato2RDato(Datorec::ymd(2026, 3, 15)));
 
     loan.visForlopEndring = false;
     EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kEkstra, feb15, endring, {}}}), u"");

@@ -289,7 +289,7 @@ TEST(Kjerne, SerialInstalmentWithSkippedMonth) {
 
     // The July term repays nothing, but its interest is still paid.
     for (const auto& t : hopp.opptak.av(110)) {
-        if (hopp.calc.getMonth(t.dato) == 7) {
+        if (hopp.calc.FKalender.getMonth(t.dato) == 7) {
             EXPECT_EQ(t.r.avdrag, 0);
             EXPECT_GT(t.r.renter, 0);
             EXPECT_EQ(t.r.innb, t.r.renter);
@@ -309,7 +309,7 @@ TEST(Kjerne, UnpaidInterestOfAShortPayment) {
 TEST(Kjerne, ObservationRowsAroundADueDate) {
     Laan l(u"LBELOP=100000;RNTSATS=5;LOPETID=2;UTBDTO=15.01.2025;OBSDATO=15.06.2025");
     ASSERT_EQ(l.feil, 0);
-    const TWordDate obs = l.calc.dato2RDato(Datorec::ymd(2025, 6, 15));
+    const TWordDate obs = l.calc.FKalender.dato2RDato(Datorec::ymd(2025, 6, 15));
     int foer = -1, termin = -1, etter = -1;
     for (size_t i = 0; i < l.opptak.rader.size(); ++i) {
         const auto& r = l.opptak.rader[i];
@@ -425,7 +425,7 @@ TEST(Kjerne, EffectiveRateIsTheRateOfTheBookedFlows) {
             // Sum rows and observation rows carry totals, not flows.
             if (r.type == 130 || r.type == 131 || r.type == 150 || r.type == 190 || r.type == 191) continue;
             const double netto = r.r.innb - r.r.utb;
-            if (netto != 0) flows.emplace_back(l.calc.rDato2Dato(r.dato), netto);
+            if (netto != 0) flows.emplace_back(l.calc.FKalender.rDato2Dato(r.dato), netto);
         }
         EXPECT_NEAR(l.res().effektivrente, effektivRente(flows), 0.0005);
         // Fees paid at disbursement raise the rate above the nominal one.
@@ -509,7 +509,7 @@ Plan plan(const std::u16string& input, double termbelop) {
     p.ordinaer = termbelop;  // a loan of one term has only the last payment
     for (const auto& t : l.opptak.av(110)) {
         if (!p.terminer.empty()) p.ordinaer = p.siste;
-        p.terminer.push_back(l.calc.rDato2Dato(t.dato));
+        p.terminer.push_back(l.calc.FKalender.rDato2Dato(t.dato));
         p.siste = t.r.innb;
     }
     return p;
