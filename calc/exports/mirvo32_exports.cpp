@@ -255,12 +255,12 @@ uint32_t PFgetfmtresult(void* portfolio, const char* funcID, uint16_t funcParam,
 
 void PFgeterror_w(void* portfolio, char16_t* dest, uint32_t capacity) {
     TPortfolio* pf = portfolioOf(portfolio);
-    MVgeterror_w(pf ? pf->FErr : kNullHandle, dest, capacity);
+    MVgeterror_w(pf ? pf->error() : kNullHandle, dest, capacity);
 }
 
 void PFgeterror(void* portfolio, char* dest, uint16_t capacity) {
     TPortfolio* pf = portfolioOf(portfolio);
-    MVgeterror(pf ? pf->FErr : kNullHandle, dest, capacity);
+    MVgeterror(pf ? pf->error() : kNullHandle, dest, capacity);
 }
 
 // ---- Framework loan -------------------------------------------------------

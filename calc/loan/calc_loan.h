@@ -2,7 +2,7 @@
 //
 // Input arrives as buffers of NAME=value pairs; results are asked for by
 // identifier and written into the caller's buffer. The first critical error
-// is kept in FError and answers every later request.
+// is kept (shared::TFoersteFeil) and answers every later request.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "calc/kjerne/forlop_rapport.h"
 #include "calc/kjerne/run_mode.h"
+#include "calc/shared/foerste_feil.h"
 #include "calc/shared/result_dest.h"
 #include "common/buffer/namevaluelist.h"
 #include "common/finans/report_output.h"
@@ -55,11 +56,9 @@ public:
     // Prepares, checks and calculates stale results; 0 or the error code.
     uint16_t kalkuler();
 
-    uint16_t error() const { return FError; }
-    // Records a critical error; the first one stays.
-    void setCriticalError(uint16_t code) {
-        if (FError == 0) FError = code;
-    }
+    uint16_t error() const { return FFeil.kode(); }
+    // The first critical error; later ones do not replace it.
+    shared::TFoersteFeil& foersteFeil() { return FFeil; }
 
     const mirvo::buffer::TNameAndValueList& inputs() const { return FInputs; }
     const TExtInputs& extInputs() const { return FExtInputs; }
@@ -70,7 +69,7 @@ protected:
     // Brings the definition up to a change date before a new line opens.
     virtual void forberedTilEndring(finans::Datorec endringsdato);
 
-    uint16_t FError = 0;
+    shared::TFoersteFeil FFeil;
     mirvo::buffer::TNameAndValueList FInputs;
     bool FFmtDecided[2] = {false, false};  // [0] date format, [1] decimal separator
     TExtInputs FExtInputs;

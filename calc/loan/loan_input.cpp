@@ -125,7 +125,7 @@ uint16_t TCalcLoan::Input(std::u16string_view buffer) {
             return handlePair(V(kort.data(), pair.size()));
         },
         kBadInput);
-    if (code != kOk) setCriticalError(code);
+    if (code != kOk) FFeil.behold(code);
     return code;
 }
 
@@ -161,7 +161,7 @@ uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
     } else {
         code = applyKeyword(name, value);
     }
-    if (code != kOk) setCriticalError(code);
+    if (code != kOk) FFeil.behold(code);
     return code;
 }
 
@@ -210,7 +210,7 @@ uint16_t TCalcLoan::openChangeLine(std::u16string_view value) {
     Datorec date;
     if (uint16_t code = readDate(value, kBadChangeDate, date)) return code;
     if (date.L == 0) return kNoChangeDate;
-    if (FError != 0) return kOk;
+    if (FFeil.satt()) return kOk;
     return aapneEndringslinje(date);
 }
 

@@ -384,9 +384,9 @@ uint16_t TCalcLoan::sjekkTrinn() {
 // ---- the calculation ---------------------------------------------------------------------
 
 uint16_t TCalcLoan::kalkuler() {
-    if (FError) return FError;
+    if (FFeil.satt()) return FFeil.kode();
     const uint16_t code = beregn();
-    if (code) setCriticalError(code);
+    if (code) FFeil.behold(code);
     return code;
 }
 

@@ -103,8 +103,8 @@ uint16_t TPortfolio::getResult(std::u16string_view funcID, uint16_t funcParam,
     dest.clear();
     const std::u16string id = mirvo::text::upperCase(funcID);
     prepare();
-    if (FErr == 0) answer(id, funcParam, dest);
-    return FErr;
+    if (!FFeil.satt()) answer(id, funcParam, dest);
+    return FFeil.kode();
 }
 
 // ---- the identifiers ----------------------------------------------------------
@@ -149,7 +149,7 @@ void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const shared
     } else if (erPlan(id)) {
         flettetPlan(id, funcParam, dest);
     } else {
-        FErr = kUnknownFunction;
+        FFeil.behold(kUnknownFunction);
     }
 }
 

@@ -87,12 +87,11 @@ uint16_t TRammelaan::sjekk() {
 uint16_t TRammelaan::getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
     FWriter.initDestBuffer(dest.buffer, dest.buffLen);
     if (FInputModus) {
-        setError(sjekk());
-        if (FError == 0) FInputModus = false;
+        FFeil.behold(sjekk());
+        if (!FFeil.satt()) FInputModus = false;
     }
-    if (FError != 0) return FError;
-    setError(answer(funcID, funcParam, dest));
-    return FError;
+    if (FFeil.satt()) return FFeil.kode();
+    return FFeil.behold(answer(funcID, funcParam, dest));
 }
 
 std::u16string TRammelaan::belop(double v, int desimaler) const {

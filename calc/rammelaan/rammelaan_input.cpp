@@ -107,7 +107,7 @@ bool erUtnGrad(V navn, V& sifre) {
 uint16_t TRammelaan::Input(std::u16string_view buffer) {
     uint16_t code = forEachInputPair(
         buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); }, kUgyldigFormat);
-    setError(code);
+    FFeil.behold(code);
     return code;
 }
 
