@@ -147,7 +147,7 @@ double TInnerKjerne::snittrentesats(double kapital) {
 
 void TInnerKjerne::nyttRntKapRecord(double kapital, int dager) {
     if (SR.antRntTilKap >= kRntKapMaks) {
-        forlfeilkode = kjernefeil::kForLenge;
+        forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
         return;
     }
     if (size_t(SR.antRntTilKap) + 1 >= rntTilKap.size())
@@ -577,7 +577,7 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
         saldo.veietRente = beregnVeietRentePrAar();
     }
     if (stopp == mirvo::finans::kNever && int(idag) - int(Laanet.diskontdato) > kMaksDagerUtenStopp)
-        forlfeilkode = kjernefeil::kForLenge;
+        forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
     melde(idag - 1, trt::kAarsslutt);
     SR.iRntTilKapAarStart = SR.antRntTilKap + 1;
     SR.nestenyttaar = aarSenere(SR.nestenyttaar);
@@ -616,7 +616,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     auto settOpp = [&]() -> bool {
         stopp = (MVF_endringsdato == 0 || MVF_endringsdato == kNever) ? kNever : MVF_endringsdato;
         if (MVF_termlengde == 0 || terminMnd() == 0) {
-            forlfeilkode = kjernefeil::kTerminlengde;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
             return false;
         }
         SR.sisteinnbetaling = MVF_terminbelop;
@@ -653,7 +653,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
         // The fast paths take what they can (snarveier.cpp).
         if (snarvei(start, options, callback, stopp, sluttSaldo, hendelser, ferdig)) break;
         if (++hendelser > kMaksHendelser) {
-            forlfeilkode = kjernefeil::kForLenge;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
             break;
         }
         TWordDate idag = std::min(stopp, SR.nestetermindato);
@@ -690,7 +690,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
 
         if (idag == SR.nesteabskapitdato) {
             absKapitalisering();
-            if (!TillatNegAvdrag && sluttSaldo > saldo.kapital) forlfeilkode = kjernefeil::kTerminlengde;
+            if (!TillatNegAvdrag && sluttSaldo > saldo.kapital) forlfeilkode = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
         }
 
         if (idag == SR.nestenyttaar && !aarsslutt(idag, stopp)) break;

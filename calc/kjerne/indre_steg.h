@@ -154,7 +154,7 @@ inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordD
         stopp = kNever;
         if (MVF_laanetype & laanetyper::kSeparatKapit) kapitaliser();
         if (saldo.kapital < 0) {
-            forlfeilkode = kjernefeil::kNegativSaldo;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::NegativSaldo);
             return false;
         }
     }
@@ -176,7 +176,7 @@ inline void TInnerKjerne::terminEtterBetaling(TWordDate idag, int options, doubl
     SR.sisteinnbetaling -= SR.sisteinnbetdecr;
     if (options & simopt::kTilInnfrielse) {
         if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
-        else if (SR.sisteinnbetaling < 0) forlfeilkode = kjernefeil::kNegativInnbetaling;
+        else if (SR.sisteinnbetaling < 0) forlfeilkode = errors::kodeNr(errors::TLaanKode::SisteInnbetalingNegativ);
     }
     if (!inSimTermBelop && !SR.currAvdragsfrihet) {
         if (obsBefore.NesteAvdrForf == 0) obsBefore.NesteAvdrForf = SR.nestetermindato;

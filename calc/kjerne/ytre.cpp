@@ -17,15 +17,6 @@ namespace {
 
 using mirvo::finans::kNever;
 
-constexpr uint16_t kUgyldigUtbetaling = kodeNr(TLaanKode::UgyldigUtbetalingsdato);
-constexpr uint16_t kUgyldigForfall = kodeNr(TLaanKode::UgyldigForfallsdato);
-constexpr uint16_t kUgyldigEndring = kodeNr(TLaanKode::UgyldigEndringsdato);
-constexpr uint16_t kUgyldigInnfrielse = kodeNr(TLaanKode::UgyldigInnfrielsesdato);
-constexpr uint16_t kForLangLoepetid = kodeNr(TLaanKode::LoeperForLenge);
-constexpr uint16_t kForKortLoepetid = kodeNr(TLaanKode::LoepetidForKort);
-constexpr uint16_t kForLangAvdragsfri = kodeNr(TLaanKode::AvdragsfriPeriodeForLang);
-constexpr uint16_t kMaalPassert = kodeNr(TLaanKode::ForLangAvdragsfriPeriode);
-constexpr uint16_t kSluttsaldoFormel = kodeNr(TLaanKode::SluttsaldoDekkesIkke);
 constexpr double kFeilResidual = 3e9;
 constexpr int kMaksSekantSteg = 200;
 
@@ -129,7 +120,7 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     initsimdato(ifo.rentebrteljar, ifo.rentebrnemnar);
 
     if (!FKalender.okrdato(ifo.diskontdato)) {
-        feil = kUgyldigUtbetaling;
+        feil = kodeNr(TLaanKode::UgyldigUtbetalingsdato);
         return feil;
     }
     MVF_innfrielsesdato = Datorec();
@@ -139,18 +130,18 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     if (EL(0).innfrielsesdato.L != 0) {
         MVF_innfrielsesdato = EL(0).innfrielsesdato;
     } else if (ifo.loepetid > FMaxLoepetid) {
-        feil = kForLangLoepetid;
+        feil = kodeNr(TLaanKode::LoeperForLenge);
     } else if (ifo.loepetid != 0) {
         MVF_innfrielsesdato = innfrielseFraLoepetid(ifo.loepetid);
         if (mirvo::finans::dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
-            feil = kForLangLoepetid;
+            feil = kodeNr(TLaanKode::LoeperForLenge);
         else if (MVF_innfrielsesdato.L < EL(0).forfallsdato.L)
-            feil = kForKortLoepetid;
+            feil = kodeNr(TLaanKode::LoepetidForKort);
     }
     if (feil) return feil;
 
     if (ifo.avdragsfriheit > FMaxLoepetid) {
-        feil = kForLangAvdragsfri;
+        feil = kodeNr(TLaanKode::AvdragsfriPeriodeForLang);
         return feil;
     }
     if (ifo.avdragsfriheit != 0) {
@@ -186,7 +177,7 @@ bool TYtterKjerne::erEkteEndring(int k) const {
 }
 
 uint16_t TYtterKjerne::endrProc() {
-    if (LocEndringnr >= plEnr) return kUgyldigEndring;
+    if (LocEndringnr >= plEnr) return kodeNr(TLaanKode::UgyldigEndringsdato);
     LocEndringnr += 1;
     // From the repayment-free period (-1) line 0 comes into force again.
     return lastEndringslinje(LocEndringnr, LocEndringnr == 0);
@@ -210,7 +201,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
 
     if (linje.forfallsdato.L != 0) {
         if (!FKalender.okrdato(linje.forfallsdato) || (linje.forfallsdato.day() == 31 && forfall_31 == 0))
-            return kUgyldigForfall;
+            return kodeNr(TLaanKode::UgyldigForfallsdato);
         settforfallsdato(FKalender.dato2RDato(linje.forfallsdato));
     } else if (k > 0 && linje.termlengde != 0 && linje.termlengde != MVF_termlengde) {
         oppdaterforfallsdato();
@@ -221,11 +212,11 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (k > 0 && linje.innfrielsesdato.L != 0) MVF_innfrielsesdato = linje.innfrielsesdato;
 
     MVF_enhetslnNyttTermBelop = linje.enhetslnNyttTermBelop;
-    if (!FKalender.okrdato(ifo.diskontdato)) return kUgyldigUtbetaling;
-    if (linje.endringsdato.L != 0 && !FKalender.okrdato(linje.endringsdato)) return kUgyldigEndring;
+    if (!FKalender.okrdato(ifo.diskontdato)) return kodeNr(TLaanKode::UgyldigUtbetalingsdato);
+    if (linje.endringsdato.L != 0 && !FKalender.okrdato(linje.endringsdato)) return kodeNr(TLaanKode::UgyldigEndringsdato);
     MVF_endringsdato = linje.endringsdato.L != 0 ? FKalender.dato2RDato(linje.endringsdato) : 0;
     if (linje.innfrielsesdato.L != 0 && !mirvo::utils::okdato(linje.innfrielsesdato))
-        return kUgyldigInnfrielse;
+        return kodeNr(TLaanKode::UgyldigInnfrielsesdato);
 
     if (k == 0 || linje.kapitperiode != 0) MVF_kapitperiode = linje.kapitperiode;
     MVF_fasteoverhopp = linje.fasteoverhopp;
@@ -640,7 +631,7 @@ uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsa
     for (;;) {
         if (harLav && harHoy && hoy - lav <= f * (1 + 1e-9)) break;
         if (harHoy && !harLav && hoy <= 0) break;  // nothing to pay
-        if (proever >= kMaksSekantSteg) return kjernefeil::kForLenge;
+        if (proever >= kMaksSekantSteg) return kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop);
         double x;
         if (harLav && harHoy) {
             // Between the two: the straight line through them. A line that
@@ -705,7 +696,7 @@ uint16_t TYtterKjerne::loesTerminbelop(TWordDate maal, TWordDate idag, double& b
         decr = MVF_terminbdecr;
         return 0;
     }
-    if (maal < idag) return kMaalPassert;
+    if (maal < idag) return kodeNr(TLaanKode::ForLangAvdragsfriPeriode);
     const bool gebyrIBetaling = provisjon_i_termbelop == 1;
 
     if (MVF_laanetype & laanetyper::kSerieForm) {
@@ -715,7 +706,7 @@ uint16_t TYtterKjerne::loesTerminbelop(TWordDate maal, TWordDate idag, double& b
         return 0;
     }
     if (annuitetBeregnType == 1) {
-        if (sluttsaldo != 0) return kSluttsaldoFormel;
+        if (sluttsaldo != 0) return kodeNr(TLaanKode::SluttsaldoDekkesIkke);
         const double r = beregnVeietRentePrTermin() / 100 / (360.0 / MVF_termlengde);
         const int n = antallTerminer(idag, maal);
         const double x = r == 0 ? saldo.kapital / n

@@ -24,7 +24,6 @@ using shared::Beholde;
 
 namespace {
 
-constexpr uint16_t kOk = kodeNr(TLaanKode::Ok);
 constexpr double kLoeseBelop = 2e9;  // stands for the loan amount while it is solved
 constexpr int kAlleAar = 99;         // year ends wanted in a course without output
 
@@ -112,7 +111,7 @@ uint16_t TCalcLoan::forberedKonvensjon() {
     if (!okEllerTom(linje.avdragsforfall)) return kodeNr(TLaanKode::UgyldigAvdragsforfall);
     if (!okEllerTom(FExtInputs.avdragsfriSlutt)) return kodeNr(TLaanKode::UgyldigRentegarantidato);
     if (!okEllerTom(observeringsDato)) return kodeNr(TLaanKode::UgyldigObservasjonsdato);
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // The periods of line 0 given in years, months and days.
@@ -234,7 +233,7 @@ uint16_t TCalcLoan::forberedKapitalisering(endringtype& linje, bool linje0) {
             linje.laanetype != 0x10003)
             return kodeNr(TLaanKode::AnnuitetForskuddKapitalisering);
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // The establishment fee in percent, then the automatic change lines.
@@ -253,7 +252,7 @@ uint16_t TCalcLoan::forberedAvslutning(bool alle, Datorec grense) {
     }
 
     if (line().xordinb != 0 || line().xordutb != 0) line().automatiskEndring = false;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret) {
@@ -311,14 +310,14 @@ uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret
         FJustertInnfrielseDato = P;
         endret = true;
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- structure term ---------------------------------------------------------------
 
 uint16_t TCalcLoan::strukturTermin() {
     auto& ifo = IFO();
-    if (ifo.nedbetstrTid == 0 || FStrukturBehandlet) return kOk;
+    if (ifo.nedbetstrTid == 0 || FStrukturBehandlet) return kodeNr(TLaanKode::Ok);
     if (ifo.sluttSaldo != 0) return kodeNr(TLaanKode::StrukturOgSluttsaldo);
     if (EL(0).terminbelop != 0) return kodeNr(TLaanKode::StrukturMedTerminbelop);
     FStrukturBehandlet = true;
@@ -352,7 +351,7 @@ uint16_t TCalcLoan::strukturTermin() {
         ny.automatiskEndring = true;
         return forbered(true, Datorec());
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- checks of the interest steps -----------------------------------------------------
@@ -378,7 +377,7 @@ uint16_t TCalcLoan::sjekkTrinn() {
         if (linje.renteb != renteberegning::etterskot) return kodeNr(TLaanKode::TrapperenteMedForskudd);
         if (linje.laanetype & kjerne::laanetyper::kSeparatKapit) return kodeNr(TLaanKode::TrapperenteMedSeparatKapit);
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- the calculation ---------------------------------------------------------------------
@@ -490,7 +489,7 @@ uint16_t TCalcLoan::beregn() {
         res.gyldig = true;
         res.lbelop = ifo.laanebeloep;
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 }  // namespace mirvo::loan

@@ -24,7 +24,6 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
 constexpr size_t kInitialCapacity = 20;
 constexpr uint32_t kSumBuffer = 30;
 constexpr uint32_t kDateBuffer = 20;
@@ -149,7 +148,7 @@ void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const shared
     } else if (erPlan(id)) {
         flettetPlan(id, funcParam, dest);
     } else {
-        FFeil.behold(kUnknownFunction);
+        FFeil.behold(kodeNr(TLaanKode::UkjentFunksjon));
     }
 }
 

@@ -22,20 +22,6 @@
 
 namespace mirvo::rammelaan {
 
-// Result codes of the framework-loan calculator.
-namespace rammelaankode {
-constexpr uint16_t kOk = errors::kodeNr(errors::TRammelaanKode::Ok);
-constexpr uint16_t kUkjentFelt = errors::kodeNr(errors::TRammelaanKode::UkjentFelt);
-constexpr uint16_t kIngenBevilgning = errors::kodeNr(errors::TRammelaanKode::IngenBevilgning);
-constexpr uint16_t kTrappetypeKombinasjon = errors::kodeNr(errors::TRammelaanKode::TrappetypeKombinasjon);
-constexpr uint16_t kTrapperenteForLav = errors::kodeNr(errors::TRammelaanKode::TrapperenteForLav);
-constexpr uint16_t kTrappegrenseMangler = errors::kodeNr(errors::TRammelaanKode::TrappegrenseMangler);
-constexpr uint16_t kTrapperenteMangler = errors::kodeNr(errors::TRammelaanKode::TrapperenteMangler);
-constexpr uint16_t kUgyldigFormat = errors::kodeNr(errors::TRammelaanKode::UgyldigFormat);
-constexpr uint16_t kUgyldigUtnGrad = errors::kodeNr(errors::TRammelaanKode::UgyldigUtnGrad);
-constexpr uint16_t kUkjentFunksjon = errors::kodeNr(errors::TRammelaanKode::UkjentFunksjon);
-}  // namespace rammelaankode
-
 class TRammelaan {
 public:
     TRammelaan();
