@@ -290,7 +290,54 @@ static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public TMvfVilkaar {
+// The loan definition as the input side fills it: the convention, the
+// profile and its settings, the initial assumptions and change lines
+// (NBLN.nlf), the term amounts worked out per line and the result block. A
+// plain value: copying it copies the loan.
+struct TLaanDefinisjon {
+    int32_t FMaxLoepetid = 0;
+    // The loan's interest-day convention and date arithmetic: a value, set
+    // from the settings before a run and copied with the definition.
+    mirvo::finans::TRntDato FKalender;
+    uint8_t DriftsSystem = kIkkeSatt;
+    NBLNrectype NBLN;
+    bool renterdiskontdag = true;
+    uint8_t kapitetablgb = kIkkeSatt;
+    uint8_t forfall_31 = kIkkeSatt;
+    uint8_t provisjon_i_termbelop = kIkkeSatt;
+    bool avdragfrisomserie = true;
+    uint8_t Trapperentetype = kIkkeSatt;
+    bool BeregnNaaverdi = false;
+    TWordDate ForutsAvdragsfriSlutt = 0;
+    double renteDesimalOpploesning = -1;
+    double RntRndFaktor = 0;
+    double TermbelRndFaktor = 0;
+    uint8_t renteAvrunding = kIkkeSatt;
+    uint8_t termbelAvrunding = kIkkeSatt;
+    uint8_t restBehandles = kIkkeSatt;
+    Datorec observeringsDato;
+    uint8_t relativKapitPer = kIkkeSatt;
+    uint8_t lopetidRelativForfall = kIkkeSatt;
+    bool trappeRenteLaan = false;
+    bool visForlopEndring = true;
+    uint8_t termbelopReberegnHverTermin = kIkkeSatt;
+    uint8_t annuitetBeregnType = kIkkeSatt;
+    double Innfrielsesfaktor = 0;
+    int32_t totantterm = 0;
+    int32_t plEnr = 0;
+
+    const mirvo::finans::TRntDato& kalender() const { return FKalender; }
+
+    // Convenience views of the definition.
+    initforutstype& IFO() { return NBLN.nlf.IFO; }
+    const initforutstype& IFO() const { return NBLN.nlf.IFO; }
+    endringtype& EL(int k) { return NBLN.nlf.EL[k]; }
+    const endringtype& EL(int k) const { return NBLN.nlf.EL[k]; }
+};
+
+// The definition with its checks and defaults, the working terms of the
+// change line in force, and the effective rate's collector.
+class TLaanDef : public TLaanDefinisjon, public TMvfVilkaar {
 public:
     TLaanDef();
 
@@ -318,50 +365,17 @@ public:
     bool beregnEffRente(double& rate) { return FEffRente.beregnEffRente(rate); }
     const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
 
-    int32_t FMaxLoepetid = 0;
-    // The loan's interest-day convention and date arithmetic: a value, set
-    // from the settings before a run and copied with the definition.
-    mirvo::finans::TRntDato FKalender;
-    const mirvo::finans::TRntDato& kalender() const { return FKalender; }
+    // The definition as one value.
+    TLaanDefinisjon& definisjon() { return *this; }
+    const TLaanDefinisjon& definisjon() const { return *this; }
+
     // The effective rate's collector and solver.
     mirvo::finans::TEffRente FEffRente;
-    uint8_t DriftsSystem = kIkkeSatt;
-    NBLNrectype NBLN;
-    bool renterdiskontdag = true;
-    uint8_t kapitetablgb = kIkkeSatt;
-    uint8_t forfall_31 = kIkkeSatt;
-    uint8_t provisjon_i_termbelop = kIkkeSatt;
-    bool avdragfrisomserie = true;
-    uint8_t Trapperentetype = kIkkeSatt;
-    bool BeregnNaaverdi = false;
-    TWordDate ForutsAvdragsfriSlutt = 0;
-    double renteDesimalOpploesning = -1;
-    double RntRndFaktor = 0;
-    double TermbelRndFaktor = 0;
-    uint8_t renteAvrunding = kIkkeSatt;
-    uint8_t termbelAvrunding = kIkkeSatt;
-    uint8_t restBehandles = kIkkeSatt;
-    Datorec observeringsDato;
-    uint8_t relativKapitPer = kIkkeSatt;
-    uint8_t lopetidRelativForfall = kIkkeSatt;
-    bool trappeRenteLaan = false;
-    bool visForlopEndring = true;
-    uint8_t termbelopReberegnHverTermin = kIkkeSatt;
-    uint8_t annuitetBeregnType = kIkkeSatt;
-    double Innfrielsesfaktor = 0;
-    int32_t totantterm = 0;
-    int32_t plEnr = 0;
     bool inSimTermBelop = false;
 
     // The working terms of the change line in force, as one value.
     TMvfVilkaar& mvfVilkaar() { return *this; }
     const TMvfVilkaar& mvfVilkaar() const { return *this; }
-
-    // Convenience views of the definition.
-    initforutstype& IFO() { return NBLN.nlf.IFO; }
-    const initforutstype& IFO() const { return NBLN.nlf.IFO; }
-    endringtype& EL(int k) { return NBLN.nlf.EL[k]; }
-    const endringtype& EL(int k) const { return NBLN.nlf.EL[k]; }
 };
 
 }  // namespace mirvo::kjerne
