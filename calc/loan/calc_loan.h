@@ -28,7 +28,10 @@ struct TExtInputs {
     finans::Datorec avdragsfriSlutt;
 };
 
-class TCalcLoan : public kjerne::TForlopRapport {
+// The calculator is built on the engine (definition, run, schedule layouts)
+// and keeps it to itself: callers see the calculator's methods, and reach
+// the engine only through definisjon() and motor().
+class TCalcLoan : protected kjerne::TForlopRapport {
 public:
     explicit TCalcLoan(kjerne::TMotorValg valg = {});
     virtual ~TCalcLoan();
@@ -59,6 +62,17 @@ public:
     uint16_t error() const { return FFeil.kode(); }
     // The first critical error; later ones do not replace it.
     shared::TFoersteFeil& foersteFeil() { return FFeil; }
+
+    // The loan as defined, and the engine behind it for the portfolio's
+    // merged figures and the engine's own tests.
+    using kjerne::TLaanDef::definisjon;
+    kjerne::TForlopRapport& motor() { return *this; }
+    const kjerne::TForlopRapport& motor() const { return *this; }
+    // How the schedule layouts write amounts and dates.
+    using kjerne::TForlopRapport::getOutputDateFmt;
+    using kjerne::TForlopRapport::getOutputDecimalCount;
+    using kjerne::TForlopRapport::getPeriodFmtOption;
+    using kjerne::TForlopRapport::initReportMode;
 
     const mirvo::buffer::TNameAndValueList& inputs() const { return FInputs; }
     const TExtInputs& extInputs() const { return FExtInputs; }
