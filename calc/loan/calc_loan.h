@@ -152,7 +152,18 @@ private:
     kjerne::endringtype& line() { return EL(plEnr); }
 
     // ---- preparation (loan_prepare.cpp)
+    // Prepares and calculates: the parameters checked, the unknown among
+    // loan amount and term amounts solved, the final calculation run.
     uint16_t beregn();
+    // Which of the parameters that fix a loan were given.
+    struct TGitt {
+        bool belop, termin, termin2, loepetid, innfrielse;
+    };
+    TGitt gitt() const;
+    // Its steps, in this order.
+    uint16_t sjekkGrunnlag(const TGitt& g);
+    uint16_t loesUkjent(const TGitt& g);
+    uint16_t sluttberegning();
     // Completes and checks the current line; up to `grense`, or for the
     // calculation itself when `alle`.
     uint16_t forbered(bool alle, finans::Datorec grense);

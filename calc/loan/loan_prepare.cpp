@@ -389,6 +389,12 @@ uint16_t TCalcLoan::kalkuler() {
     return code;
 }
 
+TCalcLoan::TGitt TCalcLoan::gitt() const {
+    const endringtype& l0 = EL(0);
+    return {IFO().laanebeloep != 0, l0.terminbelop != 0, l0.terminbelop2 != 0, IFO().loepetid != 0,
+            satt(l0.innfrielsesdato)};
+}
+
 uint16_t TCalcLoan::beregn() {
     auto& ifo = IFO();
     auto& res = NBLN.nlberegna;
@@ -406,19 +412,37 @@ uint16_t TCalcLoan::beregn() {
     const endringtype& l0 = EL(0);
     separatkapit = l0.laanetype & kjerne::laanetyper::kSeparatKapit;
 
-    const bool harBelop = ifo.laanebeloep != 0;
-    const bool harTermin = l0.terminbelop != 0;
-    const bool harTermin2 = l0.terminbelop2 != 0;
-    const bool harLoepetid = ifo.loepetid != 0;
-    const bool harInnfrielse = satt(l0.innfrielsesdato);
+    const TGitt g = gitt();
+    if (uint16_t code = sjekkGrunnlag(g)) return code;
+    if (uint16_t code = loesUkjent(g)) return code;
+    if (uint16_t code = sluttberegning()) return code;
+    if (g.loepetid && l0.enhetslnNyttTermBelop != 0 && res.termbelop3 != 0) {
+        const double forhold = l0.enhetslnNyttTermBelop / res.termbelop3;
+        if (forhold < 0.995 || forhold > 1.005) return kodeNr(TLaanKode::KunToAvTreParametre);
+    }
+
+    res.gyldig = true;
+    res.lbelop = ifo.laanebeloep;
+    if (l0.rammelaan) {
+        res.forlopberegna = false;
+        if (uint16_t feil = beregnRammelaanEffektivRenter()) return feil;
+        res.gyldig = true;
+        res.lbelop = ifo.laanebeloep;
+    }
+    return kodeNr(TLaanKode::Ok);
+}
+
+uint16_t TCalcLoan::sjekkGrunnlag(const TGitt& g) {
+    const auto& ifo = IFO();
+    const endringtype& l0 = EL(0);
     if (DriftsSystem == 0) {
-        if (int(harBelop) + int(harTermin) + int(harTermin2) + int(harLoepetid || harInnfrielse) < 2)
+        if (int(g.belop) + int(g.termin) + int(g.termin2) + int(g.loepetid || g.innfrielse) < 2)
             return kodeNr(TLaanKode::ToAvTreParametreMangler);
     } else {
-        if (!harBelop)
-            return kodeNr(harTermin && harLoepetid ? TLaanKode::LaanebelopIkkeForDriftssystem
-                                                   : TLaanKode::LaanebelopMangler);
-        if (!harTermin && !harTermin2 && l0.enhetslnNyttTermBelop == 0 && !harLoepetid && !harInnfrielse)
+        if (!g.belop)
+            return kodeNr(g.termin && g.loepetid ? TLaanKode::LaanebelopIkkeForDriftssystem
+                                                 : TLaanKode::LaanebelopMangler);
+        if (!g.termin && !g.termin2 && l0.enhetslnNyttTermBelop == 0 && !g.loepetid && !g.innfrielse)
             return kodeNr(TLaanKode::ToAvTreParametreMangler);
     }
     if (!satt(ifo.diskontdato)) return kodeNr(TLaanKode::UtbetalingsdatoMangler);
@@ -433,30 +457,38 @@ uint16_t TCalcLoan::beregn() {
         return kodeNr(TLaanKode::ForskuddOgTerminkorreksjon);
     if (l0.renteb != renteberegning::etterskot && ifo.antDagerRentefri != 0)
         return kodeNr(TLaanKode::ForskuddOgRentefri);
+    return kodeNr(TLaanKode::Ok);
+}
 
+uint16_t TCalcLoan::loesUkjent(const TGitt& g) {
+    auto& ifo = IFO();
+    const endringtype& l0 = EL(0);
     uint16_t feil = 0;
-    if (!harBelop && (harTermin || harTermin2) && (harLoepetid || harInnfrielse)) {
+    if (!g.belop && (g.termin || g.termin2) && (g.loepetid || g.innfrielse)) {
         if (ifo.underkurs != 0) return kodeNr(TLaanKode::ObligasjonslaanUtenBelop);
         ifo.laanebeloep = kLoeseBelop;
         if (uint16_t code = sjekkTrinn()) return code;
         ifo.laanebeloep = 0;
         feil = beregnLBelop();
-        if (feil == 0) ifo.laanebeloep = res.lbelop;
-    } else if (DriftsSystem == 1 && l0.enhetslnNyttTermBelop != 0 && !harLoepetid) {
+        if (feil == 0) ifo.laanebeloep = NBLN.nlberegna.lbelop;
+    } else if (DriftsSystem == 1 && l0.enhetslnNyttTermBelop != 0 && !g.loepetid) {
         if (uint16_t code = sjekkTrinn()) return code;
         feil = beregnEnhetslnVhaTermbelop();
-    } else if (harTermin2 && harBelop && !harLoepetid && !harTermin) {
+    } else if (g.termin2 && g.belop && !g.loepetid && !g.termin) {
         if (uint16_t code = sjekkTrinn()) return code;
         feil = beregnVhaTermbelop2();
     } else {
         if (uint16_t code = sjekkTrinn()) return code;
     }
-    if (feil) return feil;
+    return feil;
+}
 
+uint16_t TCalcLoan::sluttberegning() {
     // The final calculation also gathers the course's totals and
     // observation figures once results have asked for them, so such a
     // request needs no second run; until then it keeps only the payments.
     bool medForlop = false;
+    uint16_t feil = 0;
     {
         // A report waiting for this calculation takes the course figures'
         // place: its filter keeps the same totals and snapshots. Framework
@@ -464,7 +496,7 @@ uint16_t TCalcLoan::beregn() {
         // on its own. The receiver is dropped again even when the run fails.
         ::mirvo::kjerne::TRadMottaker* med = FForlopOensket ? &utrpNoBuffer : nullptr;
         aarsteljar = kAlleAar;
-        if (FRapportIKalk.mottaker && !l0.rammelaan) {
+        if (FRapportIKalk.mottaker && !EL(0).rammelaan) {
             aarsteljar = FRapportIKalk.aar;
             med = FRapportIKalk.mottaker;
             FRapportIKalk.skrevet = true;
@@ -474,21 +506,7 @@ uint16_t TCalcLoan::beregn() {
         feil = beregnlaan();
     }
     if (feil) return feil;
-    res.forlopberegna = medForlop;
-    if (harLoepetid && l0.enhetslnNyttTermBelop != 0 && res.termbelop3 != 0) {
-        const double forhold = l0.enhetslnNyttTermBelop / res.termbelop3;
-        if (forhold < 0.995 || forhold > 1.005) return kodeNr(TLaanKode::KunToAvTreParametre);
-    }
-
-    res.gyldig = true;
-    res.lbelop = ifo.laanebeloep;
-    if (l0.rammelaan) {
-        res.forlopberegna = false;
-        feil = beregnRammelaanEffektivRenter();
-        if (feil) return feil;
-        res.gyldig = true;
-        res.lbelop = ifo.laanebeloep;
-    }
+    NBLN.nlberegna.forlopberegna = medForlop;
     return kodeNr(TLaanKode::Ok);
 }
 
