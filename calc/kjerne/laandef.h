@@ -358,9 +358,6 @@ public:
 
     int32_t maxLoepetid() const { return FMaxLoepetid; }
 
-    // True when the loan has interest steps or part amounts.
-    bool harTrinnEllerDeler(double lbelop2, double lbelop3) const;
-
     // The effective rate of the flows the last full run booked.
     bool beregnEffRente(double& rate) { return FEffRente.beregnEffRente(rate); }
     const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
