@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "calc/errors/calc_errors.h"
 #include "calc/loan/calc_loan.h"
@@ -13,37 +14,32 @@
 
 namespace mirvo::boundary {
 
-template <class F>
-uint16_t callLoan(loan::TCalcLoan& loan, F&& body) {
+// The body's code; a failure that is not a result code becomes the code
+// `generated` gives it, kept as the calculator's first error.
+template <class Calculator, class F>
+uint16_t callKept(Calculator& calculator, uint16_t (*generated)(std::exception_ptr), F&& body) {
     try {
         return body();
     } catch (...) {
-        const uint16_t code = errors::loanFailureCode(std::current_exception());
-        loan.setCriticalError(code);
+        const uint16_t code = generated(std::current_exception());
+        calculator.foersteFeil().behold(code);
         return code;
     }
+}
+
+template <class F>
+uint16_t callLoan(loan::TCalcLoan& loan, F&& body) {
+    return callKept(loan, errors::loanFailureCode, std::forward<F>(body));
 }
 
 template <class F>
 uint16_t callPortfolio(portfolio::TPortfolio& portfolio, F&& body) {
-    try {
-        return body();
-    } catch (...) {
-        const uint16_t code = errors::loanFailureCode(std::current_exception());
-        if (portfolio.FErr == 0) portfolio.FErr = code;
-        return code;
-    }
+    return callKept(portfolio, errors::loanFailureCode, std::forward<F>(body));
 }
 
 template <class F>
 uint16_t callFramework(rammelaan::TRammelaan& framework, F&& body) {
-    try {
-        return body();
-    } catch (...) {
-        const uint16_t code = errors::frameworkFailureCode(std::current_exception());
-        framework.setError(code);
-        return code;
-    }
+    return callKept(framework, errors::frameworkFailureCode, std::forward<F>(body));
 }
 
 }  // namespace mirvo::boundary

@@ -150,7 +150,7 @@ uint32_t MVgetfmtresult_w(void* handle, const char16_t* funcID, uint16_t funcPar
                           uint32_t buffLen) {
     TCalcLoan* loan = loanOf(handle);
     if (!loan) return withoutHandle(dest, buffLen);
-    Beholde<bool> fmt(loan->formatertOutput, true);
+    Beholde<bool> fmt(loan->motor().formatertOutput, true);
     return MVgetresult_w(handle, funcID, funcParam, dest, buffLen);
 }
 
@@ -170,7 +170,7 @@ uint32_t MVgetfmtresult(void* handle, const char* funcID, uint16_t funcParam, ch
                         uint32_t buffLen) {
     TCalcLoan* loan = loanOf(handle);
     if (!loan) return withoutHandle(dest, buffLen);
-    Beholde<bool> fmt(loan->formatertOutput, true);
+    Beholde<bool> fmt(loan->motor().formatertOutput, true);
     return MVgetresult(handle, funcID, funcParam, dest, buffLen);
 }
 
@@ -255,12 +255,12 @@ uint32_t PFgetfmtresult(void* portfolio, const char* funcID, uint16_t funcParam,
 
 void PFgeterror_w(void* portfolio, char16_t* dest, uint32_t capacity) {
     TPortfolio* pf = portfolioOf(portfolio);
-    MVgeterror_w(pf ? pf->FErr : kNullHandle, dest, capacity);
+    MVgeterror_w(pf ? pf->error() : kNullHandle, dest, capacity);
 }
 
 void PFgeterror(void* portfolio, char* dest, uint16_t capacity) {
     TPortfolio* pf = portfolioOf(portfolio);
-    MVgeterror(pf ? pf->FErr : kNullHandle, dest, capacity);
+    MVgeterror(pf ? pf->error() : kNullHandle, dest, capacity);
 }
 
 // ---- Framework loan -------------------------------------------------------

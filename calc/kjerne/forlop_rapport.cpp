@@ -25,7 +25,7 @@ void TForlopMottaker::rad(int radtype, TWordDate dato, const utrectype& r, const
     (FRapport.*FSkriv)(radtype, dato, vist, s);
 }
 
-TForlopRapport::TForlopRapport(TMotorValg valg) : TSimuler(valg), writer(this) {}
+TForlopRapport::TForlopRapport(TMotorValg valg) : TSimuler(valg), writer(&FKalender) {}
 
 // ---- output -----------------------------------------------------------------
 

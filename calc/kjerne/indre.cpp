@@ -65,11 +65,11 @@ void TInnerKjerne::initsimulering() {
 
 void TInnerKjerne::initsimdato(int32_t teljar, int32_t nemnar) {
     if (teljar == 365)
-        initRntDato(365, false);
+        FKalender.initRntDato(365, false);
     else if (teljar == 366)
-        initRntDato(365, true);
+        FKalender.initRntDato(365, true);
     else
-        initRntDato(360, false);
+        FKalender.initRntDato(360, false);
     dgpraarx10 = 3600;
     SR.kalenderrentenemnar = false;
     if (nemnar == 365) dgpraarx10 = 3650;
@@ -77,7 +77,7 @@ void TInnerKjerne::initsimdato(int32_t teljar, int32_t nemnar) {
 }
 
 void TInnerKjerne::settNemnarForAar(TWordDate dato) {
-    if (SR.kalenderrentenemnar) dgpraarx10 = getYear(dato) % 4 == 0 ? 3660 : 3650;
+    if (SR.kalenderrentenemnar) dgpraarx10 = FKalender.getYear(dato) % 4 == 0 ? 3660 : 3650;
 }
 
 // ---- rounding and accrual -----------------------------------------------------
@@ -147,7 +147,7 @@ double TInnerKjerne::snittrentesats(double kapital) {
 
 void TInnerKjerne::nyttRntKapRecord(double kapital, int dager) {
     if (SR.antRntTilKap >= kRntKapMaks) {
-        forlfeilkode = kjernefeil::kForLenge;
+        forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
         return;
     }
     if (size_t(SR.antRntTilKap) + 1 >= rntTilKap.size())
@@ -196,9 +196,9 @@ void TInnerKjerne::kapitaliser() {
 TWordDate TInnerKjerne::nesteAbsKapitDato(TWordDate etter) const {
     const int mnd = MVF_kapitperiode / 30;
     if (mnd <= 0) return mirvo::finans::kNever;
-    TWordDate start = rd_1stjanuar(etter);
+    TWordDate start = FKalender.rd_1stjanuar(etter);
     TWordDate d = start;
-    for (int k = 1; d <= etter; ++k) d = addrMndr(k * mnd, start);
+    for (int k = 1; d <= etter; ++k) d = FKalender.addrMndr(k * mnd, start);
     return d;
 }
 
@@ -211,7 +211,7 @@ void TInnerKjerne::absKapitalisering() {
         kapitaliser();
         melde(dato - 1, trt::kKapitalisering);
     }
-    SR.nesteabskapitdato = addrMndr(MVF_kapitperiode / 30, dato);
+    SR.nesteabskapitdato = FKalender.addrMndr(MVF_kapitperiode / 30, dato);
 }
 
 TWordDate TInnerKjerne::nesteRelKapitDato() {
@@ -219,7 +219,7 @@ TWordDate TInnerKjerne::nesteRelKapitDato() {
     if (mnd <= 0 || MVF_refForfallsdato == 0) return mirvo::finans::kNever;
     TWordDate d;
     do {
-        d = addrMndr(SR.relkapteljar * mnd, MVF_refForfallsdato);
+        d = FKalender.addrMndr(SR.relkapteljar * mnd, MVF_refForfallsdato);
         SR.relkapteljar += 1;
     } while (d <= Laanet.saldo.ajourdato && SR.relkapteljar < 100000);
     return d;
@@ -239,16 +239,16 @@ void TInnerKjerne::renteForPeriode(TWordDate fra, TWordDate til, double kapital,
     if (relativKapitPer == 1) {
         const int mnd = MVF_kapitperiode / 30;
         int k = 1;
-        TWordDate kap = mnd > 0 ? addrMndr(mnd, fra) : mirvo::finans::kNever;
+        TWordDate kap = mnd > 0 ? FKalender.addrMndr(mnd, fra) : mirvo::finans::kNever;
         TWordDate a = fra;
         settNemnarForAar(a);
         while (a < til) {
-            const TWordDate nyttaar = nesteNyttaar(a);
+            const TWordDate nyttaar = FKalender.nesteNyttaar(a);
             const TWordDate b = std::min({til, nyttaar, kap});
             reknrente(b - a, s, kapital);
             if (b == kap) {
                 s.kapIkkeBet = s.belop;
-                kap = mnd > 0 ? addrMndr(++k * mnd, fra) : mirvo::finans::kNever;
+                kap = mnd > 0 ? FKalender.addrMndr(++k * mnd, fra) : mirvo::finans::kNever;
             }
             if (b == nyttaar) settNemnarForAar(b);
             a = b;
@@ -272,7 +272,7 @@ std::span<const TWordDate> TInnerKjerne::terminDatoerFra(int n) const {
     if (terminMnd() > 0) {
         constexpr int kFremover = 64;
         const int antall = std::min(kFremover, int(fra.size()));
-        if (addrMndrSerie(FTerminRef, n, terminMnd(), &FTerminDatoer[size_t(n)], antall) > 0) return fra;
+        if (FKalender.addrMndrSerie(FTerminRef, n, terminMnd(), &FTerminDatoer[size_t(n)], antall) > 0) return fra;
     }
     return {};
 }
@@ -284,7 +284,7 @@ TWordDate TInnerKjerne::terminDato(int n) const {
 
 TWordDate TInnerKjerne::aarSenere(TWordDate dato) const {
     TAarSenere& e = FAarSenere[dato % FAarSenere.size()];
-    if (!e.brukt || e.fra != dato || e.mode != rdatomode()) e = {true, rdatomode(), dato, addrMndr(12, dato)};
+    if (!e.brukt || e.fra != dato || e.mode != FKalender.rdatomode()) e = {true, FKalender.rdatomode(), dato, FKalender.addrMndr(12, dato)};
     return e.til;
 }
 
@@ -297,9 +297,9 @@ double TInnerKjerne::forsteTerminKorr() {
     if (!SR.forfalt && (MVF_laanetype & laanetyper::kFoersteTerminKorr) &&
         MVF_renteb == renteberegning::etterskot) {
         const TWordDate start =
-            ifo.inng_rentesaldo_start.L != 0 ? dato2RDato(ifo.inng_rentesaldo_start) : Laanet.diskontdato;
+            ifo.inng_rentesaldo_start.L != 0 ? FKalender.dato2RDato(ifo.inng_rentesaldo_start) : Laanet.diskontdato;
         if (ifo.AnnuitetTermKorr == 1) {
-            const TWordDate b = addrMndr(-terminMnd(), MVF_forfallsdato);
+            const TWordDate b = FKalender.addrMndr(-terminMnd(), MVF_forfallsdato);
             TRenteSaldo s;
             reknrente(std::abs(int(b) - int(start)), s, kapital);
             korr = b < start ? -s.belop : s.belop;
@@ -465,8 +465,8 @@ void TInnerKjerne::startlaan(TWordDate utbetaling, double garantiprov, double et
     }
     SR.forfalt = IFO().lopendelaan == 1;
     SR.forr_rntbrgn = utbetaling;
-    SR.nestenyttaar = nesteNyttaar(utbetaling);
-    SR.nesteLnAarsskifte = addrMndr(12, utbetaling + 1);
+    SR.nestenyttaar = FKalender.nesteNyttaar(utbetaling);
+    SR.nesteLnAarsskifte = FKalender.addrMndr(12, utbetaling + 1);
 }
 
 // ---- simple advance interest for serial loans ---------------------------------
@@ -485,7 +485,7 @@ void TInnerKjerne::serieForskuddTermin(TWordDate dato) {
     }
     TRenteSaldo kommende;
     kommende.rest = saldo.rente.rest;
-    renteForPeriode(dato, addrMndr(terminMnd(), dato), saldo.kapital - SR.sisteinnbetaling, kommende);
+    renteForPeriode(dato, FKalender.addrMndr(terminMnd(), dato), saldo.kapital - SR.sisteinnbetaling, kommende);
     oppgjorRest(kommende);
     saldo.rente.belop = kommende.belop;
     saldo.rente.rest = kommende.rest;
@@ -503,7 +503,7 @@ void TInnerKjerne::betalTermin(TWordDate idag, double sluttSaldo) {
         if (MVF_forfallsdato < SR.nestetermindato) SR.nestetermindato = MVF_forfallsdato;
         return;
     }
-    if (MVF_fasteoverhopp != 0 && (MVF_fasteoverhopp & (1u << (getMonth(idag) - 1)))) {
+    if (MVF_fasteoverhopp != 0 && (MVF_fasteoverhopp & (1u << (FKalender.getMonth(idag) - 1)))) {
         betaling = 0;
         SR.sisteinnbetaling = 0;
     }
@@ -577,11 +577,11 @@ bool TInnerKjerne::aarsslutt(TWordDate idag, TWordDate stopp) {
         saldo.veietRente = beregnVeietRentePrAar();
     }
     if (stopp == mirvo::finans::kNever && int(idag) - int(Laanet.diskontdato) > kMaksDagerUtenStopp)
-        forlfeilkode = kjernefeil::kForLenge;
+        forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
     melde(idag - 1, trt::kAarsslutt);
     SR.iRntTilKapAarStart = SR.antRntTilKap + 1;
     SR.nestenyttaar = aarSenere(SR.nestenyttaar);
-    if (DriftsSystem == 1 && (getDaysInYear(idag) == 366 || getDaysInYear(idag - 1) == 366))
+    if (DriftsSystem == 1 && (FKalender.getDaysInYear(idag) == 366 || FKalender.getDaysInYear(idag - 1) == 366))
         oppgjorRest(saldo.rente);
     return forlfeilkode == 0;
 }
@@ -616,7 +616,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     auto settOpp = [&]() -> bool {
         stopp = (MVF_endringsdato == 0 || MVF_endringsdato == kNever) ? kNever : MVF_endringsdato;
         if (MVF_termlengde == 0 || terminMnd() == 0) {
-            forlfeilkode = kjernefeil::kTerminlengde;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
             return false;
         }
         SR.sisteinnbetaling = MVF_terminbelop;
@@ -640,9 +640,9 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
     if (options & simopt::kStoppVedEndring) {
         SR.obsdato = kNever;
     } else if (observeringsDato.L != 0) {
-        SR.obsdato = dato2RDato(observeringsDato);
+        SR.obsdato = FKalender.dato2RDato(observeringsDato);
     } else {
-        SR.obsdato = addrMndr(12, Laanet.diskontdato);
+        SR.obsdato = FKalender.addrMndr(12, Laanet.diskontdato);
         standardObs = true;
     }
     if (SR.obsdato < saldo.ajourdato) SR.obsdato = kNever;
@@ -653,7 +653,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
         // The fast paths take what they can (snarveier.cpp).
         if (snarvei(start, options, callback, stopp, sluttSaldo, hendelser, ferdig)) break;
         if (++hendelser > kMaksHendelser) {
-            forlfeilkode = kjernefeil::kForLenge;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
             break;
         }
         TWordDate idag = std::min(stopp, SR.nestetermindato);
@@ -690,7 +690,7 @@ uint16_t TInnerKjerne::simuleringsloop(int options, saldoar& sluttsaldo, TWordDa
 
         if (idag == SR.nesteabskapitdato) {
             absKapitalisering();
-            if (!TillatNegAvdrag && sluttSaldo > saldo.kapital) forlfeilkode = kjernefeil::kTerminlengde;
+            if (!TillatNegAvdrag && sluttSaldo > saldo.kapital) forlfeilkode = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
         }
 
         if (idag == SR.nestenyttaar && !aarsslutt(idag, stopp)) break;

@@ -48,14 +48,6 @@ inline constexpr int kStoppVedEndring = 0x40;
 inline constexpr int kSpoerTermin = 0x80;    // ask for the term amount at the first term date
 }  // namespace simopt
 
-// Errors of a run.
-namespace kjernefeil {
-inline constexpr uint16_t kNegativInnbetaling = errors::kodeNr(errors::TLaanKode::SisteInnbetalingNegativ);
-inline constexpr uint16_t kForLenge = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
-inline constexpr uint16_t kNegativSaldo = errors::kodeNr(errors::TLaanKode::NegativSaldo);
-inline constexpr uint16_t kTerminlengde = errors::kodeNr(errors::TLaanKode::FeilTerminlengde);
-}  // namespace kjernefeil
-
 struct TRntKapPost {
     bool nyTermin = false;
     double saldo = 0;
@@ -385,7 +377,7 @@ private:
 
     // The reference due date decoded once for stepping term dates, and the
     // term dates already stepped from it.
-    mutable TMndRef FTerminRef;
+    mutable mirvo::finans::TRntDato::TMndRef FTerminRef;
     mutable decltype(MVF_termlengde) FTerminLengde{};
     mutable std::array<TWordDate, 1024> FTerminDatoer{};
     // The year ends and loan-year ends a run steps to, twelve months on,

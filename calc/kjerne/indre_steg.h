@@ -55,9 +55,9 @@ inline void TInnerKjerne::rentesteg(int dager, int dx10, TRenteSaldo& s, double 
 // The table holds the dates of one reference date, mode and term length
 // (compared as stored, so no division on the way to a hit).
 inline void TInnerKjerne::sikreTerminRef() const {
-    if (FTerminRef.rd != MVF_refForfallsdato || FTerminRef.mode != rdatomode() ||
+    if (FTerminRef.rd != MVF_refForfallsdato || FTerminRef.mode != FKalender.rdatomode() ||
         FTerminLengde != MVF_termlengde) {
-        FTerminRef = mndRef(MVF_refForfallsdato);
+        FTerminRef = FKalender.mndRef(MVF_refForfallsdato);
         FTerminLengde = MVF_termlengde;
         FTerminDatoer.fill(0);
     }
@@ -67,7 +67,7 @@ inline TWordDate TInnerKjerne::terminDatoSikra(int n) const {
     // A date already stepped, the usual case, without building a span.
     if (n >= 0 && n < int(FTerminDatoer.size()) && FTerminDatoer[size_t(n)] != 0) return FTerminDatoer[size_t(n)];
     const auto datoer = terminDatoerFra(n);
-    return datoer.empty() ? addrMndrFra(FTerminRef, n * terminMnd()) : datoer.front();
+    return datoer.empty() ? FKalender.addrMndrFra(FTerminRef, n * terminMnd()) : datoer.front();
 }
 
 // The term's fee out of the payment p, or paid beside it; p is what is left.
@@ -154,7 +154,7 @@ inline bool TInnerKjerne::terminFoerBetaling(TWordDate idag, int options, TWordD
         stopp = kNever;
         if (MVF_laanetype & laanetyper::kSeparatKapit) kapitaliser();
         if (saldo.kapital < 0) {
-            forlfeilkode = kjernefeil::kNegativSaldo;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::NegativSaldo);
             return false;
         }
     }
@@ -176,7 +176,7 @@ inline void TInnerKjerne::terminEtterBetaling(TWordDate idag, int options, doubl
     SR.sisteinnbetaling -= SR.sisteinnbetdecr;
     if (options & simopt::kTilInnfrielse) {
         if (saldo.kapital + saldo.rente.belop <= 0) ferdig = true;
-        else if (SR.sisteinnbetaling < 0) forlfeilkode = kjernefeil::kNegativInnbetaling;
+        else if (SR.sisteinnbetaling < 0) forlfeilkode = errors::kodeNr(errors::TLaanKode::SisteInnbetalingNegativ);
     }
     if (!inSimTermBelop && !SR.currAvdragsfrihet) {
         if (obsBefore.NesteAvdrForf == 0) obsBefore.NesteAvdrForf = SR.nestetermindato;

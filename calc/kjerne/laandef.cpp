@@ -72,11 +72,6 @@ void TLaanDef::reset() {
     kapitetablgb = kIkkeSatt;
 }
 
-bool TLaanDef::harTrinnEllerDeler(double lbelop2, double lbelop3) const {
-    const auto& rente = EL(plEnr).rente;
-    return rente[1].grense != 0 || rente[2].grense != 0 || lbelop2 != 0 || lbelop3 != 0;
-}
-
 void TLaanDef::resolveSettings(bool stepped, bool serial) {
     const bool dn = DriftsSystem == uint8_t(TDriftsSystem::Dn);
     if (DriftsSystem != uint8_t(TDriftsSystem::TeFd) && !dn) {

@@ -290,37 +290,15 @@ static_assert(std::is_trivially_copyable_v<TMvfVilkaar>);
 // The bank's system profile.
 enum class TDriftsSystem : uint8_t { TeFd = 0, Dn = 1, IkkeSatt = kIkkeSatt };
 
-class TLaanDef : public mirvo::finans::TRntDato, public TMvfVilkaar {
-public:
-    TLaanDef();
-
-    // Back to an empty definition with every setting not set.
-    void reset();
-
-    // Fills every setting still not set with the default of the profile
-    // (stepped: interest steps or part amounts; serial: the line in force is
-    // serial);
-    // throws ECalcError(409) when a default is needed for an unknown profile.
-    void resolveSettings(bool stepped, bool serial);
-
-    // Checks change line k; 0 when it can be calculated, else the error code.
-    uint16_t feilkontroll(int k) const;
-    // The rates of a line within 0..50 percent: 0, else 102, 105 or 106 for
-    // the first rate step out of range.
-    static uint16_t rentesatsFeil(const endringtype& linje);
-
-    int32_t maxLoepetid() const { return FMaxLoepetid; }
-
-    // True when the loan has interest steps or part amounts.
-    bool harTrinnEllerDeler(double lbelop2, double lbelop3) const;
-
-    // The effective rate of the flows the last full run booked.
-    bool beregnEffRente(double& rate) { return FEffRente.beregnEffRente(rate); }
-    const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
-
+// The loan definition as the input side fills it: the convention, the
+// profile and its settings, the initial assumptions and change lines
+// (NBLN.nlf), the term amounts worked out per line and the result block. A
+// plain value: copying it copies the loan.
+struct TLaanDefinisjon {
     int32_t FMaxLoepetid = 0;
-    // The effective rate's collector and solver.
-    mirvo::finans::TEffRente FEffRente;
+    // The loan's interest-day convention and date arithmetic: a value, set
+    // from the settings before a run and copied with the definition.
+    mirvo::finans::TRntDato FKalender;
     uint8_t DriftsSystem = kIkkeSatt;
     NBLNrectype NBLN;
     bool renterdiskontdag = true;
@@ -347,17 +325,54 @@ public:
     double Innfrielsesfaktor = 0;
     int32_t totantterm = 0;
     int32_t plEnr = 0;
-    bool inSimTermBelop = false;
 
-    // The working terms of the change line in force, as one value.
-    TMvfVilkaar& mvfVilkaar() { return *this; }
-    const TMvfVilkaar& mvfVilkaar() const { return *this; }
+    const mirvo::finans::TRntDato& kalender() const { return FKalender; }
 
     // Convenience views of the definition.
     initforutstype& IFO() { return NBLN.nlf.IFO; }
     const initforutstype& IFO() const { return NBLN.nlf.IFO; }
     endringtype& EL(int k) { return NBLN.nlf.EL[k]; }
     const endringtype& EL(int k) const { return NBLN.nlf.EL[k]; }
+};
+
+// The definition with its checks and defaults, the working terms of the
+// change line in force, and the effective rate's collector.
+class TLaanDef : public TLaanDefinisjon, public TMvfVilkaar {
+public:
+    TLaanDef();
+
+    // Back to an empty definition with every setting not set.
+    void reset();
+
+    // Fills every setting still not set with the default of the profile
+    // (stepped: interest steps or part amounts; serial: the line in force is
+    // serial);
+    // throws ECalcError(409) when a default is needed for an unknown profile.
+    void resolveSettings(bool stepped, bool serial);
+
+    // Checks change line k; 0 when it can be calculated, else the error code.
+    uint16_t feilkontroll(int k) const;
+    // The rates of a line within 0..50 percent: 0, else 102, 105 or 106 for
+    // the first rate step out of range.
+    static uint16_t rentesatsFeil(const endringtype& linje);
+
+    int32_t maxLoepetid() const { return FMaxLoepetid; }
+
+    // The effective rate of the flows the last full run booked.
+    bool beregnEffRente(double& rate) { return FEffRente.beregnEffRente(rate); }
+    const mirvo::finans::TEffRenteList* erArr() const { return FEffRente.erArr(); }
+
+    // The definition as one value.
+    TLaanDefinisjon& definisjon() { return *this; }
+    const TLaanDefinisjon& definisjon() const { return *this; }
+
+    // The effective rate's collector and solver.
+    mirvo::finans::TEffRente FEffRente;
+    bool inSimTermBelop = false;
+
+    // The working terms of the change line in force, as one value.
+    TMvfVilkaar& mvfVilkaar() { return *this; }
+    const TMvfVilkaar& mvfVilkaar() const { return *this; }
 };
 
 }  // namespace mirvo::kjerne

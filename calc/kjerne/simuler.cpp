@@ -17,10 +17,6 @@ using shared::Beholde;
 
 namespace {
 
-constexpr uint16_t kForLangLoepetid = kodeNr(TLaanKode::LoeperForLenge);
-constexpr uint16_t kForLenge = kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop);
-constexpr uint16_t kRammeMedEndring = kodeNr(TLaanKode::RammelaanMedEndringer);
-constexpr uint16_t kForStortBelop = kodeNr(TLaanKode::ForStortBelop);
 constexpr int kMaksSoekeSteg = 200;
 constexpr int kMaksEnhetslanTerm = 14400;
 // Upper bounds of the searches stop doubling here: no amount or term is
@@ -30,7 +26,7 @@ constexpr int64_t kMaksGrense = int64_t(1) << 50;
 int64_t doble(int64_t x) { return x < kMaksGrense ? 2 * x : x; }
 
 // Errors that mean "this trial runs too long" and steer a search.
-bool forLang(uint16_t feil) { return feil == kForLangLoepetid || feil == kForLenge; }
+bool forLang(uint16_t feil) { return feil == kodeNr(TLaanKode::LoeperForLenge) || feil == kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop); }
 
 }  // namespace
 
@@ -64,7 +60,7 @@ void TSimuler::rad(int radtype, TWordDate dato, const utrectype& r, const saldoa
     if (FMedMottaker && FMedMottaker->tar(radtype, r)) FMedMottaker->rad(radtype, dato, r, s);
     if (FSoekerunde || !bokfoeringsrad(radtype)) return;
     const double netto = r.innb - r.utb;
-    if (netto != 0) FEffRente.inserec(dato, netto, *this);
+    if (netto != 0) FEffRente.inserec(dato, netto, FKalender);
     if (radtype == trt::kApningsSaldo && IFO().underkurs != 0)
         FEffRente.inserec(IFO().diskontdato,
                           std::nearbyint((100 - IFO().underkurs) * IFO().laanebeloep / 100));
@@ -82,7 +78,7 @@ void TSimuler::betaling(int radtype, TWordDate dato, double innb, double utb) {
     }
     if (FSoekerunde) return;
     const double netto = innb - utb;
-    if (netto != 0) FEffRente.inserec(dato, netto, *this);
+    if (netto != 0) FEffRente.inserec(dato, netto, FKalender);
 }
 
 void TSimuler::nullstillResultater() {
@@ -107,10 +103,10 @@ uint16_t TSimuler::beregnlaan() {
     if (feil == 0) {
         TWordDate innfri = 0;
         feil = simulerRapport(innfri, this);
-        res.innfridato = rDato2Dato(innfri);
+        res.innfridato = FKalender.rDato2Dato(innfri);
         if (feil == 0 &&
             mirvo::finans::dager360(res.innfridato, IFO().diskontdato) > FMaxLoepetid)
-            feil = kForLangLoepetid;
+            feil = kodeNr(TLaanKode::LoeperForLenge);
     }
     res.innbet1 = innbet1;
     res.innbet2 = innbet2;
@@ -234,13 +230,13 @@ uint16_t TSimuler::beregnLBelop() {
             // Above the answer when the next payment would fall after the
             // wanted date (skipped months have none).
             try {
-                TWordDate neste = dato2RDato(innfri);
+                TWordDate neste = FKalender.dato2RDato(innfri);
                 const uint16_t overhopp = EL(0).fasteoverhopp;
                 for (int i = 0; i < 12; ++i) {
-                    neste = addrMndr(terminMaaneder, neste);
-                    if (!(overhopp & (1u << (getMonth(neste) - 1)))) break;
+                    neste = FKalender.addrMndr(terminMaaneder, neste);
+                    if (!(overhopp & (1u << (FKalender.getMonth(neste) - 1)))) break;
                 }
-                over = mirvo::finans::dager360(rDato2Dato(neste), ifo.diskontdato) > W;
+                over = mirvo::finans::dager360(FKalender.rDato2Dato(neste), ifo.diskontdato) > W;
             } catch (const mirvo::utils::EDatoUtenforOmraade&) {
                 over = true;  // past the last day that can be counted at all
             }
@@ -312,7 +308,7 @@ uint16_t TSimuler::beregnLBelop() {
     }
     ifo.loepetid = W;
     if (forLang(feil)) feil = 0;
-    if (feil == 0 && passerFunnet < 0) feil = kForLangLoepetid;
+    if (feil == 0 && passerFunnet < 0) feil = kodeNr(TLaanKode::LoeperForLenge);
     const int64_t a = std::max<int64_t>(passerFunnet, 0);
     ifo.laanebeloep = feil ? ifo.laanebeloep : double(a);
     NBLN.nlberegna.lbelop = feil ? 0 : double(a);
@@ -341,7 +337,7 @@ uint16_t TSimuler::beregnVhaTermbelop2() {
     endringtype& linje = EL(0);
     const double P = linje.terminbelop2;
     if (!(std::fabs(P) < double(kMaksGrense))) {
-        feil = kForStortBelop;
+        feil = kodeNr(TLaanKode::ForStortBelop);
         return feil;
     }
     int64_t c = int64_t(std::nearbyint(P));
@@ -400,7 +396,7 @@ uint16_t TSimuler::beregnEnhetslnVhaTermbelop() {
         }
         if (feil == 0 && t == A) break;
     }
-    if (feil == 0 && forsoekt > kMaksEnhetslanTerm) feil = kForLenge;
+    if (feil == 0 && forsoekt > kMaksEnhetslanTerm) feil = kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop);
     return feil;
 }
 
@@ -409,7 +405,7 @@ uint16_t TSimuler::beregnRammelaanEffektivRenter() {
     auto& ifo = IFO();
     endringtype& linje = EL(0);
     if (linje.endringsdato.L != 0) {
-        feil = kRammeMedEndring;
+        feil = kodeNr(TLaanKode::RammelaanMedEndringer);
         return feil;
     }
     feil = 0;

@@ -317,7 +317,7 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
         const TWordDate idag = std::min(SR.nestetermindato, std::min(SR.nestenyttaar, SR.nesteLnAarsskifte));
         if (idag >= std::min(stopp, SR.obsdato)) return;
         if (++hendelser > kMaksHendelser) {
-            forlfeilkode = kjernefeil::kForLenge;
+            forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
             return;
         }
         SR.idag = idag;
@@ -353,7 +353,7 @@ void TInnerKjerne::jevnStrekning(int options, TWordDate& stopp, double sluttSald
                 if (!strekning.mottaker && (Laanet.saldo.innbsum != radInnbsum || Laanet.saldo.utbsum != radUtbsum))
                     break;
                 if (++hendelser > kMaksHendelser) {
-                    forlfeilkode = kjernefeil::kForLenge;
+                    forlfeilkode = errors::kodeNr(errors::TLaanKode::LoeperForLengeLavtTerminbelop);
                     return;
                 }
                 SR.idag = dag;

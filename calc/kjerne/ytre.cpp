@@ -17,15 +17,6 @@ namespace {
 
 using mirvo::finans::kNever;
 
-constexpr uint16_t kUgyldigUtbetaling = kodeNr(TLaanKode::UgyldigUtbetalingsdato);
-constexpr uint16_t kUgyldigForfall = kodeNr(TLaanKode::UgyldigForfallsdato);
-constexpr uint16_t kUgyldigEndring = kodeNr(TLaanKode::UgyldigEndringsdato);
-constexpr uint16_t kUgyldigInnfrielse = kodeNr(TLaanKode::UgyldigInnfrielsesdato);
-constexpr uint16_t kForLangLoepetid = kodeNr(TLaanKode::LoeperForLenge);
-constexpr uint16_t kForKortLoepetid = kodeNr(TLaanKode::LoepetidForKort);
-constexpr uint16_t kForLangAvdragsfri = kodeNr(TLaanKode::AvdragsfriPeriodeForLang);
-constexpr uint16_t kMaalPassert = kodeNr(TLaanKode::ForLangAvdragsfriPeriode);
-constexpr uint16_t kSluttsaldoFormel = kodeNr(TLaanKode::SluttsaldoDekkesIkke);
 constexpr double kFeilResidual = 3e9;
 constexpr int kMaksSekantSteg = 200;
 
@@ -95,21 +86,21 @@ Datorec TYtterKjerne::innfrielseFraLoepetid(uint16_t L) const {
     TWordDate start;
     int mnd;
     if (lopetidRelativForfall == 1) {
-        start = dato2RDato(EL(0).forfallsdato);
+        start = FKalender.dato2RDato(EL(0).forfallsdato);
         mnd = std::max(0, (int(L) - EL(0).termlengde) / 30);
     } else {
-        start = dato2RDato(ifo.diskontdato);
+        start = FKalender.dato2RDato(ifo.diskontdato);
         mnd = L / 30;
     }
-    return rDato2Dato(addrDager(L % 30, addrMndr(mnd, start)));
+    return FKalender.rDato2Dato(FKalender.addrDager(L % 30, FKalender.addrMndr(mnd, start)));
 }
 
 Datorec TYtterKjerne::avdragsfriSluttFraPeriode(uint16_t avdragsfriheit) const {
     const int L = avdragsfriheit + 1;
-    TWordDate start = dato2RDato(IFO().diskontdato);
+    TWordDate start = FKalender.dato2RDato(IFO().diskontdato);
     if (lopetidRelativForfall == 1 && EL(0).forfallsdato.L != 0)
-        start = addrMndr(-(EL(0).termlengde / 30), dato2RDato(EL(0).forfallsdato));
-    return rDato2Dato(addrDager(L % 30, addrMndr(L / 30, start)));
+        start = FKalender.addrMndr(-(EL(0).termlengde / 30), FKalender.dato2RDato(EL(0).forfallsdato));
+    return FKalender.rDato2Dato(FKalender.addrDager(L % 30, FKalender.addrMndr(L / 30, start)));
 }
 
 // ---- a full run ----------------------------------------------------------------
@@ -128,8 +119,8 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     initsimulering();
     initsimdato(ifo.rentebrteljar, ifo.rentebrnemnar);
 
-    if (!okrdato(ifo.diskontdato)) {
-        feil = kUgyldigUtbetaling;
+    if (!FKalender.okrdato(ifo.diskontdato)) {
+        feil = kodeNr(TLaanKode::UgyldigUtbetalingsdato);
         return feil;
     }
     MVF_innfrielsesdato = Datorec();
@@ -139,22 +130,22 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     if (EL(0).innfrielsesdato.L != 0) {
         MVF_innfrielsesdato = EL(0).innfrielsesdato;
     } else if (ifo.loepetid > FMaxLoepetid) {
-        feil = kForLangLoepetid;
+        feil = kodeNr(TLaanKode::LoeperForLenge);
     } else if (ifo.loepetid != 0) {
         MVF_innfrielsesdato = innfrielseFraLoepetid(ifo.loepetid);
         if (mirvo::finans::dager360(MVF_innfrielsesdato, utbetaling) > FMaxLoepetid)
-            feil = kForLangLoepetid;
+            feil = kodeNr(TLaanKode::LoeperForLenge);
         else if (MVF_innfrielsesdato.L < EL(0).forfallsdato.L)
-            feil = kForKortLoepetid;
+            feil = kodeNr(TLaanKode::LoepetidForKort);
     }
     if (feil) return feil;
 
     if (ifo.avdragsfriheit > FMaxLoepetid) {
-        feil = kForLangAvdragsfri;
+        feil = kodeNr(TLaanKode::AvdragsfriPeriodeForLang);
         return feil;
     }
     if (ifo.avdragsfriheit != 0) {
-        ForutsAvdragsfriSlutt = dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
+        ForutsAvdragsfriSlutt = FKalender.dato2RDato(avdragsfriSluttFraPeriode(ifo.avdragsfriheit));
         if (MVF_endringsdato == 0 || ForutsAvdragsfriSlutt < MVF_endringsdato) {
             MVF_endringsdato = ForutsAvdragsfriSlutt;
             LocEndringnr = -1;
@@ -165,7 +156,7 @@ uint16_t TYtterKjerne::simulerRapport(TWordDate& innfridato, TRadMottaker* motta
     FGarantiprovisjon = std::nearbyint(ifo.rntGarantiProvPrsnt * ifo.laanebeloep / 100);
     const double etablering = ifo.etablgebyr + ifo.depotgebyr;
     const slMeldProc melding = static_cast<slMeldProc>(&TYtterKjerne::kjerneMelding);
-    startlaan(dato2RDato(utbetaling), FGarantiprovisjon, etablering, melding, ifo.inng_provisjonssaldo,
+    startlaan(FKalender.dato2RDato(utbetaling), FGarantiprovisjon, etablering, melding, ifo.inng_provisjonssaldo,
               ifo.inng_rentesaldo, ifo.laanebeloep);
     saldoar slutt;
     double aarsendring = 0;
@@ -186,7 +177,7 @@ bool TYtterKjerne::erEkteEndring(int k) const {
 }
 
 uint16_t TYtterKjerne::endrProc() {
-    if (LocEndringnr >= plEnr) return kUgyldigEndring;
+    if (LocEndringnr >= plEnr) return kodeNr(TLaanKode::UgyldigEndringsdato);
     LocEndringnr += 1;
     // From the repayment-free period (-1) line 0 comes into force again.
     return lastEndringslinje(LocEndringnr, LocEndringnr == 0);
@@ -209,9 +200,9 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     }
 
     if (linje.forfallsdato.L != 0) {
-        if (!okrdato(linje.forfallsdato) || (linje.forfallsdato.day() == 31 && forfall_31 == 0))
-            return kUgyldigForfall;
-        settforfallsdato(dato2RDato(linje.forfallsdato));
+        if (!FKalender.okrdato(linje.forfallsdato) || (linje.forfallsdato.day() == 31 && forfall_31 == 0))
+            return kodeNr(TLaanKode::UgyldigForfallsdato);
+        settforfallsdato(FKalender.dato2RDato(linje.forfallsdato));
     } else if (k > 0 && linje.termlengde != 0 && linje.termlengde != MVF_termlengde) {
         oppdaterforfallsdato();
     }
@@ -221,11 +212,11 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (k > 0 && linje.innfrielsesdato.L != 0) MVF_innfrielsesdato = linje.innfrielsesdato;
 
     MVF_enhetslnNyttTermBelop = linje.enhetslnNyttTermBelop;
-    if (!okrdato(ifo.diskontdato)) return kUgyldigUtbetaling;
-    if (linje.endringsdato.L != 0 && !okrdato(linje.endringsdato)) return kUgyldigEndring;
-    MVF_endringsdato = linje.endringsdato.L != 0 ? dato2RDato(linje.endringsdato) : 0;
+    if (!FKalender.okrdato(ifo.diskontdato)) return kodeNr(TLaanKode::UgyldigUtbetalingsdato);
+    if (linje.endringsdato.L != 0 && !FKalender.okrdato(linje.endringsdato)) return kodeNr(TLaanKode::UgyldigEndringsdato);
+    MVF_endringsdato = linje.endringsdato.L != 0 ? FKalender.dato2RDato(linje.endringsdato) : 0;
     if (linje.innfrielsesdato.L != 0 && !mirvo::utils::okdato(linje.innfrielsesdato))
-        return kUgyldigInnfrielse;
+        return kodeNr(TLaanKode::UgyldigInnfrielsesdato);
 
     if (k == 0 || linje.kapitperiode != 0) MVF_kapitperiode = linje.kapitperiode;
     MVF_fasteoverhopp = linje.fasteoverhopp;
@@ -241,7 +232,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
     if (k == 0 && forsteGang && ifo.antDagerRentefri != 0) {
         using namespace mirvo::utils;
         const Datorec slutt = intdate2dato(dato2intdate(ifo.diskontdato) + ifo.antDagerRentefri);
-        SR.rentefrislutt = dato2RDato(slutt);
+        SR.rentefrislutt = FKalender.dato2RDato(slutt);
     }
 
     if (k > 0) xordinaere(linje.endromk, linje.xordinb - linje.xordutb);
@@ -262,7 +253,7 @@ uint16_t TYtterKjerne::lastEndringslinje(int k, bool igjen) {
         mvfHent(mvf);
         inSimTermBelop = lagretSim;
         MVF_endringsdato = stopp;
-        if (feil == 0 && dato != 0) MVF_innfrielsesdato = rDato2Dato(dato);
+        if (feil == 0 && dato != 0) MVF_innfrielsesdato = FKalender.rDato2Dato(dato);
     }
     return 0;
 }
@@ -343,7 +334,7 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
 
     if (BeregnNaaverdi) {
         const TWordDate radDato = dato;
-        const double sats = ifo.skattprsnt != 0 ? ifo.skattprsnt : skattesats(getYear(radDato));
+        const double sats = ifo.skattprsnt != 0 ? ifo.skattprsnt : skattesats(FKalender.getYear(radDato));
         const double enhet = (RntRndFaktor < 1 || TermbelRndFaktor < 1) ? 0.01 : 1;
         auto avrundBelop = [&](double x) { return avrund(x, enhet, kAvrundNaermeste); };
         const double skatt = avrundBelop((r.renter + r.provisjon) * sats / 100);
@@ -351,10 +342,10 @@ void TYtterKjerne::lagFullRad(int radtype, TWordDate dato) {
         if (radtype == trt::kKapitalisering && separat) {
             FSamletSkatt += skatt;
             FSamletNaaverdiSkatt +=
-                mirvo::finans::naaverdi360(ifo.diskontdato, rDato2Dato(radDato), ifo.Inflasjon, skatt);
+                mirvo::finans::naaverdi360(ifo.diskontdato, FKalender.rDato2Dato(radDato), ifo.Inflasjon, skatt);
         } else {
             r.skattfrdr = skatt;
-            r.naaverdi = avrundBelop(mirvo::finans::naaverdi360(ifo.diskontdato, rDato2Dato(radDato),
+            r.naaverdi = avrundBelop(mirvo::finans::naaverdi360(ifo.diskontdato, FKalender.rDato2Dato(radDato),
                                                                    ifo.Inflasjon, r.nettoinnb - r.skattfrdr));
             if (radtype == trt::kOppgjor && separat) {
                 r.skattfrdr += FSamletSkatt;
@@ -468,7 +459,7 @@ int TYtterKjerne::antallTerminer(TWordDate fra, TWordDate til) const {
     auto telle = [&](int k, TWordDate d) {
         if (d > til) return false;
         if (d < fra) return true;
-        if (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (getMonth(d) - 1)))) ++n;
+        if (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (FKalender.getMonth(d) - 1)))) ++n;
         return k - start <= 5000;
     };
     // The dates already stepped are read straight from the table.
@@ -566,14 +557,14 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
         if (d > maal) break;
         if (d < idag || d < forrige) continue;
         if (SR.kalenderrentenemnar && forrige >= nyttaar) {
-            nemnar = getYear(forrige) % 4 == 0 ? 366 : 365;
-            nyttaar = nesteNyttaar(forrige);
+            nemnar = FKalender.getYear(forrige) % 4 == 0 ? 366 : 365;
+            nyttaar = FKalender.nesteNyttaar(forrige);
         }
         const double vekst = 1 + aarsrente * (int(d) - int(forrige)) / nemnar;
         A *= vekst;
         B *= vekst;
         const bool betaler = d >= MVF_forfallsdato &&
-                             (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (getMonth(d) - 1))));
+                             (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (FKalender.getMonth(d) - 1))));
         if (betaler) B += 1;
         forrige = d;
     }
@@ -640,7 +631,7 @@ uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsa
     for (;;) {
         if (harLav && harHoy && hoy - lav <= f * (1 + 1e-9)) break;
         if (harHoy && !harLav && hoy <= 0) break;  // nothing to pay
-        if (proever >= kMaksSekantSteg) return kjernefeil::kForLenge;
+        if (proever >= kMaksSekantSteg) return kodeNr(TLaanKode::LoeperForLengeLavtTerminbelop);
         double x;
         if (harLav && harHoy) {
             // Between the two: the straight line through them. A line that
@@ -671,7 +662,7 @@ uint16_t TYtterKjerne::sekantSoek(TWordDate maal, TWordDate idag, double sluttsa
 
 double TYtterKjerne::renteKunBelop() {
     const auto& saldo = Laanet.saldo;
-    const TWordDate stopp = addrMndr(60, TWordDate(saldo.ajourdato));
+    const TWordDate stopp = FKalender.addrMndr(60, TWordDate(saldo.ajourdato));
     const int options = simopt::kStoppVedEndring | simopt::kNegAvdrag | simopt::kTilInnfrielse;
     const double lagretDecr = MVF_terminbdecr;
     MVF_terminbdecr = 0;
@@ -705,7 +696,7 @@ uint16_t TYtterKjerne::loesTerminbelop(TWordDate maal, TWordDate idag, double& b
         decr = MVF_terminbdecr;
         return 0;
     }
-    if (maal < idag) return kMaalPassert;
+    if (maal < idag) return kodeNr(TLaanKode::ForLangAvdragsfriPeriode);
     const bool gebyrIBetaling = provisjon_i_termbelop == 1;
 
     if (MVF_laanetype & laanetyper::kSerieForm) {
@@ -715,7 +706,7 @@ uint16_t TYtterKjerne::loesTerminbelop(TWordDate maal, TWordDate idag, double& b
         return 0;
     }
     if (annuitetBeregnType == 1) {
-        if (sluttsaldo != 0) return kSluttsaldoFormel;
+        if (sluttsaldo != 0) return kodeNr(TLaanKode::SluttsaldoDekkesIkke);
         const double r = beregnVeietRentePrTermin() / 100 / (360.0 / MVF_termlengde);
         const int n = antallTerminer(idag, maal);
         const double x = r == 0 ? saldo.kapital / n
@@ -765,7 +756,7 @@ uint16_t TYtterKjerne::nyttTerminBelop(TWordDate dato) {
         belop = (MVF_laanetype & laanetyper::kSerieForm) ? 0 : renteKunBelop();
     } else if (EL(k).terminbelop == 0) {
         if (k == 0 || EL(k).erEndring) {
-            feil = loesTerminbelop(dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
+            feil = loesTerminbelop(FKalender.dato2RDato(MVF_innfrielsesdato), dato, belop, decr);
             if (feil) return feil;
         }
     } else {

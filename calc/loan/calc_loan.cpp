@@ -24,7 +24,7 @@ bool ikkeKritisk(uint16_t code) {
 
 uint16_t TCalcLoan::getResult(std::u16string_view funcID, uint16_t funcParam,
                               const shared::TResultDest& dest) {
-    if (FError != 0) return FError;
+    if (FFeil.satt()) return FFeil.kode();
     dest.clear();
     FKodeFraKlone = false;
     uint16_t code;
@@ -35,19 +35,19 @@ uint16_t TCalcLoan::getResult(std::u16string_view funcID, uint16_t funcParam,
         FKodeFraKlone = false;
         dest.clear();
     }
-    if (code != 0 && !ikkeKritisk(code) && !FKodeFraKlone) setCriticalError(code);
+    if (code != 0 && !ikkeKritisk(code) && !FKodeFraKlone) FFeil.behold(code);
     return code;
 }
 
 uint16_t TCalcLoan::getErrorCode() {
-    if (FError != 0) return FError;
+    if (FFeil.satt()) return FFeil.kode();
     char16_t scratch[20];
     return getResult(u"EFFRNT", 0, shared::TResultDest{scratch, 20});
 }
 
 std::u16string TCalcLoan::getErrorMsg() {
-    if (FError == 0) return {};
-    std::u16string t = loanErrorText(FError);
+    if (!FFeil.satt()) return {};
+    std::u16string t = loanErrorText(FFeil.kode());
     if (t.size() > kMaxErrorText) t.resize(kMaxErrorText);
     return t;
 }

@@ -2,7 +2,7 @@
 //
 // Input arrives as buffers of NAME=value pairs; results are asked for by
 // identifier and written into the caller's buffer. The first critical error
-// is kept in FError and answers every later request.
+// is kept (shared::TFoersteFeil) and answers every later request.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "calc/kjerne/forlop_rapport.h"
 #include "calc/kjerne/run_mode.h"
+#include "calc/shared/foerste_feil.h"
 #include "calc/shared/result_dest.h"
 #include "common/buffer/namevaluelist.h"
 #include "common/finans/report_output.h"
@@ -27,10 +28,13 @@ struct TExtInputs {
     finans::Datorec avdragsfriSlutt;
 };
 
-class TCalcLoan : public kjerne::TForlopRapport {
+// The calculator is built on the engine (definition, run, schedule layouts)
+// and keeps it to itself: callers see the calculator's methods, and reach
+// the engine only through definisjon() and motor().
+class TCalcLoan : protected kjerne::TForlopRapport {
 public:
     explicit TCalcLoan(kjerne::TMotorValg valg = {});
-    ~TCalcLoan() override;
+    virtual ~TCalcLoan();
     TCalcLoan(const TCalcLoan&) = delete;
     TCalcLoan& operator=(const TCalcLoan&) = delete;
 
@@ -55,11 +59,20 @@ public:
     // Prepares, checks and calculates stale results; 0 or the error code.
     uint16_t kalkuler();
 
-    uint16_t error() const { return FError; }
-    // Records a critical error; the first one stays.
-    void setCriticalError(uint16_t code) {
-        if (FError == 0) FError = code;
-    }
+    uint16_t error() const { return FFeil.kode(); }
+    // The first critical error; later ones do not replace it.
+    shared::TFoersteFeil& foersteFeil() { return FFeil; }
+
+    // The loan as defined, and the engine behind it for the portfolio's
+    // merged figures and the engine's own tests.
+    using kjerne::TLaanDef::definisjon;
+    kjerne::TForlopRapport& motor() { return *this; }
+    const kjerne::TForlopRapport& motor() const { return *this; }
+    // How the schedule layouts write amounts and dates.
+    using kjerne::TForlopRapport::getOutputDateFmt;
+    using kjerne::TForlopRapport::getOutputDecimalCount;
+    using kjerne::TForlopRapport::getPeriodFmtOption;
+    using kjerne::TForlopRapport::initReportMode;
 
     const mirvo::buffer::TNameAndValueList& inputs() const { return FInputs; }
     const TExtInputs& extInputs() const { return FExtInputs; }
@@ -70,7 +83,7 @@ protected:
     // Brings the definition up to a change date before a new line opens.
     virtual void forberedTilEndring(finans::Datorec endringsdato);
 
-    uint16_t FError = 0;
+    shared::TFoersteFeil FFeil;
     mirvo::buffer::TNameAndValueList FInputs;
     bool FFmtDecided[2] = {false, false};  // [0] date format, [1] decimal separator
     TExtInputs FExtInputs;
@@ -139,7 +152,18 @@ private:
     kjerne::endringtype& line() { return EL(plEnr); }
 
     // ---- preparation (loan_prepare.cpp)
+    // Prepares and calculates: the parameters checked, the unknown among
+    // loan amount and term amounts solved, the final calculation run.
     uint16_t beregn();
+    // Which of the parameters that fix a loan were given.
+    struct TGitt {
+        bool belop, termin, termin2, loepetid, innfrielse;
+    };
+    TGitt gitt() const;
+    // Its steps, in this order.
+    uint16_t sjekkGrunnlag(const TGitt& g);
+    uint16_t loesUkjent(const TGitt& g);
+    uint16_t sluttberegning();
     // Completes and checks the current line; up to `grense`, or for the
     // calculation itself when `alle`.
     uint16_t forbered(bool alle, finans::Datorec grense);

@@ -31,14 +31,6 @@ namespace {
 
 using V = std::u16string_view;
 
-constexpr uint16_t kOk = kodeNr(TLaanKode::Ok);
-constexpr uint16_t kNoAmount = kodeNr(TLaanKode::LaanebelopMangler);
-constexpr uint16_t kUnknownField = kodeNr(TLaanKode::UkjentFelt);
-constexpr uint16_t kBadInput = kodeNr(TLaanKode::FeilInputdata);
-constexpr uint16_t kNoChangeDate = kodeNr(TLaanKode::EndringsdatoMangler);
-constexpr uint16_t kTooManyChanges = kodeNr(TLaanKode::ForMangeEndringer);
-constexpr uint16_t kChangeWithStructure = kodeNr(TLaanKode::EndringerMedStruktur);
-constexpr uint16_t kBadChangeDate = kodeNr(TLaanKode::UgyldigEndringsdato);
 
 bool isBlankOrControl(char16_t c) { return c <= u' '; }
 
@@ -56,45 +48,45 @@ V trim(V s) { return trimLeft(trimRight(s)); }
 template <class T>
 uint16_t readCode(V v, T& out, int32_t lo, int32_t hi) {
     auto n = verdi::integer(v);
-    if (!n || *n < lo || *n > hi) return kBadInput;
+    if (!n || *n < lo || *n > hi) return kodeNr(TLaanKode::FeilInputdata);
     out = T(*n);
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t readFlag(V v, bool& out) {
     auto b = verdi::yesNo(v);
-    if (!b) return kBadInput;
+    if (!b) return kodeNr(TLaanKode::FeilInputdata);
     out = *b;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t readFlag(V v, uint8_t& out) {
     auto b = verdi::yesNo(v);
-    if (!b) return kBadInput;
+    if (!b) return kodeNr(TLaanKode::FeilInputdata);
     out = *b ? 1 : 0;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t readPeriod(V v, uint16_t& out) {
     uint16_t days = 0;
-    if (!mirvo::finans::strTilDager360(v, days)) return kBadInput;
+    if (!mirvo::finans::strTilDager360(v, days)) return kodeNr(TLaanKode::FeilInputdata);
     out = days;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t readCount(V v, verdi::Unit unit, int32_t& out) {
     auto n = verdi::countOf(v, unit);
-    if (!n) return kBadInput;
+    if (!n) return kodeNr(TLaanKode::FeilInputdata);
     out = *n;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 template <class F>
 uint16_t readWith(F&& reader, V v, int32_t& out) {
     auto n = reader(v);
-    if (!n) return kBadInput;
+    if (!n) return kodeNr(TLaanKode::FeilInputdata);
     out = *n;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // The format that the shape of a first date chooses, or empty.
@@ -124,13 +116,13 @@ uint16_t TCalcLoan::Input(std::u16string_view buffer) {
             for (size_t i = 0; i < pair.size(); ++i) kort[i] = mirvo::text::upperChar(pair[i]);
             return handlePair(V(kort.data(), pair.size()));
         },
-        kBadInput);
-    if (code != kOk) setCriticalError(code);
+        kodeNr(TLaanKode::FeilInputdata));
+    if (code != kodeNr(TLaanKode::Ok)) FFeil.behold(code);
     return code;
 }
 
 bool TCalcLoan::inputPair(std::u16string_view fld, std::u16string_view val) {
-    return inputPairAlt(fld, val) == kOk;
+    return inputPairAlt(fld, val) == kodeNr(TLaanKode::Ok);
 }
 
 uint16_t TCalcLoan::inputPairAlt(std::u16string_view fld, std::u16string_view val) {
@@ -152,16 +144,16 @@ uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
     FInputs.add(name, value);
     if (FInputs.count() == 1) FInputs.putBookMarkOnLastItem();
 
-    uint16_t code = kOk;
+    uint16_t code = kodeNr(TLaanKode::Ok);
     if (medNull) {
-        code = kBadInput;
+        code = kodeNr(TLaanKode::FeilInputdata);
     } else if (value.empty() || value == u"<BLANK>") {
-        if (name == u"LBELOP" || name == u"LOANAMOUNT") code = kNoAmount;
-        else if (name == u"ENDRDTO" || name == u"CHANGEDATE") code = kNoChangeDate;
+        if (name == u"LBELOP" || name == u"LOANAMOUNT") code = kodeNr(TLaanKode::LaanebelopMangler);
+        else if (name == u"ENDRDTO" || name == u"CHANGEDATE") code = kodeNr(TLaanKode::EndringsdatoMangler);
     } else {
         code = applyKeyword(name, value);
     }
-    if (code != kOk) setCriticalError(code);
+    if (code != kodeNr(TLaanKode::Ok)) FFeil.behold(code);
     return code;
 }
 
@@ -169,8 +161,8 @@ uint16_t TCalcLoan::handlePair(std::u16string_view pair) {
 
 uint16_t TCalcLoan::readNumber(std::u16string_view value, double& out, bool nonZero) {
     auto n = verdi::number(value);
-    if (!n) return kBadInput;
-    if (nonZero && *n == 0) return kNoAmount;
+    if (!n) return kodeNr(TLaanKode::FeilInputdata);
+    if (nonZero && *n == 0) return kodeNr(TLaanKode::LaanebelopMangler);
     if (!FFmtDecided[1]) {
         if (writer.mode() == mirvo::finans::TReportFmtMode::rmJSON || !writer.hasDefaultDecimalSep()) {
             FFmtDecided[1] = true;
@@ -180,7 +172,7 @@ uint16_t TCalcLoan::readNumber(std::u16string_view value, double& out, bool nonZ
         }
     }
     out = *n;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t TCalcLoan::readDate(std::u16string_view value, uint16_t code, Datorec& out) {
@@ -199,29 +191,29 @@ uint16_t TCalcLoan::readDate(std::u16string_view value, uint16_t code, Datorec& 
         if (d.FDay() < 0 || d.FDay() > 29 || d.FMnt() < 0 || d.FMnt() > 11) return code;
     }
     out = d;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- change lines -----------------------------------------------------------
 
 uint16_t TCalcLoan::openChangeLine(std::u16string_view value) {
     FInputs.putBookMarkOnLastItem();
-    if (IFO().nedbetstrTid != 0) return kChangeWithStructure;
+    if (IFO().nedbetstrTid != 0) return kodeNr(TLaanKode::EndringerMedStruktur);
     Datorec date;
-    if (uint16_t code = readDate(value, kBadChangeDate, date)) return code;
-    if (date.L == 0) return kNoChangeDate;
-    if (FError != 0) return kOk;
+    if (uint16_t code = readDate(value, kodeNr(TLaanKode::UgyldigEndringsdato), date)) return code;
+    if (date.L == 0) return kodeNr(TLaanKode::EndringsdatoMangler);
+    if (FFeil.satt()) return kodeNr(TLaanKode::Ok);
     return aapneEndringslinje(date);
 }
 
 uint16_t TCalcLoan::aapneEndringslinje(Datorec date) {
-    if (plEnr >= kMaxEndringer) return kTooManyChanges;
-    if (plEnr > 0 && EL(plEnr - 1).endringsdato == date) return kOk;
+    if (plEnr >= kMaxEndringer) return kodeNr(TLaanKode::ForMangeEndringer);
+    if (plEnr > 0 && EL(plEnr - 1).endringsdato == date) return kodeNr(TLaanKode::Ok);
     TWordDate rdato = 0;
     try {
-        rdato = dato2RDato(date);
+        rdato = FKalender.dato2RDato(date);
     } catch (const mirvo::utils::EDatoUtenforOmraade&) {
-        return kBadChangeDate;
+        return kodeNr(TLaanKode::UgyldigEndringsdato);
     }
 
     forberedTilEndring(date);
@@ -230,7 +222,7 @@ uint16_t TCalcLoan::aapneEndringslinje(Datorec date) {
     EL(prev).endringsdato = date;
     EL(prev).endringsrdato = rdato;
     if (plEnr != prev) EL(plEnr) = EL(prev).nyEndringslinje();
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 
@@ -252,25 +244,25 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
              else if (v == u"1") {
                  c.mode = kjerne::TRunMode::engelsk();
                  c.writer.setMode(mirvo::finans::TReportFmtMode::rmNew);
-             } else return kBadInput;
-             return kOk;
+             } else return kodeNr(TLaanKode::FeilInputdata);
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"DATOFMT", [](TCalcLoan& c, V v) -> uint16_t {
              c.writer.setDateFmt(v);
              c.FFmtDecided[0] = true;
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"DRIFTSSYS", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"TE" || v == u"FD") c.DriftsSystem = 0;
              else if (v == u"DN") c.DriftsSystem = 1;
              else return kodeNr(TLaanKode::UkjentDriftssystem);
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"LNTYPE", [](TCalcLoan& c, V v) -> uint16_t {
              if (v == u"ANNUITET" || v == u"ANNUITY" || v == u"A") c.line().laanetype = kjerne::laanetyper::kAnnuitet;
              else if (v == u"SERIE" || v == u"SERIAL" || v == u"S") c.line().laanetype = kjerne::laanetyper::kSerie;
              else return kodeNr(TLaanKode::FeilLaanetype);
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"LBELOP", [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[0], true); }},
         {u"LBELOP2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.FExtInputs.laanebelop[1]); }},
@@ -297,7 +289,7 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
         {u"EKSTKOSTN", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().ekstKostnader); }},
         {u"DEPOTGEBYR", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().depotgebyr); }},
         {u"UNDERKURS", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().underkurs); }},
-        {u"GARTILDTO", [](TCalcLoan& c, V v) { return c.readDate(v, kBadInput, c.IFO().rntGarantiTilDato); }},
+        {u"GARTILDTO", [](TCalcLoan& c, V v) { return c.readDate(v, kodeNr(TLaanKode::FeilInputdata), c.IFO().rntGarantiTilDato); }},
         {u"GARPROVSATS", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().rntGarantiProvPrsnt); }},
         {u"ENDRDTO", [](TCalcLoan& c, V v) { return c.openChangeLine(v); }},
         {u"FORFDTO", [](TCalcLoan& c, V v) { return c.readDate(v, 311, c.line().forfallsdato); }},
@@ -322,7 +314,7 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
                  c.FJustertInnfrielseDato = Datorec();
              }
              c.line().innfrielsesdato = d;
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"PROVISJON", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[0].belop); }},
         {u"PROVISJON2", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().provisjon[1].belop); }},
@@ -334,26 +326,26 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
         {u"AVDRAGFRI", [](TCalcLoan& c, V v) -> uint16_t {
              if (uint16_t code = readFlag(v, c.line().avdragsfri)) return code;
              c.line().avdragsfriAngitt = true;
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"AVDRFRIDTO", [](TCalcLoan& c, V v) { return c.readDate(v, 313, c.FExtInputs.avdragsfriSlutt); }},
         {u"OVERHOPP", [](TCalcLoan& c, V v) -> uint16_t {
              auto set = verdi::monthSet(v);
-             if (!set) return kBadInput;
+             if (!set) return kodeNr(TLaanKode::FeilInputdata);
              c.line().fasteoverhopp = *set;
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"XORDINB", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().xordinb); }},
         {u"XORDUTB", [](TCalcLoan& c, V v) { return c.readNumber(v, c.line().xordutb); }},
         {u"RNTBROEK", [](TCalcLoan& c, V v) -> uint16_t {
              size_t slash = v.find(u'/');
-             if (slash == V::npos) return kBadInput;
+             if (slash == V::npos) return kodeNr(TLaanKode::FeilInputdata);
              auto teljar = verdi::daysPerYear(v.substr(0, slash));
              auto nemnar = verdi::daysPerYear(v.substr(slash + 1));
-             if (!teljar || !nemnar) return kBadInput;
+             if (!teljar || !nemnar) return kodeNr(TLaanKode::FeilInputdata);
              c.IFO().rentebrteljar = *teljar;
              c.IFO().rentebrnemnar = *nemnar;
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"RNTDAGPRAAR", [](TCalcLoan& c, V v) { return readWith(verdi::daysPerYear, v, c.IFO().rentebrteljar); }},
         {u"RNTDIV", [](TCalcLoan& c, V v) { return readWith(verdi::daysPerYear, v, c.IFO().rentebrnemnar); }},
@@ -376,11 +368,11 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
         {u"LOPETIDREL", [](TCalcLoan& c, V v) { return readFlag(v, c.lopetidRelativForfall); }},
         {u"TERMBRGN", [](TCalcLoan& c, V v) { return readCode(v, c.annuitetBeregnType, 0, 255); }},
         {u"TERMREBEREGN", [](TCalcLoan& c, V v) { return readFlag(v, c.termbelopReberegnHverTermin); }},
-        {u"RNTFRADTO", [](TCalcLoan& c, V v) { return c.readDate(v, kBadInput, c.IFO().inng_rentesaldo_start); }},
+        {u"RNTFRADTO", [](TCalcLoan& c, V v) { return c.readDate(v, kodeNr(TLaanKode::FeilInputdata), c.IFO().inng_rentesaldo_start); }},
         {u"RNTSLDO", [](TCalcLoan& c, V v) -> uint16_t {
              if (uint16_t code = c.readNumber(v, c.FRentesaldoInput)) return code;
              c.IFO().inng_rentesaldo = c.FRentesaldoInput;
-             return kOk;
+             return kodeNr(TLaanKode::Ok);
          }},
         {u"RNTTILGODE", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_rentetilgode); }},
         {u"RNTOVERFORT", [](TCalcLoan& c, V v) { return c.readNumber(v, c.IFO().inng_renteoverfoert); }},
@@ -420,7 +412,7 @@ uint16_t TCalcLoan::applyKeyword(std::u16string_view name, std::u16string_view v
     }();
 
     auto it = kByName.find(name);
-    if (it == kByName.end()) return kUnknownField;
+    if (it == kByName.end()) return kodeNr(TLaanKode::UkjentFelt);
     return it->second(*this, v);
 }
 
@@ -433,7 +425,7 @@ uint16_t TCalcLoan::applyTermAmount(std::u16string_view v) {
     }
     line().terminbelop = amount;
     line().terminbelopAngitt = true;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 }  // namespace mirvo::loan

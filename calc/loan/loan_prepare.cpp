@@ -24,7 +24,6 @@ using shared::Beholde;
 
 namespace {
 
-constexpr uint16_t kOk = kodeNr(TLaanKode::Ok);
 constexpr double kLoeseBelop = 2e9;  // stands for the loan amount while it is solved
 constexpr int kAlleAar = 99;         // year ends wanted in a course without output
 
@@ -59,7 +58,7 @@ TWordDate TCalcLoan::foersteTerminPaaEllerEtter(Datorec dato) const {
     const Datorec ref = sisteForfall(plEnr, false);
     const int termlengde = EL(plEnr).termlengde;
     if (!satt(ref) || termlengde < 30) return 0;
-    return naermesteTerminDato(dato2RDato(ref), dato2RDato(dato), termlengde).afterOrEqual;
+    return FKalender.naermesteTerminDato(FKalender.dato2RDato(ref), FKalender.dato2RDato(dato), termlengde).afterOrEqual;
 }
 
 void TCalcLoan::settLaanetype(endringtype& linje) {
@@ -106,13 +105,13 @@ uint16_t TCalcLoan::forberedKonvensjon() {
     }
     initsimdato(ifo.rentebrteljar, ifo.rentebrnemnar);
 
-    auto okEllerTom = [&](Datorec d) { return !satt(d) || okrdato(d); };
+    auto okEllerTom = [&](Datorec d) { return !satt(d) || FKalender.okrdato(d); };
     if (!okEllerTom(ifo.diskontdato)) return kodeNr(TLaanKode::UgyldigUtbetalingsdato);
     if (!okEllerTom(linje.forfallsdato)) return kodeNr(TLaanKode::UgyldigForfallsdato);
     if (!okEllerTom(linje.avdragsforfall)) return kodeNr(TLaanKode::UgyldigAvdragsforfall);
     if (!okEllerTom(FExtInputs.avdragsfriSlutt)) return kodeNr(TLaanKode::UgyldigRentegarantidato);
     if (!okEllerTom(observeringsDato)) return kodeNr(TLaanKode::UgyldigObservasjonsdato);
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // The periods of line 0 given in years, months and days.
@@ -135,7 +134,7 @@ void TCalcLoan::forberedTerminOgFortegn(endringtype& linje, bool linje0) {
     if (linje0) {
         if (linje.termlengde == 0) linje.termlengde = 30;
         if (!satt(linje.forfallsdato) && satt(ifo.diskontdato))
-            linje.forfallsdato = rDato2Dato(addrMndr(linje.termlengde / 30, dato2RDato(ifo.diskontdato)));
+            linje.forfallsdato = FKalender.rDato2Dato(FKalender.addrMndr(linje.termlengde / 30, FKalender.dato2RDato(ifo.diskontdato)));
     }
 }
 
@@ -176,19 +175,19 @@ void TCalcLoan::forberedAvdragsfrihet(endringtype& linje, bool linje0) {
             linje.avdragsfri = false;
             FCurrAvdragsfriSlutt = Datorec();
         } else if (satt(linje.avdragsforfall)) {
-            FCurrAvdragsfriSlutt = rDato2Dato(dato2RDato(linje.avdragsforfall) - 1);
+            FCurrAvdragsfriSlutt = FKalender.rDato2Dato(FKalender.dato2RDato(linje.avdragsforfall) - 1);
         }
     } else {
         auto& x = FExtInputs;
         if (ifo.avdragsfriheit == 0) {
             if (satt(linje.avdragsforfall) && satt(ifo.diskontdato)) {
                 int d = 0, m = 0, a = 0;
-                calcTidsrom(ifo.diskontdato, rDato2Dato(dato2RDato(linje.avdragsforfall) - 1), d, m, a);
+                FKalender.calcTidsrom(ifo.diskontdato, FKalender.rDato2Dato(FKalender.dato2RDato(linje.avdragsforfall) - 1), d, m, a);
                 ifo.avdragsfriheit = perioden(std::max(a, 0), std::max(m, 0), std::max(d, 0));
             } else {
                 const Datorec slutt = satt(x.avdragsfriSlutt) ? x.avdragsfriSlutt : ifo.rntGarantiTilDato;
                 if (satt(slutt) && satt(ifo.diskontdato) && slutt.L > ifo.diskontdato.L)
-                    calcTidsrom(ifo.diskontdato, slutt, x.avdragsfriDager, x.avdragsfriMnd, x.avdragsfriAar);
+                    FKalender.calcTidsrom(ifo.diskontdato, slutt, x.avdragsfriDager, x.avdragsfriMnd, x.avdragsfriAar);
                 if (x.avdragsfriAar || x.avdragsfriMnd || x.avdragsfriDager)
                     ifo.avdragsfriheit = perioden(x.avdragsfriAar, x.avdragsfriMnd, x.avdragsfriDager);
             }
@@ -197,7 +196,7 @@ void TCalcLoan::forberedAvdragsfrihet(endringtype& linje, bool linje0) {
             ifo.avdragsfriheit != 0 ? avdragsfriSluttFraPeriode(ifo.avdragsfriheit) : Datorec();
     }
     if (!satt(linje.avdragsforfall) && satt(FCurrAvdragsfriSlutt) && linje.termlengde >= 30) {
-        if (TWordDate d = foersteTerminPaaEllerEtter(FCurrAvdragsfriSlutt)) linje.avdragsforfall = rDato2Dato(d);
+        if (TWordDate d = foersteTerminPaaEllerEtter(FCurrAvdragsfriSlutt)) linje.avdragsforfall = FKalender.rDato2Dato(d);
     }
     if (!linje0 && (linje.terminbelopAngitt || linje.avdragsfriAngitt)) {
         if (linje.terminbelopAngitt) linje.avdragsfri = false;
@@ -234,7 +233,7 @@ uint16_t TCalcLoan::forberedKapitalisering(endringtype& linje, bool linje0) {
             linje.laanetype != 0x10003)
             return kodeNr(TLaanKode::AnnuitetForskuddKapitalisering);
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // The establishment fee in percent, then the automatic change lines.
@@ -253,7 +252,7 @@ uint16_t TCalcLoan::forberedAvslutning(bool alle, Datorec grense) {
     }
 
     if (line().xordinb != 0 || line().xordutb != 0) line().automatiskEndring = false;
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret) {
@@ -267,15 +266,15 @@ uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret
     FJustertInnfrielseDato = Datorec();
     if (satt(innfri) && linje.terminbelop == 0 && linje.termlengde >= 30) {
         const Datorec ref = sisteForfall(plEnr, false);
-        if (satt(ref) && okrdato(innfri)) {
-            const auto naer = naermesteTerminDato(dato2RDato(ref), dato2RDato(innfri), linje.termlengde);
-            const TWordDate p = dato2RDato(innfri);
+        if (satt(ref) && FKalender.okrdato(innfri)) {
+            const auto naer = FKalender.naermesteTerminDato(FKalender.dato2RDato(ref), FKalender.dato2RDato(innfri), linje.termlengde);
+            const TWordDate p = FKalender.dato2RDato(innfri);
             if (naer.afterOrEqual != p && naer.beforeOrEqual != p) {
                 const bool avdragSamme = linje.avdragsforfall == linje.innfrielsesdato;
-                linje.innfrielsesdato = rDato2Dato(naer.afterOrEqual);
+                linje.innfrielsesdato = FKalender.rDato2Dato(naer.afterOrEqual);
                 if (avdragSamme) linje.avdragsforfall = linje.innfrielsesdato;
                 P = innfri;
-                S = rDato2Dato(naer.beforeOrEqual + 1);
+                S = FKalender.rDato2Dato(naer.beforeOrEqual + 1);
             }
         }
     }
@@ -311,14 +310,14 @@ uint16_t TCalcLoan::automatiskeEndringer(bool alle, Datorec grense, bool& endret
         FJustertInnfrielseDato = P;
         endret = true;
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- structure term ---------------------------------------------------------------
 
 uint16_t TCalcLoan::strukturTermin() {
     auto& ifo = IFO();
-    if (ifo.nedbetstrTid == 0 || FStrukturBehandlet) return kOk;
+    if (ifo.nedbetstrTid == 0 || FStrukturBehandlet) return kodeNr(TLaanKode::Ok);
     if (ifo.sluttSaldo != 0) return kodeNr(TLaanKode::StrukturOgSluttsaldo);
     if (EL(0).terminbelop != 0) return kodeNr(TLaanKode::StrukturMedTerminbelop);
     FStrukturBehandlet = true;
@@ -330,29 +329,29 @@ uint16_t TCalcLoan::strukturTermin() {
         if (satt(linje.forfallsdato) && linje.termlengde >= 30) {
             // The term date on or before the close-out date: the close-out
             // date itself when a term falls due on it.
-            const TWordDate maal = dato2RDato(slutt);
-            const auto naer = naermesteTerminDato(dato2RDato(linje.forfallsdato), maal, linje.termlengde);
+            const TWordDate maal = FKalender.dato2RDato(slutt);
+            const auto naer = FKalender.naermesteTerminDato(FKalender.dato2RDato(linje.forfallsdato), maal, linje.termlengde);
             D = naer.afterOrEqual == maal ? maal : naer.beforeOrEqual;
         }
     } else if (satt(EL(0).innfrielsesdato)) {
-        D = dato2RDato(EL(0).innfrielsesdato);
+        D = FKalender.dato2RDato(EL(0).innfrielsesdato);
     }
     ifo.loepetid = ifo.nedbetstrTid;
     EL(0).innfrielsesdato = Datorec();
     if (D != 0 && !satt(FJustertInnfrielseDato)) {
         const Datorec start = plEnr == 0 ? ifo.diskontdato : EL(plEnr - 1).endringsdato;
-        if (dato2RDato(start) < D) {
-            const Datorec dagFoer = rDato2Dato(D - 1);
+        if (FKalender.dato2RDato(start) < D) {
+            const Datorec dagFoer = FKalender.rDato2Dato(D - 1);
             if (uint16_t code = forbered(false, dagFoer)) return code;
             if (uint16_t code = aapneEndringslinje(dagFoer)) return code;
         }
         endringtype& ny = line();
-        ny.innfrielsesdato = rDato2Dato(D);
+        ny.innfrielsesdato = FKalender.rDato2Dato(D);
         ny.erEndring = true;
         ny.automatiskEndring = true;
         return forbered(true, Datorec());
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- checks of the interest steps -----------------------------------------------------
@@ -378,16 +377,22 @@ uint16_t TCalcLoan::sjekkTrinn() {
         if (linje.renteb != renteberegning::etterskot) return kodeNr(TLaanKode::TrapperenteMedForskudd);
         if (linje.laanetype & kjerne::laanetyper::kSeparatKapit) return kodeNr(TLaanKode::TrapperenteMedSeparatKapit);
     }
-    return kOk;
+    return kodeNr(TLaanKode::Ok);
 }
 
 // ---- the calculation ---------------------------------------------------------------------
 
 uint16_t TCalcLoan::kalkuler() {
-    if (FError) return FError;
+    if (FFeil.satt()) return FFeil.kode();
     const uint16_t code = beregn();
-    if (code) setCriticalError(code);
+    if (code) FFeil.behold(code);
     return code;
+}
+
+TCalcLoan::TGitt TCalcLoan::gitt() const {
+    const endringtype& l0 = EL(0);
+    return {IFO().laanebeloep != 0, l0.terminbelop != 0, l0.terminbelop2 != 0, IFO().loepetid != 0,
+            satt(l0.innfrielsesdato)};
 }
 
 uint16_t TCalcLoan::beregn() {
@@ -407,19 +412,37 @@ uint16_t TCalcLoan::beregn() {
     const endringtype& l0 = EL(0);
     separatkapit = l0.laanetype & kjerne::laanetyper::kSeparatKapit;
 
-    const bool harBelop = ifo.laanebeloep != 0;
-    const bool harTermin = l0.terminbelop != 0;
-    const bool harTermin2 = l0.terminbelop2 != 0;
-    const bool harLoepetid = ifo.loepetid != 0;
-    const bool harInnfrielse = satt(l0.innfrielsesdato);
+    const TGitt g = gitt();
+    if (uint16_t code = sjekkGrunnlag(g)) return code;
+    if (uint16_t code = loesUkjent(g)) return code;
+    if (uint16_t code = sluttberegning()) return code;
+    if (g.loepetid && l0.enhetslnNyttTermBelop != 0 && res.termbelop3 != 0) {
+        const double forhold = l0.enhetslnNyttTermBelop / res.termbelop3;
+        if (forhold < 0.995 || forhold > 1.005) return kodeNr(TLaanKode::KunToAvTreParametre);
+    }
+
+    res.gyldig = true;
+    res.lbelop = ifo.laanebeloep;
+    if (l0.rammelaan) {
+        res.forlopberegna = false;
+        if (uint16_t feil = beregnRammelaanEffektivRenter()) return feil;
+        res.gyldig = true;
+        res.lbelop = ifo.laanebeloep;
+    }
+    return kodeNr(TLaanKode::Ok);
+}
+
+uint16_t TCalcLoan::sjekkGrunnlag(const TGitt& g) {
+    const auto& ifo = IFO();
+    const endringtype& l0 = EL(0);
     if (DriftsSystem == 0) {
-        if (int(harBelop) + int(harTermin) + int(harTermin2) + int(harLoepetid || harInnfrielse) < 2)
+        if (int(g.belop) + int(g.termin) + int(g.termin2) + int(g.loepetid || g.innfrielse) < 2)
             return kodeNr(TLaanKode::ToAvTreParametreMangler);
     } else {
-        if (!harBelop)
-            return kodeNr(harTermin && harLoepetid ? TLaanKode::LaanebelopIkkeForDriftssystem
-                                                   : TLaanKode::LaanebelopMangler);
-        if (!harTermin && !harTermin2 && l0.enhetslnNyttTermBelop == 0 && !harLoepetid && !harInnfrielse)
+        if (!g.belop)
+            return kodeNr(g.termin && g.loepetid ? TLaanKode::LaanebelopIkkeForDriftssystem
+                                                 : TLaanKode::LaanebelopMangler);
+        if (!g.termin && !g.termin2 && l0.enhetslnNyttTermBelop == 0 && !g.loepetid && !g.innfrielse)
             return kodeNr(TLaanKode::ToAvTreParametreMangler);
     }
     if (!satt(ifo.diskontdato)) return kodeNr(TLaanKode::UtbetalingsdatoMangler);
@@ -434,30 +457,38 @@ uint16_t TCalcLoan::beregn() {
         return kodeNr(TLaanKode::ForskuddOgTerminkorreksjon);
     if (l0.renteb != renteberegning::etterskot && ifo.antDagerRentefri != 0)
         return kodeNr(TLaanKode::ForskuddOgRentefri);
+    return kodeNr(TLaanKode::Ok);
+}
 
+uint16_t TCalcLoan::loesUkjent(const TGitt& g) {
+    auto& ifo = IFO();
+    const endringtype& l0 = EL(0);
     uint16_t feil = 0;
-    if (!harBelop && (harTermin || harTermin2) && (harLoepetid || harInnfrielse)) {
+    if (!g.belop && (g.termin || g.termin2) && (g.loepetid || g.innfrielse)) {
         if (ifo.underkurs != 0) return kodeNr(TLaanKode::ObligasjonslaanUtenBelop);
         ifo.laanebeloep = kLoeseBelop;
         if (uint16_t code = sjekkTrinn()) return code;
         ifo.laanebeloep = 0;
         feil = beregnLBelop();
-        if (feil == 0) ifo.laanebeloep = res.lbelop;
-    } else if (DriftsSystem == 1 && l0.enhetslnNyttTermBelop != 0 && !harLoepetid) {
+        if (feil == 0) ifo.laanebeloep = NBLN.nlberegna.lbelop;
+    } else if (DriftsSystem == 1 && l0.enhetslnNyttTermBelop != 0 && !g.loepetid) {
         if (uint16_t code = sjekkTrinn()) return code;
         feil = beregnEnhetslnVhaTermbelop();
-    } else if (harTermin2 && harBelop && !harLoepetid && !harTermin) {
+    } else if (g.termin2 && g.belop && !g.loepetid && !g.termin) {
         if (uint16_t code = sjekkTrinn()) return code;
         feil = beregnVhaTermbelop2();
     } else {
         if (uint16_t code = sjekkTrinn()) return code;
     }
-    if (feil) return feil;
+    return feil;
+}
 
+uint16_t TCalcLoan::sluttberegning() {
     // The final calculation also gathers the course's totals and
     // observation figures once results have asked for them, so such a
     // request needs no second run; until then it keeps only the payments.
     bool medForlop = false;
+    uint16_t feil = 0;
     {
         // A report waiting for this calculation takes the course figures'
         // place: its filter keeps the same totals and snapshots. Framework
@@ -465,7 +496,7 @@ uint16_t TCalcLoan::beregn() {
         // on its own. The receiver is dropped again even when the run fails.
         ::mirvo::kjerne::TRadMottaker* med = FForlopOensket ? &utrpNoBuffer : nullptr;
         aarsteljar = kAlleAar;
-        if (FRapportIKalk.mottaker && !l0.rammelaan) {
+        if (FRapportIKalk.mottaker && !EL(0).rammelaan) {
             aarsteljar = FRapportIKalk.aar;
             med = FRapportIKalk.mottaker;
             FRapportIKalk.skrevet = true;
@@ -475,22 +506,8 @@ uint16_t TCalcLoan::beregn() {
         feil = beregnlaan();
     }
     if (feil) return feil;
-    res.forlopberegna = medForlop;
-    if (harLoepetid && l0.enhetslnNyttTermBelop != 0 && res.termbelop3 != 0) {
-        const double forhold = l0.enhetslnNyttTermBelop / res.termbelop3;
-        if (forhold < 0.995 || forhold > 1.005) return kodeNr(TLaanKode::KunToAvTreParametre);
-    }
-
-    res.gyldig = true;
-    res.lbelop = ifo.laanebeloep;
-    if (l0.rammelaan) {
-        res.forlopberegna = false;
-        feil = beregnRammelaanEffektivRenter();
-        if (feil) return feil;
-        res.gyldig = true;
-        res.lbelop = ifo.laanebeloep;
-    }
-    return kOk;
+    NBLN.nlberegna.forlopberegna = medForlop;
+    return kodeNr(TLaanKode::Ok);
 }
 
 }  // namespace mirvo::loan

@@ -34,9 +34,6 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
-constexpr uint16_t kTermsWithChanges = kodeNr(TLaanKode::TerminerMedEndringer);
-constexpr uint16_t kNoJson = kodeNr(TLaanKode::IngenJson);
 constexpr size_t kPrivateBuffer = 100000;
 constexpr int kAlleAar = 99;
 
@@ -198,7 +195,7 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const sha
                 case MedArgument::RammeEffrente: return rammeEffRente(rest, dest);
             }
         }
-        return kUnknownFunction;
+        return kodeNr(TLaanKode::UkjentFunksjon);
     }
 
     const beregnatype& B = NBLN.nlberegna;
@@ -271,7 +268,7 @@ uint16_t TCalcLoan::answer(std::u16string_view id, uint16_t funcParam, const sha
             return medForlop([&] { return writer.makelineOfColumns({amount(totsumINNB), amount(totsumRNT)}); });
         case Svar::TolvMnd: return tolvMnd(dest);
     }
-    return kUnknownFunction;
+    return kodeNr(TLaanKode::UkjentFunksjon);
 }
 
 // ---- single results with their own rules -------------------------------------
@@ -281,7 +278,7 @@ uint16_t TCalcLoan::lopetid(const shared::TResultDest& dest) {
     Datorec fra = IFO().diskontdato;
     if (lopetidRelativForfall == 1) {
         const endringtype& l0 = EL(0);
-        fra = rDato2Dato(addrMndr(-(l0.termlengde / 30), dato2RDato(l0.forfallsdato)));
+        fra = FKalender.rDato2Dato(FKalender.addrMndr(-(l0.termlengde / 30), FKalender.dato2RDato(l0.forfallsdato)));
     }
     return skalar(0, writer.periodeAsFmtStr(fra, NBLN.nlberegna.innfridato,
                                            getPeriodFmtOption(formatertOutput)),
@@ -290,7 +287,7 @@ uint16_t TCalcLoan::lopetid(const shared::TResultDest& dest) {
 
 uint16_t TCalcLoan::rammeEffRente(std::u16string_view rest, const shared::TResultDest& dest) {
     auto u = verdi::integer(rest);
-    if (rest.empty() || !u || *u < 10 || *u > 100 || *u % 10 != 0) return kUnknownFunction;
+    if (rest.empty() || !u || *u < 10 || *u > 100 || *u % 10 != 0) return kodeNr(TLaanKode::UkjentFunksjon);
     if (uint16_t code = kalkOgForlop()) return code;
     return skalar(0, tallTekst(NBLN.nlberegna.rammelaanEffrnt[size_t(*u / 10 - 1)], 3), dest);
 }
@@ -374,7 +371,7 @@ uint16_t TCalcLoan::realRente(const shared::TResultDest& dest) {
             const char16_t k = L.radKode(radtype, vist);
             if (k != L.mode.rc_fee && k != L.mode.rc_inst) return;
             const double skala = std::pow(10.0, L.getOutputDecimalCount());
-            flyt.emplace_back(L.rDato2Dato(dato), std::nearbyint(vist.naaverdi * skala) / skala);
+            flyt.emplace_back(L.FKalender.rDato2Dato(dato), std::nearbyint(vist.naaverdi * skala) / skala);
         }
         TCalcLoan& L;
         std::vector<std::pair<Datorec, double>> flyt;
@@ -430,10 +427,10 @@ uint16_t TCalcLoan::alternativLinje(const shared::TResultDest& dest) {
 uint16_t TCalcLoan::alternativeTerminer(const shared::TResultDest& dest) {
     if (uint16_t code = kalk()) return code;
     for (int k = 1; k <= plEnr; ++k)
-        if (EL(k).erEndring && !EL(k).automatiskEndring) return kTermsWithChanges;
+        if (EL(k).erEndring && !EL(k).automatiskEndring) return kodeNr(TLaanKode::TerminerMedEndringer);
 
     int dager = 0, mnd = 0, aar = 0;
-    calcTidsrom(IFO().diskontdato, NBLN.nlberegna.innfridato, dager, mnd, aar);
+    FKalender.calcTidsrom(IFO().diskontdato, NBLN.nlberegna.innfridato, dager, mnd, aar);
     const double x = aar + mnd / 12.0 + dager / 365.0;
     int steg, fra, til;
     if (x > 4) {
@@ -537,8 +534,8 @@ uint16_t TCalcLoan::byggMarginKlone() {
 uint16_t TCalcLoan::rentemargin(std::u16string_view plan, uint16_t funcParam, const shared::TResultDest& dest) {
     const bool medNokkel = oneOf(plan, {u"NBPLAN", u"SCHEDULE", u"NBPLAN_SR", u"SCHEDULE_AIR", u"FORLOP",
                                         u"FORLOPV30"});
-    if (!medNokkel && !oneOf(plan, {u"NBPLAN_NV", u"SCHEDULE_PV", u"FORLOPNV"})) return kUnknownFunction;
-    if (writer.mode() == TReportFmtMode::rmJSON) return kNoJson;
+    if (!medNokkel && !oneOf(plan, {u"NBPLAN_NV", u"SCHEDULE_PV", u"FORLOPNV"})) return kodeNr(TLaanKode::UkjentFunksjon);
+    if (writer.mode() == TReportFmtMode::rmJSON) return kodeNr(TLaanKode::IngenJson);
     // The average-rate layout has no kind or date: its year alone identifies a row.
     const bool bareAar = oneOf(plan, {u"NBPLAN_SR", u"SCHEDULE_AIR"});
     if (uint16_t code = kalk()) return code;

@@ -14,7 +14,6 @@ using errors::TLaanKode;
 
 namespace {
 
-constexpr uint16_t kMarginMismatch = kodeNr(TLaanKode::RentemarginAvvik);
 using V = std::u16string_view;
 using Rad = std::vector<std::u16string>;
 
@@ -79,12 +78,12 @@ uint16_t flettMarginRader(V base, V klone, const TMarginFletting& valg,
 
     ut.clear();
     for (size_t r = 0; r < std::max(a.size(), b.size()); ++r) {
-        if (r >= a.size() || r >= b.size()) return kMarginMismatch;
+        if (r >= a.size() || r >= b.size()) return kodeNr(TLaanKode::RentemarginAvvik);
         const Rad& ra = a[r];
         const Rad& rb = b[r];
         for (size_t i = 0; i < valg.identKolonner; ++i)
-            if (kolonne(ra, i) != kolonne(rb, i)) return kMarginMismatch;
-        if (nokkel != size_t(-1) && kolonne(ra, nokkel) != kolonne(rb, nokkel)) return kMarginMismatch;
+            if (kolonne(ra, i) != kolonne(rb, i)) return kodeNr(TLaanKode::RentemarginAvvik);
+        if (nokkel != size_t(-1) && kolonne(ra, nokkel) != kolonne(rb, nokkel)) return kodeNr(TLaanKode::RentemarginAvvik);
 
         Rad cols(ra.begin(), ra.begin() + ptrdiff_t(std::min(valg.identKolonner, ra.size())));
         for (size_t i = valg.identKolonner; i < std::max(ra.size(), rb.size()); ++i) {
@@ -96,7 +95,7 @@ uint16_t flettMarginRader(V base, V klone, const TMarginFletting& valg,
             double va, vb;
             int des, ubrukt;
             if (!les(ta, w, valg.formatert, va, des) || !les(tb, w, valg.formatert, vb, ubrukt))
-                return kMarginMismatch;
+                return kodeNr(TLaanKode::RentemarginAvvik);
             if (ta.empty() && tb.empty()) {
                 cols.insert(cols.end(), 3, std::u16string());
                 continue;

@@ -24,7 +24,6 @@ using V = std::u16string_view;
 
 namespace {
 
-constexpr uint16_t kUnknownFunction = kodeNr(TLaanKode::UkjentFunksjon);
 constexpr size_t kInitialCapacity = 20;
 constexpr uint32_t kSumBuffer = 30;
 constexpr uint32_t kDateBuffer = 20;
@@ -75,7 +74,7 @@ void TPortfolio::oppdaterAntDes() {
 void TPortfolio::prepare() {
     if (FPrepared) return;
     if (!FLoans.empty()) {
-        FMode = FLoans.front()->mode;
+        FMode = FLoans.front()->motor().mode;
         FWriter.setDateFmt(FLoans.front()->getOutputDateFmt());
     }
     for (loan::TCalcLoan* l : FLoans) l->initReportMode(TReportFmtMode::rmClassic);
@@ -92,9 +91,9 @@ void TPortfolio::sammenlignDatoer() {
     for (size_t i = 1; i < FLoans.size(); ++i) {
         const loan::TCalcLoan& a = *FLoans[i - 1];
         const loan::TCalcLoan& b = *FLoans[i];
-        FSammeDskOgForf = FSammeDskOgForf && a.IFO().diskontdato == b.IFO().diskontdato &&
-                          a.EL(0).forfallsdato == b.EL(0).forfallsdato;
-        FSammeTermin = FSammeTermin && a.EL(0).termlengde == b.EL(0).termlengde;
+        FSammeDskOgForf = FSammeDskOgForf && a.definisjon().IFO().diskontdato == b.definisjon().IFO().diskontdato &&
+                          a.definisjon().EL(0).forfallsdato == b.definisjon().EL(0).forfallsdato;
+        FSammeTermin = FSammeTermin && a.definisjon().EL(0).termlengde == b.definisjon().EL(0).termlengde;
     }
 }
 
@@ -103,8 +102,8 @@ uint16_t TPortfolio::getResult(std::u16string_view funcID, uint16_t funcParam,
     dest.clear();
     const std::u16string id = mirvo::text::upperCase(funcID);
     prepare();
-    if (FErr == 0) answer(id, funcParam, dest);
-    return FErr;
+    if (!FFeil.satt()) answer(id, funcParam, dest);
+    return FFeil.kode();
 }
 
 // ---- the identifiers ----------------------------------------------------------
@@ -128,9 +127,9 @@ void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const shared
         Datorec e;
         if (!sisteInnfrielse(e) || FLoans.empty()) return;
         Datorec fra;
-        for (const loan::TCalcLoan* l : FLoans) fra = mirvo::finans::minDato(fra, l->IFO().diskontdato);
+        for (const loan::TCalcLoan* l : FLoans) fra = mirvo::finans::minDato(fra, l->definisjon().IFO().diskontdato);
         const loan::TCalcLoan& first = *FLoans.front();
-        dest.writeScalar(first.periodToStr(fra, e, first.getPeriodFmtOption(FFormatertOutput)));
+        dest.writeScalar(first.definisjon().kalender().periodToStr(fra, e, first.getPeriodFmtOption(FFormatertOutput)));
     } else if (oneOf(id, {u"SNITTRNT1", u"AVGINTRATE1"})) {
         double rate = 0;
         if (!snittRente1(rate)) return;
@@ -149,7 +148,7 @@ void TPortfolio::answer(std::u16string_view id, uint16_t funcParam, const shared
     } else if (erPlan(id)) {
         flettetPlan(id, funcParam, dest);
     } else {
-        FErr = kUnknownFunction;
+        FFeil.behold(kodeNr(TLaanKode::UkjentFunksjon));
     }
 }
 
@@ -192,13 +191,13 @@ bool TPortfolio::effRente(double& rate) {
         while (true) {
             Datorec neste;
             for (size_t i = 0; i < FLoans.size(); ++i) {
-                const auto* arr = FLoans[i]->erArr();
+                const auto* arr = FLoans[i]->motor().erArr();
                 if (arr && pos[i] < arr->numinb()) neste = mirvo::finans::minDato(neste, arr->item(pos[i]).dato);
             }
             if (neste.L == 0) break;
             double belop = 0;
             for (size_t i = 0; i < FLoans.size(); ++i) {
-                const auto* arr = FLoans[i]->erArr();
+                const auto* arr = FLoans[i]->motor().erArr();
                 while (arr && pos[i] < arr->numinb() && arr->item(pos[i]).dato == neste)
                     belop += arr->item(pos[i]++).innbet;
             }
@@ -236,15 +235,15 @@ bool TPortfolio::snittRente1(double& rate) {
             fail(code);
             return false;
         }
-        const double belop = l->IFO().laanebeloep;
+        const double belop = l->definisjon().IFO().laanebeloep;
         total += belop;
-        const auto lagret = l->MVF_rente;
+        const auto lagret = l->motor().MVF_rente;
         for (size_t i = 0; i < lagret.size(); ++i) {
-            l->MVF_rente[i].sats = tusendelsProsent(l->EL(0).rente[i].sats);
-            l->MVF_rente[i].grense = i == 0 ? 0 : l->EL(0).rente[i].grense;
+            l->motor().MVF_rente[i].sats = tusendelsProsent(l->definisjon().EL(0).rente[i].sats);
+            l->motor().MVF_rente[i].grense = i == 0 ? 0 : l->definisjon().EL(0).rente[i].grense;
         }
-        l->reknrente(l->dgpraarx10 / 10, s, belop);
-        l->MVF_rente = lagret;
+        l->motor().reknrente(l->motor().dgpraarx10 / 10, s, belop);
+        l->motor().MVF_rente = lagret;
     }
     rate = total == 0 ? 0 : (s.belop + s.rest) * 100 / total;
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/kjerne/run_mode.h"
+#include "calc/shared/foerste_feil.h"
 #include "calc/shared/result_dest.h"
 #include "common/finans/effrente.h"
 #include "common/finans/report_output.h"
@@ -37,20 +38,23 @@ public:
     loan::TCalcLoan* loan(size_t i) const { return FLoans[i]; }
 
     // Answers one request into the caller's buffer (formatted while
-    // FFormatertOutput is set) and returns FErr as it stands afterwards.
+    // FFormatertOutput is set) and returns the kept error as it stands afterwards.
     // The merged schedule throws EMirvo / runtime_error for the failures that
     // carry only a message (full buffer, buffer too small to start,
     // unreadable date in a loan's schedule); the exports turn them into
     // generated codes.
     uint16_t getResult(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
 
-    uint16_t FErr = 0;  // the first error; every later request returns it
+    uint16_t error() const { return FFeil.kode(); }
+    // The first error; every later request returns it.
+    shared::TFoersteFeil& foersteFeil() { return FFeil; }
     bool FFormatertOutput = false;
 
 protected:
-    // The request after preparation, with FErr still 0; sets FErr on failure.
+    // The request after preparation, with no error kept; keeps one on failure.
     virtual void answer(std::u16string_view funcID, uint16_t funcParam, const shared::TResultDest& dest);
 
+    shared::TFoersteFeil FFeil;
     std::vector<loan::TCalcLoan*> FLoans;  // in the order added; not owned
     bool FPrepared = false;
 
@@ -77,9 +81,7 @@ private:
     // the loans have answered.
     void oppdaterAntDes();
     // Records a loan's failing code (the first error stays).
-    void fail(uint16_t code) {
-        if (FErr == 0) FErr = code;
-    }
+    void fail(uint16_t code) { FFeil.behold(code); }
 
     // ---- answers (portfolio.cpp)
     // The sum of one identifier over all loans; false when a loan failed.

@@ -193,7 +193,7 @@ void TPortfolio::TFletting::lesRad(TLaanPlan& lp) {
         break;
     }
     if (r.kode != 0) {
-        r.dto.rntModus = lp.loan->rdatomode();
+        r.dto.rntModus = lp.loan->definisjon().kalender().rdatomode();
         const std::u16string t = parser.getCol(1);
         Datorec d = mirvo::utils::strTilDato(t, lp.loan->getOutputDateFmt());
         if (d.L != 0) {
@@ -221,8 +221,9 @@ bool TPortfolio::TFletting::lesPlaner() {
             return false;
         }
         lp.parser->gotoStart();
-        t0 = mirvo::finans::minDato(t0, l->IFO().diskontdato);
-        if (t0.day() == 30 && l->rdatomode() == RDatoMode::Dager360) t0 = sisteIMnd(t0.year(), t0.month());
+        t0 = mirvo::finans::minDato(t0, l->definisjon().IFO().diskontdato);
+        if (t0.day() == 30 && l->definisjon().kalender().rdatomode() == RDatoMode::Dager360)
+            t0 = sisteIMnd(t0.year(), t0.month());
         lesRad(lp);
         planer.push_back(std::move(lp));
     }

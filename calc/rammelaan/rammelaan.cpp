@@ -14,7 +14,8 @@ namespace {
 
 using V = std::u16string_view;
 
-using namespace rammelaankode;
+using errors::kodeNr;
+using errors::TRammelaanKode;
 
 constexpr int kRenteDesimaler = 3;
 
@@ -56,30 +57,30 @@ void TRammelaan::settStandardverdier() {
 }
 
 uint16_t TRammelaan::tolkTrappegrense() {
-    if (FData.trappegrense.empty()) return kOk;
+    if (FData.trappegrense.empty()) return kodeNr(TRammelaanKode::Ok);
     std::u16string tekst;
     for (char16_t c : FData.trappegrense)
         if (c != u'%') tekst += c;
     double verdi = 0;
-    if (tekst.empty() || !verdi::tall(tekst, verdi)) return kUgyldigFormat;
+    if (tekst.empty() || !verdi::tall(tekst, verdi)) return kodeNr(TRammelaanKode::UgyldigFormat);
     if (FData.trappegrense.back() == u'%' || verdi < 100) FData.trappegrenseSats = verdi;
     else FData.trappegrenseBelop = verdi;
-    return kOk;
+    return kodeNr(TRammelaanKode::Ok);
 }
 
 uint16_t TRammelaan::sjekk() {
     settStandardverdier();
-    if (FData.ramme() == 0) return kIngenBevilgning;
+    if (FData.ramme() == 0) return kodeNr(TRammelaanKode::IngenBevilgning);
     if (uint16_t code = tolkTrappegrense()) return code;
 
     const bool grenseSatt = FData.trappegrenseBelop != 0 || FData.trappegrenseSats != 0;
     if (FData.trapperenteType == 1) {
-        if (FData.trappegrenseType == 0 || FData.trappegrenseType == 2) return kTrappetypeKombinasjon;
-        if (grenseSatt && FData.tranche[0].rentesats > FData.trapperenteSats) return kTrapperenteForLav;
+        if (FData.trappegrenseType == 0 || FData.trappegrenseType == 2) return kodeNr(TRammelaanKode::TrappetypeKombinasjon);
+        if (grenseSatt && FData.tranche[0].rentesats > FData.trapperenteSats) return kodeNr(TRammelaanKode::TrapperenteForLav);
     }
-    if (!grenseSatt && FData.trapperenteSats > 0) return kTrappegrenseMangler;
-    if (grenseSatt && FData.trapperenteSats == 0) return kTrapperenteMangler;
-    return kOk;
+    if (!grenseSatt && FData.trapperenteSats > 0) return kodeNr(TRammelaanKode::TrappegrenseMangler);
+    if (grenseSatt && FData.trapperenteSats == 0) return kodeNr(TRammelaanKode::TrapperenteMangler);
+    return kodeNr(TRammelaanKode::Ok);
 }
 
 // ---- results ----------------------------------------------------------------
@@ -87,12 +88,11 @@ uint16_t TRammelaan::sjekk() {
 uint16_t TRammelaan::getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest) {
     FWriter.initDestBuffer(dest.buffer, dest.buffLen);
     if (FInputModus) {
-        setError(sjekk());
-        if (FError == 0) FInputModus = false;
+        FFeil.behold(sjekk());
+        if (!FFeil.satt()) FInputModus = false;
     }
-    if (FError != 0) return FError;
-    setError(answer(funcID, funcParam, dest));
-    return FError;
+    if (FFeil.satt()) return FFeil.kode();
+    return FFeil.behold(answer(funcID, funcParam, dest));
 }
 
 std::u16string TRammelaan::belop(double v, int desimaler) const {
@@ -124,7 +124,7 @@ uint16_t TRammelaan::answer(std::u16string_view funcID, int32_t funcParam, const
         // One row is one value: written whole or not at all.
         const bool adskiltGebyr = id == u"FORLOP2";
         dest.writeScalar(FWriter.makelineOfColumns(kolonner(simuler(funcParam), funcParam, adskiltGebyr)));
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     if (id == u"FORLOPA") {
         FWriter.bgnArrayOutput();
@@ -140,15 +140,15 @@ uint16_t TRammelaan::answer(std::u16string_view funcID, int32_t funcParam, const
             FWriter.addRow(rad);
         }
         FWriter.endArrayOutput();
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     if (id == u"EFFRNT") {
         skalar(simuler(funcParam).effRente);
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     if (id == u"EFFRNTETB") {
         skalar(simuler(funcParam).effRenteMedKost);
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     // With a degree number: the digits of the identifier; prefixes are
     // compared as written.
@@ -158,25 +158,25 @@ uint16_t TRammelaan::answer(std::u16string_view funcID, int32_t funcParam, const
         const bool gyldig = n && *n < TRammelaanData::kAntUtnGrader;
         TRammelaanVerdier v = simuler(FData.utnGrad[gyldig ? *n : 0]);
         skalar(medKost ? v.effRenteMedKost : v.effRente);
-        return gyldig ? kOk : kUgyldigUtnGrad;
+        return gyldig ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigUtnGrad);
     }
     if (id == u"RNT12MDRORD") {
         skalar(simuler(funcParam).renterOrd);
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     if (id == u"RNT12MDRTILL") {
         skalar(simuler(funcParam).renterTill);
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     if (id == u"BEVILGNINGNY") {
         skalar(FData.ramme());
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
     if (id == u"VERSJON") {
         dest.writeScalar(FWriter.checkQuoted(u"4.00"));
-        return kOk;
+        return kodeNr(TRammelaanKode::Ok);
     }
-    return kUkjentFunksjon;
+    return kodeNr(TRammelaanKode::UkjentFunksjon);
 }
 
 }  // namespace mirvo::rammelaan

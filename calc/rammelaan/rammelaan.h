@@ -3,8 +3,8 @@
 // Input arrives as buffers of NAME=value pairs; results are asked for by
 // identifier for a utilisation of the limit in percent. The inputs are
 // checked, and missing ones given their defaults, once: at the first result
-// request that finds no error. The first error is kept in FError for the
-// life of the object and answers every later request.
+// request that finds no error. The first error is kept (shared::TFoersteFeil)
+// for the life of the object and answers every later request.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +15,12 @@
 #include "calc/errors/result_codes.h"
 #include "calc/rammelaan/rammelaan_data.h"
 #include "calc/rammelaan/rammelaan_simuler.h"
+#include "calc/shared/foerste_feil.h"
 #include "calc/shared/result_dest.h"
 #include "common/finans/report_output.h"
 #include "common/finans/rntdato.h"
 
 namespace mirvo::rammelaan {
-
-// Result codes of the framework-loan calculator.
-namespace rammelaankode {
-constexpr uint16_t kOk = errors::kodeNr(errors::TRammelaanKode::Ok);
-constexpr uint16_t kUkjentFelt = errors::kodeNr(errors::TRammelaanKode::UkjentFelt);
-constexpr uint16_t kIngenBevilgning = errors::kodeNr(errors::TRammelaanKode::IngenBevilgning);
-constexpr uint16_t kTrappetypeKombinasjon = errors::kodeNr(errors::TRammelaanKode::TrappetypeKombinasjon);
-constexpr uint16_t kTrapperenteForLav = errors::kodeNr(errors::TRammelaanKode::TrapperenteForLav);
-constexpr uint16_t kTrappegrenseMangler = errors::kodeNr(errors::TRammelaanKode::TrappegrenseMangler);
-constexpr uint16_t kTrapperenteMangler = errors::kodeNr(errors::TRammelaanKode::TrapperenteMangler);
-constexpr uint16_t kUgyldigFormat = errors::kodeNr(errors::TRammelaanKode::UgyldigFormat);
-constexpr uint16_t kUgyldigUtnGrad = errors::kodeNr(errors::TRammelaanKode::UgyldigUtnGrad);
-constexpr uint16_t kUkjentFunksjon = errors::kodeNr(errors::TRammelaanKode::UkjentFunksjon);
-}  // namespace rammelaankode
 
 class TRammelaan {
 public:
@@ -45,17 +32,16 @@ public:
     // Applies the pairs of a buffer until one fails; that pair's code, else 0.
     uint16_t Input(std::u16string_view buffer);
     // Writes the result for funcID into dest (raw, or grouped while
-    // FFmtOutput); returns FError after the request. Report results may
+    // FFmtOutput); returns the kept error after the request. Report results may
     // throw (a destination too small for a report); the caller turns that
     // into a generated code.
     uint16_t getResult(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest);
 
     void initReportMode(mirvo::finans::TReportFmtMode mode) { FWriter.setMode(mode); }
 
-    uint16_t error() const { return FError; }
-    void setError(uint16_t code) {
-        if (FError == 0) FError = code;
-    }
+    uint16_t error() const { return FFeil.kode(); }
+    // The first error; later ones do not replace it.
+    shared::TFoersteFeil& foersteFeil() { return FFeil; }
 
     const TRammelaanData& data() const { return FData; }
     const mirvo::finans::TRntDato& kalender() const { return FKalender; }
@@ -67,7 +53,7 @@ protected:
     // Result requests once the inputs have passed the check.
     virtual uint16_t answer(std::u16string_view funcID, int32_t funcParam, const shared::TResultDest& dest);
 
-    uint16_t FError = 0;
+    shared::TFoersteFeil FFeil;
     bool FInputModus = true;
     // The day convention of the simulated months.
     mirvo::finans::TRntDato FKalender;

@@ -16,7 +16,8 @@ namespace {
 
 using V = std::u16string_view;
 
-using namespace rammelaankode;
+using errors::kodeNr;
+using errors::TRammelaanKode;
 
 bool isBlank(V s) {
     for (char16_t c : s)
@@ -106,54 +107,54 @@ bool erUtnGrad(V navn, V& sifre) {
 
 uint16_t TRammelaan::Input(std::u16string_view buffer) {
     uint16_t code = forEachInputPair(
-        buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); }, kUgyldigFormat);
-    setError(code);
+        buffer, [this](V pair) { return inputPair(mirvo::text::upperCase(pair)); }, kodeNr(TRammelaanKode::UgyldigFormat));
+    FFeil.behold(code);
     return code;
 }
 
 uint16_t TRammelaan::inputPair(std::u16string_view text) {
     shared::TInputPair pair = splitInputPair(text);
     // Blanks between separators (a buffer ending in "; ") hold no pair.
-    if (!pair.hasEquals && isBlank(pair.name)) return kOk;
+    if (!pair.hasEquals && isBlank(pair.name)) return kodeNr(TRammelaanKode::Ok);
     return applyKeyword(pair.name, pair.value);
 }
 
 uint16_t TRammelaan::applyKeyword(std::u16string_view name, std::u16string_view value) {
     V sifre;
     if (erUtnGrad(name, sifre)) {
-        uint16_t code = kOk;
+        uint16_t code = kodeNr(TRammelaanKode::Ok);
         int32_t n = 0;
         if (!sifre.empty()) {
             auto tall = verdi::sifre(sifre);
-            if (!tall || *tall >= TRammelaanData::kAntUtnGrader) code = kUkjentFelt;
+            if (!tall || *tall >= TRammelaanData::kAntUtnGrader) code = kodeNr(TRammelaanKode::UkjentFelt);
             else n = *tall;
         }
-        if (!verdi::heltall(value, FData.utnGrad[n]) && code == kOk) code = kUgyldigFormat;
+        if (!verdi::heltall(value, FData.utnGrad[n]) && code == kodeNr(TRammelaanKode::Ok)) code = kodeNr(TRammelaanKode::UgyldigFormat);
         return code;
     }
 
     for (const Felt& f : feltene(FData)) {
         if (f.navn != name) continue;
         switch (f.kind) {
-            case Kind::Heltall: return verdi::heltall(value, *f.heltall) ? kOk : kUgyldigFormat;
-            case Kind::Tall: return verdi::tall(value, *f.tall) ? kOk : kUgyldigFormat;
-            case Kind::Periode: return verdi::periode(value, *f.heltall) ? kOk : kUgyldigFormat;
-            case Kind::AvtalePer: return verdi::avtalePeriode(value, *f.heltall) ? kOk : kUgyldigFormat;
+            case Kind::Heltall: return verdi::heltall(value, *f.heltall) ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigFormat);
+            case Kind::Tall: return verdi::tall(value, *f.tall) ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigFormat);
+            case Kind::Periode: return verdi::periode(value, *f.heltall) ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigFormat);
+            case Kind::AvtalePer: return verdi::avtalePeriode(value, *f.heltall) ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigFormat);
             case Kind::Grensetype: {
                 // Only the four bases exist.
                 bool ok = verdi::heltall(value, *f.heltall) && *f.heltall >= 0 && *f.heltall <= 3;
                 if (!ok) *f.heltall = 0;
-                return ok ? kOk : kUgyldigFormat;
+                return ok ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigFormat);
             }
             case Kind::Trappegrense:
                 FData.trappegrense = value;
-                return verdi::trappegrense(value) ? kOk : kUgyldigFormat;
+                return verdi::trappegrense(value) ? kodeNr(TRammelaanKode::Ok) : kodeNr(TRammelaanKode::UgyldigFormat);
             case Kind::DatoFormat:
                 FWriter.setDateFmt(value);
-                return kOk;
+                return kodeNr(TRammelaanKode::Ok);
         }
     }
-    return kUkjentFelt;
+    return kodeNr(TRammelaanKode::UkjentFelt);
 }
 
 }  // namespace mirvo::rammelaan

@@ -37,20 +37,20 @@ utrectype termin(double innb, double renter, double gebyr, double avdrag, double
 class Layouts : public ::testing::Test {
 protected:
     Layouts() {
-        loan.RntRndFaktor = 1;
-        loan.TermbelRndFaktor = 1;
-        loan.aarsteljar = 99;
+        loan.definisjon().RntRndFaktor = 1;
+        loan.definisjon().TermbelRndFaktor = 1;
+        loan.motor().aarsteljar = 99;
     }
 
     // Runs the rows through a layout into a buffer and returns the text.
     std::u16string kjor(TForlopMottaker& m, const std::vector<Rad>& rows) {
         std::u16string buf(4000, u'\0');
-        loan.startOutput(buf.data(), ptrdiff_t(buf.size()));
+        loan.motor().startOutput(buf.data(), ptrdiff_t(buf.size()));
         for (const auto& x : rows) {
-            if (x.type == trt::kAarsslutt) --loan.aarsteljar;  // as the course does after the row
-            m.rad(x.type, x.dato.L ? loan.dato2RDato(x.dato) : 0, x.r, x.s);
+            if (x.type == trt::kAarsslutt) --loan.motor().aarsteljar;  // as the course does after the row
+            m.rad(x.type, x.dato.L ? loan.definisjon().FKalender.dato2RDato(x.dato) : 0, x.r, x.s);
         }
-        loan.endOutput();
+        loan.motor().endOutput();
         return std::u16string(buf.c_str());
     }
 
@@ -68,12 +68,13 @@ TEST_F(Layouts, ShortScheduleKindsAndColumns) {
     utrectype tom;  // a term row with nothing paid gives no line
     utrectype aar = termin(61000, 41000, 600, 20000, 980000);
     utrectype total = termin(1300000, 300000, 15000, 1000000, 0);
-    const std::u16string text = kjor(loan.v30Forlop, {{trt::kApningsSaldo, feb15, apning, {}},
-                                                      {trt::kApning, feb15, etabl, {}},
-                                                      {trt::kOppgjor, feb15, termin(5083, 3750, 50, 1333, 998667), {}},
-                                                      {trt::kOppgjor, feb15, tom, {}},
-                                                      {trt::kAarsslutt, des31, aar, {}},
-                                                      {trt::kTotal, des31, total, {}}});
+    const std::u16string text =
+        kjor(loan.motor().v30Forlop, {{trt::kApningsSaldo, feb15, apning, {}},
+                                      {trt::kApning, feb15, etabl, {}},
+                                      {trt::kOppgjor, feb15, termin(5083, 3750, 50, 1333, 998667), {}},
+                                      {trt::kOppgjor, feb15, tom, {}},
+                                      {trt::kAarsslutt, des31, aar, {}},
+                                      {trt::kTotal, des31, total, {}}});
     EXPECT_EQ(text,
               u"D;15.02.2025;0;0;0;0;1000000\n"
               u"G;15.02.2025;0;0;0;1500;0\n"
@@ -81,9 +82,9 @@ TEST_F(Layouts, ShortScheduleKindsAndColumns) {
               u"A;31.12.2025;61000;41000;20000;600;980000\n"
               u"S;31.12.2025;1300000;300000;1000000;15000;0\n");
     // The totals row keeps the run's totals.
-    EXPECT_EQ(loan.totsumINNB, 1300000);
-    EXPECT_EQ(loan.totsumRNT, 300000);
-    EXPECT_EQ(loan.totsumGB, 15000);
+    EXPECT_EQ(loan.motor().totsumINNB, 1300000);
+    EXPECT_EQ(loan.motor().totsumRNT, 300000);
+    EXPECT_EQ(loan.motor().totsumGB, 15000);
 }
 
 TEST_F(Layouts, FilterRules) {
@@ -95,45 +96,44 @@ TEST_F(Layouts, FilterRules) {
     obs.plrenteJustering = 5;
     obs.plrenter.belop = 30;
     obs.plprovisjon = 4;
-    loan.SR.nestetermindato = loan.dato2RDato(Datorec::ymd(2026, 3, 15));
+    loan.motor().SR.nestetermindato = loan.definisjon().FKalender.dato2RDato(Datorec::ymd(2026, 3, 15));
 
-    loan.LocEndringnr = 0;
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, neg, {}}, {trt::kEkstra, feb15, endring, {}}}),
-              u"");
-    loan.LocEndringnr = 1;
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kKapitalisering, feb15, kap, {}},
-                                    {trt::kEkstra, feb15, endring, {}},
-                                    {trt::kEkstra, feb15, xpay, {}},
-                                    {trt::kObsEtter, feb15, obs, {}},
-                                    {trt::kStart, feb15, kap, {}}}),
+    loan.motor().LocEndringnr = 0;
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kOppgjor, feb15, neg, {}}, {trt::kEkstra, feb15, endring, {}}}), u"");
+    loan.motor().LocEndringnr = 1;
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kKapitalisering, feb15, kap, {}},
+                                            {trt::kEkstra, feb15, endring, {}},
+                                            {trt::kEkstra, feb15, xpay, {}},
+                                            {trt::kObsEtter, feb15, obs, {}},
+                                            {trt::kStart, feb15, kap, {}}}),
               u"K;15.02.2025;0;300;0;0;1000\n"
               u"E;15.02.2025;0;0;0;0;800\n"
               u"X;15.02.2025;200;0;200;0;600\n");
-    EXPECT_EQ(loan.obsAfter.saldo, 700);
-    EXPECT_EQ(loan.obsAfter.renter, 125);
-    EXPECT_EQ(loan.obsAfter.plRenter.belop, 30);
-    EXPECT_EQ(loan.obsAfter.plProvisjon, 4);
-    EXPECT_EQ(loan.obsAfter.NesteRntForf, loan.dato2RDato(Datorec::ymd(2026, 3, 15)));
+    EXPECT_EQ(loan.motor().obsAfter.saldo, 700);
+    EXPECT_EQ(loan.motor().obsAfter.renter, 125);
+    EXPECT_EQ(loan.motor().obsAfter.plRenter.belop, 30);
+    EXPECT_EQ(loan.motor().obsAfter.plProvisjon, 4);
+    EXPECT_EQ(loan.motor().obsAfter.NesteRntForf, loan.definisjon().FKalender.dato2RDato(Datorec::ymd(2026, 3, 15)));
 
-    loan.visForlopEndring = false;
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kEkstra, feb15, endring, {}}}), u"");
+    loan.definisjon().visForlopEndring = false;
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kEkstra, feb15, endring, {}}}), u"");
 }
 
 TEST_F(Layouts, YearEndsLimitTheDetails) {
     // Two year ends wanted: after the second one only opening, year-end,
     // loan-year-end and total rows still come through.
-    loan.aarsteljar = 2;
+    loan.motor().aarsteljar = 2;
     utrectype t = termin(100, 40, 0, 60, 900);
     const Datorec y1 = Datorec::ymd(2025, 12, 31), y2 = Datorec::ymd(2026, 12, 31),
                   y3 = Datorec::ymd(2027, 12, 31);
-    const std::u16string text = kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, t, {}},
-                                                      {trt::kAarsslutt, y1, t, {}},
-                                                      {trt::kOppgjor, feb15, t, {}},
-                                                      {trt::kAarsslutt, y2, t, {}},
-                                                      {trt::kOppgjor, feb15, t, {}},
-                                                      {trt::kApning, feb15, t, {}},
-                                                      {trt::kAarsslutt, y3, t, {}},
-                                                      {trt::kTotal, y3, t, {}}});
+    const std::u16string text = kjor(loan.motor().v30Forlop, {{trt::kOppgjor, feb15, t, {}},
+                                                              {trt::kAarsslutt, y1, t, {}},
+                                                              {trt::kOppgjor, feb15, t, {}},
+                                                              {trt::kAarsslutt, y2, t, {}},
+                                                              {trt::kOppgjor, feb15, t, {}},
+                                                              {trt::kApning, feb15, t, {}},
+                                                              {trt::kAarsslutt, y3, t, {}},
+                                                              {trt::kTotal, y3, t, {}}});
     EXPECT_EQ(text,
               u"T;15.02.2025;100;40;60;0;900\n"
               u"A;31.12.2025;100;40;60;0;900\n"
@@ -144,19 +144,19 @@ TEST_F(Layouts, YearEndsLimitTheDetails) {
 }
 
 TEST_F(Layouts, DecimalsFollowTheRoundingUnits) {
-    loan.RntRndFaktor = 0.01;
+    loan.definisjon().RntRndFaktor = 0.01;
     utrectype t = termin(5083.456, 3750.5, 50.4, 1333, 998667);
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, t, {}}}),
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kOppgjor, feb15, t, {}}}),
               u"T;15.02.2025;5083,46;3750,50;1333,00;50;998667,00\n");
-    loan.formatertOutput = true;
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, t, {}}}),
+    loan.motor().formatertOutput = true;
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kOppgjor, feb15, t, {}}}),
               u"Innbetaling;15.02.2025;5 083,46;3 750,50;1 333,00;50;998 667,00\n");
 }
 
 TEST_F(Layouts, SeparateCapitalisationLeavesZerosAndRepaymentEmpty) {
-    loan.separatkapit = true;
+    loan.motor().separatkapit = true;
     utrectype t = termin(0, 300, 0, 600, 1000);
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kKapitalisering, feb15, t, {}}}), u"K;15.02.2025;;300;;;1000\n");
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kKapitalisering, feb15, t, {}}}), u"K;15.02.2025;;300;;;1000\n");
 }
 
 TEST_F(Layouts, FullScheduleAndRelativeYears) {
@@ -164,10 +164,10 @@ TEST_F(Layouts, FullScheduleAndRelativeYears) {
     s.snittRente = 4.567;
     utrectype t = termin(5000, 3700, 50, 1250, 990000);
     t.plrenteJustering = 10;
-    EXPECT_EQ(kjor(loan.utrpndll, {{trt::kOppgjor, feb15, t, s}}),
+    EXPECT_EQ(kjor(loan.motor().utrpndll, {{trt::kOppgjor, feb15, t, s}}),
               u"T;15.02.2025;5000;990000;3710;50;1250;0;4,57\n");
     // The loan-year end replaces the calendar year end.
-    EXPECT_EQ(kjor(loan.RelAarsRapport, {{trt::kAarsslutt, des31, t, s}, {trt::kLaaneaarSlutt, feb15, t, s}}),
+    EXPECT_EQ(kjor(loan.motor().RelAarsRapport, {{trt::kAarsslutt, des31, t, s}, {trt::kLaaneaarSlutt, feb15, t, s}}),
               u"A;15.02.2025;5000;990000;3700;50;1250;0\n");
 }
 
@@ -175,19 +175,19 @@ TEST_F(Layouts, YearlyLayoutsTakeYearEndsOnly) {
     saldoar s;
     s.snittRente = 5.126;
     utrectype t = termin(60000, 40000, 600, 20000, 980000);
-    EXPECT_EQ(kjor(loan.v30Aarsum, {{trt::kOppgjor, feb15, t, s}, {trt::kAarsslutt, des31, t, s}}),
+    EXPECT_EQ(kjor(loan.motor().v30Aarsum, {{trt::kOppgjor, feb15, t, s}, {trt::kAarsslutt, des31, t, s}}),
               u"31.12.2025;31.12.2025;40000;20000;600\n");
-    EXPECT_EQ(kjor(loan.v30Snittrente, {{trt::kOppgjor, feb15, t, s}, {trt::kAarsslutt, des31, t, s}}),
+    EXPECT_EQ(kjor(loan.motor().v30Snittrente, {{trt::kOppgjor, feb15, t, s}, {trt::kAarsslutt, des31, t, s}}),
               u"2025;60000;40000;980000;5,13\n");
     t.skattfrdr = 11200;
     t.naaverdi = 47000;
-    EXPECT_EQ(kjor(loan.v30ForlopNV, {{trt::kKapitalisering, feb15, t, s}, {trt::kAarsslutt, des31, t, s}}),
+    EXPECT_EQ(kjor(loan.motor().v30ForlopNV, {{trt::kKapitalisering, feb15, t, s}, {trt::kAarsslutt, des31, t, s}}),
               u"A;31.12.2025;60000;11200;48800;47000\n");
 }
 
 TEST_F(Layouts, UnitLoanParts) {
-    loan.MVF_rente[1].grense = 600000;
-    loan.MVF_rente[2].grense = 900000;
+    loan.motor().MVF_rente[1].grense = 600000;
+    loan.motor().MVF_rente[2].grense = 900000;
     struct Case {
         double saldo;
         const char16_t* deler;  // part 1, part 2, part 3, balance
@@ -200,46 +200,46 @@ TEST_F(Layouts, UnitLoanParts) {
     for (const auto& c : cases) {
         utrectype t = termin(5000, 3000, 0, 2000, c.saldo);
         t.VeietRente = 4.5;
-        EXPECT_EQ(kjor(loan.enhetslanrapp, {{trt::kOppgjor, feb15, t, {}}}),
+        EXPECT_EQ(kjor(loan.motor().enhetslanrapp, {{trt::kOppgjor, feb15, t, {}}}),
                   u"T;15.02.2025;3000;2000;0;5000;" + std::u16string(c.deler) + u";4,50\n")
             << c.saldo;
     }
     // Without a step-2 limit everything is part 1; a zero weighted rate is empty.
-    loan.MVF_rente[1].grense = 0;
-    loan.MVF_rente[2].grense = 0;
-    EXPECT_EQ(kjor(loan.enhetslanrapp, {{trt::kOppgjor, feb15, termin(5000, 3000, 0, 2000, 800000), {}}}),
+    loan.motor().MVF_rente[1].grense = 0;
+    loan.motor().MVF_rente[2].grense = 0;
+    EXPECT_EQ(kjor(loan.motor().enhetslanrapp, {{trt::kOppgjor, feb15, termin(5000, 3000, 0, 2000, 800000), {}}}),
               u"T;15.02.2025;3000;2000;0;5000;800000;0;0;800000;\n");
 }
 
 TEST_F(Layouts, EnglishKindsAndUnknownTexts) {
-    loan.mode = TRunMode::engelsk();
+    loan.motor().mode = TRunMode::engelsk();
     utrectype apning;
     apning.ksaldo = 1000;
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kApningsSaldo, feb15, apning, {}}}), u"O;15.02.2025;0;0;0;0;1000\n");
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kApningsSaldo, feb15, apning, {}}}), u"O;15.02.2025;0;0;0;0;1000\n");
     // Kind texts belong to the Norwegian letters.
-    loan.formatertOutput = true;
-    EXPECT_THROW(kjor(loan.v30Forlop, {{trt::kApningsSaldo, feb15, apning, {}}}), EMirvo);
+    loan.motor().formatertOutput = true;
+    EXPECT_THROW(kjor(loan.motor().v30Forlop, {{trt::kApningsSaldo, feb15, apning, {}}}), EMirvo);
     EXPECT_EQ(TForlopRapport::kodeTekst(u'A'), u"Årssum");
     EXPECT_EQ(TForlopRapport::kodeTekst(u'P'), u"Påløpt");
 }
 
 TEST_F(Layouts, JsonRows) {
     loan.initReportMode(TReportFmtMode::rmJSON);
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, termin(5083, 3750, 50, 1333, 998667), {}}}),
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kOppgjor, feb15, termin(5083, 3750, 50, 1333, 998667), {}}}),
               u"[[\"T\",\"2025-02-15\",5083,3750,1333,50,998667]]");
-    loan.formatertOutput = true;
-    EXPECT_EQ(kjor(loan.v30Forlop, {{trt::kOppgjor, feb15, termin(5083, 3750, 50, 1333, 998667), {}}}),
+    loan.motor().formatertOutput = true;
+    EXPECT_EQ(kjor(loan.motor().v30Forlop, {{trt::kOppgjor, feb15, termin(5083, 3750, 50, 1333, 998667), {}}}),
               u"[[\"Innbetaling\",\"2025-02-15\",\"5 083\",\"3 750\",\"1 333\",\"50\",\"998 667\"]]");
 }
 
 TEST_F(Layouts, OutputSettings) {
     EXPECT_EQ(loan.getOutputDecimalCount(), 0);
-    loan.TermbelRndFaktor = 0.01;
+    loan.definisjon().TermbelRndFaktor = 0.01;
     EXPECT_EQ(loan.getOutputDecimalCount(), 2);
     EXPECT_EQ(loan.getOutputDateFmt(), u"DD.MM.YYYY");
     EXPECT_EQ(loan.getPeriodFmtOption(false), mirvo::finans::pfSystem_no);
     EXPECT_EQ(loan.getPeriodFmtOption(true), mirvo::finans::pfText_no);
-    loan.mode = TRunMode::engelsk();
+    loan.motor().mode = TRunMode::engelsk();
     EXPECT_EQ(loan.getPeriodFmtOption(false), mirvo::finans::pfSystem_en);
     EXPECT_EQ(loan.getPeriodFmtOption(true), mirvo::finans::pfText_en);
 }

@@ -55,9 +55,9 @@ struct Laan {
     explicit Laan(std::u16string_view input) {
         feil = calc.Input(input);
         if (!feil) feil = calc.kalkuler();
-        if (!feil) feil = calc.utlaanrapport(99, &opptak);
+        if (!feil) feil = calc.motor().utlaanrapport(99, &opptak);
     }
-    const beregnatype& res() const { return calc.NBLN.nlberegna; }
+    const beregnatype& res() const { return calc.definisjon().NBLN.nlberegna; }
 };
 
 using mirvo::test::annuityTerm;
@@ -186,7 +186,7 @@ TEST(Kjerne, AnnuityAgainstTextbookIn30360) {
     EXPECT_EQ(l.res().termbelop3, 5846);
     EXPECT_NEAR(l.res().termbelop3, bok, 1);
     EXPECT_EQ(l.res().innfridato, Datorec::ymd(2050, 1, 15));
-    EXPECT_EQ(l.calc.totantterm, 300);
+    EXPECT_EQ(l.calc.definisjon().totantterm, 300);
     EXPECT_NEAR(l.res().effektivrente, (std::pow(1 + 0.05 / 12, 12) - 1) * 100, 0.001);
 
     // First term: 1000000 * 5 % / 12 = 4166.67, booked down to 4166.
@@ -253,7 +253,7 @@ TEST(Kjerne, TermCountMatchesAWalkOverTheDates) {
         ASSERT_EQ(gaa.kalkuler(), 0);
         ASSERT_EQ(soek.Input(input), 0);
         ASSERT_EQ(soek.kalkuler(), 0);
-        const int start = gaa.SR.terminteljar;
+        const int start = gaa.motor().SR.terminteljar;
         std::vector<TWordDate> datoer;
         for (int k = start; k < start + 400; ++k) {
             const TWordDate d = gaa.terminDato(k);
@@ -289,7 +289,7 @@ TEST(Kjerne, SerialInstalmentWithSkippedMonth) {
 
     // The July term repays nothing, but its interest is still paid.
     for (const auto& t : hopp.opptak.av(110)) {
-        if (hopp.calc.getMonth(t.dato) == 7) {
+        if (hopp.calc.definisjon().FKalender.getMonth(t.dato) == 7) {
             EXPECT_EQ(t.r.avdrag, 0);
             EXPECT_GT(t.r.renter, 0);
             EXPECT_EQ(t.r.innb, t.r.renter);
@@ -309,7 +309,7 @@ TEST(Kjerne, UnpaidInterestOfAShortPayment) {
 TEST(Kjerne, ObservationRowsAroundADueDate) {
     Laan l(u"LBELOP=100000;RNTSATS=5;LOPETID=2;UTBDTO=15.01.2025;OBSDATO=15.06.2025");
     ASSERT_EQ(l.feil, 0);
-    const TWordDate obs = l.calc.dato2RDato(Datorec::ymd(2025, 6, 15));
+    const TWordDate obs = l.calc.definisjon().FKalender.dato2RDato(Datorec::ymd(2025, 6, 15));
     int foer = -1, termin = -1, etter = -1;
     for (size_t i = 0; i < l.opptak.rader.size(); ++i) {
         const auto& r = l.opptak.rader[i];
@@ -329,7 +329,7 @@ TEST(Kjerne, RunsLeaveTheStateAndRepeat) {
     const auto foer = l.opptak.rader;
     Opptak igjen;
     uint16_t feil = 0;
-    feil = l.calc.utlaanrapport(99, &igjen);
+    feil = l.calc.motor().utlaanrapport(99, &igjen);
     ASSERT_EQ(feil, 0);
     ASSERT_EQ(igjen.rader.size(), foer.size());
     for (size_t i = 0; i < foer.size(); ++i) {
@@ -374,10 +374,10 @@ TEST(Kjerne, DisbursementOnTheThirtyFirst) {
     // first due date falls on the last day of February.
     Laan l(u"LBELOP=200000;RNTSATS=5;LOPETID=10;UTBDTO=31.01.2025");
     ASSERT_EQ(l.feil, 0);
-    EXPECT_EQ(l.calc.EL(0).forfallsdato, Datorec::ymd(2025, 2, 28));
+    EXPECT_EQ(l.calc.definisjon().EL(0).forfallsdato, Datorec::ymd(2025, 2, 28));
     Laan m(u"LBELOP=200000;RNTSATS=5;LOPETID=10;UTBDTO=30.01.2025");
     ASSERT_EQ(m.feil, 0);
-    EXPECT_EQ(m.calc.EL(0).forfallsdato, Datorec::ymd(2025, 2, 28));
+    EXPECT_EQ(m.calc.definisjon().EL(0).forfallsdato, Datorec::ymd(2025, 2, 28));
 }
 
 }  // namespace
@@ -425,21 +425,21 @@ TEST(Kjerne, EffectiveRateIsTheRateOfTheBookedFlows) {
             // Sum rows and observation rows carry totals, not flows.
             if (r.type == 130 || r.type == 131 || r.type == 150 || r.type == 190 || r.type == 191) continue;
             const double netto = r.r.innb - r.r.utb;
-            if (netto != 0) flows.emplace_back(l.calc.rDato2Dato(r.dato), netto);
+            if (netto != 0) flows.emplace_back(l.calc.definisjon().FKalender.rDato2Dato(r.dato), netto);
         }
         EXPECT_NEAR(l.res().effektivrente, effektivRente(flows), 0.0005);
         // Fees paid at disbursement raise the rate above the nominal one.
-        EXPECT_GT(l.res().effektivrente, l.calc.EL(0).rente[0].sats);
+        EXPECT_GT(l.res().effektivrente, l.calc.definisjon().EL(0).rente[0].sats);
     }
 }
 
 TEST(Kjerne, DisbursementOnThe29thDueAtTheEndOfFebruary) {
     Laan l(u"LBELOP=200000;RNTSATS=5;LOPETID=10;UTBDTO=29.01.2025");
     ASSERT_EQ(l.feil, 0);
-    EXPECT_EQ(l.calc.EL(0).forfallsdato, Datorec::ymd(2025, 2, 28));
+    EXPECT_EQ(l.calc.definisjon().EL(0).forfallsdato, Datorec::ymd(2025, 2, 28));
     Laan skudd(u"LBELOP=200000;RNTSATS=5;LOPETID=10;UTBDTO=31.01.2024");
     ASSERT_EQ(skudd.feil, 0);
-    EXPECT_EQ(skudd.calc.EL(0).forfallsdato, Datorec::ymd(2024, 2, 29));
+    EXPECT_EQ(skudd.calc.definisjon().EL(0).forfallsdato, Datorec::ymd(2024, 2, 29));
 }
 
 }  // namespace
@@ -451,7 +451,7 @@ TEST(Kjerne, HugePeriodPartsAreRefusedNotWrapped) {
     TCalcLoan l;
     ASSERT_EQ(l.Input(u"LBELOP=300000;RNTSATS=3,5;UTBDTO=01.02.2011;LOPETIDY=20000000"), 0);
     EXPECT_NE(l.kalkuler(), 0);
-    EXPECT_EQ(l.IFO().loepetid, 65535);
+    EXPECT_EQ(l.definisjon().IFO().loepetid, 65535);
 }
 
 }  // namespace
@@ -486,8 +486,8 @@ Soek sok(const std::u16string& input) {
     SoekLaan l;
     Soek s{l.Input(input), 0, {}, 0};
     if (!s.feil) s.feil = l.kalkuler();
-    s.termbelop = l.NBLN.nlberegna.termbelop3;
-    s.innfri = l.NBLN.nlberegna.innfridato;
+    s.termbelop = l.definisjon().NBLN.nlberegna.termbelop3;
+    s.innfri = l.definisjon().NBLN.nlberegna.innfridato;
     s.proever = l.FProevekjoeringer;
     return s;
 }
@@ -509,7 +509,7 @@ Plan plan(const std::u16string& input, double termbelop) {
     p.ordinaer = termbelop;  // a loan of one term has only the last payment
     for (const auto& t : l.opptak.av(110)) {
         if (!p.terminer.empty()) p.ordinaer = p.siste;
-        p.terminer.push_back(l.calc.rDato2Dato(t.dato));
+        p.terminer.push_back(l.calc.definisjon().FKalender.rDato2Dato(t.dato));
         p.siste = t.r.innb;
     }
     return p;
@@ -649,7 +649,7 @@ TEST(Kjerne, LeanTrialsMatchTheGeneralLoop) {
                         l.FProeveLogg = &logg[lean];
                         feil[lean] = l.Input(input);
                         if (!feil[lean]) feil[lean] = l.kalkuler();
-                        termbelop[lean] = l.NBLN.nlberegna.termbelop3;
+                        termbelop[lean] = l.definisjon().NBLN.nlberegna.termbelop3;
                     }
                     EXPECT_EQ(feil[0], feil[1]);
                     EXPECT_EQ(termbelop[0], termbelop[1]);
@@ -691,12 +691,12 @@ TEST(Kjerne, CalculationFiguresMatchAFullCourse) {
             uint16_t feil = l.Input(input);
             if (!feil) feil = l.kalkuler();
             ASSERT_EQ(feil, 0);
-            ASSERT_TRUE(l.NBLN.nlberegna.forlopberegna);
-            const double tall[] = {l.totsumINNB, l.totsumRNT, l.totsumGB};
-            const TObsData obs[] = {l.obsBefore, l.obsAfter};
+            ASSERT_TRUE(l.definisjon().NBLN.nlberegna.forlopberegna);
+            const double tall[] = {l.motor().totsumINNB, l.motor().totsumRNT, l.motor().totsumGB};
+            const TObsData obs[] = {l.motor().obsBefore, l.motor().obsAfter};
 
             Opptak opptak;
-            feil = l.utlaanrapport(99, &opptak);
+            feil = l.motor().utlaanrapport(99, &opptak);
             ASSERT_EQ(feil, 0);
             const auto total = opptak.av(trt::kTotal);
             ASSERT_EQ(total.size(), 1u);
@@ -769,13 +769,13 @@ TEST(Kjerne, PaymentsOnlyGiveTheFiguresOfFullRows) {
                 TCalcLoan l(TMotorValg{.bareBetalinger = bare == 1});
                 u[bare].feil = l.Input(input);
                 if (!u[bare].feil) u[bare].feil = l.kalkuler();
-                u[bare].res = l.NBLN.nlberegna;
-                u[bare].innbnr = l.innbnr;
-                u[bare].terminer = l.totantterm;
-                u[bare].soekerunder = l.FSoekerunder;
-                u[bare].siste = l.sisteInnbet;
-                u[bare].forrige = l.forrigeInnbet;
-                if (const auto* liste = l.erArr())
+                u[bare].res = l.definisjon().NBLN.nlberegna;
+                u[bare].innbnr = l.motor().innbnr;
+                u[bare].terminer = l.definisjon().totantterm;
+                u[bare].soekerunder = l.motor().FSoekerunder;
+                u[bare].siste = l.motor().sisteInnbet;
+                u[bare].forrige = l.motor().forrigeInnbet;
+                if (const auto* liste = l.motor().erArr())
                     for (int i = 0; i < liste->numinb(); ++i)
                         u[bare].stroemmer.emplace_back(liste->item(i).dato.L, liste->item(i).innbet);
             }
@@ -812,11 +812,11 @@ MedStrekninger beregnMedStrekninger(const std::u16string& input, bool jevn, bool
     TCalcLoan l(TMotorValg{.snarveier = jevn});
     m.feil = l.Input(input);
     if (!m.feil) m.feil = l.kalkuler();
-    m.res = l.NBLN.nlberegna;
-    l.beregnEffRente(m.effrente);
+    m.res = l.definisjon().NBLN.nlberegna;
+    l.motor().beregnEffRente(m.effrente);
     if (medRader && !m.feil) {
         Opptak opptak;
-        m.feil = l.utlaanrapport(99, &opptak);
+        m.feil = l.motor().utlaanrapport(99, &opptak);
         m.rader = opptak.rader;
     }
     return m;
@@ -958,9 +958,11 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
         TCalcLoan l;
         uint16_t feil = l.Input(u16(laan + ";LBELOP=" + std::to_string(belop)));
         if (!feil) feil = l.kalkuler();
-        const double ordinaer = l.innbnr >= 2 ? l.forrigeInnbet : l.EL(0).terminbelop;
-        return feil == 0 && mirvo::finans::dager360(l.NBLN.nlberegna.innfridato, l.IFO().diskontdato) <= dager &&
-               l.sisteInnbet <= ordinaer;
+        const double ordinaer = l.motor().innbnr >= 2 ? l.motor().forrigeInnbet : l.definisjon().EL(0).terminbelop;
+        return feil == 0 &&
+               mirvo::finans::dager360(l.definisjon().NBLN.nlberegna.innfridato, l.definisjon().IFO().diskontdato) <=
+                   dager &&
+               l.motor().sisteInnbet <= ordinaer;
     };
     int runder[2] = {};
     int funnet = 0, like = 0;
@@ -980,8 +982,8 @@ TEST(Kjerne, LoanAmountSearchFindsWhatHalvingFinds) {
             TCalcLoan l(TMotorValg{.laanebelopMedLinjer = medLinjer == 1});
             feil[medLinjer] = l.Input(u16(input));
             if (!feil[medLinjer]) feil[medLinjer] = l.kalkuler();
-            lbelop[medLinjer] = l.NBLN.nlberegna.lbelop;
-            runder[medLinjer] += l.FSoekerunder;
+            lbelop[medLinjer] = l.definisjon().NBLN.nlberegna.lbelop;
+            runder[medLinjer] += l.motor().FSoekerunder;
         }
         ASSERT_EQ(feil[0], feil[1]);
         if (feil[0] != 0) continue;

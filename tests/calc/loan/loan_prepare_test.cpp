@@ -74,7 +74,7 @@ TEST(LoanPrepare, UnitLoanTermAmountWithinHalfAPercent) {
         u"DRIFTSSYS=DN;LBELOP=1000000;RNTSATS=5;RNTSATS2=6;RNTTRINN2=500000;LOPETID=20;UTBDTO=15.01.2025";
     Beregnet uten(g);
     ASSERT_EQ(uten.feil, 0);
-    const double A = uten.c.NBLN.nlberegna.termbelop3;
+    const double A = uten.c.definisjon().NBLN.nlberegna.termbelop3;
     ASSERT_GT(A, 0);
     const double hoy = std::floor(A * 1.005), lav = std::ceil(A * 0.995);
     const struct {
@@ -86,8 +86,8 @@ TEST(LoanPrepare, UnitLoanTermAmountWithinHalfAPercent) {
         Beregnet b(g + u";TERMBELOP=" + u16(std::to_string(int64_t(t.termbelop))));
         EXPECT_EQ(b.feil, t.code);
         // The given amount is the unit loan's target, not a term amount.
-        EXPECT_EQ(b.c.EL(0).terminbelop, 0);
-        EXPECT_EQ(b.c.EL(0).enhetslnNyttTermBelop, int64_t(t.termbelop));
+        EXPECT_EQ(b.c.definisjon().EL(0).terminbelop, 0);
+        EXPECT_EQ(b.c.definisjon().EL(0).enhetslnNyttTermBelop, int64_t(t.termbelop));
     }
 }
 
@@ -97,16 +97,16 @@ TEST(LoanPrepare, ValuesCompletedFromTheirParts) {
         Beregnet b(u"LBELOP=600000;LBELOP2=300000;LBELOP3=100000;RNTSATS=4;RNTSATS2=5;RNTSATS3=6;"
                    u"LOPETIDY=20;LOPETIDM=6;UTBDTO=15.01.2025");
         ASSERT_EQ(b.feil, 0);
-        EXPECT_EQ(b.c.IFO().laanebeloep, 1000000);
-        EXPECT_EQ(b.c.EL(0).rente[1].grense, 600000);
-        EXPECT_EQ(b.c.EL(0).rente[2].grense, 900000);
-        EXPECT_TRUE(b.c.trappeRenteLaan);
-        EXPECT_EQ(b.c.IFO().loepetid, 20 * 360 + 6 * 30);
+        EXPECT_EQ(b.c.definisjon().IFO().laanebeloep, 1000000);
+        EXPECT_EQ(b.c.definisjon().EL(0).rente[1].grense, 600000);
+        EXPECT_EQ(b.c.definisjon().EL(0).rente[2].grense, 900000);
+        EXPECT_TRUE(b.c.definisjon().trappeRenteLaan);
+        EXPECT_EQ(b.c.definisjon().IFO().loepetid, 20 * 360 + 6 * 30);
         // Without a first due date or a term length: monthly, one month on.
-        EXPECT_EQ(b.c.EL(0).termlengde, 30);
-        EXPECT_EQ(b.c.EL(0).forfallsdato, Datorec::ymd(2025, 2, 15));
-        EXPECT_EQ(b.c.NBLN.nlberegna.innfridato, Datorec::ymd(2045, 7, 15));
-        EXPECT_EQ(b.c.totantterm, 246);
+        EXPECT_EQ(b.c.definisjon().EL(0).termlengde, 30);
+        EXPECT_EQ(b.c.definisjon().EL(0).forfallsdato, Datorec::ymd(2025, 2, 15));
+        EXPECT_EQ(b.c.definisjon().NBLN.nlberegna.innfridato, Datorec::ymd(2045, 7, 15));
+        EXPECT_EQ(b.c.definisjon().totantterm, 246);
     }
     // Establishment fee in percent of the loan amount, rounded to whole
     // kroner with halves to even.
@@ -123,7 +123,7 @@ TEST(LoanPrepare, ValuesCompletedFromTheirParts) {
         SCOPED_TRACE(std::string(t.input, t.input + std::char_traits<char16_t>::length(t.input)));
         Beregnet b(std::u16string(t.input) + u";RNTSATS=5;LOPETID=10;UTBDTO=15.01.2025");
         ASSERT_EQ(b.feil, 0);
-        EXPECT_EQ(b.c.IFO().etablgebyr, t.gebyr);
+        EXPECT_EQ(b.c.definisjon().IFO().etablgebyr, t.gebyr);
     }
 }
 
@@ -133,31 +133,31 @@ TEST(LoanPrepare, ValuesCompletedFromTheirParts) {
 TEST(LoanPrepare, PayoffDateBetweenTermDates) {
     Beregnet b(u"LBELOP=500000;RNTSATS=5;UTBDTO=20.01.2025;INFRDTO=10.01.2035;RNTBROEK=360/360");
     ASSERT_EQ(b.feil, 0);
-    ASSERT_GE(b.c.plEnr, 1);
-    EXPECT_EQ(b.c.EL(0).endringsdato, Datorec::ymd(2034, 12, 21));
+    ASSERT_GE(b.c.definisjon().plEnr, 1);
+    EXPECT_EQ(b.c.definisjon().EL(0).endringsdato, Datorec::ymd(2034, 12, 21));
     // Line 0 runs to the next term date; the new line ends the loan on the 10th.
-    EXPECT_EQ(b.c.EL(0).innfrielsesdato, Datorec::ymd(2035, 1, 20));
-    const endringtype& ny = b.c.EL(1);
+    EXPECT_EQ(b.c.definisjon().EL(0).innfrielsesdato, Datorec::ymd(2035, 1, 20));
+    const endringtype& ny = b.c.definisjon().EL(1);
     EXPECT_TRUE(ny.automatiskEndring);
     EXPECT_TRUE(ny.erEndring);
     EXPECT_EQ(ny.forfallsdato, Datorec::ymd(2035, 1, 10));
     EXPECT_EQ(ny.innfrielsesdato, Datorec::ymd(2035, 1, 10));
-    EXPECT_EQ(b.c.NBLN.nlberegna.innfridato, Datorec::ymd(2035, 1, 10));
+    EXPECT_EQ(b.c.definisjon().NBLN.nlberegna.innfridato, Datorec::ymd(2035, 1, 10));
     // 119 whole terms up to 20.12.2034, then the short one.
-    EXPECT_EQ(b.c.totantterm, 120);
+    EXPECT_EQ(b.c.definisjon().totantterm, 120);
     // Prepared again, nothing more is added.
-    const int linjer = b.c.plEnr;
+    const int linjer = b.c.definisjon().plEnr;
     EXPECT_EQ(b.c.kalkuler(), 0);
-    EXPECT_EQ(b.c.plEnr, linjer);
+    EXPECT_EQ(b.c.definisjon().plEnr, linjer);
 }
 
 // A payoff date on a term date needs no line of its own.
 TEST(LoanPrepare, PayoffDateOnATermDate) {
     Beregnet b(u"LBELOP=500000;RNTSATS=5;UTBDTO=20.01.2025;INFRDTO=20.01.2035;RNTBROEK=360/360");
     ASSERT_EQ(b.feil, 0);
-    EXPECT_EQ(b.c.plEnr, 0);
-    EXPECT_EQ(b.c.NBLN.nlberegna.innfridato, Datorec::ymd(2035, 1, 20));
-    EXPECT_EQ(b.c.totantterm, 120);
+    EXPECT_EQ(b.c.definisjon().plEnr, 0);
+    EXPECT_EQ(b.c.definisjon().NBLN.nlberegna.innfridato, Datorec::ymd(2035, 1, 20));
+    EXPECT_EQ(b.c.definisjon().totantterm, 120);
 }
 
 // The structure term: instalments as over the structure term, the loan
@@ -168,15 +168,15 @@ TEST(LoanPrepare, StructureTerm) {
         SCOPED_TRACE(std::string(slutt, slutt + std::char_traits<char16_t>::length(slutt)));
         Beregnet b(std::u16string(u"LBELOP=2000000;RNTSATS=5;NBSTRY=25;UTBDTO=15.01.2025;") + slutt);
         ASSERT_EQ(b.feil, 0);
-        EXPECT_EQ(b.c.IFO().loepetid, 25 * 360);
-        EXPECT_EQ(b.c.EL(0).innfrielsesdato.L, 0u);
-        ASSERT_EQ(b.c.plEnr, 1);
-        EXPECT_EQ(b.c.EL(0).endringsdato, Datorec::ymd(2045, 1, 14));
-        EXPECT_TRUE(b.c.EL(1).automatiskEndring);
-        EXPECT_TRUE(b.c.EL(1).erEndring);
-        EXPECT_EQ(b.c.EL(1).innfrielsesdato, Datorec::ymd(2045, 1, 15));
-        EXPECT_EQ(b.c.NBLN.nlberegna.innfridato, Datorec::ymd(2045, 1, 15));
-        EXPECT_EQ(b.c.totantterm, 240);
+        EXPECT_EQ(b.c.definisjon().IFO().loepetid, 25 * 360);
+        EXPECT_EQ(b.c.definisjon().EL(0).innfrielsesdato.L, 0u);
+        ASSERT_EQ(b.c.definisjon().plEnr, 1);
+        EXPECT_EQ(b.c.definisjon().EL(0).endringsdato, Datorec::ymd(2045, 1, 14));
+        EXPECT_TRUE(b.c.definisjon().EL(1).automatiskEndring);
+        EXPECT_TRUE(b.c.definisjon().EL(1).erEndring);
+        EXPECT_EQ(b.c.definisjon().EL(1).innfrielsesdato, Datorec::ymd(2045, 1, 15));
+        EXPECT_EQ(b.c.definisjon().NBLN.nlberegna.innfridato, Datorec::ymd(2045, 1, 15));
+        EXPECT_EQ(b.c.definisjon().totantterm, 240);
     }
 }
 

@@ -95,7 +95,7 @@ TEST(LoanResults, PrivateBufferForms) {
     std::u16string t;
     EXPECT_EQ(l.resultTextFormatted(u"VERSION", 0, t), 0);
     EXPECT_EQ(t, u"3.00");
-    EXPECT_FALSE(l.formatertOutput);
+    EXPECT_FALSE(l.motor().formatertOutput);
 }
 
 class Calculated : public ::testing::Test {
@@ -203,12 +203,12 @@ TEST_F(Calculated, EveryNameOfAResultGivesTheSameAnswer) {
 }
 
 TEST_F(Calculated, FormattedAndEnglishForms) {
-    l.formatertOutput = true;
+    l.motor().formatertOutput = true;
     EXPECT_EQ(be(l, u"LBELOP").text, u"1 000 000");
     auto rows = linjer(be(l, u"NBPLAN", 200000, 1).text);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front()[0], u"Utbetaling");
-    l.formatertOutput = false;
+    l.motor().formatertOutput = false;
     EXPECT_EQ(be(l, u"LOPETID").text.substr(0, 3), u"25å");
 }
 

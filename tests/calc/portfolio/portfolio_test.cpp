@@ -308,7 +308,7 @@ TEST(Portfolio, UnknownIdentifierSticks) {
     Svar s = be(p, u"LBELOP");
     EXPECT_EQ(s.code, 203);
     EXPECT_EQ(s.text, u"");
-    EXPECT_EQ(p.FErr, 203);
+    EXPECT_EQ(p.error(), 203);
     // The loan itself is untouched.
     EXPECT_EQ(eget(*a, u"LBELOP"), u"500000");
 }
@@ -350,7 +350,7 @@ TEST(Portfolio, ScheduleBufferFailuresCarryMessages) {
     } catch (const EMirvo& e) {
         EXPECT_STREQ(e.what(), "For liten beregningsbuffer!");
     }
-    EXPECT_EQ(p.FErr, 0);
+    EXPECT_EQ(p.error(), 0);
 }
 
 // A loan whose schedule shows a date that cannot be read.
