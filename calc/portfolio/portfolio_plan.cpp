@@ -1,12 +1,11 @@
 // The merged payment schedule of a portfolio: the loans' own schedules read
-// back row by row, taken in date order, and written again with the
+// row by row (laan_plan.h), taken in date order, and written again with the
 // portfolio's own detail, month, year and total sums.
 //
 // Every month or year sum row carries the sums of its own period under its
 // own date. A period without rows between two periods with rows is written
 // as a row of zero amounts (balances as they stood), so the sums show no
 // gap; empty periods before the first row or after the last are not written.
-#include <array>
 #include <bitset>
 #include <cmath>
 #include <memory>
@@ -15,24 +14,18 @@
 #include "calc/errors/calc_errors.h"
 #include "calc/kjerne/forlop_rapport.h"
 #include "calc/loan/calc_loan.h"
-#include "calc/loan/value_syntax.h"
+#include "calc/portfolio/laan_plan.h"
 #include "calc/portfolio/portfolio.h"
-#include "common/buffer/bufferparser.h"
 #include "common/utils/dates.h"
-#include "common/utils/error.h"
 
 namespace mirvo::portfolio {
 
-using mirvo::buffer::TBufferParser;
 using mirvo::finans::Datorec;
 using mirvo::finans::RDatoMode;
 using V = std::u16string_view;
 
 namespace {
 
-constexpr size_t kLoanBuffer = 65000;
-constexpr uint16_t kAlleAar = 99;
-constexpr int kMaxCols = TBufferParser::kMaxCols;
 constexpr Datorec kAldri = Datorec::ymd(2999, 12, 31);
 
 // Numeric columns of a schedule: balance b, second balance b2 (its
@@ -56,28 +49,6 @@ std::optional<TPlanKolonner> planKolonner(V id) {
     return std::nullopt;
 }
 
-struct TDatoExt {
-    RDatoMode rntModus = RDatoMode::Kalender;
-    Datorec d;
-};
-
-// One schedule line read back as values; kode 0 means no row.
-struct TRow {
-    char16_t kode = 0;
-    TDatoExt dto;
-    std::array<double, kMaxCols> cols{};
-    std::bitset<kMaxCols> satt;  // the column had a text
-    int colCount = 0;
-};
-
-// The day clamped to the month's length: a 30/360 row on 29 or 30 February
-// counts as the last day of that February.
-Datorec sammenlignbar(Datorec d) {
-    const int dim = mirvo::utils::dagerimnd(d.year(), d.month());
-    if (dim > 0 && d.day() > dim) return Datorec::ymd(d.year(), d.month(), dim);
-    return d;
-}
-
 Datorec sisteIMnd(int year, int month) {
     while (month > 12) {
         month -= 12;
@@ -86,18 +57,18 @@ Datorec sisteIMnd(int year, int month) {
     return Datorec::ymd(year, month, mirvo::utils::dagerimnd(year, month));
 }
 
-struct TLaanPlan {
-    loan::TCalcLoan* loan;
-    std::unique_ptr<TBufferParser> parser;
-    TRow row;
-    double sisteB = 0, sisteB2 = 0;
-};
-
 struct TSum {
     int teller = 0;
     TRow row;
     bool harRader = false;
 };
+
+std::bitset<kMaxCols> saldoKolonner(const TPlanKolonner& kol) {
+    std::bitset<kMaxCols> b;
+    for (std::optional<int> j : {kol.b, kol.b2, kol.b2 ? std::optional<int>(*kol.b2 + 1) : std::nullopt})
+        if (j && *j >= 0 && *j < kMaxCols) b[size_t(*j)] = true;
+    return b;
+}
 
 }  // namespace
 
@@ -130,7 +101,6 @@ private:
         if (a.dto.d != b.dto.d) return a.dto.d < b.dto.d;
         return orden(a.kode) < orden(b.kode);
     }
-    void lesRad(TLaanPlan& lp);
     Datorec addMnd(Datorec d, int mnd) const { return p.FKalender.rDato2Dato(p.FKalender.addrMndr(mnd, p.FKalender.dato2RDato(d))); }
     void senk(TSum& s) const {
         if (s.row.dto.d > total.row.dto.d) s.row.dto.d = total.row.dto.d;
@@ -146,10 +116,14 @@ private:
     TPortfolio& p;
     V id;
     const TPlanKolonner kol;
+    // The balance columns b, b2 and b2 + 1, which are not summed.
+    const std::bitset<kMaxCols> saldo = saldoKolonner(kol);
     const bool margin;
     const bool relativ;
     const int aarGrense;
     std::vector<TLaanPlan> planer;
+    // What a loan writes while its rows are recorded (laan_plan.h).
+    std::unique_ptr<char16_t[]> opptaksBuffer;
     Datorec t0, innfri;
     int n = 0;  // numeric columns written
     TSum detalj, maaned, aar, total;
@@ -182,50 +156,19 @@ int TPortfolio::TFletting::orden(char16_t k) const {
     return 7;
 }
 
-void TPortfolio::TFletting::lesRad(TLaanPlan& lp) {
-    TBufferParser& parser = *lp.parser;
-    TRow r;
-    while (parser.readLn()) {
-        const std::u16string k = parser.getCol(0);
-        const char16_t c = k.empty() ? 0 : k[0];
-        if (c != 0 && (c == p.FMode.rc_month || c == p.FMode.rc_year || c == p.FMode.rc_total)) continue;
-        r.kode = c;
-        break;
-    }
-    if (r.kode != 0) {
-        r.dto.rntModus = lp.loan->definisjon().kalender().rdatomode();
-        const std::u16string t = parser.getCol(1);
-        Datorec d = mirvo::utils::strTilDato(t, lp.loan->getOutputDateFmt());
-        if (d.L != 0) {
-            d = sammenlignbar(d);
-            if (!mirvo::utils::okdato(d)) throw mirvo::utils::EKavelin(u"Ikke gyldig datostreng! (" + t + u")");
-        }
-        r.dto.d = d;
-        r.colCount = std::max(0, parser.colCount() - 2);
-        for (int j = 0; j < r.colCount && j + 2 < kMaxCols; ++j) {
-            const std::u16string v = parser.getCol(j + 2);
-            r.satt[size_t(j)] = !v.empty();
-            r.cols[size_t(j)] = loan::verdi::number(v).value_or(0);
-        }
-    }
-    lp.row = r;
-}
-
 bool TPortfolio::TFletting::lesPlaner() {
+    // The interest-margin comparison re-reads its own text: its loans write text.
+    if (!margin) opptaksBuffer.reset(new char16_t[TLaanPlan::kPlanBuffer]);
+    planer.reserve(p.FLoans.size());
     for (loan::TCalcLoan* l : p.FLoans) {
-        TLaanPlan lp{l, std::make_unique<TBufferParser>(kLoanBuffer), {}, 0, 0};
-        const uint16_t code =
-            l->getResult(id, kAlleAar, shared::TResultDest{lp.parser->buffer(), uint32_t(kLoanBuffer)});
-        if (code != 0) {
+        TLaanPlan& lp = planer.emplace_back(*l);
+        if (const uint16_t code = lp.hent(id, margin, opptaksBuffer.get())) {
             p.fail(code);
             return false;
         }
-        lp.parser->gotoStart();
         t0 = mirvo::finans::minDato(t0, l->definisjon().IFO().diskontdato);
-        if (t0.day() == 30 && l->definisjon().kalender().rdatomode() == RDatoMode::Dager360)
-            t0 = sisteIMnd(t0.year(), t0.month());
-        lesRad(lp);
-        planer.push_back(std::move(lp));
+        if (t0.day() == 30 && l->definisjon().kalender().rdatomode() == RDatoMode::Dager360) t0 = sisteIMnd(t0.year(), t0.month());
+        lp.lesRad(p.FMode);
     }
     p.oppdaterAntDes();
     p.sammenlignDatoer();
@@ -257,15 +200,19 @@ void TPortfolio::TFletting::skrivSum(const TSum& s) {
     else
         w.addCol(std::u16string_view(&s.row.kode, 1));
     w.addCol_Date(s.row.dto.d);
+    const int des = p.FRapportAntDes;
     int teller = 0;
     for (int j = 0; j < n; ++j) {
         const double v = s.row.cols[size_t(j)];
-        std::u16string t = p.FFormatertOutput ? w.valAsFmtStr(p.FRapportAntDes, v) : w.valAsStr(p.FRapportAntDes, v);
-        if (margin && kol.k != j) {
-            const bool differanse = teller++ % 3 == 2;
-            if (differanse && v >= 0.5 * std::pow(10.0, -p.FRapportAntDes)) t.insert(0, 1, u'+');
-        }
-        w.addCol(t);
+        // In margin mode every third value outside the key column is a
+        // difference, shown with its sign when positive.
+        const bool pluss = margin && kol.k != j && teller++ % 3 == 2 && v >= 0.5 * std::pow(10.0, -des);
+        if (pluss)
+            w.addCol(u"+" + (p.FFormatertOutput ? w.valAsFmtStr(des, v) : w.valAsStr(des, v)));
+        else if (p.FFormatertOutput)
+            w.addCol_Fmt(v, des);
+        else
+            w.addCol(v, des);
     }
     w.endAddRow();
 }
@@ -274,8 +221,7 @@ void TPortfolio::TFletting::skrivSum(const TSum& s) {
 // what an empty period that follows shows.
 void TPortfolio::TFletting::nullstill(TSum& s) const {
     for (int j = 0; j < kMaxCols; ++j) {
-        const bool saldo = j == kol.b || j == kol.b2 || (kol.b2 && j == *kol.b2 + 1);
-        if (!saldo) s.row.cols[size_t(j)] = 0;
+        if (!saldo[size_t(j)]) s.row.cols[size_t(j)] = 0;
     }
     s.harRader = false;
 }
@@ -320,7 +266,7 @@ void TPortfolio::TFletting::leggTil(const TRow& r) {
     detalj.row.dto.d = r.dto.d;
     for (TSum* s : {&detalj, &maaned, &aar, &total}) {
         for (int j = 0; j < r.colCount && j < kMaxCols; ++j) {
-            if (j == kol.b || j == kol.b2 || (kol.b2 && j == *kol.b2 + 1)) continue;
+            if (saldo[size_t(j)]) continue;
             s->row.cols[size_t(j)] += r.cols[size_t(j)];
         }
         if (kol.b && *kol.b < kMaxCols) s->row.cols[size_t(*kol.b)] = sumB;
@@ -342,7 +288,7 @@ void TPortfolio::TFletting::flett() {
         const TRow r = neste->row;
         if (kol.b && *kol.b < r.colCount && r.satt[size_t(*kol.b)]) neste->sisteB = r.cols[size_t(*kol.b)];
         if (kol.b2 && *kol.b2 < r.colCount && r.satt[size_t(*kol.b2)]) neste->sisteB2 = r.cols[size_t(*kol.b2)];
-        lesRad(*neste);
+        neste->lesRad(p.FMode);
         skrivForfalte(r);
         leggTil(r);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/finans/rad_opptak.h"
 #include "common/text/numtext.h"
 #include "common/utils/dates.h"
 
@@ -79,6 +80,7 @@ void TReportOutput::setDateFmt(std::u16string_view fmt) {
     if (fmt == FDateFmt) return;
     if (!FInternalUpdating) FHasDefaultDatefmt = false;
     FDateFmt = fmt;
+    FVanligDatoFmt = fmt == kKlassiskDato || fmt == kNyDato;
     // Every calculator starts with one of the two usual formats: theirs are
     // worked out once.
     static const TAvleddeFormater kKlassisk = avledFormater(kKlassiskDato), kNy = avledFormater(kNyDato);
@@ -108,6 +110,7 @@ void TReportOutput::initDestBuffer(char16_t* buf, ptrdiff_t maxLen) {
     FFirstCol = true;
     FArrayOpen = false;
     if (FCap > 0) FBuffer[0] = 0;
+    if (FOpptak) FOpptak->nullstill();
 }
 
 void TReportOutput::bgnArrayOutput() {
@@ -131,9 +134,15 @@ void TReportOutput::clearContent() {
     FFirstLine = true;
     FFirstCol = true;
     if (FCap > 0) FBuffer[0] = 0;
+    if (FOpptak) FOpptak->nullstill();
 }
 
 void TReportOutput::put(std::u16string_view text) {
+    // Text that reaches the buffer in recording mode is not in the cells.
+    if (FOpptak) {
+        if (!text.empty()) FOpptak->FTro = false;
+        return tell(text.size());
+    }
     // Never past the caller's capacity, whatever a row holds.
     ptrdiff_t space = FCap - 1 - FCurr;
     if (space <= 0) return;
@@ -143,6 +152,19 @@ void TReportOutput::put(std::u16string_view text) {
     for (size_t i = 0; i < n; ++i) ut[i] = text[i];
     FCurr += ptrdiff_t(n);
     FBuffer[FCurr] = 0;
+}
+
+void TReportOutput::tell(size_t n) {
+    const ptrdiff_t space = FCap - 1 - FCurr;
+    if (space <= 0) {
+        if (n > 0) FOpptak->FTro = false;
+        return;
+    }
+    if (n > size_t(space)) {
+        FOpptak->FTro = false;
+        n = size_t(space);
+    }
+    FCurr += ptrdiff_t(n);
 }
 
 // ---- rows and columns -------------------------------------------------------
@@ -155,16 +177,23 @@ bool TReportOutput::bgnAddRow() {
         put(u"[");
     }
     FFirstLine = false;
+    if (FOpptak) FOpptak->nyRad();
     return true;
 }
 
 void TReportOutput::endAddRow() {
     if (FCurr >= FCap - 1) return;
+    if (FOpptak && !json()) return tell(1);
     put(json() ? u"]" : u"\n");
 }
 
 void TReportOutput::separator() {
-    if (!FFirstCol) put(std::u16string_view(&FSep, 1));
+    if (!FFirstCol) {
+        if (FOpptak)
+            tell(1);
+        else
+            put(std::u16string_view(&FSep, 1));
+    }
     FFirstCol = false;
 }
 
@@ -197,11 +226,50 @@ void TReportOutput::quotedColumn(std::u16string_view text) {
 
 void TReportOutput::addCol(std::u16string_view text) {
     if (text.empty()) return addCol_Null();
+    if (FOpptak && !json()) {
+        separator();
+        FOpptak->tekst(text);
+        return tell(text.size());
+    }
     quotedColumn(text);
 }
 
-void TReportOutput::addCol(int64_t value) { column(valAsStr(value)); }
-void TReportOutput::addCol(double value, int desimaler) { column(valAsStr(desimaler, value)); }
+void TReportOutput::addCol(int64_t value) {
+    if (FOpptak && !json()) {
+        separator();
+        FOpptak->tall(double(value));
+        return tell(heltallLengde(value));
+    }
+    column(valAsStr(value));
+}
+
+void TReportOutput::addCol(double value, int desimaler) {
+    // In recording mode a number is kept as the value its text reads as,
+    // when that text is a plain number with "," or "." before its decimals.
+    if (FOpptak && !json() && desimaler <= 0 && std::fabs(value) < 9.0e15) {
+        // Whole amounts, as fixedText writes them: the rounded value.
+        const auto n = static_cast<long long>(std::nearbyint(value));
+        separator();
+        FOpptak->tall(double(n));
+        return tell(heltallLengde(n));
+    }
+    if (FOpptak && !json() && std::isfinite(value) && (FDecimalSep == u',' || FDecimalSep == u'.')) {
+        char tekst[text::kFixedCharsMax];
+        const size_t n = text::fixedChars(value, desimaler, tekst);
+        double lest = 0;
+        std::from_chars(tekst, tekst + n, lest);
+        separator();
+        FOpptak->tall(lest);
+        return tell(n);
+    }
+    if (FOpptak && !json()) {
+        separator();
+        const std::u16string s = valAsStr(desimaler, value);
+        FOpptak->tekst(s);
+        return tell(s.size());
+    }
+    column(valAsStr(desimaler, value));
+}
 
 void TReportOutput::addCol_NZ(double value, int desimaler) {
     if (nearZero(value)) return addCol_Null();
@@ -239,14 +307,44 @@ void TReportOutput::addCol_FmtNZ(double value, int desimaler) {
     addCol_Fmt(value, desimaler);
 }
 
-void TReportOutput::addCol_Null() { column(nullStr()); }
+void TReportOutput::addCol_Null() {
+    if (FOpptak && !json()) {
+        separator();
+        return FOpptak->tom();
+    }
+    column(nullStr());
+}
 
 void TReportOutput::addCol_Date(Datorec date) { addCol_Date(date, std::u16string_view(FDateFmt)); }
 
+size_t TReportOutput::heltallLengde(long long n) {
+    size_t lengde = n < 0 ? 2 : 1;
+    unsigned long long v = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    // Amounts of a schedule have a few digits: compared, not divided.
+    for (unsigned long long grense = 10; v >= grense; grense *= 10) {
+        ++lengde;
+        if (grense > UINT64_MAX / 10) break;
+    }
+    return lengde;
+}
+
 void TReportOutput::addCol_Date(Datorec date, std::u16string_view fmt) {
     if (date.L == 0) return addCol_Null();
+    if (FOpptak && !json() && fmt.data() == FDateFmt.data() && FVanligDatoFmt && date.year() >= 1000 &&
+        date.year() <= 9999 && date.FDay() >= 0 && date.FDay() < 99 && date.FMnt() >= 0 && date.FMnt() < 99) {
+        // Ten characters in either usual format.
+        separator();
+        FOpptak->dato(date);
+        return tell(10);
+    }
     char16_t tekst[utils::kDatoTekstMaks];
-    quotedColumn(std::u16string_view(tekst, utils::datoChars(date, fmt, tekst)));
+    const std::u16string_view t(tekst, utils::datoChars(date, fmt, tekst));
+    if (FOpptak && !json()) {
+        separator();
+        FOpptak->tekst(t);
+        return tell(t.size());
+    }
+    quotedColumn(t);
 }
 
 void TReportOutput::addCol_Date(Datorec date, char16_t periodCode) {

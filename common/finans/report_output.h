@@ -20,6 +20,8 @@
 
 namespace mirvo::finans {
 
+class TRadOpptak;
+
 enum class TReportFmtMode : uint8_t { rmUnknown = 0, rmClassic = 1, rmNew = 2, rmJSON = 3 };
 
 struct TDivResult {
@@ -60,6 +62,11 @@ public:
     void clearContent();
     // Characters written so far.
     size_t written() const { return size_t(FCurr); }
+    // Recording mode (null ends it): rows go into `opptak` as values, and
+    // the buffer receives no text; the characters the text would take are
+    // counted all the same, so the rows stop where they would have stopped.
+    // The recorder is emptied where the text would start again.
+    void setOpptak(TRadOpptak* opptak) { FOpptak = opptak; }
 
     // ---- rows and columns
     bool bgnAddRow();
@@ -135,6 +142,10 @@ private:
     bool json() const { return FMode == TReportFmtMode::rmJSON; }
     bool room() const { return FCurr < FEnd; }
     void put(std::u16string_view text);  // bounded by the real capacity
+    // Recording mode: counts n characters as put() would write them.
+    void tell(size_t n);
+    // Characters of n as intText writes it.
+    static size_t heltallLengde(long long n);
     void separator();
     void column(std::u16string_view text);  // separator, then the text
     void quotedColumn(std::u16string_view text);  // column(checkQuoted(text))
@@ -155,6 +166,7 @@ private:
     char16_t FPushed = u';';
     bool FHasDefaultDatefmt = true;
     bool FHasDefaultDecimalSep = true;
+    bool FVanligDatoFmt = false;  // FDateFmt is DD.MM.YYYY or YYYY-MM-DD
     std::u16string FDateFmt, FWeekFmt, FMonthFmt, FQuarterFmt, FHalfYearFmt, FYearFmt;
 
     char16_t* FBuffer = nullptr;
@@ -164,6 +176,7 @@ private:
     bool FArrayOpen = false;
     bool FFirstLine = true;
     bool FFirstCol = true;
+    TRadOpptak* FOpptak = nullptr;
 };
 
 }  // namespace mirvo::finans

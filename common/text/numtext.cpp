@@ -1,5 +1,6 @@
 #include "common/text/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -48,22 +49,33 @@ std::u16string intText(long long n, int minDigits) {
     return std::u16string(p, size_t(end - p));
 }
 
-std::u16string fixedText(double v, int decimals, char16_t decimalSep) {
+size_t fixedChars(double v, int decimals, char* out) {
     decimals = decimals < 0 ? 0 : decimals > 15 ? 15 : decimals;
     // Whole numbers: rounding to nearest (ties to even, as the general path
     // does) is exact below 2^53.
-    if (decimals == 0 && std::fabs(v) < 9.0e15) return intText(static_cast<long long>(std::nearbyint(v)));
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) return u"NAN";
-    std::u16string s;
-    bool allZero = true;
-    for (const char* p = buf; p != res.ptr; ++p) {
-        s += *p == '.' ? decimalSep : char16_t(*p);
-        if (*p >= '1' && *p <= '9') allZero = false;
+    if (decimals == 0 && std::fabs(v) < 9.0e15) {
+        const long long n = static_cast<long long>(std::nearbyint(v));
+        return size_t(std::to_chars(out, out + kFixedCharsMax, n).ptr - out);
     }
+    auto res = std::to_chars(out, out + kFixedCharsMax, v, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return 0;
+    bool allZero = true;
+    for (const char* p = out; p != res.ptr; ++p)
+        if (*p >= '1' && *p <= '9') allZero = false;
     // A value that rounds to zero is written without its sign.
-    if (allZero && !s.empty() && s[0] == u'-') s.erase(0, 1);
+    if (allZero && out[0] == '-') {
+        std::copy(out + 1, res.ptr, out);
+        return size_t(res.ptr - out - 1);
+    }
+    return size_t(res.ptr - out);
+}
+
+std::u16string fixedText(double v, int decimals, char16_t decimalSep) {
+    char buf[kFixedCharsMax];
+    const size_t n = fixedChars(v, decimals, buf);
+    if (n == 0) return u"NAN";
+    std::u16string s(n, u'0');
+    for (size_t i = 0; i < n; ++i) s[i] = buf[i] == '.' ? decimalSep : char16_t(buf[i]);
     return s;
 }
 

@@ -1,6 +1,7 @@
 // Locale-independent number texts in UTF-16.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace mirvo::text {
@@ -17,5 +18,9 @@ char16_t* groupedIntChars(long long n, char16_t sep, char16_t* end);
 // v fixed-point with `decimals` (0..15) decimals and the given decimal
 // separator; a value that rounds to zero has no minus sign.
 std::u16string fixedText(double v, int decimals, char16_t decimalSep = u'.');
+// The same text in ASCII with "." into `out` (kFixedCharsMax characters);
+// its length, 0 when v cannot be written (not finite).
+inline constexpr size_t kFixedCharsMax = 400;
+size_t fixedChars(double v, int decimals, char* out);
 
 }  // namespace mirvo::text

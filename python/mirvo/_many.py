@@ -40,31 +40,38 @@ _HEAD = 128
 def _chunk(items: list[LoanInput], ids: list[str]) -> list[Outcome]:
     """The loans one after another on this thread, each through one library
     calculator with the thread's own buffer, without a Loan object (and its
-    lock) per loan. A loan the library refuses, a result that fails, and a
-    result longer than a scalar (a report) take Loan's way, which gives the
-    same figures and the same error, with the refused pair."""
-    lib = _native.library()
-    initialize, terminate = lib.MVinitialize, lib.MVterminate
-    give_input, get_result = lib.MVinput_w, lib.MVgetresult_w
-    wide, input_text, line = _native.wide, _values.input_text, _values.line
+    lock) per loan, and with the library's functions called undeclared
+    (_native.bare). The first result, which runs the calculation, is asked
+    with the interpreter lock released, so that the other threads go on; the
+    short calls keep it. A loan the library refuses, a result that fails,
+    and a result longer than a scalar (a report) take Loan's way, which gives
+    the same figures and the same error, with the refused pair."""
+    releasing, holding = _native.bare()
+    initialize, terminate = holding.MVinitialize, holding.MVterminate
+    give_input = holding.MVinput_w
+    calculate, get_result = releasing.MVgetresult_w, holding.MVgetresult_w
+    handle_of = ctypes.c_void_p
+    wide, input_text, line, value_of = _native.wide, _values.input_text, _values.line, _values.value
     capacity = _native.FIRST_BUFFER
     buffer = (ctypes.c_uint16 * capacity)()
     head = memoryview(buffer)[:_HEAD]
-    wide_ids = [(r, wide(r)) for r in ids]
+    wide_ids = [(r, wide(r), calculate if i == 0 else get_result) for i, r in enumerate(ids)]
 
-    def direct(handle: int, text: str) -> dict[str, Any] | None:
+    def direct(handle: ctypes.c_void_p, text: str) -> dict[str, Any] | None:
         if give_input(handle, wide(text)):
             return None
         outcome: dict[str, Any] = {}
-        for r, ident in wide_ids:
+        for r, ident, call in wide_ids:
             buffer[0] = 0
-            if get_result(handle, ident, 0, buffer, capacity):
+            if call(handle, ident, 0, buffer, capacity):
                 return None
             value = head.tobytes().decode("utf-16-le", "replace")
             end = value.find("\0")
             if end < 0:
                 return None
-            outcome[r] = line(value[:end])
+            value = value[:end]
+            # One column on one line, the usual scalar, is one value.
+            outcome[r] = value_of(value) if ";" not in value and "\n" not in value else line(value)
         return outcome
 
     outcomes: list[Outcome] = []
@@ -76,7 +83,7 @@ def _chunk(items: list[LoanInput], ids: list[str]) -> list[Outcome]:
             text = loan if "\0" not in loan else input_text(loan, {})
         else:
             text = input_text(None, dict(**loan))
-        handle = initialize()
+        handle = handle_of(initialize())
         try:
             outcome = direct(handle, text)
         finally:

@@ -98,6 +98,30 @@ def library() -> ctypes.CDLL:
         return _library
 
 
+_bare: tuple[ctypes.CDLL, ctypes.PyDLL] | None = None
+
+
+def bare() -> tuple[ctypes.CDLL, ctypes.PyDLL]:
+    """The same library with its functions undeclared, twice: arguments pass
+    as they are, without a conversion per argument, which is a good part of
+    a call's cost when the library's own work is short. The first releases
+    the global interpreter lock during a call, for the calls that calculate;
+    the second keeps it, for the short calls, where handing the lock to
+    another thread and taking it back would cost more than the call. Callers
+    pass handles as c_void_p, texts as zero-terminated bytes, buffers as
+    ctypes arrays and numbers as int; results come back as C int, except
+    MVinitialize's handle."""
+    global _bare
+    lib = library()
+    with _lock:
+        if _bare is None:
+            releasing = ctypes.CDLL(lib._name, handle=lib._handle)
+            holding = ctypes.PyDLL(lib._name, handle=lib._handle)
+            holding.MVinitialize.restype = ctypes.c_void_p
+            _bare = (releasing, holding)
+        return _bare
+
+
 def wide(text: str) -> bytes:
     """A zero-terminated UTF-16 text for the library."""
     return text.encode("utf-16-le") + b"\0\0"

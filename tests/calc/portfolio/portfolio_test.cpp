@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +387,70 @@ TEST(Portfolio, PortfolioNeverFreesItsLoans) {
         EXPECT_EQ(be(p, u"LBELOP").text, u"500000");
     }
     EXPECT_EQ(eget(*a, u"LBELOP"), u"500000");
+}
+
+// ---- the loans' rows as values and as text ---------------------------------
+
+// A loan that writes its schedules' text straight into the caller's
+// buffer, past its writer: the portfolio can only read that text.
+class TekstLaan : public TCalcLoan {
+protected:
+    uint16_t answer(std::u16string_view id, uint16_t funcParam, const TResultDest& dest) override {
+        if (id.find(u"PLAN") == std::u16string_view::npos && id.find(u"FORLOP") == std::u16string_view::npos)
+            return TCalcLoan::answer(id, funcParam, dest);
+        writer.setOpptak(nullptr);
+        std::u16string t(70000, u'\0');
+        const uint16_t code = TCalcLoan::answer(id, funcParam, TResultDest{t.data(), 65000});
+        if (code == 0) dest.writeScalar(t.c_str());
+        return code;
+    }
+};
+
+// The merged schedules of loans whose rows the portfolio takes as values
+// are those of the same loans read from their text: every layout, years
+// limit and output, for loans with decimals, English kinds with ISO dates,
+// a date format of two-digit years, and 30/360 days.
+TEST(Portfolio, RowsAsValuesMergeAsTheirText) {
+    const std::vector<std::vector<std::u16string>> portefoljer = {
+        {kAnnuitet, kSerieKvartal, kAnnuitetKort},
+        {std::u16string(kAnnuitet) + u";RNTRNDFAKT=0,01;TERMRNDFAKT=0,01", kAnnuitetKort,
+         std::u16string(kSerieKvartal) + u";RNTRNDFAKT=0,01"},
+        {std::u16string(kAnnuitet) + u";MODE=1", std::u16string(kSerieKvartal) + u";MODE=1"},
+        {std::u16string(kAnnuitet) + u";DATOFMT=DD/MM/YY", std::u16string(kAnnuitetKort) + u";DATOFMT=DD/MM/YY"},
+        {u"LBELOP=200000;LOPETID=2;RNTSATS=4;UTBDTO=30.01.2024;RNTDAGPRAAR=360", kAnnuitet},
+    };
+    for (const auto& inndata : portefoljer) {
+        SCOPED_TRACE(std::string(inndata[0].begin(), inndata[0].end()));
+        std::vector<std::unique_ptr<TCalcLoan>> verdier, tekster;
+        TPortfolio p, q;
+        for (const auto& i : inndata) {
+            verdier.push_back(laan(i));
+            tekster.push_back(std::make_unique<TekstLaan>());
+            EXPECT_EQ(tekster.back()->Input(i), 0);
+            p.add(verdier.back().get());
+            q.add(tekster.back().get());
+        }
+        for (const char16_t* id : {u"NBPLAN", u"FORLOP", u"NBPLAN_REL", u"NBPLAN_NV", u"FORLOPR"})
+            for (uint16_t param : {99, 1})
+                for (bool fmt : {false, true}) {
+                    SCOPED_TRACE(std::string(id, id + std::char_traits<char16_t>::length(id)) + " " +
+                                 std::to_string(param) + (fmt ? " f" : ""));
+                    // A failure (English kinds have no formatted text) is
+                    // the same failure both ways.
+                    auto svar = [&](TPortfolio& x) {
+                        try {
+                            return be(x, id, param, fmt);
+                        } catch (const std::exception& e) {
+                            return Svar{9999, std::u16string(e.what(), e.what() + std::strlen(e.what()))};
+                        }
+                    };
+                    const Svar a = svar(p), b = svar(q);
+                    EXPECT_EQ(a.code, b.code);
+                    if (a.code == 0) EXPECT_GT(linjer(a.text).size(), 2u);
+                    EXPECT_TRUE(a.text == b.text) << std::string(a.text.begin(), a.text.end()) << "\n---\n"
+                                                   << std::string(b.text.begin(), b.text.end());
+                }
+    }
 }
 
 }  // namespace

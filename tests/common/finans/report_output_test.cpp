@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/finans/rad_opptak.h"
 #include "common/finans/report_output.h"
 
 using namespace mirvo::finans;
@@ -224,6 +227,182 @@ TEST_F(Writer, GroupedAmountColumns) {
                 json ? u"[[" + std::u16string(s.json) + u"]]" : std::u16string(s.classic) + u"\n";
             EXPECT_EQ(std::u16string(buffer.data()), ventet) << s.v << (json ? " json" : "");
         }
+    }
+}
+
+// ---- recording mode -------------------------------------------------------
+
+// One column as the schedules write it.
+using Kolonne = void (*)(TReportOutput&);
+
+// Columns whose texts read back in different ways: whole and decimal
+// amounts (ties, a negative that rounds to zero, beyond 2^53), a count, a
+// text, an empty column, dates in the writer's format and another one, and a
+// value that is no number.
+const std::vector<Kolonne>& kolonner() {
+    static const std::vector<Kolonne> k = {
+        [](TReportOutput& w) { w.addCol(u"T"); },
+        [](TReportOutput& w) { w.addCol_Date(Datorec::ymd(2025, 2, 28)); },
+        [](TReportOutput& w) { w.addCol(5558.5, 0); },
+        [](TReportOutput& w) { w.addCol(-0.004, 2); },
+        [](TReportOutput& w) { w.addCol(1234.125, 2); },
+        [](TReportOutput& w) { w.addCol(0.1 + 0.2, 2); },
+        [](TReportOutput& w) { w.addCol(-987654.555, 2); },
+        [](TReportOutput& w) { w.addCol(1.0e17 + 3, 0); },
+        [](TReportOutput& w) { w.addCol(3.14159, 3); },
+        [](TReportOutput& w) { w.addCol(int64_t(-42)); },
+        [](TReportOutput& w) { w.addCol_Null(); },
+        [](TReportOutput& w) { w.addCol_NZ(0.00001, 2); },
+        [](TReportOutput& w) { w.addCol_Date(Datorec::ymd(2025, 12, 31), u"YYYY"); },
+        [](TReportOutput& w) { w.addCol(std::numeric_limits<double>::quiet_NaN(), 2); },
+    };
+    return k;
+}
+
+// Rows of every column, in text (opptak null) or recorded, into a buffer
+// of `cap` characters; the characters the writer counts.
+size_t skriv(TReportOutput& w, TRadOpptak* opptak, std::vector<char16_t>& buf, size_t cap, int rader) {
+    buf.assign(cap, u'#');
+    w.setOpptak(opptak);
+    w.initDestBuffer(buf.data(), ptrdiff_t(cap));
+    w.bgnArrayOutput();
+    for (int i = 0; i < rader && w.bgnAddRow(); ++i) {
+        for (Kolonne k : kolonner()) k(w);
+        w.endAddRow();
+    }
+    w.endArrayOutput();
+    w.setOpptak(nullptr);
+    return w.written();
+}
+
+// The text's columns, split as a reader splits them.
+std::vector<std::vector<std::u16string>> linjerAv(const char16_t* tekst) {
+    std::vector<std::vector<std::u16string>> ut;
+    std::u16string t(tekst);
+    size_t pos = 0;
+    while (pos < t.size()) {
+        const size_t slutt = t.find(u'\n', pos);
+        const std::u16string linje = t.substr(pos, slutt - pos);
+        std::vector<std::u16string> kol(1);
+        for (char16_t c : linje) {
+            if (c == u';')
+                kol.emplace_back();
+            else
+                kol.back() += c;
+        }
+        ut.push_back(kol);
+        if (slutt == std::u16string::npos) break;
+        pos = slutt + 1;
+    }
+    return ut;
+}
+
+// The value a number text reads as, with either decimal separator.
+double lest(const std::u16string& t) {
+    std::string a(t.begin(), t.end());
+    for (char& c : a)
+        if (c == ',') c = '.';
+    double v = 0;
+    std::from_chars(a.data(), a.data() + a.size(), v);
+    return v;
+}
+
+TEST_F(Writer, RecordedRowsReadAsTheirText) {
+    for (bool engelsk : {false, true}) {
+        SCOPED_TRACE(engelsk ? "new layout" : "classic");
+        TReportOutput w;
+        if (engelsk) w.setDecimalSep(u'.');
+        TRadOpptak opptak;
+        std::vector<char16_t> tekst, ingen;
+        const size_t n = skriv(w, nullptr, tekst, 100000, 3);
+        EXPECT_EQ(skriv(w, &opptak, ingen, 100000, 3), n);
+        EXPECT_TRUE(opptak.tro());
+        EXPECT_EQ(ingen[0], 0);  // nothing reached the buffer
+        const auto linjer = linjerAv(tekst.data());
+        ASSERT_EQ(opptak.antallRader(), linjer.size());
+        for (size_t i = 0; i < linjer.size(); ++i) {
+            const auto rad = opptak.rad(i);
+            ASSERT_EQ(rad.size(), linjer[i].size());
+            for (size_t j = 0; j < rad.size(); ++j) {
+                SCOPED_TRACE(j);
+                const std::u16string& t = linjer[i][j];
+                switch (rad[j].slag) {
+                    case TRadOpptak::TSlag::Tom: EXPECT_EQ(t, u""); break;
+                    case TRadOpptak::TSlag::Tall:
+                        EXPECT_FALSE(t.empty());
+                        EXPECT_EQ(rad[j].tall, lest(t));
+                        EXPECT_FALSE(std::signbit(rad[j].tall) && rad[j].tall == 0);
+                        break;
+                    case TRadOpptak::TSlag::Tekst: EXPECT_EQ(opptak.tekst(rad[j]), t); break;
+                    case TRadOpptak::TSlag::Dato:
+                        EXPECT_EQ(t, u"28.02.2025");
+                        EXPECT_EQ(rad[j].dato, Datorec::ymd(2025, 2, 28));
+                        break;
+                }
+            }
+        }
+        // Worked out by hand: ties round to even at the binary value, the
+        // negative that rounds to zero loses its sign, "NAN" stays text.
+        const auto r = opptak.rad(0);
+        EXPECT_EQ(r[2].tall, 5558);
+        EXPECT_EQ(r[3].tall, 0);
+        EXPECT_EQ(r[4].tall, 1234.12);
+        EXPECT_EQ(r[5].tall, 0.3);
+        EXPECT_EQ(r[7].tall, 1.0e17);
+        EXPECT_EQ(r[9].tall, -42);
+        EXPECT_EQ(r[12].slag, TRadOpptak::TSlag::Tekst);
+        EXPECT_EQ(opptak.tekst(r[12]), u"2025");
+        EXPECT_EQ(r[13].slag, TRadOpptak::TSlag::Tekst);
+        EXPECT_EQ(opptak.tekst(r[13]), u"NAN");
+    }
+}
+
+TEST_F(Writer, RecordingStopsWhereTheTextStops) {
+    // Rows stop at the usable end in both modes; the recorder is emptied
+    // when the writer starts again.
+    TReportOutput w;
+    TRadOpptak opptak;
+    std::vector<char16_t> tekst, ingen;
+    const size_t n = skriv(w, nullptr, tekst, 1400, 1000);
+    EXPECT_EQ(skriv(w, &opptak, ingen, 1400, 1000), n);
+    EXPECT_EQ(opptak.antallRader(), linjerAv(tekst.data()).size());
+    EXPECT_LT(opptak.antallRader(), 1000u);
+    EXPECT_TRUE(opptak.tro());
+    skriv(w, &opptak, ingen, 100000, 2);
+    EXPECT_EQ(opptak.antallRader(), 2u);
+}
+
+TEST_F(Writer, RecordingKnowsWhatItDoesNotShow) {
+    // Columns the cells do not show, and a text that would read as two
+    // columns, leave the recording unfaithful; the count stays right.
+    const std::vector<void (*)(TReportOutput&)> andre = {
+        [](TReportOutput& w) { w.addCol_Fmt(1234567, 0); },
+        [](TReportOutput& w) { w.addCol_RAW(1.5, 2); },
+        [](TReportOutput& w) { w.add(u"x"); },
+        [](TReportOutput& w) { w.addCol(u"a;b"); },
+        [](TReportOutput& w) { w.addCol(u"to\nlinjer"); },
+    };
+    for (size_t i = 0; i < andre.size(); ++i) {
+        SCOPED_TRACE(i);
+        TReportOutput w;
+        std::vector<char16_t> tekst(5000), ingen(5000);
+        TRadOpptak opptak;
+        size_t lengde[2];
+        for (TRadOpptak* o : {static_cast<TRadOpptak*>(nullptr), &opptak}) {
+            std::vector<char16_t>& b = o ? ingen : tekst;
+            w.setOpptak(o);
+            w.initDestBuffer(b.data(), ptrdiff_t(b.size()));
+            w.bgnArrayOutput();
+            w.bgnAddRow();
+            w.addCol(u"T");
+            andre[i](w);
+            w.endAddRow();
+            w.endArrayOutput();
+            w.setOpptak(nullptr);
+            lengde[o ? 1 : 0] = w.written();
+        }
+        EXPECT_EQ(lengde[1], lengde[0]);
+        EXPECT_FALSE(opptak.tro());
     }
 }
 
