@@ -12,6 +12,7 @@
 
 #include "calc/kjerne/indre.h"
 #include "calc/kjerne/indre_steg.h"
+#include "calc/kjerne/parbane.h"
 
 namespace mirvo::kjerne {
 
@@ -213,7 +214,21 @@ void TInnerKjerne::enkelAvspilling(double sluttSaldo) {
         auto& b = parLaan.saldo;
         TBane baner[2] = {{a.kapital, a.rente, a.provisjon, SR.sisteinnbetaling, a.ajourdato},
                           {b.kapital, b.rente, b.provisjon, parSR.sisteinnbetaling, b.ajourdato}};
-        baneLoep(i, baner, par ? 2 : 1);
+        // Two amounts in one register each where the loan's rules allow.
+        const bool toIEn = par && Trapperentetype == 0 && MVF_rente[0].sats != 0 && renteAvrunding == kAvrundNed &&
+                           RntRndFaktor == 1 && renteDesimalOpploesning != 0 && restBehandles != 0 &&
+                           MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
+        parbane::TResultat toBaner{i, false, -1};
+        if (toIEn)
+            toBaner = parbane::toBaner(FHendelser.data(), i, FAntHendelser, baner[0], baner[1],
+                                       {double(MVF_rente[0].sats), double(dgpraarx10), renteDesimalOpploesning,
+                                        MVF_provisjon[0].belop, provisjonIBetaling(), SR.sisteinnbetdecr},
+                                       {kHTermin, kHNyttAar, kHStopp}, [this](TWordDate dato) {
+                                           settNemnarForAar(dato);
+                                           return double(dgpraarx10);
+                                       });
+        if (toBaner.sisteDato >= 0) SR.idag = TWordDate(toBaner.sisteDato);
+        if (!toBaner.stoppet) baneLoep(toBaner.neste, baner, par ? 2 : 1);
         auto tilbake = [](const TBane& x, saldoar& s, simrec& sr) {
             s.kapital = x.kapital;
             s.rente = x.rente;
