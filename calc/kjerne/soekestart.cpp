@@ -17,37 +17,51 @@ struct TAarsrente {
     double marginal = 0;
 };
 
-TAarsrente aarsrente(const TTrinn& t, double k) {
-    TAarsrente a;
-    if (t.type == 1) {
-        int n = 0;
-        if (t.sats[2] != 0 && k > t.grense[2]) n = 2;
-        else if (t.sats[1] != 0 && k > t.grense[1]) n = 1;
-        a.marginal = t.sats[size_t(n)] / kTusendelsProsent;
-        a.rente = k * a.marginal;
-        return a;
-    }
-    // By bands (the average of the bands over the year comes to the same
-    // interest on the whole capital).
-    bool oeverst = true;
-    for (int n = 2; n >= 0; --n) {
-        const double grense = n == 0 ? 0 : t.grense[size_t(n)];
-        const double sats = t.sats[size_t(n)] / kTusendelsProsent;
-        if (k > grense && sats != 0) {
-            a.rente += (k - grense) * sats;
-            if (oeverst) a.marginal = sats;
-            oeverst = false;
-            k = grense;
+// The steps with their rates as shares of a whole, worked out once.
+class TBand {
+public:
+    explicit TBand(const TTrinn& t) : FType(t.type) {
+        for (size_t n = 0; n < 3; ++n) {
+            FGrense[n] = n == 0 ? 0 : t.grense[n];
+            FSats[n] = t.sats[n] / kTusendelsProsent;
         }
     }
-    return a;
-}
+
+    TAarsrente aarsrente(double k) const {
+        TAarsrente a;
+        if (FType == 1) {
+            int n = 0;
+            if (FSats[2] != 0 && k > FGrense[2]) n = 2;
+            else if (FSats[1] != 0 && k > FGrense[1]) n = 1;
+            a.marginal = FSats[size_t(n)];
+            a.rente = k * a.marginal;
+            return a;
+        }
+        // By bands (the average of the bands over the year comes to the same
+        // interest on the whole capital).
+        bool oeverst = true;
+        for (size_t n = 3; n-- > 0;) {
+            if (k > FGrense[n] && FSats[n] != 0) {
+                a.rente += (k - FGrense[n]) * FSats[n];
+                if (oeverst) a.marginal = FSats[n];
+                oeverst = false;
+                k = FGrense[n];
+            }
+        }
+        return a;
+    }
+
+private:
+    int FType;
+    std::array<double, 3> FGrense{}, FSats{};
+};
 
 }  // namespace
 
 double trinnAnnuitet(const TTrinn& trinn, std::span<const TTerminSteg> terminer, double kapital, double paaloept,
                      double sluttsaldo, double gjett) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const TBand band(trinn);
     double x = std::isfinite(gjett) ? gjett : 0;
     // Newton's method on the balance left (piecewise linear in the payment,
     // so it settles once the bands the balance passes stay the same).
@@ -55,7 +69,7 @@ double trinnAnnuitet(const TTrinn& trinn, std::span<const TTerminSteg> terminer,
         double k = kapital, rente = paaloept;  // capital and interest accrued
         double dk = 0, drente = 0;              // their change with the payment
         for (const TTerminSteg& s : terminer) {
-            const TAarsrente a = aarsrente(trinn, k);
+            const TAarsrente a = band.aarsrente(k);
             rente += a.rente * s.aarsandel;
             drente += a.marginal * s.aarsandel * dk;
             if (s.betaler) {
