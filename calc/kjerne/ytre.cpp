@@ -562,8 +562,14 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
     // The calendar year's denominator, looked up again only at a new year.
     TWordDate nyttaar = 0;
     int nemnar = dgpraarx10 / 10;
-    // With interest steps the terms are solved again with the steps' rates.
-    const bool trinn = MVF_rente[1].sats != 0 || MVF_rente[2].sats != 0;
+    // With interest steps the terms are solved again with the steps' rates,
+    // where the residual falls with every step of the amount's grid: the
+    // grid is no finer than the interest's rounding unit and the fee has no
+    // bands. (On a finer grid a residual may rise again a step on, and the
+    // amount found would depend on where the search starts.)
+    const double rutenett = TermbelRndFaktor > 0 && TermbelRndFaktor < 1 ? TermbelRndFaktor : 1;
+    const bool trinn = (MVF_rente[1].sats != 0 || MVF_rente[2].sats != 0) && rutenett >= RntRndFaktor &&
+                       MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
     std::vector<soekestart::TTerminSteg> terminer;
     for (int k = SR.terminteljar, n = 0; n <= 5000; ++k, ++n) {
         const TWordDate d = terminDato(k);
