@@ -12,6 +12,7 @@
 
 #include "calc/kjerne/indre.h"
 #include "calc/kjerne/indre_steg.h"
+#include "calc/kjerne/parbane.h"
 
 namespace mirvo::kjerne {
 
@@ -41,7 +42,7 @@ bool TInnerKjerne::enkelProeve(int options, slMeldProc callback, TWordDate stopp
            stopp != kNever && termbelopReberegnHverTermin != 1 && MVF_renteb == renteberegning::etterskot &&
            !(MVF_laanetype & laanetyper::kSeparatKapit) && SR.nesterelkapitdato == kNever &&
            SR.nesteabskapitdato == kNever && SR.rentefrislutt == 0 && MVF_rentertilkap == 0 &&
-           MVF_fasteoverhopp == 0 && DriftsSystem != 1 && SR.obsdato == kNever && !stegvis();
+           MVF_fasteoverhopp == 0 && DriftsSystem != 1 && SR.obsdato == kNever;
 }
 
 // The event dates of a lean run: its date steps without the bookings (no
@@ -125,7 +126,6 @@ struct TInnerKjerne::TBane {
 bool TInnerKjerne::kanBaneLoep(int fra) const {
     if (!SR.forfalt || !SR.forfaltEtterStart || !TillatNegAvdrag) return false;
     if (MVF_laanetype & (laanetyper::kSerieForm | laanetyper::kSeparatKapit)) return false;
-    if (MVF_rente[1].sats != 0 || MVF_rente[2].sats != 0) return false;
     for (int i = fra; i < FAntHendelser; ++i)
         if (FHendelser[size_t(i)].art & kHTermin) return FHendelser[size_t(i)].dato >= MVF_forfallsdato;
     return true;
@@ -140,13 +140,17 @@ void TInnerKjerne::baneLoep(int fra, TBane* baner, int antall) {
     const bool kunPositiv = Trapperentetype == 0;
     const bool gebyrIBetaling = provisjonIBetaling();
     const double decr = SR.sisteinnbetdecr;
+    // Interest steps (or a rate averaged over them) take the accrual of the general loop.
+    const bool trinn = stegvis() || MVF_rente[1].sats != 0 || MVF_rente[2].sats != 0;
     for (int i = fra; i < FAntHendelser; ++i) {
         const THendelse h = FHendelser[size_t(i)];
         const int nemnar = dgpraarx10;
         for (int b = 0; b < antall; ++b) {
             TBane& x = baner[b];
             const int periode = int(h.dato) - x.ajourdato;
-            if (periode > 0) {
+            if (periode > 0 && trinn) {
+                reknrente(periode, x.rente, x.kapital);
+            } else if (periode > 0) {
                 const double k = x.kapital + x.rente.kapIkkeBet;
                 if (!kunPositiv || (k > 0 && sats != 0)) rentesteg(periode, nemnar, x.rente, sats, k);
             }
@@ -213,7 +217,22 @@ void TInnerKjerne::enkelAvspilling(double sluttSaldo) {
         auto& b = parLaan.saldo;
         TBane baner[2] = {{a.kapital, a.rente, a.provisjon, SR.sisteinnbetaling, a.ajourdato},
                           {b.kapital, b.rente, b.provisjon, parSR.sisteinnbetaling, b.ajourdato}};
-        baneLoep(i, baner, par ? 2 : 1);
+        // Two amounts in one register each where the loan's rules allow.
+        const bool toIEn = par && Trapperentetype == 0 && MVF_rente[0].sats != 0 && MVF_rente[1].sats == 0 &&
+                           MVF_rente[2].sats == 0 && renteAvrunding == kAvrundNed &&
+                           RntRndFaktor == 1 && renteDesimalOpploesning != 0 && restBehandles != 0 &&
+                           MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
+        parbane::TResultat toBaner{i, false, -1};
+        if (toIEn)
+            toBaner = parbane::toBaner(FHendelser.data(), i, FAntHendelser, baner[0], baner[1],
+                                       {double(MVF_rente[0].sats), double(dgpraarx10), renteDesimalOpploesning,
+                                        MVF_provisjon[0].belop, provisjonIBetaling(), SR.sisteinnbetdecr},
+                                       {kHTermin, kHNyttAar, kHStopp}, [this](TWordDate dato) {
+                                           settNemnarForAar(dato);
+                                           return double(dgpraarx10);
+                                       });
+        if (toBaner.sisteDato >= 0) SR.idag = TWordDate(toBaner.sisteDato);
+        if (!toBaner.stoppet) baneLoep(toBaner.neste, baner, par ? 2 : 1);
         auto tilbake = [](const TBane& x, saldoar& s, simrec& sr) {
             s.kapital = x.kapital;
             s.rente = x.rente;

@@ -5,6 +5,7 @@
 
 #include "calc/errors/result_codes.h"
 #include "calc/kjerne/avrunding.h"
+#include "calc/kjerne/soekestart.h"
 #include "common/finans/rente360.h"
 #include "common/utils/dates.h"
 
@@ -552,6 +553,15 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
     // The calendar year's denominator, looked up again only at a new year.
     TWordDate nyttaar = 0;
     int nemnar = dgpraarx10 / 10;
+    // With interest steps the terms are solved again with the steps' rates,
+    // where the residual falls with every step of the amount's grid: the
+    // grid is no finer than the interest's rounding unit and the fee has no
+    // bands. (On a finer grid a residual may rise again a step on, and the
+    // amount found would depend on where the search starts.)
+    const double rutenett = TermbelRndFaktor > 0 && TermbelRndFaktor < 1 ? TermbelRndFaktor : 1;
+    const bool trinn = (MVF_rente[1].sats != 0 || MVF_rente[2].sats != 0) && rutenett >= RntRndFaktor &&
+                       MVF_provisjon[1].grense == 0 && MVF_provisjon[2].grense == 0;
+    std::vector<soekestart::TTerminSteg> terminer;
     for (int k = SR.terminteljar, n = 0; n <= 5000; ++k, ++n) {
         const TWordDate d = terminDato(k);
         if (d > maal) break;
@@ -566,9 +576,15 @@ double TYtterKjerne::sekantStart(TWordDate maal, TWordDate idag, double sluttsal
         const bool betaler = d >= MVF_forfallsdato &&
                              (MVF_fasteoverhopp == 0 || !(MVF_fasteoverhopp & (1u << (FKalender.getMonth(d) - 1))));
         if (betaler) B += 1;
+        if (trinn) terminer.push_back({double(int(d) - int(forrige)) / nemnar, betaler});
         forrige = d;
     }
     double x = (A - sluttsaldo) / B;
+    if (trinn) {
+        soekestart::TTrinn t{.type = Trapperentetype};
+        for (size_t i = 0; i < 3; ++i) t.grense[i] = MVF_rente[i].grense, t.sats[i] = MVF_rente[i].sats;
+        x = soekestart::trinnAnnuitet(t, terminer, saldo.kapital, saldo.rente.belop, sluttsaldo, x);
+    }
     if (provisjon_i_termbelop == 1) x += provisjonForSaldo();
     return std::isfinite(x) && x > 0 ? x : enkel;
 }

@@ -631,7 +631,11 @@ TEST(Kjerne, LeanTrialsMatchTheGeneralLoop) {
                                ";TRRNTTYPE=1",
                                ";ENDRDTO=01.02.2027;RNTSATS=6,1",
                                ";AVDRFRIHETY=1",
-                               ";DRIFTSSYS=DN"};
+                               ";DRIFTSSYS=DN",
+                               ";RNTSATS2=15,5;RNTTRINN2=150000;RNTSATS3=16,5;RNTTRINN3=700000",
+                               ";TRRNTTYPE=1;RNTSATS2=15,5;RNTTRINN2=150000;RNTSATS3=16,5;RNTTRINN3=700000",
+                               ";TRRNTTYPE=2;RNTSATS2=15,5;RNTTRINN2=150000",
+                               ";RNTSATS2=15,5;RNTTRINN2=150000;ENDRDTO=01.02.2027;RNTSATS=6,1"};
     int n = 0;
     for (const char* b : belop)
         for (const char* r : satser)
