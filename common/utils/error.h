@@ -1,5 +1,8 @@
-// Base exception of the shared units. The message is kept as UTF-16 (the
-// form every caller shows it in); what() gives the same text in UTF-8.
+// The root of every exception of the library, the shared units and the
+// program: catching EKavelin catches all failures of our own (and, since it
+// is a std::runtime_error, so does catching std::exception). The message is
+// kept as UTF-16 (the form every caller shows it in); what() gives the same
+// text in UTF-8.
 #pragma once
 
 #include <stdexcept>
@@ -10,6 +13,9 @@ namespace mirvo::utils {
 class EKavelin : public std::runtime_error {
 public:
     explicit EKavelin(std::u16string message);
+    // A message in UTF-8.
+    explicit EKavelin(const std::string& message);
+    explicit EKavelin(const char* message) : EKavelin(std::string(message)) {}
     const std::u16string& message() const noexcept { return FMessage; }
 
 private:

@@ -3,15 +3,16 @@
 // EXML sees only the document-state errors.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "common/utils/error.h"
+
 namespace mirvo::ui::xml {
 
-class EXML : public std::runtime_error {
+class EXML : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 // A change of a document in read-only mode.
