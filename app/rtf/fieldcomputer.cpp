@@ -14,6 +14,7 @@
 #include "common/text/encoding.h"
 #include "common/text/numtext.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/error.h"
 
 namespace mirvo::rtf {
 
@@ -127,7 +128,7 @@ std::string plainToRtf(std::string_view text) {
 
 std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes) {
     std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
+    if (!in) throw mirvo::utils::EKavelin("Kan ikke lese filen " + fileName.string());
     std::string bytes;
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
@@ -136,7 +137,7 @@ std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes
             throw EFileTooLarge("Filen " + fileName.string() + " er for stor (mer enn " +
                                 std::to_string(maxBytes >> 20) + " MB)");
     }
-    if (in.bad()) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
+    if (in.bad()) throw mirvo::utils::EKavelin("Kan ikke lese filen " + fileName.string());
     return bytes;
 }
 
@@ -163,7 +164,7 @@ std::string TKVFieldComputer::getMergeValue(const std::string& name) {
 }
 
 void TKVFieldComputer::setMergeValue(const std::string& name, const std::string& value) {
-    if (!FData) throw std::runtime_error("SetFData Error! IAPPInfo not assigned!");
+    if (!FData) throw mirvo::utils::EKavelin("SetFData Error! IAPPInfo not assigned!");
     FData->setValue(mirvo::text::fromCp1252(name), mirvo::text::fromCp1252(value));
 }
 
@@ -263,7 +264,7 @@ std::string TKVFieldComputer::includeText(TRtfFileParser& reader, const std::str
             return out;
         }
         if (ext == ".JS") throw EFieldNotSupported("includeText javascript .JS");
-        throw std::runtime_error("Ukjent filtype");
+        throw mirvo::utils::EKavelin("Ukjent filtype");
     } catch (const std::exception& e) {
         log(std::string("RTF INCLUDETEXT ERR ") + e.what());
         return std::string("ERROR!!! ") + e.what();
@@ -303,11 +304,11 @@ public:
         std::string cmd = FAnalyzer.command();
         const TDocInfoRec& info = FReader.F.info;
         auto infoText = [&](const std::u16string TDocInfoRec::*field) {
-            if (!info.present) throw std::runtime_error("Ingen info-gruppe");
+            if (!info.present) throw mirvo::utils::EKavelin("Ingen info-gruppe");
             return plainToRtf(ansi(info.*field));
         };
         auto infoTime = [&](double TDocInfoRec::*field) {
-            if (!info.present || info.*field < 0) throw std::runtime_error("Ingen info-gruppe");
+            if (!info.present || info.*field < 0) throw mirvo::utils::EKavelin("Ingen info-gruppe");
             return dateFormat(info.*field);
         };
         if (cmd == "TIME") {
@@ -349,7 +350,7 @@ public:
             return mergeValueAsRtf(FComputer.getMergeValue(name));
         }
         if (cmd == "=") throw EFieldNotSupported("Rtf beregne uttrykk vha scriptbehandling!");
-        throw std::runtime_error("");
+        throw mirvo::utils::EKavelin("");
     }
 
     std::string dateFormat(double t) const {

@@ -1,6 +1,8 @@
 // The root of every exception of the library, the shared units and the
 // program: catching EKavelin catches all failures of our own (and, since it
-// is a std::runtime_error, so does catching std::exception). The message is
+// is a std::runtime_error, so does catching std::exception). A broken
+// precondition -- a caller's bug, not a failure -- stays a std::logic_error
+// (std::invalid_argument, std::out_of_range). The message is
 // kept as UTF-16 (the form every caller shows it in); what() gives the same
 // text in UTF-8.
 #pragma once

@@ -1,6 +1,6 @@
 // Errors of the XML module. Texts are UTF-8 (what()). Syntax errors and
-// invalid names are plain std::runtime_error, not EXML, so that code catching
-// EXML sees only the document-state errors.
+// invalid names are plain EKavelin, not EXML, so that code catching EXML sees
+// only the document-state errors.
 #pragma once
 
 #include <string>
