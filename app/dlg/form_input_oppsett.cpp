@@ -645,7 +645,7 @@ bool editNblnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product,
     return runEditor(parent, product, readOnly);
 }
 
-bool editRmlnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
+bool editRammelaanInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly) {
     return runEditor(parent, product, readOnly);
 }
 

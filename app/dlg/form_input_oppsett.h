@@ -207,6 +207,6 @@ private:
 // product, and "Part1" to "Part8" of a framework-credit product. True after
 // OK.
 bool editNblnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly);
-bool editRmlnInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly);
+bool editRammelaanInputOppsett(QWidget* parent, ui::config::TProduktOppsett& product, bool readOnly);
 
 }  // namespace mirvo::dlg

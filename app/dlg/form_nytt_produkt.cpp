@@ -29,8 +29,8 @@ TFormNyttProdukt::TFormNyttProdukt(const ui::config::TProduktOppsettListe& draft
     widgets::setName(this, "TFormNyttProdukt");
     setWindowTitle(QStringLiteral("Mirvo  -  Opprett nytt produkt"));
     setProperty("helpKeyword", QStringLiteral("hlpCfgProdList"));
-    draft.getProduktListe(NblnList, TProduktGruppe::pgNedbetlaan);
-    draft.getProduktListe(RmlnList, TProduktGruppe::pgRammelaan);
+    draft.getProduktListe(FNedbetalingslaanList, TProduktGruppe::pgNedbetlaan);
+    draft.getProduktListe(FRammelaanList, TProduktGruppe::pgRammelaan);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -68,7 +68,7 @@ void TFormNyttProdukt::updateMalListen() {
     cbMal->clear();
     cbMal->addItem(QStringLiteral("Ingen (start med blankt oppsett)"), 0);
     cbMal->insertSeparator(1);
-    for (const std::u16string& line : produktgruppe() == 1 ? NblnList : RmlnList) {
+    for (const std::u16string& line : produktgruppe() == 1 ? FNedbetalingslaanList : FRammelaanList) {
         const size_t eq = line.find(u'=');
         cbMal->addItem(qs(std::u16string_view(line).substr(eq + 1)), QString(qs(line.substr(0, eq))).toInt());
     }

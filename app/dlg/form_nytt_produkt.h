@@ -44,8 +44,8 @@ private:
     void updateMalListen();
 
     // "ID=description" of the draft's products, per group.
-    std::vector<std::u16string> NblnList;
-    std::vector<std::u16string> RmlnList;
+    std::vector<std::u16string> FNedbetalingslaanList;
+    std::vector<std::u16string> FRammelaanList;
 };
 
 // The new product, added to the draft; none after Avbryt.

@@ -220,7 +220,7 @@ void TProdCfgList::konfigurerMenuClick(TFrameProdCfgItem& entry, char16_t key) {
                 break;
             case u'I':
                 if (group == TProduktGruppe::pgNedbetlaan) editNblnInputOppsett(parent, *product, ro);
-                else if (group == TProduktGruppe::pgRammelaan) editRmlnInputOppsett(parent, *product, ro);
+                else if (group == TProduktGruppe::pgRammelaan) editRammelaanInputOppsett(parent, *product, ro);
                 break;
             case u'B':
                 if (group == TProduktGruppe::pgRammelaan) {

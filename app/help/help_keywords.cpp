@@ -13,7 +13,7 @@ QString helpKeywordForName(const QString& objectName) {
         {QStringLiteral("pnLaanList"), QStringLiteral("hlpLaaneliste")},
         {QStringLiteral("pnLaanListError"), QStringLiteral("hlpLaaneliste")},
         {QStringLiteral("TFrameNblnInput"), QStringLiteral("hlpNedbetalingslaan")},
-        {QStringLiteral("TFrameRmlnInput"), QStringLiteral("hlpRammekreditt")},
+        {QStringLiteral("TFrameRammelaanInput"), QStringLiteral("hlpRammekreditt")},
         {QStringLiteral("pnEndringerKolonner"), QStringLiteral("hlpNblnEndr")},
         {QStringLiteral("frameReports"), QStringLiteral("hlpResultater")},
         {QStringLiteral("pnKeyFigures"), QStringLiteral("hlpNokkeltall")},

@@ -13,16 +13,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/utils/error.h"
+
 namespace mirvo::log {
 
-class ELogFile : public std::runtime_error {
+class ELogFile : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 class TLogFile {

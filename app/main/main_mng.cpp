@@ -56,7 +56,7 @@ const char16_t* gridListOf(int page) {
 
 }  // namespace
 
-ERapportOppsett::ERapportOppsett() : std::runtime_error("Feil i oppslag av rapportoppsett!") {}
+ERapportOppsett::ERapportOppsett() : EKavelin("Feil i oppslag av rapportoppsett!") {}
 
 TReportLookup configReportLookup() {
     return [](std::optional<int32_t> id) -> TProduktRapporterListe* {

@@ -21,6 +21,7 @@
 #include "app/main/show_mode.h"
 #include "app/mng/loan_list_view.h"
 #include "app/ui/config/oppsett_types.h"
+#include "common/utils/error.h"
 
 class QTableWidget;
 
@@ -107,7 +108,7 @@ private:
 };
 
 // "Feil i oppslag av rapportoppsett!"
-class ERapportOppsett : public std::runtime_error {
+class ERapportOppsett : public mirvo::utils::EKavelin {
 public:
     ERapportOppsett();
 };

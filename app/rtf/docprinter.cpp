@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/utils/error.h"
+
 namespace mirvo::rtf {
 
 TPagedSurface::TPagedSurface(QPagedPaintDevice& device)
@@ -40,7 +42,7 @@ void TPagedSurface::beginPage(const TSize& paper) {
     }
     FDevice.setPageLayout(layout);
     if (FPages == 0) {
-        if (!FPainter.begin(&FDevice)) throw std::runtime_error("Kan ikke starte utskrift");
+        if (!FPainter.begin(&FDevice)) throw mirvo::utils::EKavelin("Kan ikke starte utskrift");
         // Qt draws text under a scaled transform anti-aliased anyway and
         // switches the hint on and off around every text; on a PDF page
         // each switch writes the fill colour again. Vector pages are the

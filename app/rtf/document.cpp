@@ -68,9 +68,9 @@ void TTextFrame::draw(TDrawingSurface& surface, TPoint topLeft, double scale) {
 
 TTextSection& TDocument::newSection() {
     auto s = std::make_unique<TTextSection>();
-    if (!sections.empty()) {
+    if (!FSections.empty()) {
         // Section settings carry over; the contents do not.
-        const TTextSection& c = *sections.back();
+        const TTextSection& c = *FSections.back();
         s->marg = c.marg;
         s->papersize = c.papersize;
         s->HeaderY = c.HeaderY;
@@ -85,13 +85,13 @@ TTextSection& TDocument::newSection() {
     } else {
         s->marg = marg;
     }
-    sections.push_back(std::move(s));
-    return *sections.back();
+    FSections.push_back(std::move(s));
+    return *FSections.back();
 }
 
 TTextSection& TDocument::currSection() {
-    if (sections.empty()) return newSection();
-    return *sections.back();
+    if (FSections.empty()) return newSection();
+    return *FSections.back();
 }
 
 void TDocument::setHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> sequence) {

@@ -116,14 +116,14 @@ public:
     TDocInfoRec info;
     bool UseDocPaperSize = false;
 
-    std::vector<std::unique_ptr<TTextSection>>& sectionList() { return sections; }
+    std::vector<std::unique_ptr<TTextSection>>& sectionList() { return FSections; }
     // Starts a section with the current section defaults.
     TTextSection& newSection();
     TTextSection& currSection();
     void setHeader(THdrFtrIndex index, std::unique_ptr<TTextSequence> sequence);
 
 private:
-    std::vector<std::unique_ptr<TTextSection>> sections;
+    std::vector<std::unique_ptr<TTextSection>> FSections;
 };
 
 }  // namespace mirvo::rtf

@@ -9,6 +9,7 @@
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
 #include "app/ui/qt_text.h"
+#include "common/utils/error.h"
 
 namespace mirvo::rtf {
 
@@ -53,7 +54,7 @@ void TDocumentBuilder::openDevice(Job& job, const std::u16string& title) {
     const TPrintOptions* options = FOverrideOptions.get();
     QPagedPaintDevice* device = nullptr;
     if (isPdfDevice(options)) {
-        if (options->FPrinterPath.empty() && !FPdfBytes) throw std::runtime_error("Ingen PDF-fil er angitt");
+        if (options->FPrinterPath.empty() && !FPdfBytes) throw mirvo::utils::EKavelin("Ingen PDF-fil er angitt");
         job.pdfPath = std::filesystem::path(options->FPrinterPath);
         job.pdfBytes.open(QIODevice::WriteOnly);
         job.pdf = std::make_unique<QPdfWriter>(&job.pdfBytes);
@@ -105,7 +106,7 @@ void TDocumentBuilder::endPrinting() {
         job->pdf.reset();  // completes the PDF in memory
         if (job->failed) return;
         const QByteArray& bytes = job->pdfBytes.data();
-        if (bytes.isEmpty()) throw std::runtime_error("Dokumentet har ingen sider");
+        if (bytes.isEmpty()) throw mirvo::utils::EKavelin("Dokumentet har ingen sider");
         if (FPdfBytes) {
             FPdfBytes->assign(bytes.constData(), static_cast<size_t>(bytes.size()));
             return;

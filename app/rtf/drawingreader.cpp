@@ -21,27 +21,27 @@ enum Kind { kLine = 0, kPolyline = 1, kPolygon = 2, kEllipse = 3, kRect = 4, kAr
 
 TRTFDrawingObjectReader::TRTFDrawingObjectReader(TRtfFileSettings& settings, const TStackableStatus& status,
                                                  TFieldComputer* fields)
-    : F(settings), fCurrstatus(status), FFields(fields) {}
+    : FSettings(settings), FCurrStatus(status), FFields(fields) {}
 
 TRTFDrawingObjectReader::~TRTFDrawingObjectReader() = default;
 
 void TRTFDrawingObjectReader::add(std::unique_ptr<TRectGraphic> g, int kind) {
-    defdrwng = g.get();
-    graphicstype = kind;
-    pti = 0;
-    polycount = 2;
-    glist.push_back(std::move(g));
-    kinds.push_back(kind);
+    FDefDrwng = g.get();
+    FGraphicsType = kind;
+    FPti = 0;
+    FPolyCount = 2;
+    FGList.push_back(std::move(g));
+    FKinds.push_back(kind);
 }
 
 bool TRTFDrawingObjectReader::beginGroupHandler(TRtfTokenizer& t, bool) {
     if (!t.token("dptxbxtext")) return false;
-    auto* box = dynamic_cast<TTextBox*>(defdrwng);
-    if (!box || box == &dummygr) {
+    auto* box = dynamic_cast<TTextBox*>(FDefDrwng);
+    if (!box || box == &FDummyGr) {
         skipGroup(t);
         return true;
     }
-    TRtfParagraphParser p(F, box->txt, nullptr, fCurrstatus);
+    TRtfParagraphParser p(FSettings, box->txt, nullptr, FCurrStatus);
     p.FFieldComputer = FFields;
     p.readRTF(t);
     p.finish();
@@ -50,17 +50,17 @@ bool TRTFDrawingObjectReader::beginGroupHandler(TRtfTokenizer& t, bool) {
 
 bool TRTFDrawingObjectReader::ctrlWordHandler(TRtfTokenizer& t) {
     const std::string& w = t.word;
-    TRectGraphic& g = *defdrwng;
-    auto* poly = graphicstype >= kLine && graphicstype <= kPolygon ? dynamic_cast<TPolyLine*>(defdrwng) : nullptr;
+    TRectGraphic& g = *FDefDrwng;
+    auto* poly = FGraphicsType >= kLine && FGraphicsType <= kPolygon ? dynamic_cast<TPolyLine*>(FDefDrwng) : nullptr;
     auto setByte = [&](TColor& c, int shift) {
         c = (c & ~(TColor(0xFF) << shift)) | (TColor(byteOf(t)) << shift);
     };
-    if (w == "dobxpage") hor = THorReference::haPage;
-    else if (w == "dobxmargin") hor = THorReference::haMargin;
-    else if (w == "dobxcolumn") hor = THorReference::haColumn;
-    else if (w == "dobypage") vert = TVertReference::vaPage;
-    else if (w == "dobymargin") vert = TVertReference::vaMargin;
-    else if (w == "dobypara") vert = TVertReference::vaPara;
+    if (w == "dobxpage") FHor = THorReference::haPage;
+    else if (w == "dobxmargin") FHor = THorReference::haMargin;
+    else if (w == "dobxcolumn") FHor = THorReference::haColumn;
+    else if (w == "dobypage") FVert = TVertReference::vaPage;
+    else if (w == "dobymargin") FVert = TVertReference::vaMargin;
+    else if (w == "dobypara") FVert = TVertReference::vaPara;
     else if (w == "dodhgt") dodhgt = t.getParam(0);
     else if (w == "dolock") dolock = true;
     else if (w == "dpline") add(std::make_unique<TPolyLine>(), kLine);
@@ -93,25 +93,25 @@ bool TRTFDrawingObjectReader::ctrlWordHandler(TRtfTokenizer& t) {
     else if (w == "dpfillbggray") g.BackgrGray = t.getParam(0);
     else if (w == "dpfillpat") g.fillPattern = t.getParam(0);
     else if (w == "dplinew") g.Linewidth = std::clamp(t.getParam(0), 0, 32767);
-    else if (w == "dpx") tmprect.left = coord(t);
-    else if (w == "dpy") tmprect.top = coord(t);
-    else if (w == "dpxsize") tmprect.right = tmprect.left + coord(t);
+    else if (w == "dpx") FTmpRect.left = coord(t);
+    else if (w == "dpy") FTmpRect.top = coord(t);
+    else if (w == "dpxsize") FTmpRect.right = FTmpRect.left + coord(t);
     else if (w == "dpysize") {
-        tmprect.bottom = tmprect.top + coord(t);
-        g.fTopLeft = {tmprect.left, tmprect.top};
-        g.setHeight(tmprect.height());
-        g.setWidth(tmprect.width());
+        FTmpRect.bottom = FTmpRect.top + coord(t);
+        g.fTopLeft = {FTmpRect.left, FTmpRect.top};
+        g.setHeight(FTmpRect.height());
+        g.setWidth(FTmpRect.width());
     } else if (w == "dppolycount" && poly) {
-        polycount = static_cast<size_t>(std::clamp(t.getParam(0), 0, static_cast<int>(MaxPoints)));
-        poly->fpoints.resize(polycount);
+        FPolyCount = static_cast<size_t>(std::clamp(t.getParam(0), 0, static_cast<int>(MaxPoints)));
+        poly->fpoints.resize(FPolyCount);
     } else if ((w == "dpptx" || w == "dppty") && poly) {
-        if (pti >= poly->fpoints.size()) return true;
-        if (w == "dpptx") poly->fpoints[pti].x = coord(t);
-        else poly->fpoints[pti++].y = coord(t);
-    } else if ((w == "dparcflipx" || w == "dparcflipy") && graphicstype == kArc) {
+        if (FPti >= poly->fpoints.size()) return true;
+        if (w == "dpptx") poly->fpoints[FPti].x = coord(t);
+        else poly->fpoints[FPti++].y = coord(t);
+    } else if ((w == "dparcflipx" || w == "dparcflipy") && FGraphicsType == kArc) {
         auto& arc = static_cast<TArc&>(g);
         (w == "dparcflipx" ? arc.fflipx : arc.fflipy) = t.getboolean();
-    } else if (w == "dptxbxmar" && graphicstype == kTextBox) {
+    } else if (w == "dptxbxmar" && FGraphicsType == kTextBox) {
         int m = std::clamp(t.getParam(0), 0, MaxCoord);
         auto& box = static_cast<TTextBox&>(g);
         box.internmarg = {m, m, m, m};
@@ -121,27 +121,27 @@ bool TRTFDrawingObjectReader::ctrlWordHandler(TRtfTokenizer& t) {
 }
 
 std::unique_ptr<TRectGraphic> TRTFDrawingObjectReader::build(size_t& i, int depth) {
-    while (i < glist.size() && kinds[i] == kGroupEnd) ++i;  // a stray end marker
-    if (i >= glist.size()) return nullptr;
+    while (i < FGList.size() && FKinds[i] == kGroupEnd) ++i;  // a stray end marker
+    if (i >= FGList.size()) return nullptr;
     size_t at = i++;
-    std::unique_ptr<TRectGraphic> g = std::move(glist[at]);
-    if (kinds[at] == kGroup) {
+    std::unique_ptr<TRectGraphic> g = std::move(FGList[at]);
+    if (FKinds[at] == kGroup) {
         auto* group = static_cast<TGroupGraphic*>(g.get());
-        while (i < glist.size() && kinds[i] != kGroupEnd) {
+        while (i < FGList.size() && FKinds[i] != kGroupEnd) {
             if (depth >= MaxGroupDepth) {
                 ++i;
                 continue;
             }
             if (auto member = build(i, depth + 1)) group->elements.push_back(std::move(member));
         }
-        if (i < glist.size()) ++i;  // the end marker is dropped
-    } else if (kinds[at] == kCallout) {
+        if (i < FGList.size()) ++i;  // the end marker is dropped
+    } else if (FKinds[at] == kCallout) {
         auto* callout = static_cast<TCallOutGraphic*>(g.get());
-        for (int n = 0; n < 2 && i < glist.size(); ++n, ++i) {
-            if (kinds[i] == kTextBox && !callout->fTextBox)
-                callout->fTextBox.reset(static_cast<TTextBox*>(glist[i].release()));
-            else if (kinds[i] <= kPolygon && !callout->fPolyLine)
-                callout->fPolyLine.reset(static_cast<TPolyLine*>(glist[i].release()));
+        for (int n = 0; n < 2 && i < FGList.size(); ++n, ++i) {
+            if (FKinds[i] == kTextBox && !callout->fTextBox)
+                callout->fTextBox.reset(static_cast<TTextBox*>(FGList[i].release()));
+            else if (FKinds[i] <= kPolygon && !callout->fPolyLine)
+                callout->fPolyLine.reset(static_cast<TPolyLine*>(FGList[i].release()));
         }
     }
     return g;
@@ -152,15 +152,15 @@ std::unique_ptr<TDrawingObject> TRTFDrawingObjectReader::result() {
     std::unique_ptr<TRectGraphic> g = build(i, 0);
     if (!g) return nullptr;
     auto obj = std::make_unique<TDrawingObject>(std::move(g));
-    obj->HorRef = hor;
-    obj->VertRef = vert;
+    obj->HorRef = FHor;
+    obj->VertRef = FVert;
     return obj;
 }
 
 // ---- shapes ----------------------------------------------------------------
 
 TRTFShapeObject::TRTFShapeObject(TRtfFileSettings& settings, const TStackableStatus& s, TFieldComputer* fields)
-    : F(settings), status(s), FFields(fields) {}
+    : FSettings(settings), FStatus(s), FFields(fields) {}
 
 bool TRTFShapeObject::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("sp")) {
@@ -223,7 +223,7 @@ std::unique_ptr<TDrawingObject> TRTFShapeObject::drawing() {
     } catch (const ERtfSourceEnded&) {
         return nullptr;
     }
-    TRTFDrawingObjectReader reader(F, status, FFields);
+    TRTFDrawingObjectReader reader(FSettings, FStatus, FFields);
     reader.readRTF(t);
     std::unique_ptr<TDrawingObject> obj = reader.result();
     if (!obj) return nullptr;

@@ -31,19 +31,19 @@ private:
     void add(std::unique_ptr<TRectGraphic> g, int kind);
     std::unique_ptr<TRectGraphic> build(size_t& i, int depth);
 
-    TRtfFileSettings& F;
-    TStackableStatus fCurrstatus;
+    TRtfFileSettings& FSettings;
+    TStackableStatus FCurrStatus;
     TFieldComputer* FFields;
-    std::vector<std::unique_ptr<TRectGraphic>> glist;
-    std::vector<int> kinds;
-    size_t pti = 0;
-    size_t polycount = 2;
-    TTextBox dummygr;
-    TRectGraphic* defdrwng = &dummygr;
-    int graphicstype = -1;
-    TRect tmprect;
-    THorReference hor = THorReference::haColumn;
-    TVertReference vert = TVertReference::vaPara;
+    std::vector<std::unique_ptr<TRectGraphic>> FGList;
+    std::vector<int> FKinds;
+    size_t FPti = 0;
+    size_t FPolyCount = 2;
+    TTextBox FDummyGr;
+    TRectGraphic* FDefDrwng = &FDummyGr;
+    int FGraphicsType = -1;
+    TRect FTmpRect;
+    THorReference FHor = THorReference::haColumn;
+    TVertReference FVert = TVertReference::vaPara;
 };
 
 struct TShapeKeyValuePair {
@@ -71,8 +71,8 @@ protected:
 private:
     const TShapeKeyValuePair* property(std::string_view name) const;
 
-    TRtfFileSettings& F;
-    TStackableStatus status;
+    TRtfFileSettings& FSettings;
+    TStackableStatus FStatus;
     TFieldComputer* FFields;
 };
 

@@ -37,11 +37,11 @@ TFieldAnalyzer::TFieldAnalyzer(std::string_view instruction,
     read(instruction);
     if (mergeValue)
         for (size_t i = 1; i < fqstrings.size(); ++i)
-            if (!isSwitch[i] && fqstrings[i].size() > 1 && fqstrings[i][0] == '@')
+            if (!FIsSwitch[i] && fqstrings[i].size() > 1 && fqstrings[i][0] == '@')
                 fqstrings[i] = mergeValue(fqstrings[i].substr(1));
     // Switch tokens take the following plain token as their value.
     for (size_t i = 0; i < fqstrings.size();) {
-        if (!isSwitch[i] || fqstrings[i].size() < 2) {
+        if (!FIsSwitch[i] || fqstrings[i].size() < 2) {
             ++i;
             continue;
         }
@@ -49,10 +49,10 @@ TFieldAnalyzer::TFieldAnalyzer(std::string_view instruction,
         auto erase = [&](size_t at) {
             fqstrings.erase(fqstrings.begin() + static_cast<long>(at));
             fmtdstrings.erase(fmtdstrings.begin() + static_cast<long>(at));
-            isSwitch.erase(isSwitch.begin() + static_cast<long>(at));
+            FIsSwitch.erase(FIsSwitch.begin() + static_cast<long>(at));
         };
         erase(i);
-        if (i < fqstrings.size() && !isSwitch[i]) {
+        if (i < fqstrings.size() && !FIsSwitch[i]) {
             sw.value = unquoted(static_cast<int>(i));
             erase(i);
         }
@@ -61,10 +61,10 @@ TFieldAnalyzer::TFieldAnalyzer(std::string_view instruction,
 }
 
 void TFieldAnalyzer::beginToken(bool sw) {
-    if (fqstrings.empty()) leadingfmt = fmt;
+    if (fqstrings.empty()) leadingfmt = FFmt;
     fqstrings.emplace_back();
-    fmtdstrings.push_back(fmt);
-    isSwitch.push_back(sw);
+    fmtdstrings.push_back(FFmt);
+    FIsSwitch.push_back(sw);
 }
 
 void TFieldAnalyzer::addChar(char c, std::string_view raw) {
@@ -78,7 +78,7 @@ void TFieldAnalyzer::read(std::string_view instruction) {
         for (;;) {
             TSymType s = t.read();
             if (s == TSymType::cLeftBrace || s == TSymType::cRightBrace || s == TSymType::ckwAsterisk) {
-                fmt.append(t.raw());
+                FFmt.append(t.raw());
                 continue;
             }
             if (s == TSymType::cKeyWord && t.word == "formfield") {
@@ -91,47 +91,47 @@ void TFieldAnalyzer::read(std::string_view instruction) {
             if (s != TSymType::cTekst && special < 0) {
                 // A control word: formatting; inside quotes it belongs to the token too.
                 if (t.word == "par") teksta += "\r\n";
-                fmt.append(t.raw());
-                if (tilst == inquotedstr) fmtdstrings.back().append(t.raw());
+                FFmt.append(t.raw());
+                if (FTilst == inquotedstr) fmtdstrings.back().append(t.raw());
                 continue;
             }
             auto c = static_cast<unsigned char>(s == TSymType::cTekst ? t.text : special);
             teksta.push_back(static_cast<char>(c));
             std::string_view raw = t.raw();
-            if (literalprefix) {
-                literalprefix = false;
-                if (tilst == inimellom) {
+            if (FLiteralPrefix) {
+                FLiteralPrefix = false;
+                if (FTilst == inimellom) {
                     beginToken(true);
                     fqstrings.back() = std::string("\\") + static_cast<char>(c);
                     continue;
                 }
-                if (tilst == inquotedstr && isQuote(c)) c = '"';
+                if (FTilst == inquotedstr && isQuote(c)) c = '"';
                 addChar(static_cast<char>(c), raw);
                 continue;
             }
             if (c == '\\') {
-                literalprefix = true;
+                FLiteralPrefix = true;
                 continue;
             }
             if (c == ' ') {
-                if (tilst == inquotedstr) addChar(' ', raw);
-                else tilst = inimellom;
+                if (FTilst == inquotedstr) addChar(' ', raw);
+                else FTilst = inimellom;
                 continue;
             }
             if (isQuote(c)) {
-                if (tilst == inquotedstr) {
+                if (FTilst == inquotedstr) {
                     fqstrings.back().push_back('"');
-                    tilst = inimellom;
+                    FTilst = inimellom;
                 } else {
                     beginToken(false);
                     fqstrings.back().push_back('"');
-                    tilst = inquotedstr;
+                    FTilst = inquotedstr;
                 }
                 continue;
             }
-            if (tilst == inimellom) {
+            if (FTilst == inimellom) {
                 beginToken(false);
-                tilst = insimplestr;
+                FTilst = insimplestr;
             }
             addChar(static_cast<char>(c), raw);
         }

@@ -46,10 +46,10 @@ private:
     void beginToken(bool isSwitch);
     void addChar(char c, std::string_view raw);
 
-    TFAtilst tilst = inimellom;
-    bool literalprefix = false;
-    std::string fmt;             // all formatting so far
-    std::vector<bool> isSwitch;  // per token
+    TFAtilst FTilst = inimellom;
+    bool FLiteralPrefix = false;
+    std::string FFmt;             // all formatting so far
+    std::vector<bool> FIsSwitch;  // per token
 };
 
 }  // namespace mirvo::rtf

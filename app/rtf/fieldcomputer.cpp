@@ -14,6 +14,7 @@
 #include "common/text/encoding.h"
 #include "common/text/numtext.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/error.h"
 
 namespace mirvo::rtf {
 
@@ -103,13 +104,13 @@ bool compareKeys(const std::string& a, const std::string& op, const std::string&
 // ---- merge data ------------------------------------------------------------
 
 std::optional<std::u16string> TMergeValueMap::getValue(std::u16string_view name) {
-    auto it = values.find(mirvo::text::upperCase(name));
-    if (it == values.end()) return std::nullopt;
+    auto it = FValues.find(mirvo::text::upperCase(name));
+    if (it == FValues.end()) return std::nullopt;
     return it->second;
 }
 
 void TMergeValueMap::setValue(std::u16string_view name, std::u16string_view value) {
-    values[mirvo::text::upperCase(name)] = std::u16string(value);
+    FValues[mirvo::text::upperCase(name)] = std::u16string(value);
 }
 
 // ---- helpers ---------------------------------------------------------------
@@ -127,7 +128,7 @@ std::string plainToRtf(std::string_view text) {
 
 std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes) {
     std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
+    if (!in) throw mirvo::utils::EKavelin("Kan ikke lese filen " + fileName.string());
     std::string bytes;
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
@@ -136,7 +137,7 @@ std::string readWholeFile(const std::filesystem::path& fileName, size_t maxBytes
             throw EFileTooLarge("Filen " + fileName.string() + " er for stor (mer enn " +
                                 std::to_string(maxBytes >> 20) + " MB)");
     }
-    if (in.bad()) throw std::runtime_error("Kan ikke lese filen " + fileName.string());
+    if (in.bad()) throw mirvo::utils::EKavelin("Kan ikke lese filen " + fileName.string());
     return bytes;
 }
 
@@ -163,7 +164,7 @@ std::string TKVFieldComputer::getMergeValue(const std::string& name) {
 }
 
 void TKVFieldComputer::setMergeValue(const std::string& name, const std::string& value) {
-    if (!FData) throw std::runtime_error("SetFData Error! IAPPInfo not assigned!");
+    if (!FData) throw mirvo::utils::EKavelin("SetFData Error! IAPPInfo not assigned!");
     FData->setValue(mirvo::text::fromCp1252(name), mirvo::text::fromCp1252(value));
 }
 
@@ -263,7 +264,7 @@ std::string TKVFieldComputer::includeText(TRtfFileParser& reader, const std::str
             return out;
         }
         if (ext == ".JS") throw EFieldNotSupported("includeText javascript .JS");
-        throw std::runtime_error("Ukjent filtype");
+        throw mirvo::utils::EKavelin("Ukjent filtype");
     } catch (const std::exception& e) {
         log(std::string("RTF INCLUDETEXT ERR ") + e.what());
         return std::string("ERROR!!! ") + e.what();
@@ -294,40 +295,40 @@ std::string TKVFieldComputer::includePicture(const std::string& name) {
 class TKVFieldComputer::Evaluation {
 public:
     Evaluation(TKVFieldComputer& c, TRtfFileParser& reader, const TFieldAnalyzer& fa, int fmtnum, std::string resolved)
-        : c(c), reader(reader), fa(fa), fmtnum(fmtnum), resolved(std::move(resolved)) {}
+        : FComputer(c), FReader(reader), FAnalyzer(fa), FFmtNum(fmtnum), FResolved(std::move(resolved)) {}
 
     bool dateCommand = false;
     bool charformat = false;
 
     std::string run() {
-        std::string cmd = fa.command();
-        const TDocInfoRec& info = reader.F.info;
+        std::string cmd = FAnalyzer.command();
+        const TDocInfoRec& info = FReader.F.info;
         auto infoText = [&](const std::u16string TDocInfoRec::*field) {
-            if (!info.present) throw std::runtime_error("Ingen info-gruppe");
+            if (!info.present) throw mirvo::utils::EKavelin("Ingen info-gruppe");
             return plainToRtf(ansi(info.*field));
         };
         auto infoTime = [&](double TDocInfoRec::*field) {
-            if (!info.present || info.*field < 0) throw std::runtime_error("Ingen info-gruppe");
+            if (!info.present || info.*field < 0) throw mirvo::utils::EKavelin("Ingen info-gruppe");
             return dateFormat(info.*field);
         };
         if (cmd == "TIME") {
             dateCommand = true;
-            return fa.hasSwitch('@') ? dateFormat(c.Now()) : formatDateTime(c.Now(), "hh:nn");
+            return FAnalyzer.hasSwitch('@') ? dateFormat(FComputer.Now()) : formatDateTime(FComputer.Now(), "hh:nn");
         }
-        if (cmd == "DATE") return dateCommand = true, dateFormat(c.Now());
+        if (cmd == "DATE") return dateCommand = true, dateFormat(FComputer.Now());
         if (cmd == "CREATEDATE") return dateCommand = true, infoTime(&TDocInfoRec::creatim);
         if (cmd == "SAVEDATE") return dateCommand = true, infoTime(&TDocInfoRec::revtim);
         if (cmd == "PRINTDATE") return dateCommand = true, infoTime(&TDocInfoRec::printim);
         if (cmd == "IF" || cmd == "COMPARE") return condition(cmd == "IF");
         if (cmd == "QUOTE") {
-            std::string q = fa.getQuote(1, true);
-            if (fmtnum != 0) return q;
+            std::string q = FAnalyzer.getQuote(1, true);
+            if (FFmtNum != 0) return q;
             std::string out = "\"";
             for (char ch : q) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
             return out + "\"";
         }
-        if (cmd == "INCLUDETEXT") return c.includeText(reader, fa.unquoted(1));
-        if (cmd == "INCLUDEPICTURE") return c.includePicture(fa.unquoted(1));
+        if (cmd == "INCLUDETEXT") return FComputer.includeText(FReader, FAnalyzer.unquoted(1));
+        if (cmd == "INCLUDEPICTURE") return FComputer.includePicture(FAnalyzer.unquoted(1));
         if (cmd == "PRIVATE") return privateCommand();
         if (cmd == "PAGE") return charformat = true, "\\chpgn ";
         if (cmd == "SECTION") return charformat = true, "\\sectnum ";
@@ -340,21 +341,21 @@ public:
         if (cmd == "DOCPROPERTY") return infoText(&TDocInfoRec::doccomm);
         if (cmd == "FILLIN") throw EFieldNotSupported("Rtf field: FILLIN");
         if (cmd == "FORMTEXT" || cmd == "FORMCHECKBOX") {
-            if (fa.ffname.empty()) return {};
-            return c.VisFeltNamn ? plainToRtf(fa.ffname) : plainToRtf(c.getMergeValue(fa.ffname));
+            if (FAnalyzer.ffname.empty()) return {};
+            return FComputer.VisFeltNamn ? plainToRtf(FAnalyzer.ffname) : plainToRtf(FComputer.getMergeValue(FAnalyzer.ffname));
         }
         if (cmd == "MERGEFIELD") {
-            std::string name = fa.unquoted(1);
-            if (c.VisFeltNamn) return plainToRtf(name);
-            return mergeValueAsRtf(c.getMergeValue(name));
+            std::string name = FAnalyzer.unquoted(1);
+            if (FComputer.VisFeltNamn) return plainToRtf(name);
+            return mergeValueAsRtf(FComputer.getMergeValue(name));
         }
         if (cmd == "=") throw EFieldNotSupported("Rtf beregne uttrykk vha scriptbehandling!");
-        throw std::runtime_error("");
+        throw mirvo::utils::EKavelin("");
     }
 
     std::string dateFormat(double t) const {
-        std::string p = fa.getswitch('@');
-        if (p.empty()) p = c.DefaultDateFormat;
+        std::string p = FAnalyzer.getswitch('@');
+        if (p.empty()) p = FComputer.DefaultDateFormat;
         if (p.empty()) p = "dd.mm.yyyy";
         return plainToRtf(formatDateTime(t, patternOf(p)));
     }
@@ -362,7 +363,7 @@ public:
 private:
     std::string mergeValueAsRtf(std::string v) {
         if (v.empty()) return {};
-        if (v[0] == '@') v = c.getMergeValue(v.substr(1));
+        if (v[0] == '@') v = FComputer.getMergeValue(v.substr(1));
         if (v.rfind("\\rtf", 0) == 0) {
             size_t at = 4;
             if (at < v.size() && v[at] >= '0' && v[at] <= '3') ++at;
@@ -373,43 +374,43 @@ private:
     }
 
     std::string condition(bool isIf) {
-        std::string op = fa.unquoted(2);
-        std::string k1 = operandKey(fa.unquoted(1)), k3 = operandKey(fa.unquoted(3));
+        std::string op = FAnalyzer.unquoted(2);
+        std::string k1 = operandKey(FAnalyzer.unquoted(1)), k3 = operandKey(FAnalyzer.unquoted(3));
         bool holds = compareKeys(k1, op, k3);
-        c.log(k1 + " " + op + " " + k3 + (holds ? " ja" : " nei"));
+        FComputer.log(k1 + " " + op + " " + k3 + (holds ? " ja" : " nei"));
         if (!isIf) return holds ? "1" : "0";
         int index = holds ? 4 : 5;
-        bool plain = fa.hasSwitchValue('*', "CHARFORMAT") || fa.hasSwitchValue('*', "MERGEFORMAT") ||
-                     fa.hasSwitch('#') || fa.hasSwitch('@');
+        bool plain = FAnalyzer.hasSwitchValue('*', "CHARFORMAT") || FAnalyzer.hasSwitchValue('*', "MERGEFORMAT") ||
+                     FAnalyzer.hasSwitch('#') || FAnalyzer.hasSwitch('@');
         std::string r;
-        if (plain) r = fa.unquoted(index);
-        else if (index < fa.count()) r = fa.fmtdstrings[static_cast<size_t>(index)];
-        c.log("IF-result: " + r);
+        if (plain) r = FAnalyzer.unquoted(index);
+        else if (index < FAnalyzer.count()) r = FAnalyzer.fmtdstrings[static_cast<size_t>(index)];
+        FComputer.log("IF-result: " + r);
         return r;
     }
 
     std::string privateCommand() {
-        if (fa.count() < 3 || upper(fa.unquoted(1)) != "$$SC") return {};
-        std::string sub = upper(fa.unquoted(2));
+        if (FAnalyzer.count() < 3 || upper(FAnalyzer.unquoted(1)) != "$$SC") return {};
+        std::string sub = upper(FAnalyzer.unquoted(2));
         if (sub == "FMTS") {
-            c.DefaultNumberFormat = fa.getswitch('#');
-            c.DefaultDateFormat = fa.getswitch('@');
+            FComputer.DefaultNumberFormat = FAnalyzer.getswitch('#');
+            FComputer.DefaultDateFormat = FAnalyzer.getswitch('@');
             return {};
         }
         if (sub == "DATA" || sub == "SQL") throw EFieldNotSupported("rtf field: DATA / SQL");
         if (sub == "VARTEXT") return varText(), std::string();
         if (sub == "INCLUDETEXT") {
             std::string out;
-            for (int i = 3; i < fa.count(); ++i) out += c.includeText(reader, fa.unquoted(i));
+            for (int i = 3; i < FAnalyzer.count(); ++i) out += FComputer.includeText(FReader, FAnalyzer.unquoted(i));
             return out;
         }
-        if (sub == "INCLUDEPICTURE") return c.includePicture(fa.unquoted(3));
+        if (sub == "INCLUDEPICTURE") return FComputer.includePicture(FAnalyzer.unquoted(3));
         if (sub == "SET") {
-            c.setMergeValue(fa.unquoted(3), fa.getQuote(4, false));
+            FComputer.setMergeValue(FAnalyzer.unquoted(3), FAnalyzer.getQuote(4, false));
             return {};
         }
         if (sub == "IFBLANK") {
-            if (trim(c.getMergeValue(fa.unquoted(3))).empty()) c.setMergeValue(fa.unquoted(3), fa.getQuote(4, false));
+            if (trim(FComputer.getMergeValue(FAnalyzer.unquoted(3))).empty()) FComputer.setMergeValue(FAnalyzer.unquoted(3), FAnalyzer.getQuote(4, false));
             return {};
         }
         if (sub == "SCRIPT") throw EFieldNotSupported("Privatefield SCRIPT");
@@ -420,7 +421,7 @@ private:
 
     // PRIVATE $$SC VARTEXT name rich text: stores the rich text under the name.
     void varText() {
-        TRtfTokenizer t(resolved);
+        TRtfTokenizer t(FResolved);
         int words = 0;
         bool inWord = false, after = false;
         std::string name, collected;
@@ -449,14 +450,14 @@ private:
         } catch (const ERtfSourceEnded&) {
         }
         if (name.empty()) return;
-        c.setMergeValue(name, "\\rtf1 " + collected);
+        FComputer.setMergeValue(name, "\\rtf1 " + collected);
     }
 
-    TKVFieldComputer& c;
-    TRtfFileParser& reader;
-    const TFieldAnalyzer& fa;
-    int fmtnum;
-    std::string resolved;
+    TKVFieldComputer& FComputer;
+    TRtfFileParser& FReader;
+    const TFieldAnalyzer& FAnalyzer;
+    int FFmtNum;
+    std::string FResolved;
 };
 
 bool TKVFieldComputer::computeField(TRtfFileParser& reader, TRtfFieldParser& field) {

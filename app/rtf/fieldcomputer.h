@@ -14,6 +14,7 @@
 
 #include "app/rtf/document.h"
 #include "app/rtf/rtfdocparser.h"
+#include "common/utils/error.h"
 
 namespace mirvo::rtf {
 
@@ -34,14 +35,14 @@ public:
     void setValue(std::u16string_view name, std::u16string_view value) override;
 
 private:
-    std::map<std::u16string, std::u16string> values;
+    std::map<std::u16string, std::u16string> FValues;
 };
 
 // A field or private command that this system does not evaluate.
-class EFieldNotSupported : public std::runtime_error {
+class EFieldNotSupported : public mirvo::utils::EKavelin {
 public:
     explicit EFieldNotSupported(const std::string& subject)
-        : std::runtime_error("Not supported! (" + subject + ")") {}
+        : EKavelin("Not supported! (" + subject + ")") {}
 };
 
 class TKVFieldComputer : public TFieldComputer {
@@ -106,9 +107,9 @@ private:
 // Plain text as RTF: backslashes doubled, line breaks become paragraph breaks.
 std::string plainToRtf(std::string_view text);
 // A file larger than its reader takes (a device such as /dev/zero never ends).
-class EFileTooLarge : public std::runtime_error {
+class EFileTooLarge : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 // The largest document or included file the engine reads.

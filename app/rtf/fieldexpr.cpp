@@ -23,7 +23,7 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) :
 
 class Parser {
 public:
-    explicit Parser(std::string_view s) : s(s) {}
+    explicit Parser(std::string_view s) : FText(s) {}
 
     double comparison() {
         Depth d(*this);
@@ -31,8 +31,8 @@ public:
         static const char* ops[] = {"=", "<=", ">=", "<>", ">", "<"};
         for (const char* op : ops) {
             std::string_view o(op);
-            if (s.substr(pos, o.size()) == o) {
-                pos += o.size();
+            if (FText.substr(FPos, o.size()) == o) {
+                FPos += o.size();
                 blanks();
                 double b = sum();
                 bool r = o == "=" ? a == b : o == "<=" ? a <= b : o == ">=" ? a >= b : o == "<>" ? a != b
@@ -43,21 +43,21 @@ public:
         return a;
     }
     void blanks() {
-        while (pos < s.size() && s[pos] == ' ') ++pos;
+        while (FPos < FText.size() && FText[FPos] == ' ') ++FPos;
     }
 
 private:
     struct Depth {
         explicit Depth(Parser& p) : p(p) {
-            if (++p.depth > MaxDepth) throw EExprError{};
+            if (++p.FDepth > MaxDepth) throw EExprError{};
         }
-        ~Depth() { --p.depth; }
+        ~Depth() { --p.FDepth; }
         Parser& p;
     };
 
     bool eat(char c) {
-        if (pos < s.size() && s[pos] == c) {
-            ++pos;
+        if (FPos < FText.size() && FText[FPos] == c) {
+            ++FPos;
             blanks();
             return true;
         }
@@ -87,8 +87,8 @@ private:
 
     double factor() {
         Depth d(*this);
-        if (pos >= s.size()) throw EExprError{};
-        char c = s[pos];
+        if (FPos >= FText.size()) throw EExprError{};
+        char c = FText[FPos];
         if (isDigit(c)) return number();
         if (eat('(')) {
             double v = comparison();
@@ -104,30 +104,30 @@ private:
     // Digits, optionally the decimal separator and more digits. Inside an
     // argument list "1,2" followed by the same separator is two arguments.
     double number(std::vector<double>* args = nullptr) {
-        size_t start = pos;
-        while (pos < s.size() && isDigit(s[pos])) ++pos;
-        std::string digits(s.substr(start, pos - start));
+        size_t start = FPos;
+        while (FPos < FText.size() && isDigit(FText[FPos])) ++FPos;
+        std::string digits(FText.substr(start, FPos - start));
         std::string frac;
-        if (pos + 1 < s.size() && (s[pos] == ',' || s[pos] == '.') && isDigit(s[pos + 1]) &&
-            (sep == 0 || sep == s[pos])) {
-            char found = s[pos];
-            size_t fs = pos + 1;
+        if (FPos + 1 < FText.size() && (FText[FPos] == ',' || FText[FPos] == '.') && isDigit(FText[FPos + 1]) &&
+            (FSep == 0 || FSep == FText[FPos])) {
+            char found = FText[FPos];
+            size_t fs = FPos + 1;
             size_t fe = fs;
-            while (fe < s.size() && isDigit(s[fe])) ++fe;
-            if (sep == 0 && args && fe < s.size() && s[fe] == found) {
+            while (fe < FText.size() && isDigit(FText[fe])) ++fe;
+            if (FSep == 0 && args && fe < FText.size() && FText[fe] == found) {
                 // Two arguments separated by the character; "." becomes the separator.
                 args->push_back(toNumber(digits, ""));
-                sep = '.';
-                pos = fs;
-                size_t bs = pos;
-                while (pos < s.size() && isDigit(s[pos])) ++pos;
-                double second = toNumber(std::string(s.substr(bs, pos - bs)), "");
+                FSep = '.';
+                FPos = fs;
+                size_t bs = FPos;
+                while (FPos < FText.size() && isDigit(FText[FPos])) ++FPos;
+                double second = toNumber(std::string(FText.substr(bs, FPos - bs)), "");
                 blanks();
                 return second;
             }
-            if (sep == 0) sep = found;
-            frac.assign(s.substr(fs, fe - fs));
-            pos = fe;
+            if (FSep == 0) FSep = found;
+            frac.assign(FText.substr(fs, fe - fs));
+            FPos = fe;
         }
         blanks();
         return toNumber(digits, frac);
@@ -144,8 +144,8 @@ private:
     // A numeric argument: a comparison, with the two-argument rule for numbers.
     void argument(std::vector<double>& args) {
         blanks();
-        size_t save = pos;
-        if (pos < s.size() && isDigit(s[pos])) {
+        size_t save = FPos;
+        if (FPos < FText.size() && isDigit(FText[FPos])) {
             std::vector<double> extra;
             double v = number(&extra);
             if (!extra.empty()) {
@@ -153,7 +153,7 @@ private:
                 push(args, v);
                 return;
             }
-            pos = save;
+            FPos = save;
         }
         push(args, comparison());
     }
@@ -162,11 +162,11 @@ private:
     }
 
     double function() {
-        size_t start = pos;
-        while (pos < s.size() && isLetter(s[pos])) ++pos;
+        size_t start = FPos;
+        while (FPos < FText.size() && isLetter(FText[FPos])) ++FPos;
         std::string name;
-        for (size_t i = start; i < pos; ++i) name.push_back(upper(s[i]));
-        if (pos < s.size() && (isDigit(s[pos]) || s[pos] == '_')) throw EExprError{};
+        for (size_t i = start; i < FPos; ++i) name.push_back(upper(FText[i]));
+        if (FPos < FText.size() && (isDigit(FText[FPos]) || FText[FPos] == '_')) throw EExprError{};
         blanks();
         if (name == "TRUE") return 1;
         if (name == "FALSE") return 0;
@@ -241,10 +241,10 @@ private:
         return r;
     }
 
-    std::string_view s;
-    size_t pos = 0;
-    int depth = 0;
-    char sep = 0;  // decimal separator, 0 while undetermined
+    std::string_view FText;
+    size_t FPos = 0;
+    int FDepth = 0;
+    char FSep = 0;  // decimal separator, 0 while undetermined
 };
 
 }  // namespace

@@ -34,49 +34,49 @@ TMediaFormatter::TMediaFormatter(TDrawingSurface& media, const TPrintOptions* op
     : TPageFormatter(media), OverrideOptions(options), Now(localNow) {}
 
 void TMediaFormatter::beginPage() {
-    if (OverrideOptions) Media.FSkala = OverrideOptions->FScale;
+    if (OverrideOptions) FMedia.FSkala = OverrideOptions->FScale;
     TPageFormatter::beginPage();
     if (!drawing()) return;
     if (OverrideOptions && !OverrideOptions->FWaterMark.empty()) waterMark();
-    if (OnPagePrePaint) OnPagePrePaint(Media, Page);
+    if (OnPagePrePaint) OnPagePrePaint(FMedia, FPage);
 }
 
 void TMediaFormatter::endPage() {
     if (drawing()) {
         if (OverrideOptions) cornerMarks();
-        if (OnPagePostPaint) OnPagePostPaint(Media, Page);
+        if (OnPagePostPaint) OnPagePostPaint(FMedia, FPage);
         if (OverrideOptions && OverrideOptions->FTimeStamp) timeStamp();
     }
     TPageFormatter::endPage();
 }
 
 void TMediaFormatter::waterMark() {
-    TCharStatus saved = Media.FCharStatus;
-    Media.FCharStatus = arial(1600, true, rgb(222, 222, 222));
-    int w = Page.width(), h = Page.height();
+    TCharStatus saved = FMedia.FCharStatus;
+    FMedia.FCharStatus = arial(1600, true, rgb(222, 222, 222));
+    int w = FPage.width(), h = FPage.height();
     const TPoint at[] = {{w / 10, h / 8}, {2 * w / 3, 0}, {w / 3, h / 2}, {3 * w / 4, 3 * h / 4}, {w / 5, 8 * h / 9}};
-    for (TPoint p : at) Media.textOutRotated(Page.left + p.x, Page.top + p.y, u"Forslag", 55);
-    Media.FCharStatus = saved;
+    for (TPoint p : at) FMedia.textOutRotated(FPage.left + p.x, FPage.top + p.y, u"Forslag", 55);
+    FMedia.FCharStatus = saved;
 }
 
 void TMediaFormatter::cornerMarks() {
     const TRect& m = OverrideOptions->FPosMarks;
     if (m.width() <= 0 || m.height() <= 0) return;
-    Media.pen(15, clBlack, TLineStyle::lsSolid);
-    int l = Page.left + tenthsMmToTwips(m.left), t = Page.top + tenthsMmToTwips(m.top);
-    int r = Page.left + tenthsMmToTwips(m.right), b = Page.top + tenthsMmToTwips(m.bottom);
+    FMedia.pen(15, clBlack, TLineStyle::lsSolid);
+    int l = FPage.left + tenthsMmToTwips(m.left), t = FPage.top + tenthsMmToTwips(m.top);
+    int r = FPage.left + tenthsMmToTwips(m.right), b = FPage.top + tenthsMmToTwips(m.bottom);
     for (TPoint c : {TPoint{l, t}, TPoint{r, t}, TPoint{l, b}, TPoint{r, b}}) {
-        Media.line({c.x - 50, c.y}, {c.x + 50, c.y});
-        Media.line({c.x, c.y - 50}, {c.x, c.y + 50});
+        FMedia.line({c.x - 50, c.y}, {c.x + 50, c.y});
+        FMedia.line({c.x, c.y - 50}, {c.x, c.y + 50});
     }
 }
 
 void TMediaFormatter::timeStamp() {
-    TCharStatus saved = Media.FCharStatus;
-    Media.FCharStatus = arial(150, false, rgb(63, 63, 63));
+    TCharStatus saved = FMedia.FCharStatus;
+    FMedia.FCharStatus = arial(150, false, rgb(63, 63, 63));
     std::string stamp = fieldfmt::formatDateTime(Now(), "dd.mm.yyyy hh:nn:ss");
-    Media.textOutRotated(Page.left + Page.width() / 20, Page.top + Page.height() / 2, mirvo::text::fromCp1252(stamp), 90);
-    Media.FCharStatus = saved;
+    FMedia.textOutRotated(FPage.left + FPage.width() / 20, FPage.top + FPage.height() / 2, mirvo::text::fromCp1252(stamp), 90);
+    FMedia.FCharStatus = saved;
 }
 
 }  // namespace mirvo::rtf

@@ -55,7 +55,7 @@ bool showsPageCount(TDocument& doc) {
 }  // namespace
 
 void TSpalteProfil::merge(const TRect& r) {
-    if (r.right > r.left && r.bottom > r.top) rects.push_back(r);
+    if (r.right > r.left && r.bottom > r.top) FRects.push_back(r);
 }
 
 int TSpalteProfil::findRoom(int y, int h, int left, int right) const {
@@ -63,7 +63,7 @@ int TSpalteProfil::findRoom(int y, int h, int left, int right) const {
     bool moved = true;
     while (moved) {
         moved = false;
-        for (const TRect& r : rects) {
+        for (const TRect& r : FRects) {
             bool acrossColumn = r.left < right && r.right > left;
             bool meets = r.top < y + std::max(h, 1) && r.bottom > y;
             if (acrossColumn && meets) {
@@ -75,18 +75,18 @@ int TSpalteProfil::findRoom(int y, int h, int left, int right) const {
     return y;
 }
 
-TPageFormatter::TPageFormatter(TDrawingSurface& media) : Media(media) {}
+TPageFormatter::TPageFormatter(TDrawingSurface& media) : FMedia(media) {}
 TPageFormatter::~TPageFormatter() = default;
 
-int TPageFormatter::textTop() const { return Page.top + std::max(PageMargins.top, headerMarg); }
-int TPageFormatter::textBottom() const { return Page.bottom - std::max(PageMargins.bottom, footerMarg); }
+int TPageFormatter::textTop() const { return FPage.top + std::max(FPageMargins.top, FHeaderMarg); }
+int TPageFormatter::textBottom() const { return FPage.bottom - std::max(FPageMargins.bottom, FFooterMarg); }
 
 int TPageFormatter::columnWidth() const {
-    int cols = std::max(1, fColumns);
+    int cols = std::max(1, FColumns);
     return std::max(1, (textRight() - textLeft() - (cols - 1) * ColumnSpace) / cols);
 }
 
-int TPageFormatter::columnLeft() const { return textLeft() + CurrColumn * (columnWidth() + ColumnSpace); }
+int TPageFormatter::columnLeft() const { return textLeft() + FCurrColumn * (columnWidth() + ColumnSpace); }
 
 void TPageFormatter::fillTextGraphic(TTextGraphic& g) {
     if (dynamic_cast<TPageNumber*>(&g)) g.s = OnPageNumber ? OnPageNumber(FPageNumber) : decimal(FPageNumber);
@@ -95,8 +95,8 @@ void TPageFormatter::fillTextGraphic(TTextGraphic& g) {
 }
 
 int TPageFormatter::printDocument(TDocument& doc) {
-    FSavedOwner = Media.FOwner;
-    Media.FOwner = this;
+    FSavedOwner = FMedia.FOwner;
+    FMedia.FOwner = this;
     int countFromDryRun = 0;
     if (CountPagesFirst && showsPageCount(doc)) {
         FDrawing = false;
@@ -106,43 +106,43 @@ int TPageFormatter::printDocument(TDocument& doc) {
     FDrawing = true;
     FNumPages = countFromDryRun;
     run(doc);
-    Media.FOwner = FSavedOwner;
-    return std::max(CurrPosY, MaxRelY);
+    FMedia.FOwner = FSavedOwner;
+    return std::max(FCurrPosY, FMaxRelY);
 }
 
 void TPageFormatter::run(TDocument& doc) {
     FDoc = &doc;
-    Media.FCharStatus.setTextDefaults();
-    Media.FColor = clWhite;
+    FMedia.FCharStatus.setTextDefaults();
+    FMedia.FColor = clWhite;
     FPageNumber = 0;
     FPhysicalPages = 0;
     FSectionNumber = 1;
-    pageOpen = false;
-    pageHasContent = false;
-    KeepNQ.clear();
-    PosObjectQ.clear();
-    ColumnProfil.clear();
-    MaxRelY = 0;
-    CurrPosY = 0;
+    FPageOpen = false;
+    FPageHasContent = false;
+    FKeepNQ.clear();
+    FPosObjectQ.clear();
+    FColumnProfil.clear();
+    FMaxRelY = 0;
+    FCurrPosY = 0;
     auto& sections = doc.sectionList();
     for (size_t i = 0; i < sections.size(); ++i) {
         FSectionNumber = static_cast<int>(i) + 1;
         printSection(*sections[i], i == 0);
     }
     flushKeepQ();
-    if (pageOpen) endPage();
+    if (FPageOpen) endPage();
 }
 
 void TPageFormatter::printSection(TTextSection& section, bool first) {
     int kind = first ? 5 : section.Break;
     if (kind >= 1 && kind <= 4) {
         flushKeepQ();
-        if (pageOpen) endPage();
+        if (FPageOpen) endPage();
     }
     TSize paper = section.papersize.cx > 0 && section.papersize.cy > 0 ? section.papersize : FDoc->papersize;
     if (kind != 0) {
-        Page = {0, 0, paper.cx, paper.cy};
-        PageMargins = section.marg;
+        FPage = {0, 0, paper.cx, paper.cy};
+        FPageMargins = section.marg;
         if ((kind == 4 && FPhysicalPages % 2 == 1) || (kind == 3 && FPhysicalPages % 2 == 0 && FPhysicalPages > 0)) {
             beginPage();
             endPage();
@@ -150,33 +150,33 @@ void TPageFormatter::printSection(TTextSection& section, bool first) {
         FIsFirstPageInSection = true;
     }
 
-    header = footer = nullptr;
-    headerMarg = footerMarg = 0;
-    HeaderY = section.HeaderY;
-    FooterY = section.FooterY;
+    FHeader = FFooter = nullptr;
+    FHeaderMarg = FFooterMarg = 0;
+    FHeaderY = section.HeaderY;
+    FFooterY = section.FooterY;
     int textWidth = std::max(1, textRight() - textLeft());
     if (ShowHeaderFooter) {
-        header = section.headerBoth() ? section.headerBoth() : section.headerRight();
-        footer = section.footer();
-        if (header) {
-            header->setWidth(textWidth);
-            header->format(Media, 0);
-            headerMarg = HeaderY + header->getHeight();
+        FHeader = section.headerBoth() ? section.headerBoth() : section.headerRight();
+        FFooter = section.footer();
+        if (FHeader) {
+            FHeader->setWidth(textWidth);
+            FHeader->format(FMedia, 0);
+            FHeaderMarg = FHeaderY + FHeader->getHeight();
         }
-        if (footer) {
-            footer->setWidth(textWidth);
-            footer->format(Media, 0);
-            footerMarg = FooterY + footer->getHeight();
+        if (FFooter) {
+            FFooter->setWidth(textWidth);
+            FFooter->format(FMedia, 0);
+            FFooterMarg = FFooterY + FFooter->getHeight();
         }
     }
     if (section.PgnRestart) FPageNumber = section.PgnStarts - 1;
-    if (kind != 0 || !pageOpen) beginPage();
+    if (kind != 0 || !FPageOpen) beginPage();
 
-    fColumns = std::max(1, section.NumCols);
+    FColumns = std::max(1, section.NumCols);
     ColumnSpace = section.colspace;
-    CurrColumn = 0;
-    columnTop = CurrPosY;
-    columnHasContent = false;
+    FCurrColumn = 0;
+    FColumnTop = FCurrPosY;
+    FColumnHasContent = false;
 
     for (int i = 0; i < section.IList.itemCount(); ++i) printElement(*section.IList.at(i));
     flushKeepQ();
@@ -186,56 +186,56 @@ void TPageFormatter::beginPage() {
     ++FPageNumber;
     ++FPhysicalPages;
     FNumPages = std::max(FNumPages, FPageNumber);
-    pageOpen = true;
-    pageHasContent = false;
-    columnHasContent = false;
-    UnprintableY = 0;
-    ColumnProfil.clear();
-    PosObjectQ.clear();
-    if (FDrawing) Media.beginPage({Page.width(), Page.height()});
-    if (header) drawAt(*header, {textLeft(), Page.top + HeaderY});
-    CurrColumn = 0;
-    CurrPosY = textTop();
-    columnTop = CurrPosY;
+    FPageOpen = true;
+    FPageHasContent = false;
+    FColumnHasContent = false;
+    FUnprintableY = 0;
+    FColumnProfil.clear();
+    FPosObjectQ.clear();
+    if (FDrawing) FMedia.beginPage({FPage.width(), FPage.height()});
+    if (FHeader) drawAt(*FHeader, {textLeft(), FPage.top + FHeaderY});
+    FCurrColumn = 0;
+    FCurrPosY = textTop();
+    FColumnTop = FCurrPosY;
 }
 
 void TPageFormatter::endPage() {
-    for (poqnode& n : PosObjectQ) drawAt(*n.g, {n.RefRect.left, n.RefRect.top});
-    PosObjectQ.clear();
-    if (footer && pageHasContent) drawAt(*footer, {textLeft(), Page.bottom - FooterY - footer->getHeight()});
-    if (FDrawing) Media.endPage();
-    pageOpen = false;
+    for (poqnode& n : FPosObjectQ) drawAt(*n.g, {n.RefRect.left, n.RefRect.top});
+    FPosObjectQ.clear();
+    if (FFooter && FPageHasContent) drawAt(*FFooter, {textLeft(), FPage.bottom - FFooterY - FFooter->getHeight()});
+    if (FDrawing) FMedia.endPage();
+    FPageOpen = false;
     FIsFirstPageInSection = false;
 }
 
 void TPageFormatter::newPage() {
-    if (pageOpen) endPage();
+    if (FPageOpen) endPage();
     beginPage();
 }
 
 void TPageFormatter::ensurePage() {
-    if (!pageOpen) beginPage();
+    if (!FPageOpen) beginPage();
 }
 
 void TPageFormatter::nextColumn() {
-    if (CurrColumn + 1 < fColumns) {
-        ++CurrColumn;
-        CurrPosY = columnTop;
+    if (FCurrColumn + 1 < FColumns) {
+        ++FCurrColumn;
+        FCurrPosY = FColumnTop;
     } else {
         newPage();
     }
-    columnHasContent = false;
+    FColumnHasContent = false;
 }
 
 bool TPageFormatter::roomCheck(int height) {
     ensurePage();
     bool moved = false;
     for (int guard = 0; guard < 4; ++guard) {
-        int free = ColumnProfil.findRoom(CurrPosY, height, columnLeft(), columnLeft() + columnWidth());
-        bool pushed = free != CurrPosY;
-        CurrPosY = free;
-        UnprintableY = textBottom();
-        if (CurrPosY + height > textBottom() && (columnHasContent || pushed)) {
+        int free = FColumnProfil.findRoom(FCurrPosY, height, columnLeft(), columnLeft() + columnWidth());
+        bool pushed = free != FCurrPosY;
+        FCurrPosY = free;
+        FUnprintableY = textBottom();
+        if (FCurrPosY + height > textBottom() && (FColumnHasContent || pushed)) {
             nextColumn();
             moved = true;
             continue;
@@ -246,24 +246,24 @@ bool TPageFormatter::roomCheck(int height) {
 }
 
 void TPageFormatter::drawAt(TImage& image, TPoint p) {
-    if (FDrawing) image.draw(Media, p);
+    if (FDrawing) image.draw(FMedia, p);
 }
 
 void TPageFormatter::printItem(TPrintable& item) {
-    drawAt(item, {columnLeft(), CurrPosY});
-    CurrPosY += item.getHeight();
+    drawAt(item, {columnLeft(), FCurrPosY});
+    FCurrPosY += item.getHeight();
     if (item.getHeight() > 0) {
-        columnHasContent = true;
-        pageHasContent = true;
+        FColumnHasContent = true;
+        FPageHasContent = true;
     }
 }
 
 void TPageFormatter::printRepeated(TPrintable& item) { printItem(item); }
 
 void TPageFormatter::flushKeepQ() {
-    if (KeepNQ.empty()) return;
+    if (FKeepNQ.empty()) return;
     std::vector<KeepEntry> queue;
-    queue.swap(KeepNQ);
+    queue.swap(FKeepNQ);
     int total = 0;
     for (const KeepEntry& k : queue) total += k.item->getHeight();
     roomCheck(total);
@@ -281,7 +281,7 @@ void TPageFormatter::printElement(TPageElement& e) {
     }
     if (auto* f = dynamic_cast<TFormatable*>(&e)) {
         f->setWidth(columnWidth());
-        f->format(Media, 0);
+        f->format(FMedia, 0);
         printFormatable(*f);
     }
 }
@@ -290,21 +290,21 @@ void TPageFormatter::printFormatable(TFormatable& f) {
     int n = f.itemCount();
     if (f.getPageBreakBefore()) {
         flushKeepQ();
-        if (pageHasContent) newPage();
+        if (FPageHasContent) newPage();
     } else if (f.getKeep()) {
         roomCheck(f.getHeight());
     }
     if (f.getKeepWithNext()) {
-        for (int i = 0; i < n; ++i) KeepNQ.push_back({&f, f.item(i)});
+        for (int i = 0; i < n; ++i) FKeepNQ.push_back({&f, f.item(i)});
         return;
     }
     // Lines (or rows), leaving out the bands of space.
     std::vector<int> lines;
     for (int i = 0; i < n; ++i)
         if (!f.item(i)->isVerticalSpace()) lines.push_back(i);
-    if (f.getWidowCtrl() || !KeepNQ.empty()) {
+    if (f.getWidowCtrl() || !FKeepNQ.empty()) {
         int h = 0;
-        for (const KeepEntry& k : KeepNQ) h += k.item->getHeight();
+        for (const KeepEntry& k : FKeepNQ) h += k.item->getHeight();
         for (size_t j = 0; j < lines.size() && j < 2; ++j) h += f.item(lines[j])->getHeight();
         roomCheck(h);
     }
@@ -321,17 +321,17 @@ void TPageFormatter::printFormatable(TFormatable& f) {
 
 void TPageFormatter::printRelative(TPageRelative& r) {
     ensurePage();
-    r.formatFor(Media, columnWidth());
+    r.formatFor(FMedia, columnWidth());
     TRect ref;
     switch (r.VertRef) {
-    case TVertReference::vaPara: ref.top = CurrPosY, ref.bottom = textBottom(); break;
+    case TVertReference::vaPara: ref.top = FCurrPosY, ref.bottom = textBottom(); break;
     case TVertReference::vaMargin: ref.top = textTop(), ref.bottom = textBottom(); break;
-    case TVertReference::vaPage: ref.top = Page.top, ref.bottom = Page.bottom; break;
+    case TVertReference::vaPage: ref.top = FPage.top, ref.bottom = FPage.bottom; break;
     }
     switch (r.HorRef) {
     case THorReference::haColumn: ref.left = columnLeft(), ref.right = columnLeft() + columnWidth(); break;
     case THorReference::haMargin: ref.left = textLeft(), ref.right = textRight(); break;
-    case THorReference::haPage: ref.left = Page.left, ref.right = Page.right; break;
+    case THorReference::haPage: ref.left = FPage.left, ref.right = FPage.right; break;
     }
     int w = r.getWidth(), h = r.getHeight();
     TPoint pos = r.getRelPos();
@@ -350,10 +350,10 @@ void TPageFormatter::printRelative(TPageRelative& r) {
     default: y = ref.top + pos.y;
     }
     TRect placed{x, y, x + w, y + h};
-    PosObjectQ.push_back({placed, &r});
-    if (r.TekstBryt) ColumnProfil.merge({x, y - r.AvstOver, x + w, y + h + r.AvstUnder});
-    MaxRelY = std::max(MaxRelY, placed.bottom);
-    pageHasContent = true;
+    FPosObjectQ.push_back({placed, &r});
+    if (r.TekstBryt) FColumnProfil.merge({x, y - r.AvstOver, x + w, y + h + r.AvstUnder});
+    FMaxRelY = std::max(FMaxRelY, placed.bottom);
+    FPageHasContent = true;
 }
 
 }  // namespace mirvo::rtf

@@ -19,14 +19,14 @@ namespace mirvo::rtf {
 // placement as left and right boundary profiles.
 class TSpalteProfil {
 public:
-    void clear() { rects.clear(); }
+    void clear() { FRects.clear(); }
     void merge(const TRect& r);
     // The first y at or below y where a band of height h is free over [left, right).
     int findRoom(int y, int h, int left, int right) const;
-    const std::vector<TRect>& obstacles() const { return rects; }
+    const std::vector<TRect>& obstacles() const { return FRects; }
 
 private:
-    std::vector<TRect> rects;
+    std::vector<TRect> FRects;
 };
 
 class TPageFormatter : public TDrawingSurfaceOwner {
@@ -51,8 +51,8 @@ public:
     int pageNumber() const { return FPageNumber; }
     int numPages() const { return FNumPages; }
     int physicalPages() const { return FPhysicalPages; }
-    const TRect& page() const { return Page; }
-    int currPosY() const { return CurrPosY; }
+    const TRect& page() const { return FPage; }
+    int currPosY() const { return FCurrPosY; }
 
     void fillTextGraphic(TTextGraphic& graphic) override;
 
@@ -64,26 +64,26 @@ protected:
     // False while pages are only counted.
     bool drawing() const { return FDrawing; }
 
-    TDrawingSurface& Media;
+    TDrawingSurface& FMedia;
     TDocument* FDoc = nullptr;
-    TRect Page;
-    TMargins PageMargins;
-    int CurrPosY = 0;
-    int UnprintableY = 0;
-    int CurrColumn = 0;
-    int fColumns = 1;
-    int MaxRelY = 0;
+    TRect FPage;
+    TMargins FPageMargins;
+    int FCurrPosY = 0;
+    int FUnprintableY = 0;
+    int FCurrColumn = 0;
+    int FColumns = 1;
+    int FMaxRelY = 0;
     int FPageNumber = 0;
     int FNumPages = 0;
     int FSectionNumber = 0;
     int FPhysicalPages = 0;
     bool FIsFirstPageInSection = false;
-    TTextSequence* header = nullptr;
-    TTextSequence* footer = nullptr;
-    int headerMarg = 0;
-    int footerMarg = 0;
-    int HeaderY = 720;
-    int FooterY = 720;
+    TTextSequence* FHeader = nullptr;
+    TTextSequence* FFooter = nullptr;
+    int FHeaderMarg = 0;
+    int FFooterMarg = 0;
+    int FHeaderY = 720;
+    int FFooterY = 720;
 
 private:
     struct KeepEntry {
@@ -97,8 +97,8 @@ private:
 
     int textTop() const;
     int textBottom() const;
-    int textLeft() const { return Page.left + PageMargins.left; }
-    int textRight() const { return Page.right - PageMargins.right; }
+    int textLeft() const { return FPage.left + FPageMargins.left; }
+    int textRight() const { return FPage.right - FPageMargins.right; }
     int columnWidth() const;
     int columnLeft() const;
 
@@ -114,13 +114,13 @@ private:
     void drawAt(TImage& image, TPoint p);
 
     bool FDrawing = true;
-    bool pageOpen = false;
-    bool pageHasContent = false;
-    bool columnHasContent = false;
-    int columnTop = 0;
-    std::vector<KeepEntry> KeepNQ;
-    std::vector<poqnode> PosObjectQ;
-    TSpalteProfil ColumnProfil;
+    bool FPageOpen = false;
+    bool FPageHasContent = false;
+    bool FColumnHasContent = false;
+    int FColumnTop = 0;
+    std::vector<KeepEntry> FKeepNQ;
+    std::vector<poqnode> FPosObjectQ;
+    TSpalteProfil FColumnProfil;
     TDrawingSurfaceOwner* FSavedOwner = nullptr;
 };
 

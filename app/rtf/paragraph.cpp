@@ -65,37 +65,37 @@ void lineMetrics(TDrawingSurface& s, int& asc, int& desc) {
 // surface's state says so.
 class TStateMeasure {
 public:
-    explicit TStateMeasure(TDrawingSurface& s) : s(s) {}
+    explicit TStateMeasure(TDrawingSurface& s) : FSurface(s) {}
     void changed() {
-        widthsKnown = false;
-        metricsKnown = false;
+        FWidthsKnown = false;
+        FMetricsKnown = false;
     }
     int width(char16_t c) {
-        if (c >= widths.size()) return charWidth(s, c);
-        if (!widthsKnown) {
-            widths.fill(-1);
-            widthsKnown = true;
+        if (c >= FWidths.size()) return charWidth(FSurface, c);
+        if (!FWidthsKnown) {
+            FWidths.fill(-1);
+            FWidthsKnown = true;
         }
-        int& w = widths[c];
-        if (w < 0) w = charWidth(s, c);
+        int& w = FWidths[c];
+        if (w < 0) w = charWidth(FSurface, c);
         return w;
     }
     // As lineMetrics.
     void metrics(int& asc, int& desc) {
-        if (!metricsKnown) {
-            a = d = 0;
-            lineMetrics(s, a, d);
-            metricsKnown = true;
+        if (!FMetricsKnown) {
+            FAscent = FDescent = 0;
+            lineMetrics(FSurface, FAscent, FDescent);
+            FMetricsKnown = true;
         }
-        asc = std::max(asc, a);
-        desc = std::max(desc, d);
+        asc = std::max(asc, FAscent);
+        desc = std::max(desc, FDescent);
     }
 
 private:
-    TDrawingSurface& s;
-    std::array<int, 256> widths;
-    bool widthsKnown = false, metricsKnown = false;
-    int a = 0, d = 0;
+    TDrawingSurface& FSurface;
+    std::array<int, 256> FWidths;
+    bool FWidthsKnown = false, FMetricsKnown = false;
+    int FAscent = 0, FDescent = 0;
 };
 
 int lineHeight(int asc, int desc, int lineSpace) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/rtf/geometry.h"
+#include "common/utils/error.h"
 
 namespace mirvo::ui::ini {
 class TKavIni;
@@ -21,9 +22,9 @@ class TAppMng;
 
 namespace mirvo::rtf {
 
-class EPrinterNotFound : public std::runtime_error {
+class EPrinterNotFound : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 // The page-dependent part of a device mode; 0 means "the printer's default".

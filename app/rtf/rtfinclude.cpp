@@ -32,44 +32,44 @@ std::string convertIncludedRtf(std::string_view rtf, TRtfFileSettings& target, b
 }
 
 TRtfIncludeParser::TRtfIncludeParser(TRtfFileSettings& own, TRtfFileSettings& target, bool includeHeader)
-    : TRtfFileParser(own), ftarget(target), tamedhdrftr(includeHeader) {
+    : TRtfFileParser(own), FTarget(target), FTamedHdrFtr(includeHeader) {
     notrlat = true;
 }
 
 void TRtfIncludeParser::emit(std::string_view s, bool content) {
-    buffer.append(s);
-    SubstansIBuffer = SubstansIBuffer || content;
+    FBuffer.append(s);
+    FSubstansIBuffer = FSubstansIBuffer || content;
 }
 
 void TRtfIncludeParser::flush() {
-    utRTF += buffer;
-    buffer.clear();
-    SubstansIBuffer = false;
+    utRTF += FBuffer;
+    FBuffer.clear();
+    FSubstansIBuffer = false;
 }
 
 void TRtfIncludeParser::finish() {
-    if (SubstansIBuffer) {
+    if (FSubstansIBuffer) {
         flush();
         return;
     }
-    for (char c : buffer)
+    for (char c : FBuffer)
         if (c == '{' || c == '}') utRTF.push_back(c);
-    buffer.clear();
+    FBuffer.clear();
 }
 
 void TRtfIncludeParser::mapColors() {
-    colorindex.clear();
-    for (TColor c : F.colorTable.colors) colorindex.push_back(ftarget.colorTable.add(c));
+    FColorIndex.clear();
+    for (TColor c : F.colorTable.colors) FColorIndex.push_back(FTarget.colorTable.add(c));
 }
 
 void TRtfIncludeParser::mapFonts() {
-    fontTableIndexes.clear();
+    FFontTableIndexes.clear();
     // The including document's fonts by name (the last of a name wins) and
     // its highest number, so that each included font is placed at once.
     std::unordered_map<std::u16string, int> byName;
     std::optional<int> highest;
-    for (int tn : ftarget.fontList.fontTableIndexes()) {
-        byName[mirvo::text::upperCase(ftarget.fontList.find(tn)->Name)] = tn;
+    for (int tn : FTarget.fontList.fontTableIndexes()) {
+        byName[mirvo::text::upperCase(FTarget.fontList.find(tn)->Name)] = tn;
         highest = std::max(highest.value_or(tn), tn);
     }
     for (int n : F.fontList.fontTableIndexes()) {
@@ -79,29 +79,29 @@ void TRtfIncludeParser::mapFonts() {
         int to = known == byName.end() ? -1 : known->second;
         if (to < 0) {
             to = highest ? *highest + 1 : 0;
-            ftarget.fontList.getDef(to) = f;
+            FTarget.fontList.getDef(to) = f;
             byName[key] = to;
             highest = to;
         }
-        fontTableIndexes.try_emplace(n, to);
+        FFontTableIndexes.try_emplace(n, to);
     }
 }
 
 int TRtfIncludeParser::font(int n) const {
-    auto at = fontTableIndexes.find(n);
-    return at == fontTableIndexes.end() ? ftarget.defaultFontInx : at->second;
+    auto at = FFontTableIndexes.find(n);
+    return at == FFontTableIndexes.end() ? FTarget.defaultFontInx : at->second;
 }
 
 int TRtfIncludeParser::color(int n) const {
-    if (n < 0 || n >= static_cast<int>(colorindex.size())) return 0;
-    return colorindex[static_cast<size_t>(n)];
+    if (n < 0 || n >= static_cast<int>(FColorIndex.size())) return 0;
+    return FColorIndex[static_cast<size_t>(n)];
 }
 
 void TRtfIncludeParser::openBrace(TRtfTokenizer& t) {
     TSymType s;
     bool star = false;
     if (!readGroupStart(t, s, star)) {
-        written.push_back(false);
+        FWritten.push_back(false);
         return;
     }
     if (s == TSymType::cKeyWord) {
@@ -109,38 +109,38 @@ void TRtfIncludeParser::openBrace(TRtfTokenizer& t) {
         if (TRtfFileParser::beginGroupHandler(t, star)) {
             if (fonts) mapFonts();
             if (colors) mapColors();
-            written.push_back(false);
+            FWritten.push_back(false);
             return;
         }
         bool hdrftr = t.word.rfind("header", 0) == 0 || t.word.rfind("footer", 0) == 0;
         if (hdrftr && t.word != "headery" && t.word != "footery") {
-            if (!tamedhdrftr) {
+            if (!FTamedHdrFtr) {
                 skipGroup(t);
-                written.push_back(false);
+                FWritten.push_back(false);
                 return;
             }
             emit(star ? "{\\*" : "{");
-            written.push_back(true);
+            FWritten.push_back(true);
             t.pushBack();
             return;
         }
     }
-    if (!erPara && star) {
+    if (!FErPara && star) {
         // Starred groups before the body are document settings of the included file.
         if (s != TSymType::cRightBrace) skipGroup(t);
         else t.pushBack();
-        written.push_back(false);
+        FWritten.push_back(false);
         return;
     }
-    written.push_back(erPara);
-    if (erPara) emit(star ? "{\\*" : "{");
+    FWritten.push_back(FErPara);
+    if (FErPara) emit(star ? "{\\*" : "{");
     t.pushBack();
 }
 
 void TRtfIncludeParser::closeBrace(TRtfTokenizer&) {
-    if (written.empty()) return;
-    if (written.back()) emit("}");
-    written.pop_back();
+    if (FWritten.empty()) return;
+    if (FWritten.back()) emit("}");
+    FWritten.pop_back();
 }
 
 bool TRtfIncludeParser::ctrlWordHandler(TRtfTokenizer& t) {
@@ -149,11 +149,11 @@ bool TRtfIncludeParser::ctrlWordHandler(TRtfTokenizer& t) {
     bool hasDefault = F.fontList.find(F.defaultFontInx) != nullptr;
     if (w == "pard") {
         emit(hasDefault ? "\\pard\\f" + num(font(F.defaultFontInx)) + " " : std::string("\\pard "));
-        erPara = true;
+        FErPara = true;
     } else if (w == "trowd") {
         emit("\\trowd ");
-        erPara = true;
-    } else if (!erPara) {
+        FErPara = true;
+    } else if (!FErPara) {
         return true;
     } else if (w == "f") {
         emit("\\f" + num(font(t.getParam(0))) + " ");
@@ -175,11 +175,11 @@ bool TRtfIncludeParser::ctrlWordHandler(TRtfTokenizer& t) {
 }
 
 void TRtfIncludeParser::textHandler(TRtfTokenizer& t, unsigned char) {
-    if (erPara) emit(t.raw(), true);
+    if (FErPara) emit(t.raw(), true);
 }
 
 void TRtfIncludeParser::defaultToken(TRtfTokenizer& t) {
-    if (erPara) emit(t.raw());
+    if (FErPara) emit(t.raw());
 }
 
 }  // namespace mirvo::rtf

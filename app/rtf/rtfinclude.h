@@ -38,14 +38,14 @@ private:
     int font(int n) const;
     int color(int n) const;
 
-    TRtfFileSettings& ftarget;
-    bool tamedhdrftr;
-    bool erPara = false;
-    std::vector<int> colorindex;
-    std::unordered_map<int, int> fontTableIndexes;  // included number -> including number
-    std::string buffer;
-    bool SubstansIBuffer = false;
-    std::vector<bool> written;  // per open group: its brace was written
+    TRtfFileSettings& FTarget;
+    bool FTamedHdrFtr;
+    bool FErPara = false;
+    std::vector<int> FColorIndex;
+    std::unordered_map<int, int> FFontTableIndexes;  // included number -> including number
+    std::string FBuffer;
+    bool FSubstansIBuffer = false;
+    std::vector<bool> FWritten;  // per open group: its brace was written
 };
 
 }  // namespace mirvo::rtf

@@ -28,11 +28,11 @@ protected:
 private:
     void write(std::string_view s);
 
-    TFieldComputer& fields;
-    std::string& targetstream;
-    int lnl = 0;  // bytes since the last line break
-    int depth = 0;  // field results being read in place
-    std::vector<bool> written;  // per open group: its brace was written
+    TFieldComputer& FFields;
+    std::string& FTargetStream;
+    int FLnl = 0;  // bytes since the last line break
+    int FDepth = 0;  // field results being read in place
+    std::vector<bool> FWritten;  // per open group: its brace was written
 };
 
 }  // namespace mirvo::rtf

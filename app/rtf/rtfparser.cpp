@@ -215,19 +215,19 @@ void TColorTableParser::textHandler(TRtfTokenizer&, unsigned char b) {
 }
 
 TRtfFontInfo& TFontList::getDef(int index) {
-    auto [at, added] = positions.try_emplace(index, items.size());
-    if (added) items.push_back({TRtfFontInfo{}, index});
-    return items[at->second].fontInfo;
+    auto [at, added] = FPositions.try_emplace(index, FItems.size());
+    if (added) FItems.push_back({TRtfFontInfo{}, index});
+    return FItems[at->second].fontInfo;
 }
 
 const TRtfFontInfo* TFontList::find(int index) const {
-    auto at = positions.find(index);
-    return at == positions.end() ? nullptr : &items[at->second].fontInfo;
+    auto at = FPositions.find(index);
+    return at == FPositions.end() ? nullptr : &FItems[at->second].fontInfo;
 }
 
 std::vector<int> TFontList::fontTableIndexes() const {
     std::vector<int> out;
-    for (const auto& it : items) out.push_back(it.fontTableIndex);
+    for (const auto& it : FItems) out.push_back(it.fontTableIndex);
     return out;
 }
 
@@ -235,8 +235,8 @@ bool TRtfFontTableReader::beginGroupHandler(TRtfTokenizer& t, bool star) {
     if (t.token("panose") || t.token("falt")) {
         TRtfString s;
         s.readRTF(t);
-        if (t.word == "panose") current.panose = s.s;
-        else current.AltName = fromAnsi(s.s);
+        if (t.word == "panose") FCurrent.panose = s.s;
+        else FCurrent.AltName = fromAnsi(s.s);
         return true;
     }
     return false;
@@ -245,29 +245,29 @@ bool TRtfFontTableReader::beginGroupHandler(TRtfTokenizer& t, bool star) {
 bool TRtfFontTableReader::ctrlWordHandler(TRtfTokenizer& t) {
     static const char* families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
     if (t.token("f")) {
-        number = t.getParam(0);
+        FNumber = t.getParam(0);
         return true;
     }
     for (const char* f : families)
         if (t.token(f)) {
-            current.Family = f;
+            FCurrent.Family = f;
             return true;
         }
-    if (t.token("fprq")) current.fprq = t.getParam(0);
-    else if (t.token("fcharset")) current.FCharset = std::clamp(t.getParam(0), 0, 255);
+    if (t.token("fprq")) FCurrent.fprq = t.getParam(0);
+    else if (t.token("fcharset")) FCurrent.FCharset = std::clamp(t.getParam(0), 0, 255);
     else return false;
     return true;
 }
 
 void TRtfFontTableReader::textHandler(TRtfTokenizer&, unsigned char b) {
     if (b != ';') {
-        if (name.size() < 256) name.push_back(static_cast<char>(b));
+        if (FName.size() < 256) FName.push_back(static_cast<char>(b));
         return;
     }
-    current.Name = fromAnsi(name);
-    fonts.getDef(number) = current;
-    current = {};
-    name.clear();
+    FCurrent.Name = fromAnsi(FName);
+    FFonts.getDef(FNumber) = FCurrent;
+    FCurrent = {};
+    FName.clear();
 }
 
 bool TInfoGroupParser::beginGroupHandler(TRtfTokenizer& t, bool) {
@@ -331,11 +331,11 @@ bool TRtfPictReader::ctrlWordHandler(TRtfTokenizer& t) {
 void TRtfPictReader::textHandler(TRtfTokenizer&, unsigned char b) {
     int h = (b >= '0' && b <= '9') ? b - '0' : (b >= 'a' && b <= 'f') ? b - 'a' + 10 : (b >= 'A' && b <= 'F') ? b - 'A' + 10 : -1;
     if (h < 0) return;
-    if (nibble < 0) {
-        nibble = h;
+    if (FNibble < 0) {
+        FNibble = h;
     } else {
-        data.push_back(static_cast<unsigned char>(nibble * 16 + h));
-        nibble = -1;
+        data.push_back(static_cast<unsigned char>(FNibble * 16 + h));
+        FNibble = -1;
     }
 }
 

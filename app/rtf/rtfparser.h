@@ -12,19 +12,20 @@
 #include "app/rtf/document.h"
 #include "app/rtf/graphics.h"
 #include "app/rtf/rtftokenizer.h"
+#include "common/utils/error.h"
 
 namespace mirvo::rtf {
 
 // Reading stopped on purpose ("Meta Only").
-class ERTFBreak : public std::runtime_error {
+class ERTFBreak : public mirvo::utils::EKavelin {
 public:
-    ERTFBreak() : std::runtime_error("Meta Only") {}
+    ERTFBreak() : EKavelin("Meta Only") {}
 };
 
 // Errors of the reader ("No RTF.", "Ikke implementert!").
-class ERtfError : public std::runtime_error {
+class ERtfError : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 // The byte a special control symbol or word stands for ("'e6", "{", "bullet", ...);
@@ -139,13 +140,13 @@ private:
         TRtfFontInfo fontInfo;
         int fontTableIndex;
     };
-    std::vector<TFontTableItem> items;
-    std::unordered_map<int, size_t> positions;  // font number -> place in items
+    std::vector<TFontTableItem> FItems;
+    std::unordered_map<int, size_t> FPositions;  // font number -> place in items
 };
 
 class TRtfFontTableReader : public TRtfGroupParser {
 public:
-    explicit TRtfFontTableReader(TFontList& list) : fonts(list) {}
+    explicit TRtfFontTableReader(TFontList& list) : FFonts(list) {}
 
 protected:
     bool beginGroupHandler(TRtfTokenizer& t, bool star) override;
@@ -153,10 +154,10 @@ protected:
     void textHandler(TRtfTokenizer& t, unsigned char b) override;
 
 private:
-    TFontList& fonts;
-    int number = 0;
-    TRtfFontInfo current;
-    std::string name;
+    TFontList& FFonts;
+    int FNumber = 0;
+    TRtfFontInfo FCurrent;
+    std::string FName;
 };
 
 class TInfoGroupParser : public TRtfGroupParser {
@@ -187,7 +188,7 @@ protected:
     void textHandler(TRtfTokenizer& t, unsigned char b) override;
 
 private:
-    int nibble = -1;
+    int FNibble = -1;
 };
 
 // File-level settings shared by the readers of one file.

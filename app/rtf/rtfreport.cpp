@@ -44,17 +44,17 @@ class TRtfWriter {
 public:
     std::string out;
     void operator()(std::string_view piece) {
-        if (count > 80) {
+        if (FCount > 80) {
             out += "\r\n";
-            count = 0;
+            FCount = 0;
             if (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
         }
         out.append(piece);
-        count += static_cast<int>(piece.size());
+        FCount += static_cast<int>(piece.size());
     }
 
 private:
-    int count = 0;
+    int FCount = 0;
 };
 
 // Cell text: line breaks become paragraph breaks, tabs tab stops; the

@@ -18,17 +18,17 @@ int hexValue(char c) {
 
 }  // namespace
 
-TRtfTokenizer::TRtfTokenizer(std::string_view source) : sstrm(source) {}
+TRtfTokenizer::TRtfTokenizer(std::string_view source) : FSource(source) {}
 
 TSymType TRtfTokenizer::read() {
-    if (ispushedback) {
-        ispushedback = false;
+    if (FPushedBack) {
+        FPushedBack = false;
         return symboltype;
     }
-    while (pos < sstrm.size() && (sstrm[pos] == '\r' || sstrm[pos] == '\n')) ++pos;
-    if (pos >= sstrm.size()) throw ERtfSourceEnded();
-    tokStart = pos;
-    char c = sstrm[pos++];
+    while (FPos < FSource.size() && (FSource[FPos] == '\r' || FSource[FPos] == '\n')) ++FPos;
+    if (FPos >= FSource.size()) throw ERtfSourceEnded();
+    FTokStart = FPos;
+    char c = FSource[FPos++];
     word.clear();
     harparameter = false;
     parambuffer = 0;
@@ -44,17 +44,17 @@ TSymType TRtfTokenizer::read() {
         symboltype = TSymType::cTekst;
         text = static_cast<unsigned char>(c);
     }
-    tokEnd = pos;
+    FTokEnd = FPos;
     return symboltype;
 }
 
 void TRtfTokenizer::readControl() {
     symboltype = TSymType::cKeyWord;
-    if (pos >= sstrm.size()) {
+    if (FPos >= FSource.size()) {
         word = "\\";  // a lone backslash at the end stands for itself
         return;
     }
-    char c = sstrm[pos++];
+    char c = FSource[FPos++];
     if (c == '\r' || c == '\n') {
         word = "par";
         return;
@@ -69,41 +69,41 @@ void TRtfTokenizer::readControl() {
         if (c == '\'') {
             // Two hexadecimal digits follow; fewer give no byte.
             int v = 0, n = 0;
-            while (n < 2 && pos < sstrm.size() && hexValue(sstrm[pos]) >= 0) v = v * 16 + hexValue(sstrm[pos++]), ++n;
+            while (n < 2 && FPos < FSource.size() && hexValue(FSource[FPos]) >= 0) v = v * 16 + hexValue(FSource[FPos++]), ++n;
             harparameter = n == 2;
             parambuffer = v;
         }
         return;
     }
     word.assign(1, c);
-    while (pos < sstrm.size() && isLetter(sstrm[pos])) {
-        if (word.size() < 80) word.push_back(sstrm[pos]);
-        ++pos;
+    while (FPos < FSource.size() && isLetter(FSource[FPos])) {
+        if (word.size() < 80) word.push_back(FSource[FPos]);
+        ++FPos;
     }
     bool negative = false;
-    if (pos < sstrm.size() && sstrm[pos] == '-' && pos + 1 < sstrm.size() && isDigit(sstrm[pos + 1])) {
+    if (FPos < FSource.size() && FSource[FPos] == '-' && FPos + 1 < FSource.size() && isDigit(FSource[FPos + 1])) {
         negative = true;
-        ++pos;
+        ++FPos;
     }
-    if (pos < sstrm.size() && isDigit(sstrm[pos])) {
+    if (FPos < FSource.size() && isDigit(FSource[FPos])) {
         harparameter = true;
         std::int64_t v = 0;
-        while (pos < sstrm.size() && isDigit(sstrm[pos])) {
-            if (v < 10'000'000'000LL) v = v * 10 + (sstrm[pos] - '0');
-            ++pos;
+        while (FPos < FSource.size() && isDigit(FSource[FPos])) {
+            if (v < 10'000'000'000LL) v = v * 10 + (FSource[FPos] - '0');
+            ++FPos;
         }
         if (negative) v = -v;
         if (v > INT32_MAX) v = INT32_MAX;
         if (v < -INT32_MAX) v = -INT32_MAX;
         parambuffer = static_cast<int>(v);
     }
-    if (pos < sstrm.size() && sstrm[pos] == ' ') ++pos;
+    if (FPos < FSource.size() && FSource[FPos] == ' ') ++FPos;
     if (word == "bin") {
         symboltype = TSymType::ckwBin;
         size_t n = parambuffer > 0 ? static_cast<size_t>(parambuffer) : 0;
-        n = std::min(n, sstrm.size() - pos);
-        binbuffer.assign(sstrm.substr(pos, n));
-        pos += n;
+        n = std::min(n, FSource.size() - FPos);
+        binbuffer.assign(FSource.substr(FPos, n));
+        FPos += n;
     }
 }
 

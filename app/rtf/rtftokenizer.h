@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/utils/error.h"
+
 namespace mirvo::rtf {
 
 // The source is exhausted; parsers treat it as the end of input.
-class ERtfSourceEnded : public std::runtime_error {
+class ERtfSourceEnded : public mirvo::utils::EKavelin {
 public:
-    ERtfSourceEnded() : std::runtime_error("slutt") {}
+    ERtfSourceEnded() : EKavelin("slutt") {}
 };
 
 enum class TSymType { ckwAsterisk, ckwBin, cKeyWord, cLeftBrace, cRightBrace, cTekst };
@@ -24,7 +26,7 @@ public:
     // The next token; throws ERtfSourceEnded at the end of the source.
     TSymType read();
     // The last token is delivered again by the next Read.
-    void pushBack() { ispushedback = true; }
+    void pushBack() { FPushedBack = true; }
 
     TSymType symboltype = TSymType::cTekst;
     std::string word;           // control word (letters) or control symbol, without backslash
@@ -38,15 +40,15 @@ public:
     bool getboolean() const { return !harparameter || parambuffer != 0; }
     bool token(std::string_view w) const { return symboltype == TSymType::cKeyWord && word == w; }
     // The raw bytes of the current token, as they stand in the source.
-    std::string_view raw() const { return sstrm.substr(tokStart, tokEnd - tokStart); }
+    std::string_view raw() const { return FSource.substr(FTokStart, FTokEnd - FTokStart); }
 
 private:
     void readControl();
 
-    std::string_view sstrm;
-    size_t pos = 0;
-    size_t tokStart = 0, tokEnd = 0;
-    bool ispushedback = false;
+    std::string_view FSource;
+    size_t FPos = 0;
+    size_t FTokStart = 0, FTokEnd = 0;
+    bool FPushedBack = false;
 };
 
 }  // namespace mirvo::rtf

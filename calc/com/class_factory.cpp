@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "calc/com/kav_rmln.h"
+#include "calc/com/kav_rammelaan.h"
 #include "calc/com/mirvo_objects.h"
 #include "calc/com/result_objects.h"
 #include "calc/com/server_state.h"
@@ -22,9 +22,9 @@ const TComClass kClasses[] = {
     {CLSID_MirvoPortfolio, u"MirvoPortfolio", u"", IID_IMirvoPortfolio, &make<TMirvoPortfolio, IMirvoPortfolio>},
     {CLSID_MirvoResult, u"MirvoResult", u"", IID_IMirvoResult, &make<TMirvoResult, IMirvoResult>},
     {CLSID_MirvoError, u"MirvoError", u"", IID_IMirvoError, nullptr},
-    {CLSID_KavRmln, u"KavRmln", u"KavRmln Object", IID_IMirvo, &make<TKavRmln, IMirvo>},
+    {CLSID_KavRmln, u"KavRmln", u"KavRmln Object", IID_IMirvo, &make<TKavRammelaan, IMirvo>},
     {CLSID_KavRmlnResult, u"KavRmlnResult", u"KavRmlnResult Object", IID_IMirvoResult,
-     &make<TKavRmlnResult, IMirvoResult>},
+     &make<TKavRammelaanResult, IMirvoResult>},
 };
 
 class TClassFactory final : public IClassFactory {

@@ -6,20 +6,18 @@
 #include <exception>
 #include <string>
 
+#include "common/utils/error.h"
 #include "mirvo32_com.h"
 
 namespace mirvo::com {
 
-class EAutomation : public std::exception {
+class EAutomation : public utils::EKavelin {
 public:
-    EAutomation(HRESULT hr, std::u16string message) : FHr(hr), FMessage(std::move(message)) {}
+    EAutomation(HRESULT hr, std::u16string message) : EKavelin(std::move(message)), FHr(hr) {}
     HRESULT hr() const { return FHr; }
-    const std::u16string& message() const { return FMessage; }
-    const char* what() const noexcept override { return "EAutomation"; }
 
 private:
     HRESULT FHr;
-    std::u16string FMessage;
 };
 
 // The HRESULT and message of the failure in flight (call from a catch block).

@@ -9,6 +9,7 @@
 #include "calc/com/registration_store.h"
 #include "calc/com/server_state.h"
 #include "common/text/encoding.h"
+#include "common/utils/error.h"
 
 namespace mirvo::com {
 
@@ -19,7 +20,7 @@ namespace {
 std::u16string libraryPath() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&registerServer), &info) || !info.dli_fname)
-        throw std::runtime_error("library path unknown");
+        throw utils::EKavelin("library path unknown");
     std::error_code ec;
     std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
     return mirvo::text::fromUtf8((ec ? std::filesystem::path(info.dli_fname) : path).string());

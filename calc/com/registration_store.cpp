@@ -8,6 +8,7 @@
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/error.h"
 #include "common/utils/known_folders.h"
 
 namespace mirvo::com {
@@ -74,7 +75,7 @@ void TRegistrationStore::load() {
         return;
     }
     std::ifstream in(FFile, std::ios::binary);
-    if (!in) throw std::runtime_error("registration store cannot be read: " + FFile.string());
+    if (!in) throw utils::EKavelin("registration store cannot be read: " + FFile.string());
     std::string line;
     Values* current = nullptr;
     int number = 0;
@@ -89,12 +90,12 @@ void TRegistrationStore::load() {
         }
         const size_t eq = text.find(u'=');
         if (!current || eq == std::u16string::npos || eq == 0)
-            throw std::runtime_error("registration store line " + std::to_string(number) + " not understood");
+            throw utils::EKavelin("registration store line " + std::to_string(number) + " not understood");
         std::u16string name = text.substr(0, eq);
         if (name == u"@") name.clear();
         (*current)[name] = unescape(std::u16string_view(text).substr(eq + 1));
     }
-    if (in.bad()) throw std::runtime_error("registration store cannot be read: " + FFile.string());
+    if (in.bad()) throw utils::EKavelin("registration store cannot be read: " + FFile.string());
 }
 
 void TRegistrationStore::save() const {

@@ -103,7 +103,7 @@ std::u16string TMirvoResult::errorText() const { return loanErrorMessage(FErc); 
 
 DATE TMirvoResult::dateValue() const { return resultAsDate(FResult); }
 
-std::u16string TKavRmlnResult::errorText() const {
+std::u16string TKavRammelaanResult::errorText() const {
     return cut(errors::frameworkErrorText(uint16_t(FErc)), kFrameworkErrorChars);
 }
 

@@ -9,7 +9,7 @@
 
 namespace mirvo::com {
 
-// Common part of TMirvoResult and TKavRmlnResult.
+// Common part of TMirvoResult and TKavRammelaanResult.
 class TResultObject : public TAutoObject<IMirvoResult, IID_IMirvoResult> {
 public:
     HRESULT get_errorCode(LONG* value) override;
@@ -45,9 +45,9 @@ protected:
 };
 
 // A framework-loan answer; it has no date reading (asDate is always 0).
-class TKavRmlnResult final : public TResultObject {
+class TKavRammelaanResult final : public TResultObject {
 public:
-    explicit TKavRmlnResult(int32_t erc = 0, std::u16string result = {}) : TResultObject(erc, std::move(result)) {}
+    explicit TKavRammelaanResult(int32_t erc = 0, std::u16string result = {}) : TResultObject(erc, std::move(result)) {}
 
 protected:
     std::u16string errorText() const override;

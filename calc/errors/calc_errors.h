@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "calc/errors/result_codes.h"
+#include "common/utils/error.h"
 
 namespace mirvo::errors {
 
@@ -25,29 +26,29 @@ inline constexpr uint16_t kNullHandle = kodeNr(TLaanKode::TomtHaandtak);
 static_assert(kNullHandle == kodeNr(TRammelaanKode::TomtHaandtak));
 
 // A failure with one of the calculators' documented codes.
-class ECalcError : public std::exception {
+// Its message is only the class name: the boundary reports the code.
+class ECalcError : public utils::EKavelin {
 public:
-    explicit ECalcError(TLaanKode code) : FCode(kodeNr(code)) {}
-    explicit ECalcError(TRammelaanKode code) : FCode(kodeNr(code)) {}
+    explicit ECalcError(TLaanKode code) : ECalcError(kodeNr(code)) {}
+    explicit ECalcError(TRammelaanKode code) : ECalcError(kodeNr(code)) {}
     // A code a run or a check handed back.
-    explicit ECalcError(uint16_t code) : FCode(code) {}
+    explicit ECalcError(uint16_t code) : EKavelin("ECalcError"), FCode(code) {}
     uint16_t code() const { return FCode; }
-    const char* what() const noexcept override { return "ECalcError"; }
 
 private:
     uint16_t FCode;
 };
 
 // A failure with a message of its own (UTF-8), reported by a generated code.
-class EMirvo : public std::runtime_error {
+class EMirvo : public utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using utils::EKavelin::EKavelin;
 };
 
 // A deliberately aborted operation; its generated message is "Avbrudd".
-class EAbort : public std::exception {
+class EAbort : public utils::EKavelin {
 public:
-    const char* what() const noexcept override { return "Avbrudd"; }
+    EAbort() : EKavelin("Avbrudd") {}
 };
 
 // The message stored for a failure that carries no documented code.

@@ -8,6 +8,7 @@
 #include "common/finans/rad_opptak.h"
 #include "common/text/numtext.h"
 #include "common/utils/dates.h"
+#include "common/utils/error.h"
 
 namespace mirvo::finans {
 
@@ -115,7 +116,7 @@ void TReportOutput::initDestBuffer(char16_t* buf, ptrdiff_t maxLen) {
 
 void TReportOutput::bgnArrayOutput() {
     if (!room()) return;
-    if (FEnd - kMinUsable < 0) throw std::runtime_error(kTooSmall);
+    if (FEnd - kMinUsable < 0) throw utils::EKavelin(kTooSmall);
     FEnd -= kReserve;
     FArrayOpen = true;
     if (json()) put(u"[");
@@ -370,7 +371,7 @@ const std::u16string& TReportOutput::fmtForPeriod(char16_t periodCode) const {
         case u'H': return FHalfYearFmt;
         case u'Y': return FYearFmt;
     }
-    throw std::runtime_error("Ukjent periodekode for datoformatering");
+    throw utils::EKavelin("Ukjent periodekode for datoformatering");
 }
 
 void TReportOutput::wr(std::u16string_view text) {

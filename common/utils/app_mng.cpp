@@ -3,6 +3,7 @@
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/error.h"
 #include "common/utils/file_utils.h"
 #include "common/utils/profile_string.h"
 
@@ -214,7 +215,7 @@ std::u16string TAppMng::findFile(TFuncID funcID, std::u16string_view name, const
     auto key = std::pair{funcID, std::u16string(name)};
     if (auto it = FFound.find(key); it != FFound.end()) return it->second;
     if (name.find(u'*') != std::u16string_view::npos)
-        throw std::runtime_error("Ekstakt filoppslag kan ikke innholde * for søkemønster");
+        throw EKavelin("Ekstakt filoppslag kan ikke innholde * for søkemønster");
     std::optional<std::u16string> result;
     for (TDirKind k : priority) {
         auto dir = getDir(k);

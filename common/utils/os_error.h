@@ -5,15 +5,16 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "common/utils/error.h"
+
 namespace mirvo::utils {
 
-class EOSError : public std::runtime_error {
+class EOSError : public EKavelin {
 public:
-    EOSError(const std::string& what, int code) : std::runtime_error(what), FCode(code) {}
+    EOSError(const std::string& what, int code) : EKavelin(what), FCode(code) {}
     int code() const { return FCode; }
 
 private:

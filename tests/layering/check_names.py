@@ -17,6 +17,13 @@ method_casing
             macros, and the older names listed in LEGACY below, which still
             wait for a rename (their lowerCamel form names something else).
 
+fields      The private and protected data members of classes and structs
+            begin with F and a capital or digit (FError, FInputs). Public
+            data (the plain records of the engine and the program, the child
+            widgets tests reach) is not checked, nor static members and
+            constants. NOT_YET lists the files whose classes still wait for
+            the rename, each with the reason.
+
 Prints one line per violation (file, line, what it opens, what it should) and
 exits 1 when there is any.
 """
@@ -158,10 +165,118 @@ def check_method_casing(root):
     return bad
 
 
+# Files whose private fields keep their older names for now, with the reason.
+NOT_YET = {
+    # The merged schedule's writer; renamed with the portfolio's rework.
+    'calc/portfolio/portfolio_plan.cpp',
+}
+
+QT_MACROS = re.compile(r'\b(?:Q_OBJECT|Q_GADGET|Q_(?:DISABLE_COPY(?:_MOVE)?|ENUMS?|FLAGS?|INTERFACES|DECLARE_\w+)'
+                       r'\s*\([^()]*\)|Q_PROPERTY\s*\((?:[^()]|\([^()]*\))*\))')
+ACCESS = re.compile(r'\b(public|private|protected)\s*(?:Q_SLOTS|slots)?\s*:(?!:)|\b(?:signals|Q_SIGNALS)\s*:')
+NOT_DATA = re.compile(r'(using|typedef|friend|static|enum|class|struct|union|template|static_assert|'
+                      r'(?:inline|constexpr)\s+static)\b')
+
+
+def without_templates(text):
+    """The text with its template argument lists blanked, innermost first."""
+    while True:
+        new = re.sub(r'<[^<>;{}]*>', lambda m: ' ' * len(m.group(0)), text)
+        if new == text:
+            return text
+        text = new
+
+
+def class_bodies(code):
+    """(class or struct, name, offset of the body, body) of every class defined."""
+    head = re.compile(r'\b(class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:alignas\s*\([^)]*\)\s*)?(' + ID +
+                      r')(?:\s*::\s*' + ID + r')*\s*(?:final\s*)?(?::[^;{()]*)?\{')
+    for m in head.finditer(code):
+        depth, i = 1, m.end()
+        while i < len(code) and depth:
+            depth += {'{': 1, '}': -1}.get(code[i], 0)
+            i += 1
+        yield m.group(1), m.group(2), m.end(), code[m.end():i - 1]
+
+
+def top_level_parts(text, sep=','):
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(text):
+        depth += 1 if ch in '([{' else -1 if ch in ')]}' else 0
+        if ch == sep and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    return parts + [text[start:]]
+
+
+def data_members(kind, body):
+    """(access, name, offset in body) of the data members declared in a class body."""
+    body = QT_MACROS.sub(lambda m: ' ' * len(m.group(0)), body)
+    access = 'private' if kind == 'class' else 'public'
+    statements = []  # (access, text, offset)
+    i, depth, start = 0, 0, 0
+    while i < len(body):
+        ch = body[i]
+        if depth == 0 and not body[start:i].strip() and (i == 0 or not (body[i - 1].isalnum() or body[i - 1] == '_')):
+            m = ACCESS.match(body, i)
+            if m:
+                access = m.group(1) or 'signals'
+                i = start = m.end()
+                continue
+        if ch == '{' and depth == 0 and '(' in without_templates(body[start:i]) and \
+                not body[start:i].rstrip().endswith('='):
+            # A function body: the declaration ends with its closing brace.
+            d, i = 1, i + 1
+            while i < len(body) and d:
+                d += {'{': 1, '}': -1}.get(body[i], 0)
+                i += 1
+            start = i
+            continue
+        depth += 1 if ch == '{' else -1 if ch == '}' else 0
+        if ch == ';' and depth == 0:
+            statements.append((access, body[start:i], start))
+            start = i + 1
+        i += 1
+    found = []
+    for acc, text, at in statements:
+        decl = without_templates(text).strip()
+        if not decl or NOT_DATA.match(decl) or 'operator' in decl:
+            continue
+        at += len(text) - len(text.lstrip())
+        if '(' in re.split(r'=|\{', decl, maxsplit=1)[0]:
+            pointer = re.search(r'\(\s*[*&]\s*(' + ID + r')\s*\)\s*\(', decl)  # void (*FCallback)(int)
+            if pointer:
+                found.append((acc, pointer.group(1), at))
+            continue  # a function
+        for part in top_level_parts(decl):
+            part = re.split(r'=|\{', part, maxsplit=1)[0]
+            part = re.sub(r'\[[^\]]*\]|:\s*\d+\s*$', ' ', part)  # arrays, bit fields
+            names = re.findall(ID, part)
+            if names:
+                found.append((acc, names[-1], at))
+    return found
+
+
+def check_fields(root):
+    bad = []
+    for rel in sorted(sources(root)):
+        if rel in NOT_YET or rel.startswith('calc/include/'):
+            continue
+        with open(os.path.join(root, rel), encoding='utf-8') as f:
+            code = code_only(f.read())
+        for kind, name, at, body in class_bodies(code):
+            for access, field, offset in data_members(kind, body):
+                if access in ('private', 'protected') and not re.match(r'F[A-Z0-9]', field):
+                    line = code.count('\n', 0, at + offset) + 1
+                    bad.append(f'{rel}:{line}: {access} field {name}::{field} lacks the F prefix '
+                               f'(F{field[0].upper()}{field[1:]})')
+    return bad
+
+
 def main():
-    checks = {'namespaces': check_namespaces, 'method_casing': check_method_casing}
+    checks = {'namespaces': check_namespaces, 'method_casing': check_method_casing, 'fields': check_fields}
     if len(sys.argv) != 3 or sys.argv[1] not in checks:
-        sys.exit('usage: check_names.py namespaces|method_casing SOURCE_DIR')
+        sys.exit('usage: check_names.py namespaces|method_casing|fields SOURCE_DIR')
     bad = checks[sys.argv[1]](sys.argv[2])
     for b in bad:
         print(b)

@@ -18,6 +18,7 @@
 #include "tools/input_check.h"
 #include "tools/mirvo_sak/sak_rapport.h"
 #include "common/utils/private_temp.h"
+#include "common/utils/error.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ constexpr char kHelp[] =
 
 constexpr mirvo::tools::TCli kCli{"mirvo-sak", kHelp};
 
-class EBruk : public std::runtime_error {
+class EBruk : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 struct TValg {

@@ -233,9 +233,9 @@ void TFrameNblnInput::arrange() {
     FBtnSkjulDetaljer->setVisible(!defaults && FDetailsShown);
 }
 
-// ---- TFrameRmlnInput -----------------------------------------------------------------
+// ---- TFrameRammelaanInput ------------------------------------------------------------
 
-TFrameRmlnInput::TFrameRmlnInput(QWidget* parent) : TFrameLoanInput(parent) {
+TFrameRammelaanInput::TFrameRammelaanInput(QWidget* parent) : TFrameLoanInput(parent) {
     widgets::setName(this, "frameRmlnInput");
     static const char* const kTitles[] = {"Ordinær bevilgning",   "Tilleggsbevilgning", "Tilleggsbevilgning 2 ",
                                           "Utnyttelsesprovisjon", "Trapperente",        "Overtrekk",
@@ -249,7 +249,7 @@ TFrameRmlnInput::TFrameRmlnInput(QWidget* parent) : TFrameLoanInput(parent) {
     arrange();
 }
 
-void TFrameRmlnInput::arrange() {
+void TFrameRammelaanInput::arrange() {
     for (size_t i = 0; i < FAreas.size(); ++i) {
         TArea& a = *FAreas[i];
         const bool shown = a.view && (i == 0 || a.view->wnd().anyVisibleFields());
@@ -258,7 +258,7 @@ void TFrameRmlnInput::arrange() {
 }
 
 std::unique_ptr<TFrameLoanInput> createInputFrame(const mng::TProductData& loan, QWidget* parent) {
-    if (loan.productGroup() == ui::config::TProduktGruppe::pgRammelaan) return std::make_unique<TFrameRmlnInput>(parent);
+    if (loan.productGroup() == ui::config::TProduktGruppe::pgRammelaan) return std::make_unique<TFrameRammelaanInput>(parent);
     return std::make_unique<TFrameNblnInput>(parent);
 }
 

@@ -112,10 +112,10 @@ private:
 
 // A framework loan: one area per part "Part1" to "Part8"; parts 2 to 8 only
 // when they have a visible field.
-class TFrameRmlnInput : public TFrameLoanInput {
+class TFrameRammelaanInput : public TFrameLoanInput {
     Q_OBJECT
 public:
-    explicit TFrameRmlnInput(QWidget* parent = nullptr);
+    explicit TFrameRammelaanInput(QWidget* parent = nullptr);
 
 protected:
     void arrange() override;

@@ -66,7 +66,7 @@ std::u16string errorText(TExprErrorKind kind) {
 }  // namespace
 
 EExpressionError::EExpressionError(TExprErrorKind kind, std::u16string message)
-    : std::runtime_error(text::toUtf8(message)), FKind(kind), FMessage(std::move(message)) {}
+    : EKavelin(std::move(message)), FKind(kind) {}
 
 std::u16string prepareExpression(std::u16string_view text) {
     std::u16string out;

@@ -10,9 +10,10 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "common/utils/error.h"
 
 namespace mirvo::ui::calculator {
 
@@ -25,15 +26,13 @@ enum class TExprErrorKind {
     TooDeep,           // nesting beyond what the evaluator follows
 };
 
-class EExpressionError : public std::runtime_error {
+class EExpressionError : public mirvo::utils::EKavelin {
 public:
     EExpressionError(TExprErrorKind kind, std::u16string message);
     TExprErrorKind kind() const { return FKind; }
-    const std::u16string& message() const { return FMessage; }
 
 private:
     TExprErrorKind FKind;
-    std::u16string FMessage;
 };
 
 // A name (with any parenthesised parts after it) -> its value as text.

@@ -1,14 +1,15 @@
 // The one exception type of the format module.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "common/utils/error.h"
 
 namespace mirvo::ui::fmt {
 
-class EFmtError : public std::runtime_error {
+class EFmtError : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 }  // namespace mirvo::ui::fmt

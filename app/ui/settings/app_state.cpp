@@ -2,6 +2,7 @@
 
 #include "app/ui/ini/kav_ini.h"
 #include "common/text/casing.h"
+#include "common/utils/error.h"
 #include "common/utils/file_utils.h"
 
 #include <filesystem>
@@ -47,7 +48,7 @@ void TAppState::load() {
     } catch (const utils::EFOpenError&) {
     }
     if (bytes.size() < 4) {
-        if (appMode != TAppMode::Developer) throw std::runtime_error("Mirvo finner ikke filen StdCfg.id");
+        if (appMode != TAppMode::Developer) throw mirvo::utils::EKavelin("Mirvo finner ikke filen StdCfg.id");
         stdCfgID = 0;
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
 #include "common/utils/atomic_file.h"
+#include "common/utils/error.h"
 #include "common/utils/file_utils.h"
 
 #include <algorithm>
@@ -284,7 +285,7 @@ std::u16string TXMLDoc::text() const {
 }
 
 std::string TXMLDoc::encodedText() const {
-    if (!FRoot) throw std::runtime_error("Kan ikke lagre XML uten rotelement");
+    if (!FRoot) throw mirvo::utils::EKavelin("Kan ikke lagre XML uten rotelement");
     return encodeText(text(), FEncoding);
 }
 
@@ -298,7 +299,7 @@ void TXMLDoc::save(const std::filesystem::path& fileName, utils::TLinks links) c
 }
 
 TXMLElement& TXMLDoc::getElement(std::u16string_view tagPath) {
-    if (tagPath.empty()) throw std::runtime_error("Ingen path angitt for xml-element!");
+    if (tagPath.empty()) throw mirvo::utils::EKavelin("Ingen path angitt for xml-element!");
     auto [first, rest] = splitPath(tagPath);
     if (!FRoot) {
         if (FReadOnly && !FLoading) throw EXMLReadOnly();

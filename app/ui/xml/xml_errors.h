@@ -1,17 +1,18 @@
 // Errors of the XML module. Texts are UTF-8 (what()). Syntax errors and
-// invalid names are plain std::runtime_error, not EXML, so that code catching
-// EXML sees only the document-state errors.
+// invalid names are plain EKavelin, not EXML, so that code catching EXML sees
+// only the document-state errors.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "common/utils/error.h"
+
 namespace mirvo::ui::xml {
 
-class EXML : public std::runtime_error {
+class EXML : public mirvo::utils::EKavelin {
 public:
-    using std::runtime_error::runtime_error;
+    using mirvo::utils::EKavelin::EKavelin;
 };
 
 // A change of a document in read-only mode.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text/casing.h"
+#include "common/utils/error.h"
 
 namespace mirvo::ui::xml {
 namespace {
@@ -67,7 +68,7 @@ void TXMLParser::handle(std::u16string_view token) {
 }
 
 void TXMLParser::startTag(std::u16string_view token) {
-    if (!token.ends_with(u">")) throw std::runtime_error("Tag i xml er ikke avsluttet");
+    if (!token.ends_with(u">")) throw mirvo::utils::EKavelin("Tag i xml er ikke avsluttet");
     std::u16string_view inner = token.substr(1, token.size() - 2);
     bool selfClosing = inner.ends_with(u"/");
     if (selfClosing) inner.remove_suffix(1);
@@ -90,7 +91,7 @@ void TXMLParser::startTag(std::u16string_view token) {
     FPendingComments.clear();
     if (!selfClosing) {
         if (++FDepth > kMaxDepth)
-            throw std::runtime_error("Ikke gyldig xml: elementene er nestet dypere enn " + std::to_string(kMaxDepth) +
+            throw mirvo::utils::EKavelin("Ikke gyldig xml: elementene er nestet dypere enn " + std::to_string(kMaxDepth) +
                                      " nivåer");
         FCurrent = e;
     }
@@ -125,7 +126,7 @@ std::u16string TXMLWriter::write(const TXMLElement& e) {
         switch (FDoc.FEncoding) {
         case TXMLEncoding::encUTF8: line(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); break;
         case TXMLEncoding::encISO8859: line(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"); break;
-        default: throw std::runtime_error("Not supported! (XML Encoding!)");
+        default: throw mirvo::utils::EKavelin("Not supported! (XML Encoding!)");
         }
         if (!FDoc.FDocTypeInfo.empty()) line(u"<!DOCTYPE " + FDoc.FDocTypeInfo + u" >");
     }

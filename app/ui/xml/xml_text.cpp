@@ -3,6 +3,7 @@
 #include "app/ui/xml/xml_errors.h"
 #include "common/text/casing.h"
 #include "common/text/encoding.h"
+#include "common/utils/error.h"
 #include "common/utils/file_utils.h"
 
 namespace mirvo::ui::xml {
@@ -87,7 +88,7 @@ std::optional<std::u16string_view> TXMLScanner::next() {
     size_t end;
     if (FText.substr(start, 4) == u"<!--") {
         size_t close = FText.find(u"-->", start + 4);
-        if (close == std::u16string_view::npos) throw std::runtime_error("Kommentar i xml er ikke avsluttet");
+        if (close == std::u16string_view::npos) throw mirvo::utils::EKavelin("Kommentar i xml er ikke avsluttet");
         end = close + 3;
     } else {
         size_t i = start + 1;
@@ -185,7 +186,7 @@ std::string encodeText(std::u16string_view s, TXMLEncoding enc) {
     case TXMLEncoding::encUTF8: return text::toUtf8(s);
     case TXMLEncoding::encISO8859: return text::toCp1252(s);
     }
-    throw std::runtime_error("Not supported! (XML Encoding!)");
+    throw mirvo::utils::EKavelin("Not supported! (XML Encoding!)");
 }
 
 std::u16string decodeXmlFile(std::string_view bytes) {
@@ -213,11 +214,11 @@ EXMLRoot::EXMLRoot(std::u16string_view name)
     : EXML("Finner ikke rotelementet \"" + text::toUtf8(name) + "\"") {}
 
 void raiseSyntax(std::u16string_view excerpt) {
-    throw std::runtime_error("Ikke gyldig xml syntax: \r---> " + text::toUtf8(excerpt));
+    throw mirvo::utils::EKavelin("Ikke gyldig xml syntax: \r---> " + text::toUtf8(excerpt));
 }
 
 void raiseInvalidName(std::u16string_view name) {
-    throw std::runtime_error("Ikke gyldig XML elementnavn (" + text::toUtf8(name) + ")");
+    throw mirvo::utils::EKavelin("Ikke gyldig XML elementnavn (" + text::toUtf8(name) + ")");
 }
 
 }  // namespace mirvo::ui::xml

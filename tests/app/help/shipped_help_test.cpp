@@ -58,7 +58,7 @@ TEST(ShippedHelp, EveryFieldKeyFigureAndWindowHasATopic) {
         if (reports[l].ID() != u"Nøkkeltall") continue;
         for (size_t e = 0; e < reports[l].count(); ++e) wanted.insert("hlpRes" + u8(reports[l][e].ID()));
     }
-    for (const char* name : {"TformMain", "pnLaanList", "TFrameNblnInput", "TFrameRmlnInput", "pnEndringerKolonner", "frameReports", "pnKeyFigures", "pnSamlet", "pnForlop",
+    for (const char* name : {"TformMain", "pnLaanList", "TFrameNblnInput", "TFrameRammelaanInput", "pnEndringerKolonner", "frameReports", "pnKeyFigures", "pnSamlet", "pnForlop",
                              "grNedbet", "grRentemargin", "grNaverdi", "grEffrnt", "grTermbelop", "TFormStdVerdi",
                              "TFormKalkulator", "TFormAbout", "TFormHelp", "TFormHelpEdit", "TFormProduktKonfig",
                              "TFormCalcFieldsCfg", "TFormRegCfg", "TFormCfgLoad", "TFormNblnInputOppsett"})

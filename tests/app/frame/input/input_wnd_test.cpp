@@ -30,7 +30,7 @@ using mirvo::ui::script::variantText;
 using mirvo::text::toUtf8;
 using mirvo::frame::input::TFrameLoanInput;
 using mirvo::frame::input::TFrameNblnInput;
-using mirvo::frame::input::TFrameRmlnInput;
+using mirvo::frame::input::TFrameRammelaanInput;
 using mirvo::test::dataFile;
 using mirvo::test::TempDir;
 namespace fs = std::filesystem;
@@ -392,7 +392,7 @@ TEST_F(InputWnd, FrameworkLoanFrameShowsPartsWithVisibleFields) {
     }
     start();
     TProductData& loan = mng->current().add(4);
-    auto& f = static_cast<TFrameRmlnInput&>(show(loan));
+    auto& f = static_cast<TFrameRammelaanInput&>(show(loan));
     const char* titles[] = {"Ordinær bevilgning", "Tilleggsbevilgning", "Tilleggsbevilgning 2 ", "Utnyttelsesprovisjon",
                             "Trapperente", "Overtrekk", "Kontohold", "Beregn for utnyttelsesgrader"};
     for (int i = 1; i <= 8; ++i) {

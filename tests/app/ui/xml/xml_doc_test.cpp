@@ -15,7 +15,7 @@ using mirvo::test::TempDir;
 
 namespace {
 
-// The error text of a call that must fail with a plain std::runtime_error.
+// The error text of a call that must fail (syntax errors are not EXML).
 template <class F>
 std::string errorOf(F&& f) {
     try {

@@ -11,10 +11,10 @@
 
 namespace mirvo::com {
 
-class TKavRmln final : public TAutoObject<IMirvo, IID_IMirvo> {
+class TKavRammelaan final : public TAutoObject<IMirvo, IID_IMirvo> {
 public:
-    TKavRmln();
-    ~TKavRmln() override;
+    TKavRammelaan();
+    ~TKavRammelaan() override;
 
     HRESULT setInput(BSTR field, VARIANT value) override;
     HRESULT getResult(BSTR func, LONG param, IMirvoResult** value) override;
@@ -30,7 +30,7 @@ protected:
 
 private:
     void input(std::u16string_view field, std::u16string_view text);
-    TKavRmlnResult* result(std::u16string_view func, int32_t param);
+    TKavRammelaanResult* result(std::u16string_view func, int32_t param);
 
     int32_t FErc = 0;
     std::unique_ptr<rammelaan::TRammelaan> FLoan;

@@ -1,4 +1,4 @@
-#include "calc/com/kav_rmln.h"
+#include "calc/com/kav_rammelaan.h"
 
 #include <vector>
 
@@ -11,26 +11,26 @@ namespace mirvo::com {
 
 using boundary::callFramework;
 
-TKavRmln::TKavRmln() : FLoan(std::make_unique<rammelaan::TRammelaan>()) {}
-TKavRmln::~TKavRmln() = default;
+TKavRammelaan::TKavRammelaan() : FLoan(std::make_unique<rammelaan::TRammelaan>()) {}
+TKavRammelaan::~TKavRammelaan() = default;
 
-HRESULT TKavRmln::setInput(BSTR field, VARIANT value) {
+HRESULT TKavRammelaan::setInput(BSTR field, VARIANT value) {
     return guarded([&] { input(stringView(field), inputText(value)); });
 }
 
-HRESULT TKavRmln::getResult(BSTR func, LONG param, IMirvoResult** value) {
+HRESULT TKavRammelaan::getResult(BSTR func, LONG param, IMirvoResult** value) {
     if (!value) return E_POINTER;
     *value = nullptr;
     return guarded([&] { *value = result(stringView(func), param); });
 }
 
-HRESULT TKavRmln::getError(IMirvoError** value) {
+HRESULT TKavRammelaan::getError(IMirvoError** value) {
     if (!value) return E_POINTER;
     *value = nullptr;
     return S_OK;
 }
 
-void TKavRmln::input(std::u16string_view field, std::u16string_view text) {
+void TKavRammelaan::input(std::u16string_view field, std::u16string_view text) {
     // One pair, passed as an input buffer of its own.
     std::u16string pair(field);
     pair += u'=';
@@ -39,17 +39,17 @@ void TKavRmln::input(std::u16string_view field, std::u16string_view text) {
     if (FErc == 0) FErc = code;
 }
 
-TKavRmlnResult* TKavRmln::result(std::u16string_view func, int32_t param) {
+TKavRammelaanResult* TKavRammelaan::result(std::u16string_view func, int32_t param) {
     std::vector<char16_t> buffer(kResultBufferChars, 0);
     const uint16_t code = callFramework(
         *FLoan, [&] { return FLoan->getResult(func, param, {buffer.data(), kResultBufferChars}); });
     if (FErc == 0) FErc = code;
-    return new TKavRmlnResult(FErc, std::u16string(buffer.data()));
+    return new TKavRammelaanResult(FErc, std::u16string(buffer.data()));
 }
 
-std::span<const TDispMember> TKavRmln::members() const { return imirvoMembers(); }
+std::span<const TDispMember> TKavRammelaan::members() const { return imirvoMembers(); }
 
-void TKavRmln::invokeMember(DISPID id, VARIANT* args, VARIANT* out) {
+void TKavRammelaan::invokeMember(DISPID id, VARIANT* args, VARIANT* out) {
     switch (id) {
         case DISPID_IMIRVO_SETINPUT:
             input(stringView(args[0].bstrVal), stringView(args[1].bstrVal));
