@@ -77,6 +77,9 @@ TSetup& setup() {
 // the form of repayment, all 30-year monthly loans.
 struct TLoanFields {
     std::u16string amount, rate, date, type;
+    // The first due date, a month after the payout; empty keeps the
+    // product's default.
+    std::u16string forfall = {};
 };
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -88,9 +91,12 @@ std::vector<TLoanFields> variedFields(std::size_t count) {
     std::vector<TLoanFields> v;
     for (std::size_t i = 0; i < count; ++i) {
         const int r = draw(150, 850);
-        v.push_back({u16(std::to_string(draw(500, 8000) * 1000)), u16(std::to_string(r / 100) + "," + two(r % 100)),
-                     u16(two(draw(1, 28)) + "." + two(draw(1, 12)) + "." + std::to_string(draw(2024, 2027))),
-                     draw(0, 2) == 0 ? u"SERIE" : u"ANNUITET"});
+        const std::string amount = std::to_string(draw(500, 8000) * 1000);
+        const std::string rate = std::to_string(r / 100) + "," + two(r % 100);
+        const int day = draw(1, 28), month = draw(1, 12), year = draw(2024, 2027);
+        const std::u16string type = draw(0, 2) == 0 ? u"SERIE" : u"ANNUITET";
+        v.push_back({u16(amount), u16(rate), u16(two(day) + "." + two(month) + "." + std::to_string(year)), type,
+                     u16(two(day) + "." + two(month % 12 + 1) + "." + std::to_string(year + month / 12))});
     }
     return v;
 }
@@ -101,6 +107,7 @@ void setLoan(const TLoanFields& f) {
     setValue(loan, u"RNTSATS", f.rate);
     setValue(loan, u"UTBDTO", f.date);
     setValue(loan, u"LNTYPE", f.type);
+    if (!f.forfall.empty()) setValue(loan, u"FORFDTO", f.forfall);
 }
 
 mirvo::main::TformMain& windowOnFullCourse() {
@@ -139,6 +146,11 @@ void BM_RecomputeVarierte(benchmark::State& state) {
         next = (next + 1) % loans.size();
         state.ResumeTiming();
         recomputeOnce(w);
+        // A refused loan would be timed as a cheap one.
+        if (w.frameReports().grid(mirvo::frame::rpNedbet)->rowCount() == 0) {
+            state.SkipWithError("Et lån i utvalget ble ikke beregnet");
+            break;
+        }
     }
     report(state, w);
 }
