@@ -12,16 +12,13 @@
 #include "app/ui/xml/xml_errors.h"
 #include "common/text/encoding.h"
 #include "common/utils/error.h"
+#include "tests/support/exception_root.h"
 
 using mirvo::utils::EKavelin;
 
 namespace {
 
-struct RootCase {
-    const char* type;
-    std::function<void()> raise;
-    std::u16string message;
-};
+using mirvo::test::RootCase;
 
 TEST(UiExceptionRoot, EveryUiExceptionIsCaughtAsTheRoot) {
     using namespace mirvo::ui;
@@ -36,19 +33,7 @@ TEST(UiExceptionRoot, EveryUiExceptionIsCaughtAsTheRoot) {
         {"EIniOpenError", [] { throw ini::EIniOpenError("Cannot open file «a.ini»", ENOENT); },
          u"Cannot open file «a.ini»"},
     };
-    for (const RootCase& c : cases) {
-        SCOPED_TRACE(c.type);
-        bool caught = false;
-        try {
-            c.raise();
-        } catch (const EKavelin& e) {
-            caught = true;
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(std::string(e.what()), mirvo::text::toUtf8(c.message));
-        } catch (...) {
-        }
-        EXPECT_TRUE(caught);
-    }
+    mirvo::test::expectCaughtAsRoot(cases);
 }
 
 // A syntax error stays apart from the document-state errors.

@@ -15,16 +15,13 @@
 #include "common/utils/file_utils.h"
 #include "common/utils/os_error.h"
 #include "common/utils/private_temp.h"
+#include "tests/support/exception_root.h"
 
 using mirvo::utils::EKavelin;
 
 namespace {
 
-struct RootCase {
-    const char* type;
-    std::function<void()> raise;
-    std::u16string message;
-};
+using mirvo::test::RootCase;
 
 TEST(ExceptionRoot, EveryLibraryAndSharedExceptionIsCaughtAsTheRoot) {
     using namespace mirvo;
@@ -44,19 +41,7 @@ TEST(ExceptionRoot, EveryLibraryAndSharedExceptionIsCaughtAsTheRoot) {
         {"EAutomation", [] { throw com::EAutomation(E_INVALIDARG, u"Ugyldig verdi for «Rente»"); },
          u"Ugyldig verdi for «Rente»"},
     };
-    for (const RootCase& c : cases) {
-        SCOPED_TRACE(c.type);
-        bool caught = false;
-        try {
-            c.raise();
-        } catch (const EKavelin& e) {
-            caught = true;
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(std::string(e.what()), text::toUtf8(c.message));
-        } catch (...) {
-        }
-        EXPECT_TRUE(caught);
-    }
+    mirvo::test::expectCaughtAsRoot(cases);
 }
 
 // The root changes nothing the boundaries read: a coded failure keeps its
