@@ -6,8 +6,9 @@
 #include <iterator>
 #include <new>
 
-#include "common/utils/error.h"
 #include "common/text/encoding.h"
+#include "common/utils/error.h"
+#include "common/utils/os_error.h"
 #include "tools/mirvo_web/web_inndata.h"
 #include "tools/mirvo_web/web_laan.h"
 #include "tools/mirvo_web/web_metrikk.h"
@@ -74,6 +75,11 @@ TSvar utenUnntak(const std::function<TSvar()>& handler) {
         return handler();
     } catch (const EForesporsel& e) {
         return feilSvar(e.status(), e.what(), e.feilkode());
+    } catch (const mirvo::utils::EOSError& e) {
+        // A file or system call of the service failed: its fault, not the
+        // request's, though it shares the root of the input errors.
+        std::cerr << "mirvo-web: intern feil: " << e.what() << std::endl;
+        return feilSvar(500, "Intern feil i tjenesten");
     } catch (const mirvo::utils::EKavelin& e) {
         return feilSvar(422, mirvo::text::toUtf8(e.message()));
     } catch (const std::bad_alloc&) {

@@ -3,11 +3,16 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/utils/error.h"
+#include "common/utils/os_error.h"
+#include "tools/mirvo_web/web_api.h"
 #include "tools/mirvo_web/web_bitkropp.h"
 #include "tools/mirvo_web/web_logg.h"
 #include "tools/mirvo_web/web_metrikk.h"
@@ -134,4 +139,33 @@ TEST(Tilgangslogg, OneLineWithTimeMethodPathStatusBytesAndMicroseconds) {
     const size_t m = mirvo::tools::tilgangslinje(linje, sizeof linje, {"GET", "/" + lang, 404, 0, 1, 0}, tid);
     EXPECT_EQ(m, sizeof linje - 1);
     EXPECT_EQ(std::string(linje, 29), "2026-12-14T11:30:05.042Z GET ");
+}
+
+// Each kind of failure answers with its own status: the request's fault
+// with its status, an input the library or the shared units refuse with
+// 422 and its message, the service's own file or system failure with 500
+// and no inner detail.
+TEST(WebFeil, EachFailureAnswersWithItsStatus) {
+    using mirvo::tools::TSvar;
+    const struct {
+        const char* hva;
+        std::function<void()> kast;
+        unsigned status;
+        std::string iKropp;
+    } tilfeller[] = {
+        {"forespørsel", [] { throw mirvo::tools::EForesporsel(415, "Må være JSON"); }, 415, "Må være JSON"},
+        {"inndata", [] { throw mirvo::utils::EKavelin(u"Ikke gyldig dato"); }, 422, "Ikke gyldig dato"},
+        {"fil", [] { throw mirvo::utils::EOSError("Kan ikke skrive /tmp/x", 28); }, 500, "Intern feil i tjenesten"},
+        {"annet", [] { throw std::runtime_error("uventet"); }, 500, "Intern feil i tjenesten"},
+    };
+    for (const auto& t : tilfeller) {
+        SCOPED_TRACE(t.hva);
+        const TSvar svar = mirvo::tools::utenUnntak([&]() -> TSvar {
+            t.kast();
+            return TSvar{};
+        });
+        EXPECT_EQ(svar.status, t.status);
+        EXPECT_NE(svar.kropp.find(t.iKropp), std::string::npos) << svar.kropp;
+        EXPECT_EQ(svar.kropp.find("/tmp/x"), std::string::npos);
+    }
 }
